@@ -76,10 +76,12 @@ public:
             return;
         }
         bytes_ = static_cast<std::size_t>(bytes);
+        complete_ = reply->bytes_after == 0;
         reply_ = std::move(reply);
     }
 
-    bool present() const { return reply_ != nullptr; }
+    // Whether the whole value was read (not cut at the requested length).
+    bool complete() const { return complete_; }
     xcb_atom_t type() const { return reply_ ? reply_->type : xcb_atom_t{XCB_ATOM_NONE}; }
     std::uint8_t format() const { return reply_ ? reply_->format : 0; }
 
@@ -100,6 +102,7 @@ public:
 private:
     Reply<xcb_get_property_reply_t> reply_;
     std::size_t bytes_ = 0;
+    bool complete_ = false;
 };
 
 xcb_get_property_cookie_t requestProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t atom,
@@ -436,7 +439,9 @@ std::vector<Client> X11WindowSystem::describe(const std::vector<xcb_window_t>& w
         if (!client.pid) {
             withoutPid.push_back(client.window);
         }
-        client.wmClass = x11::parseWmClass(wmClass.text());
+        if (wmClass.complete()) {  // a cut name would be a wrong application id
+            client.wmClass = x11::parseWmClass(wmClass.text());
+        }
         if (geometry && origin && origin->same_screen) {
             client.bounds = WindowRect{static_cast<double>(origin->dst_x), static_cast<double>(origin->dst_y),
                                        static_cast<double>(geometry->width), static_cast<double>(geometry->height)};
