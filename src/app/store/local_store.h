@@ -1,0 +1,100 @@
+#pragma once
+
+// The application's two files, "settings.json" and "sessions.json", and the record type of the session history.
+//
+// Every operation reads or writes a whole file; nothing is cached, and the directory is looked up again for each
+// operation. Operations run on a worker of their own file, one at a time in the order they were called, so two
+// writes never interleave and a read-modify-write of the history never loses another one's change. Each returns
+// a QFuture that can be waited on anywhere or continued with QFuture::then(context, ...) on the UI thread.
+// Loads never fail. A failed write carries a StoreError.
+//
+// A write goes to "<name>.tmp", is flushed to disk and renamed onto "<name>", and the folder is flushed, so a
+// reader sees the old file or the new one whole. A file that exists but cannot be parsed is never overwritten: it
+// is moved aside as "<name>.damaged-<local time>" first. A file that cannot be read at all stops the write.
+
+#include <QException>
+#include <QFuture>
+#include <QString>
+#include <QThreadPool>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/timer_prefs.h"
+
+namespace pestrel {
+
+// Why a store operation failed.
+class StoreError final : public QException {
+public:
+    explicit StoreError(const QString& message);
+    // The failure as text for people.
+    QString message() const { return QString::fromUtf8(utf8_); }
+    const char* what() const noexcept override { return utf8_.constData(); }
+    void raise() const override { throw *this; }
+    StoreError* clone() const override { return new StoreError(*this); }
+
+private:
+    QByteArray utf8_;
+};
+
+// One finished session in the history.
+struct SessionRecord {
+    std::string id;    // microseconds since the Unix epoch at completion, in decimal
+    std::string name;  // the stream or timer that ran; the user may rename it
+    std::string label;
+    int scorePercent = 0;
+    int focusWindows = 0;
+    std::int64_t totalFocusDuration = 0;  // milliseconds
+    std::string completedAt;              // local ISO-8601 text, see formatIsoLocal
+
+    // The record an object holds, or nothing unless all seven keys are there with the right JSON types.
+    static std::optional<SessionRecord> fromJson(const Json& object);
+    // The object with the seven keys in stored order.
+    Json toJson() const;
+    // This record with the given name and/or label; everything else unchanged.
+    SessionRecord copyWith(std::optional<std::string> newName = std::nullopt,
+                           std::optional<std::string> newLabel = std::nullopt) const;
+};
+
+// Yields the folder of the store's files, creating it when missing; throws StoreError when there is none.
+// Runs on the store's workers, once per operation.
+using DirectoryLookup = std::function<QString()>;
+
+// $XDG_DATA_HOME/<app id>, else ~/.local/share/<app id>, created with its parents.
+// Throws StoreError("Unable to get application support directory") when it cannot be made.
+QString applicationSupportDirectory();
+
+class LocalStore final {
+public:
+    explicit LocalStore(DirectoryLookup lookup = applicationSupportDirectory);
+    // Waits for the operations already started.
+    ~LocalStore();
+    LocalStore(const LocalStore&) = delete;
+    LocalStore& operator=(const LocalStore&) = delete;
+
+    // The settings document; an empty object when the file is missing, unreadable, damaged or not an object.
+    QFuture<Json> loadSettings();
+    // Replaces the settings document with `document`, written compact.
+    QFuture<void> saveSettings(Json document);
+    // The readable records of the history in file order; unreadable elements are passed over.
+    QFuture<std::vector<SessionRecord>> loadSessions();
+    // Appends `record` to the history.
+    QFuture<void> addSession(SessionRecord record);
+    // Puts `record` in place of the first record with its id; writes nothing when there is none.
+    QFuture<void> updateSession(SessionRecord record);
+    // Removes every record with `id` and rewrites the history, also when none was removed.
+    QFuture<void> deleteSession(std::string id);
+
+    // The ten best records: higher score first, on equal scores the later completedAt text first.
+    static std::vector<SessionRecord> top10(std::vector<SessionRecord> records);
+
+private:
+    DirectoryLookup lookup_;
+    QThreadPool settingsWorker_;
+    QThreadPool sessionsWorker_;
+};
+
+}  // namespace pestrel

@@ -1,0 +1,98 @@
+#pragma once
+
+// The settings document: its JSON codec for the segment model, the reading of its scalar keys, and the local
+// ISO-8601 date-time text used by the settings and the history.
+//
+// JSON is nlohmann::ordered_json so keys stay in written order and integers stay apart from reals. Readers never
+// trust the document: a value of the wrong JSON type reads as missing, a bad saved timer or segment is skipped
+// by the caller that owns the list.
+
+#include <QDateTime>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/models.h"
+
+namespace pestrel {
+
+using Json = nlohmann::ordered_json;
+
+// A stored object that cannot be read as the value it should hold.
+class PrefsFormatError final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// ---- Local date-times ------------------------------------------------------------------------------------
+
+// "2025-03-04T09:15:02.120", or "2025-03-04T09:15:02.120045" when the microseconds are not zero.
+std::string formatIsoLocal(LocalDateTime time);
+// Reads "YYYY-MM-DD", optionally followed by 'T' or ' ' and "HH:MM", "HH:MM:SS" or "HH:MM:SS.f" (any number of
+// fraction digits, microseconds kept). Text with a zone designator, or any other text, gives nothing.
+std::optional<LocalDateTime> parseIsoLocal(std::string_view text);
+// The same clock face as a local-time QDateTime (QDateTime keeps milliseconds; microseconds are dropped).
+QDateTime toQDateTime(LocalDateTime time);
+// The clock face of `time` in local time.
+LocalDateTime fromQDateTime(const QDateTime& time);
+// The current local date-time to the microsecond.
+LocalDateTime currentLocalDateTime();
+
+// ---- Segment model codec ---------------------------------------------------------------------------------
+
+// {"name", "minutes" (whole, truncated), "mode", ["tickSound"], ["alarmSound"]}.
+Json focusWindowToJson(const FocusWindow& window);
+// Throws PrefsFormatError unless "name" is a string, "minutes" an integer, "mode" a mode name and the sounds
+// missing, null or strings.
+FocusWindowRef focusWindowFromJson(const Json& object);
+// {"name", "segments": [segment...]}.
+Json streamToJson(const SessionStream& stream);
+// The stored stream, or null when it is malformed anywhere, empty, or starts or ends with a rest.
+SessionStreamRef streamFromJson(const Json& value);
+// The saved timers in list order.
+Json savedTimersToJson(const std::vector<SavedTimerEntry>& entries);
+// The readable saved timers in stored order; anything that is not an array gives an empty list.
+std::vector<SavedTimerEntry> savedTimersFromJson(const Json& value);
+
+// {"focus": window object} or {"restMinutes": whole minutes}.
+Json _segmentToJson(const Segment& segment);
+// The segment, or nothing; "focus" wins over "restMinutes".
+std::optional<Segment> _segmentFromJson(const Json& object);
+// The focus-window object followed by "lastUsedAtIso" when there is a last-used time.
+Json _savedTimerEntryToJson(const SavedTimerEntry& entry);
+// Throws PrefsFormatError when the window cannot be read; an unreadable "lastUsedAtIso" is left out.
+SavedTimerEntry _savedTimerEntryFromJson(const Json& object);
+
+// ---- The whole document ----------------------------------------------------------------------------------
+
+// The five volume levels, each 0 to 1 once the audio service has clamped them.
+struct SoundVolumes {
+    double master = 1.0;
+    double tick = 1.0;
+    double alarm = 1.0;
+    double voice = 1.0;
+    double sfx = 1.0;
+};
+
+// What the settings document holds. Optional values are absent when the document does not give them; their
+// defaults are the session controller's.
+struct SettingsDocument {
+    std::vector<SavedTimerEntry> savedTimers;
+    SessionStreamRef savedStream;  // null: no stream selected
+    std::optional<std::int64_t> idleFocusSeconds;
+    std::optional<std::int64_t> idleRestSeconds;
+    std::optional<std::int64_t> idleWindows;
+    bool thumbnailAccessRequested = false;
+    SoundVolumes volumes;
+};
+
+// Reads every key; the older "idleFocusMinutes"/"idleRestMinutes" stand in for missing seconds keys. Never fails.
+SettingsDocument settingsFromJson(const Json& document);
+// The document in written key order; the volumes always as reals, the minute keys never written.
+Json settingsToJson(const SettingsDocument& settings);
+
+}  // namespace pestrel

@@ -1,0 +1,411 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <cstring>
+
+#include "store/local_store.h"
+#include "toolkit/app_id.h"
+
+using namespace pestrel;
+
+namespace {
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+SessionRecord record(const std::string& id, int score, const std::string& completedAt = "2025-03-04T09:15:02.120") {
+    return SessionRecord{id, "Session " + id, "", score, 2, 1'500'000, completedAt};
+}
+
+QString recordText(const std::string& id) {
+    return q(record(id, 50).toJson().dump());
+}
+
+QStringList ids(const std::vector<SessionRecord>& records) {
+    QStringList out;
+    for (const auto& r : records) out << q(r.id);
+    return out;
+}
+
+template <typename T>
+T await(QFuture<T> future) {
+    return future.result();
+}
+
+// The message of the StoreError a finished future carries, or empty when it succeeded.
+QString failureOf(QFuture<void> future) {
+    try {
+        future.waitForFinished();
+    } catch (const StoreError& error) {
+        return error.message();
+    }
+    return {};
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The child of the crash test: appends records to the history, one write after another, until it is killed.
+int writeHistoryUntilKilled() {
+    LocalStore store;
+    for (;;) {
+        const auto count = store.loadSessions().result().size();
+        store.addSession(record(std::to_string(count), 50)).waitForFinished();
+    }
+}
+
+}  // namespace
+
+class TestLocalStore : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void recordFromJson_data();
+    void recordFromJson();
+    void recordToJsonAndCopyWith();
+    void top10_data();
+    void top10();
+    void settingsRoundTripLeavesNoTmp();
+    void loadsOfMissingOrBadFiles_data();
+    void loadsOfMissingOrBadFiles();
+    void addSessionCreatesTheHistory();
+    void writesKeepUnreadableElements();
+    void unknownIds();
+    void damagedFileKeptAside_data();
+    void damagedFileKeptAside();
+    void unreadableFileStopsTheWrite();
+    void directoryLookedUpForEveryOperation();
+    void directoryLookupFailure();
+    void concurrentAddsLoseNothing();
+    void overlappingSettingsSavesLeaveTheLast();
+    void killedWriterLeavesAWholeFile();
+
+private:
+    std::unique_ptr<QTemporaryDir> root_;
+    QString dir_;  // where the store's files are expected
+    QString path(const char* name) const { return dir_ + "/" + name; }
+};
+
+void TestLocalStore::init() {
+    root_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(root_->isValid());
+    qputenv("XDG_DATA_HOME", root_->path().toUtf8());
+    dir_ = root_->path() + "/" + kAppId;
+    QVERIFY(QDir().mkpath(dir_));
+}
+
+void TestLocalStore::cleanup() {
+    root_.reset();
+}
+
+void TestLocalStore::recordFromJson_data() {
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<bool>("readable");
+    const QString good = R"("name":"N","label":"","scorePercent":90,"focusWindows":3,"totalFocusDuration":1500000,)"
+                         R"("completedAt":"2025-03-04T09:15:02.120")";
+    QTest::newRow("complete") << R"({"id":"1741079702120045",)" + good + "}" << true;
+    QTest::newRow("extra key") << R"({"id":"1","extra":[1],)" + good + "}" << true;
+    QTest::newRow("id missing") << "{" + good + "}" << false;
+    QTest::newRow("id as a number") << R"({"id":1741079702120045,)" + good + "}" << false;
+    QTest::newRow("score as text") << QString(R"({"id":"1",)" + good + "}").replace("90", "\"90\"") << false;
+    QTest::newRow("score as a real") << QString(R"({"id":"1",)" + good + "}").replace("90", "90.0") << false;
+    QTest::newRow("focus time null") << QString(R"({"id":"1",)" + good + "}").replace("1500000", "null") << false;
+    QTest::newRow("windows beyond int") << QString(R"({"id":"1",)" + good + "}").replace(":3,", ":4294967296,")
+                                        << false;
+    QTest::newRow("label missing") << QString(R"({"id":"1",)" + good + "}").replace(R"("label":"",)", "") << false;
+    QTest::newRow("not an object") << "[1]" << false;
+}
+
+void TestLocalStore::recordFromJson() {
+    QFETCH(QString, object);
+    QFETCH(bool, readable);
+    QCOMPARE(SessionRecord::fromJson(Json::parse(object.toStdString())).has_value(), readable);
+}
+
+void TestLocalStore::recordToJsonAndCopyWith() {
+    const SessionRecord r{"1741079702120045", "Deep work", "best", 87, 3, 4'500'123, "2025-03-04T09:15:02.120045"};
+    QCOMPARE(q(r.toJson().dump()),
+             R"({"id":"1741079702120045","name":"Deep work","label":"best","scorePercent":87,"focusWindows":3,)"
+             R"("totalFocusDuration":4500123,"completedAt":"2025-03-04T09:15:02.120045"})");
+    QCOMPARE(q(SessionRecord::fromJson(r.toJson())->toJson().dump()), q(r.toJson().dump()));
+    const SessionRecord renamed = r.copyWith("Reading");
+    QCOMPARE(q(renamed.name + "|" + renamed.label), QStringLiteral("Reading|best"));
+    const SessionRecord relabelled = r.copyWith(std::nullopt, "pb");
+    QCOMPARE(q(relabelled.name + "|" + relabelled.label), QStringLiteral("Deep work|pb"));
+    QCOMPARE(q(relabelled.copyWith().toJson().dump()).remove("pb"), q(r.toJson().dump()).remove("best"));
+}
+
+void TestLocalStore::top10_data() {
+    QTest::addColumn<QStringList>("records");  // "id:score:completedAt"
+    QTest::addColumn<QStringList>("expected");
+    QStringList twelve{"a:100:2025-01-01T10:00:00.000", "b:100:2025-01-02T10:00:00.000"};
+    for (int i = 0; i < 10; ++i) twelve << QStringLiteral("s%1:%2:2025-01-01T10:00:00.000").arg(i).arg(90 - i);
+    QTest::newRow("twelve, tie on 100") << twelve
+                                        << QStringList{"b", "a", "s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7"};
+    QTest::newRow("tie decided by microseconds")
+        << QStringList{"x:70:2025-03-04T09:15:02.120", "y:70:2025-03-04T09:15:02.120045",
+                       "z:70:2025-03-04T09:15:02.119999"}
+        << QStringList{"y", "x", "z"};
+    QTest::newRow("fewer than ten") << QStringList{"low:10:2025-01-01T00:00:00.000", "high:99:2024-01-01T00:00:00.000"}
+                                    << QStringList{"high", "low"};
+    QTest::newRow("none") << QStringList{} << QStringList{};
+}
+
+void TestLocalStore::top10() {
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, expected);
+    std::vector<SessionRecord> list;
+    for (const QString& r : records) {
+        const auto parts = r.split(':').mid(0, 2);
+        list.push_back(record(parts[0].toStdString(), parts[1].toInt(), r.section(':', 2).toStdString()));
+    }
+    QCOMPARE(ids(LocalStore::top10(list)), expected);
+}
+
+void TestLocalStore::settingsRoundTripLeavesNoTmp() {
+    LocalStore store;
+    const Json document = Json::parse(R"({"savedTimers":[],"savedStream":null,"vol.master":1.0,"name":"Zoë ✓"})");
+    QCOMPARE(failureOf(store.saveSettings(document)), QString());
+    QCOMPARE(QString::fromUtf8(readAll(path("settings.json"))), q(document.dump()));
+    QVERIFY(!QFile::exists(path("settings.json.tmp")));
+    QCOMPARE(q(await(store.loadSettings()).dump()), q(document.dump()));
+}
+
+void TestLocalStore::loadsOfMissingOrBadFiles_data() {
+    QTest::addColumn<QByteArray>("settings");  // null: no file
+    QTest::addColumn<QByteArray>("sessions");
+    QTest::addColumn<QStringList>("expectedIds");
+    QTest::newRow("no files") << QByteArray() << QByteArray() << QStringList{};
+    QTest::newRow("not JSON") << QByteArray("{\"vol.master\":") << QByteArray("[{\"id\":") << QStringList{};
+    QTest::newRow("empty files") << QByteArray("") << QByteArray("") << QStringList{};
+    QTest::newRow("wrong top level") << QByteArray("[1]") << QByteArray(R"({"r1":{}})") << QStringList{};
+    QTest::newRow("other values among records")
+        << QByteArray("{}") << "[1, \"x\", " + recordText("r1").toUtf8() + ", null, [2]]" << QStringList{"r1"};
+    QTest::newRow("one bad record hides only itself")
+        << QByteArray("{}")
+        << "[" + recordText("r1").toUtf8() + R"(,{"id":"r2","name":"N"},)" + recordText("r3").toUtf8() + "]"
+        << QStringList{"r1", "r3"};
+    QTest::newRow("invalid UTF-8") << QByteArray("{\"a\":\"\xff\"}") << QByteArray("[\"\xc3\"]") << QStringList{};
+}
+
+void TestLocalStore::loadsOfMissingOrBadFiles() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QByteArray, sessions);
+    QFETCH(QStringList, expectedIds);
+    if (!settings.isNull()) writeFile(path("settings.json"), settings);
+    if (!sessions.isNull()) writeFile(path("sessions.json"), sessions);
+    LocalStore store;
+    const Json loaded = await(store.loadSettings());
+    QVERIFY(loaded.is_object());
+    if (settings != "{}") QVERIFY(loaded.empty());
+    QCOMPARE(ids(await(store.loadSessions())), expectedIds);
+    // Reading changes nothing on disk.
+    QCOMPARE(QDir(dir_).entryList(QDir::Files).size(), int(!settings.isNull()) + int(!sessions.isNull()));
+}
+
+void TestLocalStore::addSessionCreatesTheHistory() {
+    LocalStore store;
+    QCOMPARE(failureOf(store.addSession(record("r1", 80))), QString());
+    QCOMPARE(QString::fromUtf8(readAll(path("sessions.json"))), "[" + q(record("r1", 80).toJson().dump()) + "]");
+}
+
+void TestLocalStore::writesKeepUnreadableElements() {
+    // What cannot be read as a record stays in the file, in its place, through every kind of write.
+    const QByteArray bad = R"({"id":"bad","scorePercent":"high"})";
+    writeFile(path("sessions.json"), "[1," + bad + "," + recordText("a").toUtf8() + "]");
+    LocalStore store;
+    QVERIFY(failureOf(store.addSession(record("b", 60))).isEmpty());
+    QVERIFY(failureOf(store.updateSession(record("a", 50).copyWith("Renamed"))).isEmpty());
+    QVERIFY(failureOf(store.deleteSession("b")).isEmpty());
+    QVERIFY(failureOf(store.deleteSession("bad")).isEmpty());
+    QCOMPARE(QString::fromUtf8(readAll(path("sessions.json"))),
+             "[1," + bad + "," + q(record("a", 50).copyWith("Renamed").toJson().dump()) + "]");
+    QCOMPARE(ids(await(store.loadSessions())), QStringList{"a"});
+}
+
+void TestLocalStore::unknownIds() {
+    const QByteArray stored = "[" + recordText("a").toUtf8() + "," + recordText("b").toUtf8() + "]";
+    writeFile(path("sessions.json"), stored);
+    const QDateTime before = QFileInfo(path("sessions.json")).lastModified();
+    QThread::msleep(20);
+    LocalStore store;
+    QVERIFY(failureOf(store.updateSession(record("nobody", 1))).isEmpty());
+    QCOMPARE(QFileInfo(path("sessions.json")).lastModified(), before);  // not written at all
+    QVERIFY(failureOf(store.deleteSession("nobody")).isEmpty());
+    QVERIFY(QFileInfo(path("sessions.json")).lastModified() > before);  // written, unchanged
+    QCOMPARE(readAll(path("sessions.json")), stored);
+    // A record that appears twice goes entirely.
+    writeFile(path("sessions.json"),
+              "[" + recordText("a").toUtf8() + "," + recordText("b").toUtf8() + "," + recordText("a").toUtf8() + "]");
+    QVERIFY(failureOf(store.deleteSession("a")).isEmpty());
+    QCOMPARE(ids(await(store.loadSessions())), QStringList{"b"});
+}
+
+void TestLocalStore::damagedFileKeptAside_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("damaged");
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("history not JSON, add") << "sessions.json" << QByteArray("[{\"id\":\"1\",") << "add";
+    QTest::newRow("history an object, delete") << "sessions.json" << QByteArray(R"({"sessions":[]})") << "delete";
+    QTest::newRow("history not JSON, update") << "sessions.json" << QByteArray("[1,") << "update";
+    QTest::newRow("settings not JSON") << "settings.json" << QByteArray("{\"savedTimers\":[") << "save";
+    QTest::newRow("settings a list") << "settings.json" << QByteArray("[]") << "save";
+}
+
+void TestLocalStore::damagedFileKeptAside() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, damaged);
+    QFETCH(QString, operation);
+    const QString target = dir_ + "/" + file;
+    LocalStore store;
+    const auto run = [&] {
+        if (operation == "add") return store.addSession(record("new", 70));
+        if (operation == "delete") return store.deleteSession("new");
+        if (operation == "update") return store.updateSession(record("new", 70));
+        return store.saveSettings(Json::parse(R"({"idleWindows":2})"));
+    };
+    // Twice within one second: the second damaged file must not replace the first one kept aside.
+    for (int round = 1; round <= 2; ++round) {
+        writeFile(target, damaged + QByteArray::number(round));
+        QCOMPARE(failureOf(run()), QString());
+        const QStringList aside = QDir(dir_).entryList({file + ".damaged-*"}, QDir::Files, QDir::Name);
+        if (operation == "update") {
+            // Nothing to update, so nothing is written and nothing moved.
+            QVERIFY(aside.isEmpty());
+            QCOMPARE(readAll(target), damaged + QByteArray::number(round));
+            continue;
+        }
+        QCOMPARE(aside.size(), round);
+        QByteArrayList kept;
+        for (const QString& name : aside) kept << readAll(dir_ + "/" + name);
+        std::sort(kept.begin(), kept.end());
+        QCOMPARE(kept.back(), damaged + QByteArray::number(round));
+        QVERIFY(Json::accept(readAll(target).toStdString()));
+    }
+}
+
+void TestLocalStore::unreadableFileStopsTheWrite() {
+    // A history that cannot be read at all is neither replaced nor moved.
+    QVERIFY(QDir().mkpath(path("sessions.json")));
+    LocalStore store;
+    QVERIFY(!failureOf(store.addSession(record("r", 50))).isEmpty());
+    QVERIFY(QFileInfo(path("sessions.json")).isDir());
+    QVERIFY(await(store.loadSessions()).empty());
+}
+
+void TestLocalStore::directoryLookedUpForEveryOperation() {
+    LocalStore store;
+    QVERIFY(failureOf(store.saveSettings(Json::object())).isEmpty());
+    // The folder goes away, and the environment points elsewhere: the next operations create and use the new one.
+    QVERIFY(QDir(dir_).removeRecursively());
+    const QString later = root_->path() + "/later/data";
+    qputenv("XDG_DATA_HOME", later.toUtf8());
+    QVERIFY(failureOf(store.addSession(record("r", 50))).isEmpty());
+    QVERIFY(QFile::exists(later + "/" + kAppId + "/sessions.json"));
+    QCOMPARE(ids(await(store.loadSessions())), QStringList{"r"});
+    // Without XDG_DATA_HOME the folder is below the home folder.
+    qunsetenv("XDG_DATA_HOME");
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", root_->path().toUtf8());
+    const QString lookedUp = applicationSupportDirectory();
+    qputenv("HOME", home);
+    QCOMPARE(lookedUp, root_->path() + "/.local/share/" + kAppId);
+    QVERIFY(QFileInfo(lookedUp).isDir());
+}
+
+void TestLocalStore::directoryLookupFailure() {
+    writeFile(root_->path() + "/file", "x");
+    qputenv("XDG_DATA_HOME", (root_->path() + "/file/data").toUtf8());
+    LocalStore store;
+    QCOMPARE(failureOf(store.saveSettings(Json::object())),
+             QStringLiteral("Unable to get application support directory"));
+    QCOMPARE(failureOf(store.addSession(record("r", 1))),
+             QStringLiteral("Unable to get application support directory"));
+    QVERIFY(await(store.loadSettings()).empty());
+    QVERIFY(await(store.loadSessions()).empty());
+    // A lookup given at construction is used instead of the default one.
+    LocalStore elsewhere([this] { return dir_; });
+    QVERIFY(failureOf(elsewhere.saveSettings(Json::object())).isEmpty());
+    QVERIFY(QFile::exists(path("settings.json")));
+}
+
+void TestLocalStore::concurrentAddsLoseNothing() {
+    LocalStore store;
+    QList<QFuture<void>> adds;
+    for (int i = 0; i < 200; ++i) adds << store.addSession(record(std::to_string(i), i % 101));
+    // A load started after them sees all of them.
+    const auto loaded = store.loadSessions();
+    for (auto& add : adds) QCOMPARE(failureOf(add), QString());
+    QStringList expected;
+    for (int i = 0; i < 200; ++i) expected << QString::number(i);
+    QCOMPARE(ids(loaded.result()), expected);
+    QVERIFY(!QFile::exists(path("sessions.json.tmp")));
+}
+
+void TestLocalStore::overlappingSettingsSavesLeaveTheLast() {
+    LocalStore store;
+    QList<QFuture<void>> saves;
+    Json last;
+    for (int i = 0; i < 40; ++i) {
+        // Documents of different lengths, so an interleaved write would show as a torn or mixed file.
+        last = Json::object();
+        last["idleWindows"] = i;
+        last["savedTimers"] = Json::array();
+        for (int t = 0; t < (i % 7) * 300; ++t)
+            last["savedTimers"].push_back(Json::parse(R"({"name":"T","minutes":1,"mode":"taunt"})"));
+        saves << store.saveSettings(last);
+    }
+    for (auto& save : saves) QCOMPARE(failureOf(save), QString());
+    QCOMPARE(readAll(path("settings.json")), QByteArray::fromStdString(last.dump()));
+    QVERIFY(!QFile::exists(path("settings.json.tmp")));
+}
+
+void TestLocalStore::killedWriterLeavesAWholeFile() {
+    std::size_t previous = 0;
+    for (int round = 0; round < 50; ++round) {
+        QProcess child;
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({"--write-history-until-killed"});
+        child.start();
+        QVERIFY(child.waitForStarted());
+        QThread::msleep(QRandomGenerator::global()->bounded(20, 200));
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        if (!QFile::exists(path("sessions.json"))) continue;
+        const Json stored = Json::parse(readAll(path("sessions.json")).toStdString(), nullptr, false);
+        QVERIFY2(stored.is_array(), qPrintable(QStringLiteral("round %1: history does not parse").arg(round)));
+        // Whole records 0 .. n-1, never fewer than before: the old content or the new one.
+        QVERIFY(stored.size() >= previous);
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            const auto r = SessionRecord::fromJson(stored[i]);
+            QVERIFY(r && r->id == std::to_string(i));
+        }
+        previous = stored.size();
+    }
+    QVERIFY2(previous > 0, "the writer never finished a write");
+    QVERIFY(QDir(dir_).entryList({"*.damaged-*"}).isEmpty());
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--write-history-until-killed") == 0) return writeHistoryUntilKilled();
+    TestLocalStore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_local_store.moc"
