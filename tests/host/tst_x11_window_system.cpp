@@ -477,6 +477,14 @@ private slots:
         QVERIFY(covered);
         QCOMPARE(*covered, *image);
 
+        // Partly outside the screen: still the whole picture.
+        xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), id(window), QStringLiteral("-150"),
+                 QStringLiteral("300")});
+        QTRY_VERIFY(xwininfoRect(window).x() < 0);
+        const auto outside = ws_->captureWindow(window);
+        QVERIFY(outside);
+        QCOMPARE(*outside, *image);
+
         // A real application's drawing: the logo is not one colour.
         const auto logo = ws_->captureWindow(logo_);
         QVERIFY(logo);

@@ -226,6 +226,7 @@ private:
     xcb_window_t root_ = XCB_WINDOW_NONE;
     std::array<xcb_atom_t, AtomCount> atoms_{};
     std::map<xcb_visualid_t, PixelFormat> formats_;
+    std::map<xcb_atom_t, std::int64_t> layers_;  // window type -> layer
     bool hasComposite_ = false;
     bool hasResource_ = false;
 };
@@ -282,6 +283,16 @@ void X11WindowSystem::internAtoms() {
             atoms_[i] = reply->atom;
         }
     }
+    layers_ = {
+        {atoms_[TypeNormal], kLayerNormal},         {atoms_[TypeDialog], kLayerNormal},
+        {atoms_[TypeDock], kLayerDock},             {atoms_[TypeToolbar], kLayerFloating},
+        {atoms_[TypeMenu], kLayerFloating},         {atoms_[TypeUtility], kLayerFloating},
+        {atoms_[TypeSplash], kLayerSplash},         {atoms_[TypeDropdownMenu], kLayerPopup},
+        {atoms_[TypePopupMenu], kLayerPopup},       {atoms_[TypeCombo], kLayerPopup},
+        {atoms_[TypeTooltip], kLayerTooltip},       {atoms_[TypeNotification], kLayerNotification},
+        {atoms_[TypeDnd], kLayerDragAndDrop},
+    };
+    layers_.erase(XCB_ATOM_NONE);  // an atom the server would not intern
 }
 
 void X11WindowSystem::loadPixelFormats() {
@@ -361,15 +372,6 @@ bool X11WindowSystem::isClient(xcb_window_t window) const {
 
 void X11WindowSystem::applyWindowType(Client& client, const Property& types) const {
     // The list is in order of preference; the first type we know decides. No known type means a normal window.
-    const std::map<xcb_atom_t, std::int64_t> layers = {
-        {atoms_[TypeNormal], kLayerNormal},         {atoms_[TypeDialog], kLayerNormal},
-        {atoms_[TypeDock], kLayerDock},             {atoms_[TypeToolbar], kLayerFloating},
-        {atoms_[TypeMenu], kLayerFloating},         {atoms_[TypeUtility], kLayerFloating},
-        {atoms_[TypeSplash], kLayerSplash},         {atoms_[TypeDropdownMenu], kLayerPopup},
-        {atoms_[TypePopupMenu], kLayerPopup},       {atoms_[TypeCombo], kLayerPopup},
-        {atoms_[TypeTooltip], kLayerTooltip},       {atoms_[TypeNotification], kLayerNotification},
-        {atoms_[TypeDnd], kLayerDragAndDrop},
-    };
     for (const std::uint32_t type : types.longs(XCB_ATOM_ATOM)) {
         if (type == XCB_ATOM_NONE) {
             continue;
@@ -378,7 +380,7 @@ void X11WindowSystem::applyWindowType(Client& client, const Property& types) con
             client.desktop = true;
             return;
         }
-        if (const auto it = layers.find(type); it != layers.end()) {
+        if (const auto it = layers_.find(type); it != layers_.end()) {
             client.layer = it->second;
             return;
         }
