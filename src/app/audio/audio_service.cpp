@@ -1,0 +1,131 @@
+#include "audio/audio_service.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "toolkit/clock.h"
+
+namespace pestrel {
+
+namespace {
+
+double clamp01(double level) {
+    return std::clamp(level, 0.0, 1.0);
+}
+
+QString qPath(std::string_view path) {
+    return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+}
+
+}  // namespace
+
+SoundLevels SoundLevels::copyWith(const Changes& changes) const {
+    return SoundLevels(changes.master.value_or(master_), changes.tick.value_or(tick_), changes.alarm.value_or(alarm_),
+                       changes.voice.value_or(voice_), changes.sfx.value_or(sfx_));
+}
+
+AudioService::AudioService(const PlayerFactory& makePlayer, Clock& clock, PhraseRandomizers randomizers)
+    : _tickPlayer(makePlayer()),
+      _alarmPlayer(makePlayer()),
+      _voicePlayer(makePlayer()),
+      _sfxPlayer(makePlayer()),
+      _previewPlayer(makePlayer()),
+      _randomizers(std::move(randomizers)),
+      clock_(clock) {
+    _tickPlayer->setReleaseMode(ReleaseMode::loop);
+}
+
+AudioService::~AudioService() = default;
+
+void AudioService::setMasterVolume(double level) {
+    masterVolume_ = clamp01(level);
+    _applyTickVolume();
+}
+
+void AudioService::setTickVolume(double level) {
+    tickVolume_ = clamp01(level);
+    _applyTickVolume();
+}
+
+void AudioService::setAlarmVolume(double level) { alarmVolume_ = clamp01(level); }
+void AudioService::setVoiceVolume(double level) { voiceVolume_ = clamp01(level); }
+void AudioService::setSfxVolume(double level) { sfxVolume_ = clamp01(level); }
+
+SoundLevels AudioService::levels() const {
+    return SoundLevels(masterVolume_, tickVolume_, alarmVolume_, voiceVolume_, sfxVolume_);
+}
+
+double AudioService::_effective(double level) const {
+    return clamp01(level * masterVolume_);
+}
+
+QFuture<void> AudioService::_applyTickVolume() {
+    return _tickPlayer->setVolume(_effective(tickVolume_));
+}
+
+QFuture<void> AudioService::_then(QFuture<void> first, std::function<QFuture<void>()> next) {
+    return first.then(this, std::move(next)).unwrap();
+}
+
+QFuture<void> AudioService::_playAt(AudioPlayer& player, double volume, const std::string& path) {
+    const QString asset = qPath(_stripAssetsPrefix(path));
+    return _then(player.setVolume(volume), [&player, asset] { return player.play(asset); });
+}
+
+QFuture<void> AudioService::startTick(const std::string& path, double level) {
+    tickVolume_ = clamp01(level);
+    const QString asset = qPath(_stripAssetsPrefix(path));
+    return _then(_applyTickVolume(), [this, asset] { return _tickPlayer->play(asset); });
+}
+
+QFuture<void> AudioService::stopTick() { return _tickPlayer->stop(); }
+
+QFuture<void> AudioService::playAlarm(const std::string& path) {
+    return _playAt(*_alarmPlayer, _effective(alarmVolume_), path);
+}
+
+QFuture<void> AudioService::stopAlarm() { return _alarmPlayer->stop(); }
+
+QFuture<void> AudioService::playPhrase(FeedbackMode mode) {
+    const int number = _randomizers.nextPhraseIndex(mode);
+    const std::string_view voice = _randomizers.randomVoice();
+    return _playAt(*_voicePlayer, _effective(voiceVolume_), phraseAsset(mode, number, voice));
+}
+
+QFuture<void> AudioService::previewPhrase(FeedbackMode mode) { return playPhrase(mode); }
+
+QFuture<void> AudioService::playAttentionSfx(FeedbackMode mode) {
+    return _playAt(*_sfxPlayer, _effective(sfxVolume_), _randomizers.nextSfx(mode));
+}
+
+QFuture<void> AudioService::playReturnDing() {
+    return _playAt(*_sfxPlayer, _effective(sfxVolume_ * kReturnDingShare), std::string(kReturnDingAsset));
+}
+
+QFuture<void> AudioService::previewSound(const std::string& path) {
+    if (_previewStopTimer) _previewStopTimer->cancel();
+    const bool tick = path.find("/tick/") != std::string::npos;
+    const QString asset = qPath(_stripAssetsPrefix(path));
+    AudioPlayer& player = *_previewPlayer;
+    QFuture<void> volumeSet = _then(player.stop(), [this, &player, tick] {
+        return player.setVolume(_effective(tick ? tickVolume_ : alarmVolume_));
+    });
+    QFuture<void> modeSet = _then(volumeSet, [&player, tick] {
+        return player.setReleaseMode(tick ? ReleaseMode::loop : ReleaseMode::playOnce);
+    });
+    QFuture<void> playing = _then(modeSet, [&player, asset] { return player.play(asset); });
+    if (!tick) return playing;
+    return _then(playing, [this, &player] {
+        _previewStopTimer =
+            clock_.singleShot(std::chrono::milliseconds(kTickPreviewMs), [&player] { player.stop(); });
+        return QtFuture::makeReadyFuture();
+    });
+}
+
+std::string AudioService::_stripAssetsPrefix(std::string_view path) {
+    constexpr std::string_view prefix = "assets/";
+    if (path.substr(0, prefix.size()) == prefix) path.remove_prefix(prefix.size());
+    return std::string(path);
+}
+
+}  // namespace pestrel

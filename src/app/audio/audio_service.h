@@ -1,0 +1,134 @@
+#pragma once
+
+// Every sound the app makes: five players, one per kind of sound, and five volume levels that turn requests such
+// as "a drill phrase" or "start the tick" into player commands with the right asset and effective volume.
+
+#include <QFuture>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "audio/audio_player.h"
+#include "audio/phrase_library.h"
+#include "engine/models.h"
+
+namespace pestrel {
+
+class Clock;
+class ClockTimer;
+
+// The five volume levels (master, tick, alarm, voice, sfx), each 0.0..1.0 by convention.
+class SoundLevels final {
+public:
+    // The levels a new audio service starts with: all 1.0.
+    SoundLevels() = default;
+    SoundLevels(double master, double tick, double alarm, double voice, double sfx)
+        : master_(master), tick_(tick), alarm_(alarm), voice_(voice), sfx_(sfx) {}
+
+    double master() const { return master_; }
+    double tick() const { return tick_; }
+    double alarm() const { return alarm_; }
+    double voice() const { return voice_; }
+    double sfx() const { return sfx_; }
+
+    // Levels to replace; absent ones are kept. Use as copyWith({.tick = 0.4}).
+    struct Changes {
+        std::optional<double> master = std::nullopt;
+        std::optional<double> tick = std::nullopt;
+        std::optional<double> alarm = std::nullopt;
+        std::optional<double> voice = std::nullopt;
+        std::optional<double> sfx = std::nullopt;
+    };
+    // A copy with the given levels replaced.
+    SoundLevels copyWith(const Changes& changes) const;
+
+    bool operator==(const SoundLevels&) const = default;
+
+private:
+    double master_ = 1.0;
+    double tick_ = 1.0;
+    double alarm_ = 1.0;
+    double voice_ = 1.0;
+    double sfx_ = 1.0;
+};
+
+class AudioService final : public QObject {
+public:
+    using PlayerFactory = std::function<std::unique_ptr<AudioPlayer>()>;
+
+    // The return sound plays at this share of the effect level.
+    static constexpr double kReturnDingShare = 0.3;
+    // How long a tick preview sounds.
+    static constexpr int kTickPreviewMs = 1500;
+
+    // Builds the five players with `makePlayer`, in the order tick, alarm, voice, sfx, preview, and sets the tick
+    // player to loop; all levels start at 1.0. `clock` runs the tick preview's stop timer and outlives the service.
+    AudioService(const PlayerFactory& makePlayer, Clock& clock, PhraseRandomizers randomizers = PhraseRandomizers());
+    ~AudioService() override;
+
+    // Level setters store the value clamped to 0.0..1.0. Master and tick also change a sounding tick at once;
+    // the others take effect with the next sound of their kind.
+    void setMasterVolume(double level);
+    void setTickVolume(double level);
+    void setAlarmVolume(double level);
+    void setVoiceVolume(double level);
+    void setSfxVolume(double level);
+    double masterVolume() const { return masterVolume_; }
+    double tickVolume() const { return tickVolume_; }
+    double alarmVolume() const { return alarmVolume_; }
+    double voiceVolume() const { return voiceVolume_; }
+    double sfxVolume() const { return sfxVolume_; }
+    // The five stored levels as one value.
+    SoundLevels levels() const;
+
+    // Stores `level` (clamped) as the tick level, applies it, then loops the asset on the tick player.
+    QFuture<void> startTick(const std::string& path, double level);
+    // Stops the tick.
+    QFuture<void> stopTick();
+    // Plays the alarm asset once at the alarm level.
+    QFuture<void> playAlarm(const std::string& path);
+    // Stops the alarm.
+    QFuture<void> stopAlarm();
+    // Draws the mode's next phrase number and a voice now, then plays that phrase once at the voice level.
+    QFuture<void> playPhrase(FeedbackMode mode);
+    // The same as playPhrase, drawing from the same bags; for screens that offer a phrase preview.
+    QFuture<void> previewPhrase(FeedbackMode mode);
+    // Draws the mode's next attention effect now, then plays it once at the effect level.
+    QFuture<void> playAttentionSfx(FeedbackMode mode);
+    // Plays the return sound once at 30 % of the effect level.
+    QFuture<void> playReturnDing();
+    // Previews a tick (path containing "/tick/": loops, stopped after 1.5 s) or an alarm (plays once) on the
+    // preview player, cutting short any earlier preview. Never touches the session's players.
+    QFuture<void> previewSound(const std::string& path);
+
+    // The path without a leading "assets/".
+    static std::string _stripAssetsPrefix(std::string_view path);
+
+private:
+    QFuture<void> _applyTickVolume();
+    double _effective(double level) const;
+    // Runs `next` once `first` has completed; a failure of either fails the result.
+    QFuture<void> _then(QFuture<void> first, std::function<QFuture<void>()> next);
+    // Sets the player's volume, then plays the asset.
+    QFuture<void> _playAt(AudioPlayer& player, double volume, const std::string& path);
+
+    std::unique_ptr<AudioPlayer> _tickPlayer;
+    std::unique_ptr<AudioPlayer> _alarmPlayer;
+    std::unique_ptr<AudioPlayer> _voicePlayer;
+    std::unique_ptr<AudioPlayer> _sfxPlayer;
+    std::unique_ptr<AudioPlayer> _previewPlayer;
+    std::unique_ptr<ClockTimer> _previewStopTimer;
+    PhraseRandomizers _randomizers;
+    Clock& clock_;
+    double masterVolume_ = 1.0;
+    double tickVolume_ = 1.0;
+    double alarmVolume_ = 1.0;
+    double voiceVolume_ = 1.0;
+    double sfxVolume_ = 1.0;
+};
+
+}  // namespace pestrel
