@@ -6,8 +6,12 @@ using namespace pestrel;
 
 namespace {
 
-Duration seconds(double s) { return Duration(static_cast<Duration::rep>(s * 1e6 + (s >= 0 ? 0.5 : -0.5))); }
-double inSeconds(Duration d) { return static_cast<double>(d.count()) / 1e6; }
+Duration seconds(double s) {
+    return Duration(static_cast<Duration::rep>(s * 1e6 + (s >= 0 ? 0.5 : -0.5)));
+}
+double inSeconds(Duration d) {
+    return static_cast<double>(d.count()) / 1e6;
+}
 
 QString describe(const EscalatorAction& action) {
     if (const auto* a = std::get_if<PlayPhrase>(&action))
@@ -79,13 +83,13 @@ void TestEscalator::scenarios_data() {
     const QStringList none;
     const QStringList away{"start:taunt", "off"};
 
-    QTest::newRow("9.8 s off task: quiet") << away + QStringList{"tick:9.8"} << "" << none << QStringList{} << false
-                                           << 9.8 << 0.0 << 0 << 10.0;
+    QTest::newRow("9.8 s off task: quiet")
+        << away + QStringList{"tick:9.8"} << "" << none << QStringList{} << false << 9.8 << 0.0 << 0 << 10.0;
     QTest::newRow("10 s off task: one phrase") << away + QStringList{"tick:9.8", "tick:0.2"} << "" << none
                                                << QStringList{"phrase taunt"} << false << 10.0 << 0.0 << 1 << 20.0;
     QTest::newRow("one 25 s tick: two thresholds, one action")
-        << away + QStringList{"tick:25"} << "" << none << QStringList{"phrase+sfx taunt"} << false << 25.0 << 0.0
-        << 2 << 30.0;
+        << away + QStringList{"tick:25"} << "" << none << QStringList{"phrase+sfx taunt"} << false << 25.0 << 0.0 << 2
+        << 30.0;
     QTest::newRow("one 100 s tick reaches into the tail")
         << away + QStringList{"tick:100"} << "" << none << QStringList{"phrase+sfx taunt"} << false << 100.0 << 0.0
         << 10 << 105.0;
@@ -95,38 +99,37 @@ void TestEscalator::scenarios_data() {
     QTest::newRow("back before the first action: nothing")
         << away + QStringList{"tick:8", "on"} << "" << none << QStringList{} << true << 0.0 << 0.0 << 0 << 10.0;
     QTest::newRow("grace runs down on task") << away + QStringList{"tick:10", "on", "tick:7"} << "" << none
-                                             << QStringList{"phrase taunt", "ding"} << true << 0.0 << 13.0 << 0
-                                             << 10.0;
+                                             << QStringList{"phrase taunt", "ding"} << true << 0.0 << 13.0 << 0 << 10.0;
     QTest::newRow("leaving 5 s after the ding: grace first, phrase 25 s later")
         << away + QStringList{"tick:10", "on", "tick:5", "off", "tick:24.8"} << "" << none
         << QStringList{"phrase taunt", "ding"} << false << 9.8 << 0.0 << 0 << 10.0;
     QTest::newRow("... and the phrase at 25 s")
         << away + QStringList{"tick:10", "on", "tick:5", "off", "tick:24.8", "tick:0.2"} << "" << none
         << QStringList{"phrase taunt", "ding", "phrase taunt"} << false << 10.0 << 0.0 << 1 << 20.0;
-    QTest::newRow("same value again does nothing") << QStringList{"start:taunt", "on", "off", "tick:5", "off"}
-                                                   << "" << none << QStringList{} << false << 5.0 << 0.0 << 0 << 10.0;
+    QTest::newRow("same value again does nothing") << QStringList{"start:taunt", "on", "off", "tick:5", "off"} << ""
+                                                   << none << QStringList{} << false << 5.0 << 0.0 << 0 << 10.0;
     QTest::newRow("stopped: on-task changes and time are ignored")
         << QStringList{"start:taunt", "stop", "off", "tick:30"} << "" << none << QStringList{} << true << 0.0 << 0.0
         << 0 << 10.0;
-    QTest::newRow("never started: nothing counts") << QStringList{"off", "tick:30", "on"} << "" << none
-                                                   << QStringList{} << true << 0.0 << 0.0 << 0 << 10.0;
+    QTest::newRow("never started: nothing counts")
+        << QStringList{"off", "tick:30", "on"} << "" << none << QStringList{} << true << 0.0 << 0.0 << 0 << 10.0;
     QTest::newRow("stop then start keeps the stretch, in the new mode")
         << away + QStringList{"tick:15", "stop", "tick:100", "start:drill", "tick:5"} << "" << none
         << QStringList{"phrase taunt", "phrase+sfx drill"} << false << 20.0 << 0.0 << 2 << 30.0;
     QTest::newRow("reset clears the stretch and marks on task")
-        << away + QStringList{"tick:15", "reset", "tick:30"} << "" << none << QStringList{"phrase taunt"} << true
-        << 0.0 << 0.0 << 0 << 10.0;
+        << away + QStringList{"tick:15", "reset", "tick:30"} << "" << none << QStringList{"phrase taunt"} << true << 0.0
+        << 0.0 << 0 << 10.0;
     QTest::newRow("reset clears the grace") << away + QStringList{"tick:10", "on", "reset"} << "" << none
                                             << QStringList{"phrase taunt", "ding"} << true << 0.0 << 0.0 << 0 << 10.0;
     QTest::newRow("reset during the ding runs first; the grace is set after it")
-        << away + QStringList{"tick:10", "on"} << "ding" << QStringList{"reset"}
-        << QStringList{"phrase taunt", "ding"} << true << 0.0 << 20.0 << 0 << 10.0;
+        << away + QStringList{"tick:10", "on"} << "ding" << QStringList{"reset"} << QStringList{"phrase taunt", "ding"}
+        << true << 0.0 << 20.0 << 0 << 10.0;
     QTest::newRow("tick during an action runs right after its delivery")
         << away + QStringList{"tick:10"} << "phrase taunt" << QStringList{"tick:10"}
         << QStringList{"phrase taunt", "phrase+sfx taunt"} << false << 20.0 << 0.0 << 2 << 30.0;
     QTest::newRow("calls made during a delivery keep their order")
-        << away + QStringList{"tick:10"} << "phrase taunt" << QStringList{"stop", "tick:50", "start:encourage",
-                                                                          "tick:10"}
+        << away + QStringList{"tick:10"} << "phrase taunt"
+        << QStringList{"stop", "tick:50", "start:encourage", "tick:10"}
         << QStringList{"phrase taunt", "phrase+sfx encourage"} << false << 20.0 << 0.0 << 2 << 30.0;
 }
 

@@ -10,7 +10,9 @@ using namespace pestrel;
 Q_DECLARE_METATYPE(std::optional<std::string>)
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 }  // namespace
 
 class TestPhraseLibrary : public QObject {
@@ -31,8 +33,10 @@ void TestPhraseLibrary::phrasePaths_data() {
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("voice");
     QTest::addColumn<QString>("path");
-    QTest::newRow("drill 7 coral") << FeedbackMode::drill << 7 << "coral" << "audio/drill/phrase_07_coral.mp3";
-    QTest::newRow("one digit is padded") << FeedbackMode::taunt << 5 << "alloy" << "audio/taunt/phrase_05_alloy.mp3";
+    QTest::newRow("drill 7 coral") << FeedbackMode::drill << 7 << "coral"
+                                   << "audio/drill/phrase_07_coral.mp3";
+    QTest::newRow("one digit is padded") << FeedbackMode::taunt << 5 << "alloy"
+                                         << "audio/taunt/phrase_05_alloy.mp3";
     QTest::newRow("two digits stay") << FeedbackMode::encourage << 30 << "nova"
                                      << "audio/encourage/phrase_30_nova.mp3";
     QTest::newRow("explicit keeps its text form") << FeedbackMode::explicit_ << 12 << "onyx"
@@ -54,8 +58,10 @@ void TestPhraseLibrary::tickAndAlarmPaths_data() {
                                       << "audio/alarm/bell.mp3";
     QTest::newRow("metronome is Ogg") << std::optional<std::string>("metronome") << "audio/tick/metronome.ogg"
                                       << "audio/alarm/metronome.mp3";
-    QTest::newRow("beep") << std::optional<std::string>("beep") << "audio/tick/beep.mp3" << "audio/alarm/beep.mp3";
-    QTest::newRow("horn") << std::optional<std::string>("horn") << "audio/tick/horn.mp3" << "audio/alarm/horn.mp3";
+    QTest::newRow("beep") << std::optional<std::string>("beep") << "audio/tick/beep.mp3"
+                          << "audio/alarm/beep.mp3";
+    QTest::newRow("horn") << std::optional<std::string>("horn") << "audio/tick/horn.mp3"
+                          << "audio/alarm/horn.mp3";
 }
 
 void TestPhraseLibrary::tickAndAlarmPaths() {

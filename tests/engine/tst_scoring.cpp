@@ -5,7 +5,9 @@
 using namespace pestrel;
 
 namespace {
-Duration seconds(double s) { return Duration(static_cast<Duration::rep>(s * 1e6)); }
+Duration seconds(double s) {
+    return Duration(static_cast<Duration::rep>(s * 1e6));
+}
 }  // namespace
 
 class TestScoring : public QObject {

@@ -6,8 +6,12 @@ using namespace pestrel;
 
 namespace {
 
-Duration seconds(double s) { return Duration(static_cast<Duration::rep>(s * 1e6)); }
-QString secondsText(Duration d) { return QString::number(static_cast<double>(d.count()) / 1e6); }
+Duration seconds(double s) {
+    return Duration(static_cast<Duration::rep>(s * 1e6));
+}
+QString secondsText(Duration d) {
+    return QString::number(static_cast<double>(d.count()) / 1e6);
+}
 
 QString describe(const EngineEvent& event) {
     if (const auto* e = std::get_if<SegmentStarted>(&event)) {
@@ -79,21 +83,22 @@ void TestTimerEngine::scenarios_data() {
     const QStringList none;
     const QStringList everyCommand{"pause", "resume", "skip", "abort", "tick:1"};
 
-    QTest::newRow("straight run, one long tick") << "F10 R5 F3" << QStringList{"start", "tick:100"} << "" << none
-        << QStringList{"start focus 0 taunt 10", "tick 0", "completed", "start rest 1 5", "tick 0", "completed",
-                       "start focus 2 taunt 3", "tick 0", "completed", "stream completed"}
+    QTest::newRow("straight run, one long tick")
+        << "F10 R5 F3" << QStringList{"start", "tick:100"} << "" << none
+        << QStringList{"start focus 0 taunt 10", "tick 0", "completed", "start rest 1 5",  "tick 0", "completed",
+                       "start focus 2 taunt 3",  "tick 0", "completed", "stream completed"}
         << EngineState::completed << 2 << 0.0 << 2;
     QTest::newRow("4 s ticks carry 2 s into the next segment")
         << "F10 R5" << QStringList{"start", "tick:4", "tick:4", "tick:4"} << "" << none
-        << QStringList{"start focus 0 taunt 10", "tick 6", "tick 2", "tick 0", "completed", "start rest 1 5",
-                       "tick 3"}
+        << QStringList{"start focus 0 taunt 10", "tick 6", "tick 2", "tick 0", "completed", "start rest 1 5", "tick 3"}
         << EngineState::runningRest << 1 << 3.0 << 1;
-    QTest::newRow("exact tick leaves nothing over") << "F10 R5" << QStringList{"start", "tick:10"} << "" << none
-        << QStringList{"start focus 0 taunt 10", "tick 0", "completed", "start rest 1 5"}
-        << EngineState::runningRest << 1 << 5.0 << 1;
-    QTest::newRow("leftover crosses several segments") << "F2 R3 F4:drill R1" << QStringList{"start", "tick:6.5"}
-        << "" << none
-        << QStringList{"start focus 0 taunt 2", "tick 0", "completed", "start rest 1 3", "tick 0", "completed",
+    QTest::newRow("exact tick leaves nothing over")
+        << "F10 R5" << QStringList{"start", "tick:10"} << "" << none
+        << QStringList{"start focus 0 taunt 10", "tick 0", "completed", "start rest 1 5"} << EngineState::runningRest
+        << 1 << 5.0 << 1;
+    QTest::newRow("leftover crosses several segments")
+        << "F2 R3 F4:drill R1" << QStringList{"start", "tick:6.5"} << "" << none
+        << QStringList{"start focus 0 taunt 2", "tick 0",  "completed", "start rest 1 3", "tick 0", "completed",
                        "start focus 2 drill 4", "tick 2.5"}
         << EngineState::runningFocus << 2 << 2.5 << 1;
     QTest::newRow("zero-length segment waits for a positive tick")
@@ -102,71 +107,77 @@ void TestTimerEngine::scenarios_data() {
                        "start focus 2 taunt 4", "tick 3"}
         << EngineState::runningFocus << 2 << 3.0 << 1;
 
-    QTest::newRow("pause during tick(0) keeps the segment") << "F10 R5" << QStringList{"start", "tick:12"}
-        << "tick 0" << QStringList{"pause"}
+    QTest::newRow("pause during tick(0) keeps the segment")
+        << "F10 R5" << QStringList{"start", "tick:12"} << "tick 0" << QStringList{"pause"}
         << QStringList{"start focus 0 taunt 10", "tick 0", "paused"} << EngineState::paused << 0 << 0.0 << 0;
     QTest::newRow("after that pause, the first tick completes and carries all of it")
-        << "F10 R5" << QStringList{"start", "tick:12", "tick:3", "resume", "tick:1"} << "tick 0"
-        << QStringList{"pause"}
+        << "F10 R5" << QStringList{"start", "tick:12", "tick:3", "resume", "tick:1"} << "tick 0" << QStringList{"pause"}
         << QStringList{"start focus 0 taunt 10", "tick 0", "paused", "resumed", "tick 0", "completed",
-                       "start rest 1 5", "tick 4"}
+                       "start rest 1 5",         "tick 4"}
         << EngineState::runningRest << 1 << 4.0 << 1;
-    QTest::newRow("abort during tick(0)") << "F10 R5" << QStringList{"start", "tick:12", "tick:1"} << "tick 0"
-        << QStringList{"abort"} << QStringList{"start focus 0 taunt 10", "tick 0", "aborted"}
-        << EngineState::aborted << 0 << 0.0 << 0;
+    QTest::newRow("abort during tick(0)")
+        << "F10 R5" << QStringList{"start", "tick:12", "tick:1"} << "tick 0" << QStringList{"abort"}
+        << QStringList{"start focus 0 taunt 10", "tick 0", "aborted"} << EngineState::aborted << 0 << 0.0 << 0;
     QTest::newRow("pause during completed leaves the next segment paused")
         << "F10 R5" << QStringList{"start", "tick:12"} << "completed" << QStringList{"pause"}
         << QStringList{"start focus 0 taunt 10", "tick 0", "completed", "paused", "start rest 1 5"}
         << EngineState::paused << 1 << 5.0 << 1;
-    QTest::newRow("abort during completed begins nothing") << "F10 R5" << QStringList{"start", "tick:12"}
-        << "completed" << QStringList{"abort"}
-        << QStringList{"start focus 0 taunt 10", "tick 0", "completed", "aborted"} << EngineState::aborted << 0
-        << 0.0 << 1;
-    QTest::newRow("pause then resume in one delivery both act") << "F10" << QStringList{"start", "tick:4"}
-        << "tick 6" << QStringList{"pause", "resume"}
-        << QStringList{"start focus 0 taunt 10", "tick 6", "paused", "resumed"} << EngineState::runningFocus << 0
-        << 6.0 << 0;
+    QTest::newRow("abort during completed begins nothing")
+        << "F10 R5" << QStringList{"start", "tick:12"} << "completed" << QStringList{"abort"}
+        << QStringList{"start focus 0 taunt 10", "tick 0", "completed", "aborted"} << EngineState::aborted << 0 << 0.0
+        << 1;
+    QTest::newRow("pause then resume in one delivery both act")
+        << "F10" << QStringList{"start", "tick:4"} << "tick 6" << QStringList{"pause", "resume"}
+        << QStringList{"start focus 0 taunt 10", "tick 6", "paused", "resumed"} << EngineState::runningFocus << 0 << 6.0
+        << 0;
     QTest::newRow("tick from a listener runs before the interrupted tick goes on")
         << "F2 R5" << QStringList{"start", "tick:3"} << "start rest 1 5" << QStringList{"tick:1"}
         << QStringList{"start focus 0 taunt 2", "tick 0", "completed", "start rest 1 5", "tick 4", "tick 3"}
         << EngineState::runningRest << 1 << 3.0 << 1;
 
-    QTest::newRow("skip a running focus window counts it") << "F10 R5 F3" << QStringList{"start", "tick:4", "skip"}
-        << "" << none << QStringList{"start focus 0 taunt 10", "tick 6", "skipped", "start rest 1 5"}
-        << EngineState::runningRest << 1 << 5.0 << 1;
-    QTest::newRow("skip a rest does not count") << "F1 R5 F3" << QStringList{"start", "tick:2", "skip"} << ""
-        << none
+    QTest::newRow("skip a running focus window counts it")
+        << "F10 R5 F3" << QStringList{"start", "tick:4", "skip"} << "" << none
+        << QStringList{"start focus 0 taunt 10", "tick 6", "skipped", "start rest 1 5"} << EngineState::runningRest << 1
+        << 5.0 << 1;
+    QTest::newRow("skip a rest does not count")
+        << "F1 R5 F3" << QStringList{"start", "tick:2", "skip"} << "" << none
         << QStringList{"start focus 0 taunt 1", "tick 0", "completed", "start rest 1 5", "tick 4", "skipped",
                        "start focus 2 taunt 3"}
         << EngineState::runningFocus << 2 << 3.0 << 1;
-    QTest::newRow("skip the last segment completes the stream") << "F10" << QStringList{"start", "tick:4", "skip"}
-        << "" << none << QStringList{"start focus 0 taunt 10", "tick 6", "skipped", "stream completed"}
-        << EngineState::completed << 0 << 6.0 << 1;
-    QTest::newRow("skip while paused stays paused") << "F10 R5" << QStringList{"start", "pause", "skip", "tick:2"}
-        << "" << none << QStringList{"start focus 0 taunt 10", "paused", "skipped", "start rest 1 5"}
-        << EngineState::paused << 1 << 5.0 << 1;
+    QTest::newRow("skip the last segment completes the stream")
+        << "F10" << QStringList{"start", "tick:4", "skip"} << "" << none
+        << QStringList{"start focus 0 taunt 10", "tick 6", "skipped", "stream completed"} << EngineState::completed << 0
+        << 6.0 << 1;
+    QTest::newRow("skip while paused stays paused")
+        << "F10 R5" << QStringList{"start", "pause", "skip", "tick:2"} << "" << none
+        << QStringList{"start focus 0 taunt 10", "paused", "skipped", "start rest 1 5"} << EngineState::paused << 1
+        << 5.0 << 1;
     QTest::newRow("abort during skipped begins nothing and counts nothing")
         << "F10 R5" << QStringList{"start", "skip"} << "skipped" << QStringList{"abort"}
         << QStringList{"start focus 0 taunt 10", "skipped", "aborted"} << EngineState::aborted << 0 << 10.0 << 0;
 
-    QTest::newRow("ticks while paused are dropped") << "F10"
-        << QStringList{"start", "tick:3", "pause", "tick:5", "resume", "tick:1"} << "" << none
-        << QStringList{"start focus 0 taunt 10", "tick 7", "paused", "resumed", "tick 6"}
-        << EngineState::runningFocus << 0 << 6.0 << 0;
-    QTest::newRow("resume in a rest runs the rest") << "F1 R5"
-        << QStringList{"start", "tick:1", "pause", "resume", "resume", "pause", "pause"} << "" << none
-        << QStringList{"start focus 0 taunt 1", "tick 0", "completed", "start rest 1 5", "paused", "resumed",
-                       "paused"}
+    QTest::newRow("ticks while paused are dropped")
+        << "F10" << QStringList{"start", "tick:3", "pause", "tick:5", "resume", "tick:1"} << "" << none
+        << QStringList{"start focus 0 taunt 10", "tick 7", "paused", "resumed", "tick 6"} << EngineState::runningFocus
+        << 0 << 6.0 << 0;
+    QTest::newRow("resume in a rest runs the rest")
+        << "F1 R5" << QStringList{"start", "tick:1", "pause", "resume", "resume", "pause", "pause"} << "" << none
+        << QStringList{"start focus 0 taunt 1", "tick 0", "completed", "start rest 1 5", "paused", "resumed", "paused"}
         << EngineState::paused << 1 << 5.0 << 1;
-    QTest::newRow("idle ignores everything but start") << "F10" << everyCommand << "" << none << QStringList{}
-        << EngineState::idle << -1 << 0.0 << 0;
-    QTest::newRow("a second start does nothing") << "F10:explicit R5" << QStringList{"start", "tick:1", "start"} << ""
-        << none << QStringList{"start focus 0 explicit 10", "tick 9"} << EngineState::runningFocus << 0 << 9.0 << 0;
-    QTest::newRow("completed is final") << "F1" << (QStringList{"start", "tick:1"} + everyCommand + QStringList{"start"})
-        << "" << none << QStringList{"start focus 0 taunt 1", "tick 0", "completed", "stream completed"}
-        << EngineState::completed << 0 << 0.0 << 1;
+    QTest::newRow("idle ignores everything but start")
+        << "F10" << everyCommand << "" << none << QStringList{} << EngineState::idle << -1 << 0.0 << 0;
+    QTest::newRow("a second start does nothing")
+        << "F10:explicit R5" << QStringList{"start", "tick:1", "start"} << "" << none
+        << QStringList{"start focus 0 explicit 10", "tick 9"} << EngineState::runningFocus << 0 << 9.0 << 0;
+    QTest::newRow("completed is final") << "F1"
+                                        << (QStringList{"start", "tick:1"} + everyCommand + QStringList{"start"}) << ""
+                                        << none
+                                        << QStringList{"start focus 0 taunt 1", "tick 0", "completed",
+                                                       "stream completed"}
+                                        << EngineState::completed << 0 << 0.0 << 1;
     QTest::newRow("aborted is final") << "F10 R5" << (QStringList{"start", "abort"} + everyCommand) << "" << none
-        << QStringList{"start focus 0 taunt 10", "aborted"} << EngineState::aborted << 0 << 10.0 << 0;
+                                      << QStringList{"start focus 0 taunt 10", "aborted"} << EngineState::aborted << 0
+                                      << 10.0 << 0;
 }
 
 void TestTimerEngine::scenarios() {
@@ -196,15 +207,21 @@ void TestTimerEngine::scenarios() {
 }
 
 void TestTimerEngine::disposeEndsTheStream() {
+    // The first listener disposes while the first event is delivered: the second still gets that event.
     TimerEngine engine(parseStream("F10"));
-    int events = 0;
-    bool done = false;
-    const Subscription subscription = engine.events().listen([&](const EngineEvent&) { ++events; },
-                                                             [&] { done = true; });
+    QStringList log;
+    const Subscription first = engine.events().listen(
+        [&](const EngineEvent& event) {
+            log << "first: " + describe(event);
+            engine.dispose();
+        },
+        [&] { log << "first: done"; });
+    const Subscription second = engine.events().listen(
+        [&](const EngineEvent& event) { log << "second: " + describe(event); }, [&] { log << "second: done"; });
     engine.start();
-    engine.dispose();
-    QVERIFY(done);
-    QCOMPARE(events, 1);
+    engine.tick(seconds(1));
+    QCOMPARE(log, (QStringList{"first: start focus 0 taunt 10", "second: start focus 0 taunt 10", "first: done",
+                               "second: done"}));
 }
 
 QTEST_APPLESS_MAIN(TestTimerEngine)

@@ -4,9 +4,13 @@
 
 namespace pestrel {
 
-Escalator::Escalator() { _clearOffTaskState(); }
+Escalator::Escalator() {
+    _clearOffTaskState();
+}
 
-void Escalator::_defer(std::function<void()> call) { _deferred.push_back(std::move(call)); }
+void Escalator::_defer(std::function<void()> call) {
+    _deferred.push_back(std::move(call));
+}
 
 void Escalator::start(FeedbackMode mode) {
     if (_dispatching) return _defer([this, mode] { start(mode); });
@@ -55,7 +59,9 @@ void Escalator::tick(Duration elapsed) {
     }
 }
 
-void Escalator::dispose() { _actions.close(); }
+void Escalator::dispose() {
+    _actions.close();
+}
 
 void Escalator::_resetEscalationStage() {
     _offTaskTime = Duration::zero();

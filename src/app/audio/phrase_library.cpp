@@ -6,7 +6,9 @@ namespace pestrel {
 
 namespace {
 
-std::size_t modeIndex(FeedbackMode mode) { return static_cast<std::size_t>(mode); }
+std::size_t modeIndex(FeedbackMode mode) {
+    return static_cast<std::size_t>(mode);
+}
 
 std::vector<std::string> sfxPaths(std::string_view prefix, std::initializer_list<std::string_view> names) {
     std::vector<std::string> paths;
@@ -48,15 +50,17 @@ const std::vector<std::string>& attentionEffects(FeedbackMode mode) {
         sfxPaths("encourage", {"airhorn.mp3", "applause.mp3", "chaching.mp3", "crowdcheer.mp3", "ding.mp3",
                                "fanfare.mp3", "fireworks.mp3", "orchestralsting.mp3", "ping.mp3", "schoolbell.mp3",
                                "sparkle.mp3", "windchime.mp3"});
-    static const std::vector<std::string> drill =
-        sfxPaths("drill", {"bassdrum.mp3", "bugle.ogg", "gong.mp3", "helicopter.mp3", "klaxon.ogg", "marching.mp3",
-                           "siren.mp3", "snareroll.mp3", "startpistol.ogg", "thunder.mp3", "warhorn.mp3",
-                           "whistleblast.mp3"});
+    static const std::vector<std::string> drill = sfxPaths(
+        "drill", {"bassdrum.mp3", "bugle.ogg", "gong.mp3", "helicopter.mp3", "klaxon.ogg", "marching.mp3", "siren.mp3",
+                  "snareroll.mp3", "startpistol.ogg", "thunder.mp3", "warhorn.mp3", "whistleblast.mp3"});
     switch (mode) {
-    case FeedbackMode::encourage: return encourage;
-    case FeedbackMode::drill: return drill;
-    case FeedbackMode::taunt:
-    case FeedbackMode::explicit_: break;
+        case FeedbackMode::encourage:
+            return encourage;
+        case FeedbackMode::drill:
+            return drill;
+        case FeedbackMode::taunt:
+        case FeedbackMode::explicit_:
+            break;
     }
     return taunt;
 }
@@ -86,8 +90,12 @@ std::string_view PhraseRandomizers::randomVoice() {
     return kVoices[std::uniform_int_distribution<std::size_t>(0, kVoices.size() - 1)(voiceRandom_)];
 }
 
-int PhraseRandomizers::nextPhraseIndex(FeedbackMode mode) { return phraseBags_[modeIndex(mode)].draw(); }
+int PhraseRandomizers::nextPhraseIndex(FeedbackMode mode) {
+    return phraseBags_[modeIndex(mode)].draw();
+}
 
-std::string PhraseRandomizers::nextSfx(FeedbackMode mode) { return sfxBags_[modeIndex(mode)].draw(); }
+std::string PhraseRandomizers::nextSfx(FeedbackMode mode) {
+    return sfxBags_[modeIndex(mode)].draw();
+}
 
 }  // namespace pestrel

@@ -68,7 +68,7 @@ private:
     explicit PhraseRandomizers(const std::function<RandomEngine()>& makeEngine);
 
     RandomEngine voiceRandom_;
-    std::vector<ShuffleBag<int>> phraseBags_;        // indexed by mode
+    std::vector<ShuffleBag<int>> phraseBags_;       // indexed by mode
     std::vector<ShuffleBag<std::string>> sfxBags_;  // indexed by mode
 };
 

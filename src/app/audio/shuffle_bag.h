@@ -61,9 +61,7 @@ private:
     }
 
     // A uniform index in 0..upper.
-    std::size_t _uniform(std::size_t upper) {
-        return std::uniform_int_distribution<std::size_t>(0, upper)(random_);
-    }
+    std::size_t _uniform(std::size_t upper) { return std::uniform_int_distribution<std::size_t>(0, upper)(random_); }
 
     std::vector<T> items_;
     RandomEngine random_;

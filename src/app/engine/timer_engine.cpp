@@ -9,7 +9,9 @@ bool TimerEngine::_currentIsFocus() const {
     return index_ >= 0 && segmentKind(stream_->segments[static_cast<std::size_t>(index_)]) == SegmentKind::focus;
 }
 
-void TimerEngine::_defer(std::function<void()> call) { deferred_.push_back(std::move(call)); }
+void TimerEngine::_defer(std::function<void()> call) {
+    deferred_.push_back(std::move(call));
+}
 
 void TimerEngine::_dispatch(const EngineEvent& event) {
     dispatching_ = true;
@@ -80,7 +82,11 @@ void TimerEngine::tick(Duration elapsed) {
     }
 }
 
-void TimerEngine::dispose() { events_.close(); }
+void TimerEngine::dispose() {
+    // From inside a delivery, the event still reaches every listener before the stream closes.
+    if (dispatching_) return _defer([this] { dispose(); });
+    events_.close();
+}
 
 void TimerEngine::_beginSegment() {
     const Segment& segment = stream_->segments[static_cast<std::size_t>(index_)];

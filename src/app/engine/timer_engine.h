@@ -23,9 +23,9 @@ enum class EngineState { idle, runningFocus, runningRest, paused, completed, abo
 // A segment became current.
 struct SegmentStarted {
     SegmentKind kind = SegmentKind::focus;
-    int index = 0;                      // position in the stream's segments
-    std::optional<FeedbackMode> mode;   // absent for a rest
-    Duration duration{0};               // the segment's full length
+    int index = 0;                     // position in the stream's segments
+    std::optional<FeedbackMode> mode;  // absent for a rest
+    Duration duration{0};              // the segment's full length
     friend bool operator==(const SegmentStarted&, const SegmentStarted&) = default;
 };
 // A tick used time of the current segment; `remaining` is zero when the segment has just run out.
@@ -89,7 +89,7 @@ public:
     void abort();
     // Advances time of a running segment; crosses into following segments, carrying what is left over.
     void tick(Duration elapsed);
-    // Closes the event stream. No other call may follow.
+    // Closes the event stream; listeners get their end-of-stream callback. No other call may follow.
     void dispose();
 
     // Current state.
