@@ -35,7 +35,16 @@ PlaybackChannel::PlaybackChannel(const QString& assetDir, QObject* parent)
     : QObject(parent), assetDir_(assetDir), player_(new QMediaPlayer(this)), output_(new QAudioOutput(this)) {
     player_->setAudioOutput(output_);
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia && !looping_) emit finished();
+        if (status == QMediaPlayer::EndOfMedia) {
+            // Looping restarts at the end rather than through the player's loop count, which not every media
+            // backend honours.
+            if (looping_) {
+                player_->setPosition(0);
+                player_->play();
+            } else {
+                emit finished();
+            }
+        }
         _onStatus();
     });
     connect(player_, &QMediaPlayer::playbackStateChanged, this, &PlaybackChannel::_onStatus);
@@ -55,7 +64,6 @@ QFuture<void> PlaybackChannel::setVolume(double volume) {
 
 QFuture<void> PlaybackChannel::setLooping(bool looping) {
     looping_ = looping;
-    player_->setLoops(looping ? QMediaPlayer::Infinite : QMediaPlayer::Once);
     return QtFuture::makeReadyFuture();
 }
 
