@@ -612,20 +612,25 @@ std::optional<RunningApplication> X11WindowSystem::frontmostApplication() {
         return std::nullopt;
     }
     const Property active = awaitProperty(c_, requestProperty(c_, root_, atoms_[NetActiveWindow], 1));
-    const auto windows = active.longs(XCB_ATOM_WINDOW);
-    if (windows.empty() || windows[0] == XCB_WINDOW_NONE) {
-        return std::nullopt;
+    const auto activeWindows = active.longs(XCB_ATOM_WINDOW);
+    if (activeWindows.empty() || !isClient(activeWindows[0])) {
+        return std::nullopt;  // none, or not a managed window
     }
-    const std::vector<Client> clients = describe(clientWindows(false), false);
-    const auto it = std::find_if(clients.begin(), clients.end(),
-                                 [&](const Client& client) { return client.window == windows[0]; });
-    if (it == clients.end() || !it->exists || !it->pid) {
-        return std::nullopt;  // not a managed window (or it just went away)
+    const std::vector<Client> front = describe({activeWindows[0]}, false);
+    const Client& window = front[0];
+    if (!window.exists || !window.pid) {
+        return std::nullopt;  // it just went away, or its process is unknown
     }
-    auto app = applicationOf(*it->pid, clients);
-    if (app && it->wmClass.className) {
-        app->bundleId = it->wmClass.className;  // the active window's own class names the application
-        app->localizedName = it->wmClass.className;
+    std::optional<RunningApplication> app;
+    if (!window.desktop && window.layer == kLayerNormal) {
+        // A normal window in front makes a regular application; its other windows need not be asked.
+        app = applicationOf(*window.pid, front);
+    } else {
+        app = applicationOf(*window.pid, describe(clientWindows(false), false));
+    }
+    if (app && window.wmClass.className) {
+        app->bundleId = window.wmClass.className;  // the active window's own class names the application
+        app->localizedName = window.wmClass.className;
     }
     return app;
 }
