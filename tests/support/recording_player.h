@@ -1,0 +1,77 @@
+#pragma once
+
+// Audio players that only record what they are told: every command of every player, in the order sent, as
+// "<player> <command> [<argument>]". `makeRecordingPlayers` names the audio service's five players in the order
+// it builds them.
+
+#include <QPromise>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "audio/audio_player.h"
+#include "toolkit/audio_playback.h"
+
+namespace pestrel::test {
+
+struct CommandLog {
+    QStringList lines;
+    // Paths whose play fails, as a missing asset would.
+    QStringList missing;
+    // While holding, commands stay pending until release() completes the oldest one.
+    bool holding = false;
+    std::deque<std::shared_ptr<QPromise<void>>> pending;
+
+    QFuture<void> record(const QString& line, bool fail = false) {
+        lines << line;
+        if (fail) return QtFuture::makeExceptionalFuture<void>(std::make_exception_ptr(PlaybackError("missing")));
+        if (!holding) return QtFuture::makeReadyFuture();
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        pending.push_back(promise);
+        return promise->future();
+    }
+    void release() {
+        auto promise = pending.front();
+        pending.pop_front();
+        promise->finish();
+    }
+    QStringList take() { return std::exchange(lines, {}); }
+    // The recorded lines that start with `prefix`.
+    QStringList matching(const QString& prefix) const {
+        QStringList out;
+        for (const QString& line : lines) {
+            if (line.startsWith(prefix)) out << line;
+        }
+        return out;
+    }
+};
+
+class RecordingPlayer final : public AudioPlayer {
+public:
+    RecordingPlayer(QString name, CommandLog& log) : name_(std::move(name)), log_(log) {}
+    QFuture<void> setVolume(double v) override { return log_.record(name_ + " volume " + QString::number(v)); }
+    QFuture<void> setReleaseMode(ReleaseMode mode) override {
+        return log_.record(name_ + (mode == ReleaseMode::loop ? " loop" : " once"));
+    }
+    QFuture<void> play(const QString& path) override {
+        return log_.record(name_ + " play " + path, log_.missing.contains(path));
+    }
+    QFuture<void> stop() override { return log_.record(name_ + " stop"); }
+
+private:
+    QString name_;
+    CommandLog& log_;
+};
+
+// A player factory for AudioService: tick, alarm, voice, sfx, preview.
+inline std::function<std::unique_ptr<AudioPlayer>()> makeRecordingPlayers(CommandLog& log) {
+    auto names = std::make_shared<QStringList>(QStringList{"tick", "alarm", "voice", "sfx", "preview"});
+    return [names, &log]() -> std::unique_ptr<AudioPlayer> {
+        return std::make_unique<RecordingPlayer>(names->isEmpty() ? QStringLiteral("extra") : names->takeFirst(), log);
+    };
+}
+
+}  // namespace pestrel::test
