@@ -14,6 +14,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "store/history_file.h"
 #include "toolkit/app_id.h"
 
 namespace pestrel {
@@ -33,16 +34,23 @@ struct StoredJson {
     Json value;
 };
 
-// Reads and parses `path`. Throws StoreError when the file exists but cannot be read.
-StoredJson readStoredJson(const QString& path) {
+// The bytes of `path`, or nothing when there is no such file. Throws StoreError when it cannot be read.
+std::optional<QByteArray> readStoredBytes(const QString& path) {
     QFile file(path);
-    if (!file.exists()) return {};
+    if (!file.exists()) return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
         throw StoreError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw StoreError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
-    Json value = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
+    return bytes;
+}
+
+// Reads and parses `path`. Throws StoreError when the file exists but cannot be read.
+StoredJson readStoredJson(const QString& path) {
+    const auto bytes = readStoredBytes(path);
+    if (!bytes) return {};
+    Json value = Json::parse(bytes->constBegin(), bytes->constEnd(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) return {StoredJson::State::damaged, {}};
     return {StoredJson::State::parsed, std::move(value)};
 }
@@ -134,77 +142,35 @@ bool isDamaged(const StoredJson& stored, bool (Json::*expected)() const noexcept
            (stored.state == StoredJson::State::parsed && !(stored.value.*expected)());
 }
 
-// The history as stored, every element kept in file order whether it can be read as a record or not.
+// The history file as stored, every element kept in file order whether it can be read as a record or not.
+// Throws StoreError when the file exists but cannot be read.
 struct StoredHistory {
-    Json elements = Json::array();
+    explicit StoredHistory(const QString& path) {
+        const auto stored = readStoredBytes(path);
+        if (!stored) return;
+        bytes = *stored;
+        auto parsed = parseHistory(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        damaged = !parsed;
+        if (parsed) elements = std::move(*parsed);
+    }
+    StoredHistory(const StoredHistory&) = delete;
+    StoredHistory& operator=(const StoredHistory&) = delete;
+
+    std::vector<std::string_view> texts() const {
+        std::vector<std::string_view> out;
+        out.reserve(elements.size() + 1);
+        for (const auto& element : elements) out.push_back(element.text);
+        return out;
+    }
+
+    QByteArray bytes;  // the elements' texts point into it
+    std::vector<HistoryElement> elements;
     bool damaged = false;
 };
-
-StoredHistory readHistory(const QString& path) {
-    StoredJson stored = readStoredJson(path);
-    if (isDamaged(stored, &Json::is_array)) return {Json::array(), true};
-    if (stored.state == StoredJson::State::missing) return {};
-    return {std::move(stored.value), false};
-}
-
-std::optional<int> intAt(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number_integer()) return std::nullopt;
-    if (it->is_number_unsigned()) {
-        const auto value = it->get<std::uint64_t>();
-        if (value > std::uint64_t(std::numeric_limits<int>::max())) return std::nullopt;
-        return int(value);
-    }
-    const auto value = it->get<std::int64_t>();
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return std::nullopt;
-    return int(value);
-}
 
 }  // namespace
 
 StoreError::StoreError(const QString& message) : utf8_(message.toUtf8()) {}
-
-// ---- SessionRecord ---------------------------------------------------------------------------------------
-
-std::optional<SessionRecord> SessionRecord::fromJson(const Json& object) {
-    if (!object.is_object()) return std::nullopt;
-    const auto text = [&](const char* key) -> const std::string* {
-        const auto it = object.find(key);
-        return it != object.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
-    };
-    const std::string* id = text("id");
-    const std::string* name = text("name");
-    const std::string* label = text("label");
-    const std::string* completedAt = text("completedAt");
-    const auto score = intAt(object, "scorePercent");
-    const auto windows = intAt(object, "focusWindows");
-    const auto duration = object.find("totalFocusDuration");
-    if (!id || !name || !label || !completedAt || !score || !windows || duration == object.end() ||
-        !duration->is_number_integer() ||
-        (duration->is_number_unsigned() &&
-         duration->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max())))
-        return std::nullopt;
-    return SessionRecord{*id, *name, *label, *score, *windows, duration->get<std::int64_t>(), *completedAt};
-}
-
-Json SessionRecord::toJson() const {
-    Json object = Json::object();
-    object["id"] = id;
-    object["name"] = name;
-    object["label"] = label;
-    object["scorePercent"] = scorePercent;
-    object["focusWindows"] = focusWindows;
-    object["totalFocusDuration"] = totalFocusDuration;
-    object["completedAt"] = completedAt;
-    return object;
-}
-
-SessionRecord SessionRecord::copyWith(std::optional<std::string> newName, std::optional<std::string> newLabel) const {
-    SessionRecord copy = *this;
-    if (newName) copy.name = std::move(*newName);
-    if (newLabel) copy.label = std::move(*newLabel);
-    return copy;
-}
 
 // ---- Directory -------------------------------------------------------------------------------------------
 
@@ -252,13 +218,11 @@ QFuture<std::vector<SessionRecord>> LocalStore::loadSessions() {
     return runOn(sessionsWorker_, [lookup = lookup_] {
         std::vector<SessionRecord> records;
         try {
-            const StoredJson stored = readStoredJson(lookup() + QLatin1Char('/') + kSessionsFile);
-            if (stored.state != StoredJson::State::parsed || !stored.value.is_array()) return records;
-            records.reserve(stored.value.size());
-            for (const Json& element : stored.value) {
-                // A record that cannot be read hides only itself.
-                if (auto record = SessionRecord::fromJson(element)) records.push_back(std::move(*record));
-            }
+            StoredHistory history(lookup() + QLatin1Char('/') + kSessionsFile);
+            records.reserve(history.elements.size());
+            // A record that cannot be read hides only itself.
+            for (auto& element : history.elements)
+                if (element.record) records.push_back(std::move(*element.record));
         } catch (const std::exception&) {
             records.clear();
         }
@@ -269,21 +233,24 @@ QFuture<std::vector<SessionRecord>> LocalStore::loadSessions() {
 QFuture<void> LocalStore::addSession(SessionRecord record) {
     return runOn(sessionsWorker_, [lookup = lookup_, record = std::move(record)] {
         const QString path = lookup() + QLatin1Char('/') + kSessionsFile;
-        StoredHistory history = readHistory(path);
-        history.elements.push_back(record.toJson());
-        replaceFile(path, history.damaged, compact(history.elements));
+        const StoredHistory history(path);
+        auto texts = history.texts();
+        const std::string added = compact(record.toJson());
+        texts.push_back(added);
+        replaceFile(path, history.damaged, joinHistory(texts));
     });
 }
 
 QFuture<void> LocalStore::updateSession(SessionRecord record) {
     return runOn(sessionsWorker_, [lookup = lookup_, record = std::move(record)] {
         const QString path = lookup() + QLatin1Char('/') + kSessionsFile;
-        StoredHistory history = readHistory(path);
-        for (Json& element : history.elements) {
-            const auto stored = SessionRecord::fromJson(element);
-            if (stored && stored->id == record.id) {
-                element = record.toJson();
-                replaceFile(path, history.damaged, compact(history.elements));
+        const StoredHistory history(path);
+        for (std::size_t i = 0; i < history.elements.size(); ++i) {
+            if (history.elements[i].record && history.elements[i].record->id == record.id) {
+                auto texts = history.texts();
+                const std::string updated = compact(record.toJson());
+                texts[i] = updated;
+                replaceFile(path, history.damaged, joinHistory(texts));
                 return;
             }
         }
@@ -293,23 +260,31 @@ QFuture<void> LocalStore::updateSession(SessionRecord record) {
 QFuture<void> LocalStore::deleteSession(std::string id) {
     return runOn(sessionsWorker_, [lookup = lookup_, id = std::move(id)] {
         const QString path = lookup() + QLatin1Char('/') + kSessionsFile;
-        StoredHistory history = readHistory(path);
-        Json kept = Json::array();
-        for (Json& element : history.elements) {
-            const auto stored = SessionRecord::fromJson(element);
-            if (!stored || stored->id != id) kept.push_back(std::move(element));
-        }
-        replaceFile(path, history.damaged, compact(kept));
+        const StoredHistory history(path);
+        std::vector<std::string_view> kept;
+        for (const auto& element : history.elements)
+            if (!element.record || element.record->id != id) kept.push_back(element.text);
+        replaceFile(path, history.damaged, joinHistory(kept));
     });
 }
 
-std::vector<SessionRecord> LocalStore::top10(std::vector<SessionRecord> records) {
-    std::stable_sort(records.begin(), records.end(), [](const SessionRecord& a, const SessionRecord& b) {
-        if (a.scorePercent != b.scorePercent) return a.scorePercent > b.scorePercent;
-        return a.completedAt > b.completedAt;
-    });
-    if (records.size() > 10) records.resize(10);
-    return records;
+std::vector<SessionRecord> LocalStore::top10(const std::vector<SessionRecord>& records) {
+    // Equal records keep their history order.
+    const auto before = [&](std::size_t a, std::size_t b) {
+        const SessionRecord& x = records[a];
+        const SessionRecord& y = records[b];
+        if (x.scorePercent != y.scorePercent) return x.scorePercent > y.scorePercent;
+        if (x.completedAt != y.completedAt) return x.completedAt > y.completedAt;
+        return a < b;
+    };
+    std::vector<std::size_t> order(records.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const std::size_t count = std::min<std::size_t>(10, order.size());
+    std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(count), order.end(), before);
+    std::vector<SessionRecord> top;
+    top.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) top.push_back(records[order[i]]);
+    return top;
 }
 
 }  // namespace pestrel

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "store/session_record.h"
 #include "store/timer_prefs.h"
 
 namespace pestrel {
@@ -38,25 +39,6 @@ public:
 
 private:
     QByteArray utf8_;
-};
-
-// One finished session in the history.
-struct SessionRecord {
-    std::string id;    // microseconds since the Unix epoch at completion, in decimal
-    std::string name;  // the stream or timer that ran; the user may rename it
-    std::string label;
-    int scorePercent = 0;
-    int focusWindows = 0;
-    std::int64_t totalFocusDuration = 0;  // milliseconds
-    std::string completedAt;              // local ISO-8601 text, see formatIsoLocal
-
-    // The record an object holds, or nothing unless all seven keys are there with the right JSON types.
-    static std::optional<SessionRecord> fromJson(const Json& object);
-    // The object with the seven keys in stored order.
-    Json toJson() const;
-    // This record with the given name and/or label; everything else unchanged.
-    SessionRecord copyWith(std::optional<std::string> newName = std::nullopt,
-                           std::optional<std::string> newLabel = std::nullopt) const;
 };
 
 // Yields the folder of the store's files, creating it when missing; throws StoreError when there is none.
@@ -89,7 +71,7 @@ public:
     QFuture<void> deleteSession(std::string id);
 
     // The ten best records: higher score first, on equal scores the later completedAt text first.
-    static std::vector<SessionRecord> top10(std::vector<SessionRecord> records);
+    static std::vector<SessionRecord> top10(const std::vector<SessionRecord>& records);
 
 private:
     DirectoryLookup lookup_;

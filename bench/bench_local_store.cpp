@@ -1,0 +1,74 @@
+// What the session controller does when a session completes: add the record, read the history back, take the
+// top ten. Histories of 1,000 to 100,000 records; each iteration adds one more, so the size grows by the
+// iteration count (small next to the history).
+
+#include <benchmark/benchmark.h>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <string>
+
+#include "store/local_store.h"
+
+namespace {
+
+using pestrel::Json;
+using pestrel::LocalStore;
+using pestrel::SessionRecord;
+
+SessionRecord makeRecord(std::int64_t i) {
+    return SessionRecord{std::to_string(1'741'079'702'120'045 + i),
+                         "Deep work " + std::to_string(i % 17),
+                         "",
+                         int(i * 37 % 101),
+                         3,
+                         4'500'000 + i,
+                         "2025-03-04T09:15:02.120045"};
+}
+
+// A store over a fresh folder whose history holds `count` records.
+struct Fixture {
+    QTemporaryDir root;
+    std::unique_ptr<LocalStore> store;
+
+    explicit Fixture(std::int64_t count) {
+        const QString dir = root.path();
+        Json history = Json::array();
+        for (std::int64_t i = 0; i < count; ++i) history.push_back(makeRecord(i).toJson());
+        QFile file(dir + "/sessions.json");
+        if (!file.open(QIODevice::WriteOnly)) std::abort();
+        file.write(QByteArray::fromStdString(history.dump()));
+        file.close();
+        store = std::make_unique<LocalStore>([dir] { return dir; });
+    }
+};
+
+void addLoadTop10(benchmark::State& state) {
+    Fixture fixture(state.range(0));
+    std::int64_t next = state.range(0);
+    for (auto _ : state) {
+        fixture.store->addSession(makeRecord(next++)).waitForFinished();
+        const auto records = fixture.store->loadSessions().result();
+        benchmark::DoNotOptimize(LocalStore::top10(records));
+    }
+}
+
+void loadOnly(benchmark::State& state) {
+    Fixture fixture(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(fixture.store->loadSessions().result());
+}
+
+void top10Only(benchmark::State& state) {
+    std::vector<SessionRecord> records;
+    for (std::int64_t i = 0; i < state.range(0); ++i) records.push_back(makeRecord(i));
+    for (auto _ : state) benchmark::DoNotOptimize(LocalStore::top10(records));
+}
+
+}  // namespace
+
+BENCHMARK(addLoadTop10)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(loadOnly)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(top10Only)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
