@@ -1,13 +1,36 @@
 #include "host/main_window.h"
 
+#include "host/monitor_plugin.h"
+#include "toolkit/app_id.h"
 #include "toolkit/app_view.h"
+
+#include <QApplication>
 
 namespace pestrel {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), appView_(new AppView(this)) {
-    setWindowTitle(QStringLiteral("Pestrel"));
-    setCentralWidget(appView_);
-    resize(480, 720);
+void configureHostApplication() {
+    QApplication::setApplicationName(QString::fromLatin1(kAppId));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
+    QApplication::setQuitOnLastWindowClosed(true);
 }
+
+MainWindow::MainWindow(std::shared_ptr<WindowSystem> windowSystem, QWidget* parent)
+    : QMainWindow(parent), plugins_(messengers_.host()), appView_(new AppView(this)) {
+    resize(480, 720);
+    // Installing the content must not resize the window.
+    const QRect frame = geometry();
+    setCentralWidget(appView_);
+    setGeometry(frame);
+
+    appView_->setMessenger(&messengers_.app());
+    // Audio playback for the app's players is registered here with appView_->setAudioPlayback.
+    if (PluginRegistrar* registrar = plugins_.registrarFor("MonitorPlugin")) {
+        MonitorPlugin::registerWith(registrar->messenger(), std::move(windowSystem));
+    }
+    setWindowTitle(QStringLiteral("Pestrel"));
+    setAttribute(Qt::WA_QuitOnClose);
+}
+
+MainWindow::~MainWindow() = default;
 
 }  // namespace pestrel

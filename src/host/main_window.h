@@ -1,19 +1,37 @@
 #pragma once
 
+#include "host/plugin_registry.h"
+#include "toolkit/binary_messenger.h"
+
 #include <QMainWindow>
+
+#include <memory>
 
 namespace pestrel {
 
 class AppView;
+class WindowSystem;
 
-// The program's one window, titled "Pestrel". Closing it quits the program.
+// Application-wide settings the host makes before it opens a window: on X11 the application name becomes every
+// window's WM_CLASS class, which is how Pestrel recognises its own windows (titles stay as set).
+void configureHostApplication();
+
+// The program's one window, titled "Pestrel", whose whole content is the app view. It carries the channels
+// between host and app: the app view gets the app's end of the messenger, the host's plug-ins the other end.
+// Closing it quits the program.
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // `windowSystem` answers the monitor plug-in; the window keeps it alive.
+    explicit MainWindow(std::shared_ptr<WindowSystem> windowSystem, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
     AppView* appView() const { return appView_; }
+    PluginRegistry& plugins() { return plugins_; }
 
 private:
+    LocalMessengerPair messengers_;
+    PluginRegistry plugins_;
     AppView* appView_;
 };
 

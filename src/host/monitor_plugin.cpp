@@ -1,0 +1,263 @@
+#include "host/monitor_plugin.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFuture>
+#include <QString>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace pestrel {
+
+namespace {
+
+constexpr int kPollIntervalMs = 1000;
+
+// `text` as valid UTF-8: a malformed sequence from the system becomes U+FFFD, so every record stays encodable.
+std::string validUtf8(const std::string& text) { return QString::fromStdString(text).toStdString(); }
+
+EncodableValue optionalString(const std::optional<std::string>& text) {
+    if (!text) return EncodableValue();
+    return EncodableValue(validUtf8(*text));
+}
+
+bool fitsPid(std::int64_t value) {
+    return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
+}
+
+bool fitsWindowNumber(std::int64_t value) {
+    return value >= 0 && value <= std::numeric_limits<std::uint32_t>::max();
+}
+
+bool within(double a, double b) { return std::abs(a - b) <= kTitleMatchTolerance; }
+
+}  // namespace
+
+MonitorPlugin::MonitorPlugin(std::shared_ptr<WindowSystem> windowSystem) : windowSystem_(std::move(windowSystem)) {}
+
+MonitorPlugin::~MonitorPlugin() = default;
+
+std::shared_ptr<MonitorPlugin> MonitorPlugin::registerWith(BinaryMessenger& messenger,
+                                                           std::shared_ptr<WindowSystem> windowSystem) {
+    auto plugin = std::make_shared<MonitorPlugin>(windowSystem);
+    EventChannel(messenger, kFrontmostWindowChannel).setStreamHandler(plugin);
+    MethodChannel(messenger, kMonitorChannel)
+        .setMethodCallHandler([windowSystem](const MethodCall& call, const MethodResult& result) {
+            handleMethodCall(windowSystem, call, result);
+        });
+    return plugin;
+}
+
+// --- The frontmost-window watcher ---
+
+std::optional<MethodError> MonitorPlugin::onListen(const EncodableValue&, EventSink sink) {
+    timer_.reset();
+    eventSink_ = std::move(sink);
+    hasPolled_ = false;
+    lastKey_.reset();
+    pollFrontmostWindow();
+    timer_ = std::make_unique<QTimer>();
+    timer_->setInterval(kPollIntervalMs);
+    QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] { pollFrontmostWindow(); });
+    timer_->start();
+    return std::nullopt;
+}
+
+std::optional<MethodError> MonitorPlugin::onCancel(const EncodableValue&) {
+    timer_.reset();
+    eventSink_.reset();
+    hasPolled_ = false;
+    lastKey_.reset();
+    return std::nullopt;
+}
+
+bool MonitorPlugin::isWatching() const { return timer_ && timer_->isActive(); }
+
+void MonitorPlugin::pollFrontmostWindow() {
+    if (!eventSink_) return;
+    const auto app = windowSystem_->frontmostApplication();
+    if (!app) return;
+    const auto windows = onScreenLayerZeroWindows(*windowSystem_);
+    const auto front = std::find_if(windows.begin(), windows.end(), [&app](const WindowEntry& w) {
+        return w.ownerPid && *w.ownerPid == app->pid;
+    });
+    if (front == windows.end() || !front->number) return;
+    const std::int64_t number = *front->number;
+    const std::string key = windowKey(number, app->bundleId);
+    if (hasPolled_ && lastKey_ == key) return;
+    hasPolled_ = true;
+    lastKey_ = key;
+    eventSink_->success(EncodableMap{{"windowId", number}, {"bundleId", optionalString(app->bundleId)}});
+}
+
+std::string MonitorPlugin::windowKey(std::int64_t windowNumber, const std::optional<std::string>& bundleId) {
+    return std::to_string(windowNumber) + "|" + bundleId.value_or("");
+}
+
+// --- The request channel ---
+
+void MonitorPlugin::handleMethodCall(const std::shared_ptr<WindowSystem>& windowSystem, const MethodCall& call,
+                                     const MethodResult& result) {
+    const std::string& method = call.method;
+    if (method == "listWindows") {
+        result.success(listWindows(*windowSystem));
+    } else if (method == "listRunningApps") {
+        result.success(listRunningApps(*windowSystem));
+    } else if (method == "windowThumbnail") {
+        const EncodableValue* id = call.arguments.find("windowId");
+        if (!id || !id->isInt()) {
+            result.error("bad_args", "windowThumbnail requires an Int windowId");
+            return;
+        }
+        // A number outside the window number range names no window.
+        if (!fitsWindowNumber(*id->asInt())) {
+            result.success();
+            return;
+        }
+        const auto number = static_cast<std::uint32_t>(*id->asInt());
+        // Asked here, on the UI thread: the permission queries are not meant for other threads.
+        const bool captureAllowed = windowSystem->screenCaptureAllowed();
+        QtConcurrent::run([windowSystem, number, captureAllowed] {
+            return thumbnailPNG(*windowSystem, number, captureAllowed);
+        }).then(QCoreApplication::instance(), [result](const std::optional<QByteArray>& png) {
+            result.success(png ? EncodableValue::fromBytes(*png) : EncodableValue());
+        });
+    } else if (method == "thumbnailsAvailable") {
+        result.success(windowSystem->screenCaptureAllowed());
+    } else if (method == "requestThumbnailAccess") {
+        result.success(windowSystem->requestScreenCapture());
+    } else if (method == "accessibilityAvailable") {
+        result.success(windowSystem->accessibilityTrusted());
+    } else if (method == "requestAccessibilityAccess") {
+        result.success(windowSystem->requestAccessibilityTrust());
+    } else {
+        result.notImplemented();
+    }
+}
+
+std::vector<WindowEntry> MonitorPlugin::onScreenLayerZeroWindows(WindowSystem& windowSystem) {
+    std::vector<WindowEntry> windows = windowSystem.onScreenWindows();
+    std::erase_if(windows, [](const WindowEntry& w) { return w.layer != std::int64_t{0}; });
+    return windows;
+}
+
+EncodableList MonitorPlugin::listWindows(WindowSystem& windowSystem) {
+    const auto entries = onScreenLayerZeroWindows(windowSystem);
+    const bool trusted = windowSystem.accessibilityTrusted();
+    // Both tables live for this one call only.
+    std::map<std::int32_t, std::size_t> handledPerProcess;
+    std::map<std::int32_t, std::vector<AccessibilityWindow>> accessibilityCache;
+    EncodableList records;
+    for (const auto& entry : entries) {
+        if (!entry.number || !fitsWindowNumber(*entry.number)) continue;
+        if (!entry.ownerPid || !fitsPid(*entry.ownerPid)) continue;
+        if (!entry.ownerName) continue;
+        const auto pid = static_cast<std::int32_t>(*entry.ownerPid);
+        std::optional<std::string> bundleId;
+        if (const auto app = windowSystem.runningApplication(pid)) bundleId = app->bundleId;
+        const std::size_t fallbackIndex = handledPerProcess[pid]++;
+        std::optional<std::string> title;
+        if (trusted) {
+            auto cached = accessibilityCache.find(pid);
+            if (cached == accessibilityCache.end()) {
+                cached = accessibilityCache.emplace(pid, windowSystem.accessibilityWindows(pid)).first;
+            }
+            title = matchTitle(entry.bounds, cached->second, fallbackIndex);
+        }
+        records.emplace_back(EncodableMap{
+            {"windowId", *entry.number},
+            {"ownerPid", pid},
+            {"ownerName", validUtf8(*entry.ownerName)},
+            {"bundleId", optionalString(bundleId)},
+            {"title", optionalString(title)},
+        });
+    }
+    return records;
+}
+
+std::optional<std::string> MonitorPlugin::matchTitle(const std::optional<WindowRect>& frame,
+                                                     const std::vector<AccessibilityWindow>& windows,
+                                                     std::size_t fallbackIndex) {
+    if (frame) {
+        const AccessibilityWindow* match = nullptr;
+        int matches = 0;
+        for (const auto& window : windows) {
+            if (!window.frame) continue;
+            const WindowRect& f = *window.frame;
+            if (within(f.x, frame->x) && within(f.y, frame->y) && within(std::abs(f.width), std::abs(frame->width)) &&
+                within(std::abs(f.height), std::abs(frame->height))) {
+                match = &window;
+                ++matches;
+            }
+        }
+        if (matches == 1) return match->title;
+    }
+    if (fallbackIndex < windows.size()) return windows[fallbackIndex].title;
+    return std::nullopt;
+}
+
+EncodableList MonitorPlugin::listRunningApps(WindowSystem& windowSystem) {
+    struct Record {
+        std::string sortKey;  // NFC as UTF-8: byte order is code-point order
+        std::string bundleId;
+        std::string name;
+    };
+    std::vector<Record> records;
+    for (const auto& app : windowSystem.runningApplications()) {
+        if (!app.regular || !app.bundleId || !app.localizedName) continue;
+        const QString name = QString::fromStdString(*app.localizedName);
+        records.push_back({name.normalized(QString::NormalizationForm_C).toStdString(), validUtf8(*app.bundleId),
+                           name.toStdString()});
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const Record& a, const Record& b) { return a.sortKey < b.sortKey; });
+    EncodableList list;
+    list.reserve(records.size());
+    for (auto& record : records) {
+        list.emplace_back(EncodableMap{{"bundleId", std::move(record.bundleId)}, {"name", std::move(record.name)}});
+    }
+    return list;
+}
+
+// --- Thumbnails ---
+
+std::optional<QByteArray> MonitorPlugin::thumbnailPNG(WindowSystem& windowSystem, std::uint32_t windowNumber,
+                                                      bool captureAllowed) {
+    if (captureAllowed) {
+        if (const auto picture = windowSystem.captureWindow(windowNumber)) {
+            if (auto png = scaledPNGData(*picture, kThumbnailMaxWidth)) return png;
+        }
+    }
+    const auto owner = windowSystem.windowOwnerPid(windowNumber);
+    if (!owner) return std::nullopt;
+    const auto icon = windowSystem.applicationIcon(*owner);
+    if (!icon || icon->width() <= 0 || icon->height() <= 0) return std::nullopt;
+    return pngData(*icon);
+}
+
+std::optional<QByteArray> MonitorPlugin::scaledPNGData(const QImage& image, int maxWidth) {
+    const int w = image.width();
+    const int h = image.height();
+    if (w <= 0 || h <= 0 || maxWidth <= 0) return std::nullopt;
+    const double scale = std::min(static_cast<double>(maxWidth) / w, 1.0);
+    const int targetWidth = std::max(1, static_cast<int>(w * scale));
+    const int targetHeight = std::max(1, static_cast<int>(h * scale));
+    const QImage scaled = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                              .scaled(targetWidth, targetHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.isNull()) return std::nullopt;
+    return pngData(scaled);
+}
+
+std::optional<QByteArray> MonitorPlugin::pngData(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace pestrel

@@ -1,0 +1,86 @@
+#pragma once
+
+// The host's side of the monitor channels:
+//   "pestrel/monitor"           requests: listWindows, listRunningApps, windowThumbnail, thumbnailsAvailable,
+//                               requestThumbnailAccess, accessibilityAvailable, requestAccessibilityAccess;
+//   "pestrel/frontmost_window"  events {"windowId": int, "bundleId": string|null} whenever the frontmost window or
+//                               its application changes, polled once a second while the app listens.
+// Everything runs on the UI thread except the picture work of windowThumbnail, which runs on the shared thread
+// pool and replies from the UI thread.
+
+#include "host/window_system.h"
+#include "toolkit/channels.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QTimer;
+
+namespace pestrel {
+
+inline constexpr char kMonitorChannel[] = "pestrel/monitor";
+inline constexpr char kFrontmostWindowChannel[] = "pestrel/frontmost_window";
+// Thumbnails are reduced to at most this many pixels wide.
+inline constexpr int kThumbnailMaxWidth = 300;
+// How far apart, in points, a window's bounds and an accessibility frame may be and still be the same window.
+inline constexpr double kTitleMatchTolerance = 2.0;
+
+class MonitorPlugin final : public StreamHandler {
+public:
+    explicit MonitorPlugin(std::shared_ptr<WindowSystem> windowSystem);
+    ~MonitorPlugin() override;
+
+    // Creates both monitor channels on `messenger`: a new plug-in becomes the event channel's stream handler (the
+    // channel keeps it alive) and the dispatcher answers the request channel. Returns the plug-in.
+    static std::shared_ptr<MonitorPlugin> registerWith(BinaryMessenger& messenger,
+                                                       std::shared_ptr<WindowSystem> windowSystem);
+
+    // Event channel: starts watching (polls at once, then every second) and restarts de-duplication.
+    std::optional<MethodError> onListen(const EncodableValue& arguments, EventSink sink) override;
+    // Event channel: stops watching.
+    std::optional<MethodError> onCancel(const EncodableValue& arguments) override;
+    // One poll: sends an event when the frontmost window's key differs from the last one sent since the listen.
+    void pollFrontmostWindow();
+    // Whether the one-second poll timer runs.
+    bool isWatching() const;
+
+    // The request channel's dispatcher. Uses no plug-in state, only the window system.
+    static void handleMethodCall(const std::shared_ptr<WindowSystem>& windowSystem, const MethodCall& call,
+                                 const MethodResult& result);
+
+    // On-screen windows of layer 0, front to back.
+    static std::vector<WindowEntry> onScreenLayerZeroWindows(WindowSystem& windowSystem);
+    // "windowNumber|bundleId", nothing after the bar when there is no bundle id.
+    static std::string windowKey(std::int64_t windowNumber, const std::optional<std::string>& bundleId);
+    // Window records, front to back, with titles when accessibility is trusted.
+    static EncodableList listWindows(WindowSystem& windowSystem);
+    // The title of the accessibility window that matches `frame` within the tolerance, or else the one at
+    // `fallbackIndex`; nothing when neither exists.
+    static std::optional<std::string> matchTitle(const std::optional<WindowRect>& frame,
+                                                 const std::vector<AccessibilityWindow>& windows,
+                                                 std::size_t fallbackIndex);
+    // Regular applications with an id and a name, stably sorted by name in code-point order after NFC.
+    static EncodableList listRunningApps(WindowSystem& windowSystem);
+    // The thumbnail of one window: its picture when capture is allowed and works, else its owner's icon; nothing
+    // when the window does not exist. Safe on a background thread.
+    static std::optional<QByteArray> thumbnailPNG(WindowSystem& windowSystem, std::uint32_t windowNumber,
+                                                  bool captureAllowed);
+    // PNG of `image` scaled to at most `maxWidth` pixels wide, never enlarged; nothing for an empty image.
+    static std::optional<QByteArray> scaledPNGData(const QImage& image, int maxWidth);
+    // PNG of `image`; nothing when encoding fails.
+    static std::optional<QByteArray> pngData(const QImage& image);
+
+private:
+    std::shared_ptr<WindowSystem> windowSystem_;
+    std::optional<EventSink> eventSink_;
+    std::unique_ptr<QTimer> timer_;
+    bool hasPolled_ = false;
+    std::optional<std::string> lastKey_;
+};
+
+}  // namespace pestrel

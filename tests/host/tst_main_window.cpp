@@ -1,0 +1,82 @@
+#include "host/fake/fake_window_system.h"
+#include "host/main_window.h"
+#include "host/monitor_plugin.h"
+#include "toolkit/app_id.h"
+#include "toolkit/app_view.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace pestrel;
+
+namespace {
+
+// A root that would like far more room than the window has.
+class GreedyRoot final : public QWidget {
+public:
+    QSize sizeHint() const override { return {1600, 1400}; }
+};
+
+}  // namespace
+
+class TestMainWindow final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { configureHostApplication(); }
+    void windowOnTheDesktop();
+    void monitorChannelsAnswerTheApp();
+    void closingQuits();
+};
+
+void TestMainWindow::windowOnTheDesktop() {
+    MainWindow window(std::make_shared<FakeWindowSystem>());
+    const QSize before = window.size();
+    window.appView()->setRoot(new GreedyRoot);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Pestrel"));
+    QCOMPARE(window.size(), before);
+
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
+                                          QStringLiteral("WM_CLASS"), QStringLiteral("_NET_WM_NAME")});
+    QVERIFY(xprop.waitForFinished(5000));
+    const QString properties = QString::fromUtf8(xprop.readAllStandardOutput());
+    QVERIFY2(properties.contains(QStringLiteral(", \"%1\"").arg(QString::fromLatin1(kAppId))), qPrintable(properties));
+    QVERIFY2(properties.contains(QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Pestrel\"")), qPrintable(properties));
+}
+
+void TestMainWindow::monitorChannelsAnswerTheApp() {
+    auto fake = std::make_shared<FakeWindowSystem>();
+    fake->setWindows({WindowEntry{5, 50, std::string("Five"), 0, {}}});
+    fake->setFrontmost(RunningApplication{50, std::string("org.example.Five"), std::string("Five"), true});
+    MainWindow window(fake);
+    QVERIFY(window.plugins().contains("MonitorPlugin"));
+    QVERIFY(!window.plugins().registrarFor("MonitorPlugin"));  // one plug-in per key
+    BinaryMessenger* messenger = window.appView()->messenger();
+    QVERIFY(messenger);
+
+    auto answer = MethodChannel(*messenger, kMonitorChannel).invokeMethod("listWindows");
+    QTRY_VERIFY(answer.isFinished());
+    QCOMPARE(answer.result().result.asList()->size(), std::size_t{1});
+
+    auto events = EventChannel(*messenger, kFrontmostWindowChannel).listen();
+    QSignalSpy spy(events.get(), &EventSubscription::event);
+    QTRY_COMPARE(spy.count(), 1);
+}
+
+void TestMainWindow::closingQuits() {
+    QVERIFY(QApplication::quitOnLastWindowClosed());
+    MainWindow window(std::make_shared<FakeWindowSystem>());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTimer::singleShot(100, &window, &QWidget::close);
+    QTimer::singleShot(10000, qApp, [] { QApplication::exit(99); });  // would mean the close did not quit
+    QCOMPARE(QApplication::exec(), 0);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
