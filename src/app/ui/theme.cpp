@@ -1,0 +1,452 @@
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QEasingCurve>
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace pestrel {
+
+namespace {
+
+std::function<bool()>& animationsOffQuery() {
+    static std::function<bool()> query;
+    return query;
+}
+
+// Whether focus is being shown: after a key press, or after the focus arrived by Tab, Backtab or a shortcut, the
+// focused control draws its ring; a mouse or touch press hides it again. So the focus that a window hands to its
+// first control on activation, or that a click leaves behind, draws no ring until the keyboard is used.
+class FocusHighlight final : public QObject {
+public:
+    static FocusHighlight& instance() {
+        static auto* highlight = [] {
+            auto* h = new FocusHighlight;
+            QCoreApplication::instance()->installEventFilter(h);
+            return h;
+        }();
+        return *highlight;
+    }
+
+    bool keyboard() const { return keyboard_; }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress: setKeyboard(true); break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress: setKeyboard(false); break;
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+                setKeyboard(true);
+            break;
+        }
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void setKeyboard(bool keyboard) {
+        if (keyboard == keyboard_)
+            return;
+        keyboard_ = keyboard;
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->update();
+    }
+
+    bool keyboard_ = false;
+};
+
+QColor withOpacity(QColor color, qreal opacity) {
+    color.setAlphaF(opacity);
+    return color;
+}
+
+QFont labelFont(const QFont& base, qreal points, QFont::Weight weight) {
+    QFont font = base;
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    return font;
+}
+
+// The outline of `rect` with corner radius `radius`, shrunk by `inset` on every side (radius shrinks with it).
+QPainterPath roundedPath(QRectF rect, qreal radius, qreal inset) {
+    QPainterPath path;
+    const QRectF r = rect.adjusted(inset, inset, -inset, -inset);
+    const qreal rr = std::max<qreal>(0, radius - inset);
+    path.addRoundedRect(r, rr, rr);
+    return path;
+}
+
+// Strokes a line of `side` just inside `rect` shrunk by `inset`.
+void strokeInside(QPainter& painter, QRectF rect, qreal radius, qreal inset, const BorderSide& side) {
+    if (side.width <= 0 || side.color.alpha() == 0)
+        return;
+    const qreal half = side.width / 2.0;
+    painter.setPen(QPen(side.color, side.width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(roundedPath(rect, radius, inset + half));
+}
+
+}  // namespace
+
+// --- PRTheme ---------------------------------------------------------------------------------------------------
+
+QColor PRTheme::modeColor(FeedbackMode mode) {
+    switch (mode) {
+    case FeedbackMode::taunt: return QColor(0xFF, 0x6B, 0x4A);
+    case FeedbackMode::encourage: return QColor(0x58, 0xB7, 0xFF);
+    case FeedbackMode::drill: return QColor(0xA3, 0xB1, 0x8A);
+    case FeedbackMode::explicit_: return QColor(0xC2, 0x25, 0x5C);
+    }
+    return accent;
+}
+
+QString PRTheme::modeLabel(FeedbackMode mode) {
+    switch (mode) {
+    case FeedbackMode::taunt: return QStringLiteral("TAUNT");
+    case FeedbackMode::encourage: return QStringLiteral("ENCOURAGE");
+    case FeedbackMode::drill: return QStringLiteral("DRILL");
+    case FeedbackMode::explicit_: return QStringLiteral("EXPLICIT");
+    }
+    return {};
+}
+
+QString PRTheme::modeFamily(FeedbackMode mode) {
+    switch (mode) {
+    case FeedbackMode::taunt:
+    case FeedbackMode::explicit_: return QStringLiteral("PassionOne");
+    case FeedbackMode::encourage: return QStringLiteral("Fredoka");
+    case FeedbackMode::drill: return QStringLiteral("BigShouldersStencil");
+    }
+    return {};
+}
+
+BorderSide PRTheme::focusRingSide(const QWidget* control, BorderSide restSide) {
+    return hasKeyboardFocus(control) ? BorderSide{accent, 2} : restSide;
+}
+
+bool PRTheme::hasKeyboardFocus(const QWidget* control) {
+    return control != nullptr && control->hasFocus() && FocusHighlight::instance().keyboard();
+}
+
+std::chrono::milliseconds PRTheme::motionDurationFor(const QWidget* /*context*/) {
+    const auto& query = animationsOffQuery();
+    const bool off = query ? query() : desktopAnimationsOff();
+    return off ? std::chrono::milliseconds(0) : std::chrono::milliseconds(200);
+}
+
+void PRTheme::setAnimationsOffQuery(std::function<bool()> query) {
+    animationsOffQuery() = std::move(query);
+}
+
+bool PRTheme::desktopAnimationsOff() {
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    for (const char* toolkit : {"gtk-4.0", "gtk-3.0"}) {
+        const QSettings ini(config + QLatin1Char('/') + QLatin1String(toolkit) + QStringLiteral("/settings.ini"),
+                            QSettings::IniFormat);
+        const QVariant value = ini.value(QStringLiteral("Settings/gtk-enable-animations"));
+        if (!value.isValid())
+            continue;
+        const QString text = value.toString().trimmed().toLower();
+        return text == QLatin1String("false") || text == QLatin1String("0") || text == QLatin1String("no") ||
+               text == QLatin1String("off");
+    }
+    return false;
+}
+
+// --- Countdown ---------------------------------------------------------------------------------------------------
+
+qreal CountdownStyle::digitCellWidth() const {
+    const QFontMetricsF metrics(font);
+    qreal widest = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(digit)));
+    return widest;
+}
+
+qreal CountdownStyle::advance(const QString& text) const {
+    const QFontMetricsF metrics(font);
+    const qreal cell = digitCellWidth();
+    qreal width = 0;
+    for (const QChar c : text)
+        width += c.isDigit() ? cell : metrics.horizontalAdvance(c);
+    return width;
+}
+
+void CountdownStyle::draw(QPainter& painter, QPointF baselineOrigin, const QString& text) const {
+    const QFontMetricsF metrics(font);
+    const qreal cell = digitCellWidth();
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(color);
+    qreal x = baselineOrigin.x();
+    for (const QChar c : text) {
+        const qreal own = metrics.horizontalAdvance(c);
+        if (c.isDigit()) {
+            painter.drawText(QPointF(x + (cell - own) / 2, baselineOrigin.y()), QString(c));
+            x += cell;
+        } else {
+            painter.drawText(QPointF(x, baselineOrigin.y()), QString(c));
+            x += own;
+        }
+    }
+    painter.restore();
+}
+
+CountdownStyle prCountdownStyle(FeedbackMode mode) {
+    QFont font(PRTheme::modeFamily(mode));
+    font.setWeight(QFont::Bold);
+    return CountdownStyle{PRTheme::accent, font};
+}
+
+// --- PRControl -----------------------------------------------------------------------------------------------------
+
+PRControl::PRControl(const QString& label, std::function<void()> onPressed, QWidget* parent)
+    : QAbstractButton(parent) {
+    FocusHighlight::instance();
+    setText(label);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (onPressed_)
+            onPressed_();
+    });
+    setOnPressed(std::move(onPressed));
+}
+
+void PRControl::setOnPressed(std::function<void()> onPressed) {
+    onPressed_ = std::move(onPressed);
+    setEnabled(static_cast<bool>(onPressed_));
+    setCursor(onPressed_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+QSize PRControl::sizeHint() const {
+    const ControlLook l = look();
+    const QFontMetrics metrics(font());
+    int contentWidth = metrics.horizontalAdvance(text());
+    int contentHeight = metrics.height();
+    if (!icon().isNull()) {
+        contentWidth += iconSize().width() + 8;
+        contentHeight = std::max(contentHeight, iconSize().height());
+    }
+    const int width = contentWidth + l.padding.left() + l.padding.right();
+    const int height = contentHeight + l.padding.top() + l.padding.bottom();
+    return QSize(std::max(width, l.minimum.width()), std::max(height, l.minimum.height()));
+}
+
+QSize PRControl::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void PRControl::paintEvent(QPaintEvent* /*event*/) {
+    const ControlLook l = look();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    const qreal radius = l.radius < 0 ? bounds.height() / 2 : l.radius;
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(l.fill);
+    painter.drawPath(roundedPath(bounds, radius, 0));
+    strokeInside(painter, bounds, radius, 0, l.border);
+    strokeInside(painter, bounds, radius, l.border.width, l.separator);
+
+    const QFontMetrics metrics(font());
+    const int textWidth = metrics.horizontalAdvance(text());
+    const bool hasIcon = !icon().isNull();
+    const int contentWidth = textWidth + (hasIcon ? iconSize().width() + 8 : 0);
+    const QRect content = rect().marginsRemoved(l.padding);
+    int x = content.left() + std::max(0, (content.width() - contentWidth) / 2);
+    if (hasIcon) {
+        const QPixmap pixmap = icon().pixmap(iconSize(), devicePixelRatioF(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        painter.drawPixmap(QPoint(x, rect().center().y() - iconSize().height() / 2 + 1), pixmap);
+        x += iconSize().width() + 8;
+    }
+    painter.setFont(font());
+    painter.setPen(l.text);
+    // Elided only when the control is given less room than its label needs.
+    const int room = content.right() - x + 1;
+    const QRect textRect(x, 0, std::max(room, textWidth), height());
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     textWidth <= room ? text() : metrics.elidedText(text(), Qt::ElideRight, room));
+}
+
+void PRControl::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+// --- Buttons -------------------------------------------------------------------------------------------------------
+
+PRPrimaryButton::PRPrimaryButton(const QString& label, std::function<void()> onPressed, QWidget* parent)
+    : PRControl(label, std::move(onPressed), parent) {
+    setFont(labelFont(font(), 16, QFont::DemiBold));
+    setIconSize(QSize(18, 18));
+}
+
+void PRPrimaryButton::setExpand(bool expand) {
+    expand_ = expand;
+    setSizePolicy(expand ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+ControlLook PRPrimaryButton::look() const {
+    ControlLook l;
+    l.fill = isEnabled() ? PRTheme::accent : withOpacity(PRTheme::accent, 0.35);
+    l.text = isEnabled() ? PRTheme::onAccent : withOpacity(PRTheme::onAccent, 0.60);
+    l.border = PRTheme::focusRingSide(this);
+    // The accent ring on an accent fill would vanish: a dark hairline inside it keeps the focus visible.
+    if (l.border.width > 0)
+        l.separator = BorderSide{PRTheme::onAccent, 1};
+    return l;
+}
+
+PRSecondaryButton::PRSecondaryButton(const QString& label, std::function<void()> onPressed, QWidget* parent)
+    : PRControl(label, std::move(onPressed), parent) {
+    setFont(labelFont(font(), 16, QFont::DemiBold));
+}
+
+void PRSecondaryButton::setExpand(bool expand) {
+    expand_ = expand;
+    setSizePolicy(expand ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+ControlLook PRSecondaryButton::look() const {
+    ControlLook l;
+    l.fill = isEnabled() ? PRTheme::surfaceRaised : withOpacity(PRTheme::surfaceRaised, 0.5);
+    l.text = isEnabled() ? PRTheme::textPrimary : withOpacity(PRTheme::textPrimary, 0.4);
+    l.border = PRTheme::focusRingSide(this);
+    return l;
+}
+
+PRDestructiveButton::PRDestructiveButton(const QString& label, std::function<void()> onPressed, QWidget* parent)
+    : PRControl(label, std::move(onPressed), parent) {
+    setFont(labelFont(font(), 14, QFont::DemiBold));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+ControlLook PRDestructiveButton::look() const {
+    ControlLook l;
+    l.text = isEnabled() ? PRTheme::danger : withOpacity(PRTheme::danger, 0.4);
+    l.border = PRTheme::focusRingSide(this, BorderSide{PRTheme::danger, 1});
+    return l;
+}
+
+// --- PRModeBadge ---------------------------------------------------------------------------------------------------
+
+PRModeBadge::PRModeBadge(FeedbackMode mode, std::function<void()> onTap, QWidget* parent)
+    : PRControl(PRTheme::modeLabel(mode), {}, parent), mode_(mode) {
+    setFont(labelFont(QFont(PRTheme::modeFamily(mode)), 11, QFont::Bold));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setOnTap(std::move(onTap));
+}
+
+void PRModeBadge::setMode(FeedbackMode mode) {
+    mode_ = mode;
+    setFont(labelFont(QFont(PRTheme::modeFamily(mode)), 11, QFont::Bold));
+    setText(PRTheme::modeLabel(mode));
+    updateGeometry();
+    update();
+}
+
+void PRModeBadge::setOnTap(std::function<void()> onTap) {
+    const bool tappable = static_cast<bool>(onTap);
+    setOnPressed(std::move(onTap));
+    // An inert badge still looks like itself: it is never drawn disabled, it just takes no input.
+    setEnabled(true);
+    setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents, !tappable);
+}
+
+ControlLook PRModeBadge::look() const {
+    const QColor color = PRTheme::modeColor(mode_);
+    ControlLook l;
+    l.fill = withOpacity(color, 0.15);
+    l.text = color;
+    l.border = PRTheme::focusRingSide(this, BorderSide{color, 1});
+    l.radius = -1;
+    l.padding = QMargins(8, 2, 8, 2);
+    l.minimum = QSize(0, 0);
+    return l;
+}
+
+// --- PRSelectionBorder ---------------------------------------------------------------------------------------------
+
+PRSelectionBorder::PRSelectionBorder(QWidget* child, bool selected, int radius, QWidget* parent)
+    : QWidget(parent),
+      child_(child),
+      selected_(selected),
+      radius_(radius),
+      opacity_(selected ? 1.0 : 0.0),
+      animation_(new QVariantAnimation(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kBorderWidth, kBorderWidth, kBorderWidth, kBorderWidth);
+    layout->setSpacing(0);
+    if (child_ != nullptr) {
+        layout->addWidget(child_);
+        child_->installEventFilter(this);
+    }
+    animation_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        opacity_ = value.toReal();
+        update();
+    });
+}
+
+void PRSelectionBorder::setSelected(bool selected) {
+    if (selected == selected_)
+        return;
+    selected_ = selected;
+    animation_->stop();
+    const qreal target = selected ? 1.0 : 0.0;
+    const auto duration = PRTheme::motionDurationFor(this);
+    if (duration.count() <= 0) {
+        opacity_ = target;
+        update();
+        return;
+    }
+    animation_->setStartValue(opacity_);
+    animation_->setEndValue(target);
+    animation_->setDuration(static_cast<int>(duration.count()));
+    animation_->start();
+}
+
+QColor PRSelectionBorder::borderColor() const {
+    return withOpacity(PRTheme::accent, opacity_);
+}
+
+void PRSelectionBorder::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    strokeInside(painter, rect(), radius_, 0, BorderSide{borderColor(), kBorderWidth});
+}
+
+bool PRSelectionBorder::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == child_ && event->type() == QEvent::Resize)
+        clipChild();
+    return QWidget::eventFilter(watched, event);
+}
+
+// The child sits inside the border; its corners are cut to the border's inner curve.
+void PRSelectionBorder::clipChild() {
+    const QPainterPath path = roundedPath(child_->rect(), radius_ - kBorderWidth, 0);
+    child_->setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+}  // namespace pestrel
