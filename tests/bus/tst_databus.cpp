@@ -2,87 +2,15 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
 
-#include <memory>
-#include <vector>
-
 #include "bus/databus.h"
+#include "support/loopback_listener.h"
 
 using namespace pestrel;
 using namespace std::chrono_literals;
 
-namespace {
-
-struct Request {
-    QByteArray method;
-    QByteArray path;
-    QByteArray contentType;
-    QByteArray body;
-};
-
-// A minimal HTTP/1.1 listener on 127.0.0.1 that records each request and answers it with 200, or never answers.
-class Listener final : public QObject {
-public:
-    explicit Listener(bool answers) : answers_(answers) {
-        QVERIFY(server_.listen(QHostAddress::LocalHost, 0));
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                auto buffer = std::make_shared<QByteArray>();
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
-                    buffer->append(socket->readAll());
-                    parse(socket, *buffer);
-                });
-                connect(socket, &QTcpSocket::disconnected, this, [this] {
-                    ++disconnects;
-                    if (!disconnectTimer.isValid())
-                        disconnectTimer.start();
-                });
-            }
-        });
-    }
-
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/apps/Pestrel/send").arg(server_.serverPort())); }
-
-    std::vector<Request> requests;
-    int disconnects = 0;
-    QElapsedTimer disconnectTimer;
-
-private:
-    void parse(QTcpSocket* socket, QByteArray& buffer) {
-        for (;;) {
-            const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-            if (headerEnd < 0)
-                return;
-            const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-            const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-            Request request{requestLine.value(0), requestLine.value(1), {}, {}};
-            qsizetype length = 0;
-            for (const QByteArray& line : lines.mid(1)) {
-                const qsizetype colon = line.indexOf(':');
-                const QByteArray key = line.left(colon).trimmed().toLower();
-                const QByteArray value = line.mid(colon + 1).trimmed();
-                if (key == "content-length")
-                    length = value.toLongLong();
-                else if (key == "content-type")
-                    request.contentType = value;
-            }
-            if (buffer.size() < headerEnd + 4 + length)
-                return;
-            request.body = buffer.mid(headerEnd + 4, length);
-            buffer.remove(0, headerEnd + 4 + length);
-            requests.push_back(request);
-            if (answers_)
-                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
-        }
-    }
-
-    QTcpServer server_;
-    bool answers_;
-};
-
-}  // namespace
+using Listener = pestrel::test::LoopbackListener;
 
 class TestDataBus final : public QObject {
     Q_OBJECT
@@ -133,10 +61,11 @@ private slots:
         QFETCH(QByteArray, body);
 
         Listener listener(true);
+        QVERIFY(listener.listening());
         DataBus bus(listener.url());
         bus.sendSessionComplete(name.toStdString(), score, windows, Duration(durationUs));
         QTRY_COMPARE(listener.requests.size(), size_t(1));
-        const Request& request = listener.requests.front();
+        const pestrel::test::HttpRequest& request = listener.requests.front();
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.path, QByteArray("/apps/Pestrel/send"));
         QCOMPARE(request.contentType, QByteArray("application/json; charset=utf-8"));
@@ -152,6 +81,7 @@ private slots:
     // up by the first, and both are abandoned after about a second.
     void silentListenerIsAbandoned() {
         Listener listener(false);
+        QVERIFY(listener.listening());
         DataBus bus(listener.url());
         QElapsedTimer sent;
         sent.start();
@@ -184,6 +114,7 @@ private slots:
     // Destroying the bus with a post still open neither crashes nor blocks.
     void destroyedWhilePosting() {
         Listener listener(false);
+        QVERIFY(listener.listening());
         {
             DataBus bus(listener.url());
             bus.sendSessionComplete("Gone", 1, 1, 1s);
