@@ -3,6 +3,7 @@
 #include "host/monitor_plugin.h"
 #include "toolkit/app_id.h"
 #include "toolkit/app_view.h"
+#include "toolkit/audio_playback.h"
 
 #include <QApplication>
 
@@ -23,7 +24,7 @@ MainWindow::MainWindow(std::shared_ptr<WindowSystem> windowSystem, QWidget* pare
     setGeometry(frame);
 
     appView_->setMessenger(&messengers_.app());
-    // Audio playback for the app's players is registered here with appView_->setAudioPlayback.
+    appView_->setAudioPlayback(new AudioPlayback(assetDirectory(), this));
     if (PluginRegistrar* registrar = plugins_.registrarFor("MonitorPlugin")) {
         MonitorPlugin::registerWith(registrar->messenger(), std::move(windowSystem));
     }

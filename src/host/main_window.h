@@ -16,9 +16,9 @@ class WindowSystem;
 // window's WM_CLASS class, which is how Pestrel recognises its own windows (titles stay as set).
 void configureHostApplication();
 
-// The program's one window, titled "Pestrel", whose whole content is the app view. It carries the channels
-// between host and app: the app view gets the app's end of the messenger, the host's plug-ins the other end.
-// Closing it quits the program.
+// The program's one window, titled "Pestrel", whose whole content is the app view. It carries what host and app
+// share: the app view gets the app's end of the messenger and the audio playback service, the host's plug-ins
+// the messenger's other end. Closing it quits the program.
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:

@@ -27,7 +27,7 @@ class TestMainWindow final : public QObject {
 private slots:
     void initTestCase() { configureHostApplication(); }
     void windowOnTheDesktop();
-    void monitorChannelsAnswerTheApp();
+    void servicesForTheApp();
     void closingQuits();
 };
 
@@ -49,13 +49,14 @@ void TestMainWindow::windowOnTheDesktop() {
     QVERIFY2(properties.contains(QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Pestrel\"")), qPrintable(properties));
 }
 
-void TestMainWindow::monitorChannelsAnswerTheApp() {
+void TestMainWindow::servicesForTheApp() {
     auto fake = std::make_shared<FakeWindowSystem>();
     fake->setWindows({WindowEntry{5, 50, std::string("Five"), 0, {}}});
     fake->setFrontmost(RunningApplication{50, std::string("org.example.Five"), std::string("Five"), true});
     MainWindow window(fake);
     QVERIFY(window.plugins().contains("MonitorPlugin"));
     QVERIFY(!window.plugins().registrarFor("MonitorPlugin"));  // one plug-in per key
+    QVERIFY(window.appView()->audioPlayback());
     BinaryMessenger* messenger = window.appView()->messenger();
     QVERIFY(messenger);
 
