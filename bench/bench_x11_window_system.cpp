@@ -6,13 +6,13 @@
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -30,8 +30,8 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name) {
 xcb_window_t createWindow(xcb_connection_t* c, xcb_screen_t* screen, int i, std::uint16_t w, std::uint16_t h) {
     const xcb_window_t window = xcb_generate_id(c);
     const std::uint32_t background = 0x3366AA + std::uint32_t(i) * 0x010203;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, std::int16_t(10 * i), std::int16_t(8 * i), w, h,
-                      0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, std::int16_t(10 * i), std::int16_t(8 * i), w, h, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &background);
     const std::string wmClass = "bench" + std::to_string(i) + '\0' + "BenchApp" + std::to_string(i % 5) + '\0';
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         std::uint32_t(wmClass.size()), wmClass.data());

@@ -14,7 +14,9 @@ Q_DECLARE_METATYPE(std::vector<std::uint8_t>)
 
 namespace {
 
-std::string bytes(const QByteArray& data) { return std::string(data.constData(), static_cast<std::size_t>(data.size())); }
+std::string bytes(const QByteArray& data) {
+    return std::string(data.constData(), static_cast<std::size_t>(data.size()));
+}
 
 // An icon entry: width, height, then width*height pixels of one colour.
 std::vector<std::uint32_t> icon(std::uint32_t width, std::uint32_t height, std::uint32_t argb) {
@@ -39,9 +41,14 @@ private slots:
         QTest::addColumn<bool>("utf8");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("utf8 title") << QByteArray("Gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93") << true
-                                    << QStringLiteral(u"Grüße ✓");
-        QTest::newRow("invalid utf8 replaced") << QByteArray("a\xff" "b") << true << QStringLiteral(u"a\uFFFDb");
+        QTest::newRow("utf8 title") << QByteArray(
+                                           "Gr\xc3\xbc\xc3\x9f"
+                                           "e \xe2\x9c\x93")
+                                    << true << QStringLiteral(u"Grüße ✓");
+        QTest::newRow("invalid utf8 replaced") << QByteArray(
+                                                      "a\xff"
+                                                      "b")
+                                               << true << QStringLiteral(u"a\uFFFDb");
         QTest::newRow("cut multibyte at end") << QByteArray("ab\xc3") << true << QStringLiteral(u"ab\uFFFD");
         QTest::newRow("stops at nul") << QByteArray("one\0two", 7) << true << QStringLiteral("one");
         QTest::newRow("empty") << QByteArray() << true << QString();
@@ -77,13 +84,16 @@ private slots:
         QTest::addColumn<QString>("instance");
         QTest::addColumn<QString>("className");
 
-        QTest::newRow("both") << QByteArray("xterm\0XTerm\0", 12) << "xterm" << "XTerm";
-        QTest::newRow("no final nul") << QByteArray("xterm\0XTerm", 11) << "xterm" << "XTerm";
+        QTest::newRow("both") << QByteArray("xterm\0XTerm\0", 12) << "xterm"
+                              << "XTerm";
+        QTest::newRow("no final nul") << QByteArray("xterm\0XTerm", 11) << "xterm"
+                                      << "XTerm";
         QTest::newRow("instance only") << QByteArray("xterm") << "xterm" << QString();
         QTest::newRow("empty instance") << QByteArray("\0XTerm\0", 7) << QString() << "XTerm";
         QTest::newRow("empty") << QByteArray() << QString() << QString();
         QTest::newRow("two nuls") << QByteArray("\0\0", 2) << QString() << QString();
-        QTest::newRow("extra strings ignored") << QByteArray("a\0B\0c\0", 6) << "a" << "B";
+        QTest::newRow("extra strings ignored") << QByteArray("a\0B\0c\0", 6) << "a"
+                                               << "B";
         QTest::newRow("latin1 class") << QByteArray("a\0Caf\xe9\0", 7) << "a" << QStringLiteral(u"Café");
     }
     void parsesWmClass() {
@@ -116,12 +126,11 @@ private slots:
         QTest::newRow("pixels missing") << std::vector<std::uint32_t>{2, 2, red, red, red} << QSize() << 0u;
         QTest::newRow("overrun after good icon")
             << icon(2, 2, red) + std::vector<std::uint32_t>{64, 64, blue} << QSize(2, 2) << unsigned{red};
-        QTest::newRow("huge sides overflow") << std::vector<std::uint32_t>{0xFFFFFFFF, 0xFFFFFFFF, red} << QSize()
-                                             << 0u;
-        QTest::newRow("product wraps 32 bits")
-            << std::vector<std::uint32_t>{0x10000, 0x10000, red} << QSize() << 0u;
-        QTest::newRow("zero side skipped") << std::vector<std::uint32_t>{0, 5} + icon(1, 1, red) << QSize(1, 1)
-                                           << unsigned{red};
+        QTest::newRow("huge sides overflow")
+            << std::vector<std::uint32_t>{0xFFFFFFFF, 0xFFFFFFFF, red} << QSize() << 0u;
+        QTest::newRow("product wraps 32 bits") << std::vector<std::uint32_t>{0x10000, 0x10000, red} << QSize() << 0u;
+        QTest::newRow("zero side skipped")
+            << std::vector<std::uint32_t>{0, 5} + icon(1, 1, red) << QSize(1, 1) << unsigned{red};
         QTest::newRow("absurdly wide skipped")
             << icon(20000, 1, blue) + icon(3, 3, red) << QSize(3, 3) << unsigned{red};
     }
@@ -150,12 +159,10 @@ private slots:
 
         const std::vector<std::uint8_t> bgrx{0x30, 0x20, 0x10, 0x00, 0xFF, 0xFE, 0xFD, 0x00};
         QTest::newRow("depth 24, 32 bpp") << bgrx << 2 << 1 << 24 << 32 << false << 0xFF102030u << 0xFFFDFEFFu;
-        QTest::newRow("depth 32 premultiplied alpha")
-            << std::vector<std::uint8_t>{0x10, 0x20, 0x30, 0x80, 0, 0, 0, 0} << 2 << 1 << 32 << 32 << false
-            << 0x80302010u << 0x00000000u;
-        QTest::newRow("colour above alpha clamped")
-            << std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0x10} << 1 << 1 << 32 << 32 << false << 0x10101010u
-            << 0x10101010u;
+        QTest::newRow("depth 32 premultiplied alpha") << std::vector<std::uint8_t>{0x10, 0x20, 0x30, 0x80, 0, 0, 0, 0}
+                                                      << 2 << 1 << 32 << 32 << false << 0x80302010u << 0x00000000u;
+        QTest::newRow("colour above alpha clamped") << std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0x10} << 1 << 1 << 32
+                                                    << 32 << false << 0x10101010u << 0x10101010u;
         QTest::newRow("msb first") << std::vector<std::uint8_t>{0x00, 0x10, 0x20, 0x30} << 1 << 1 << 24 << 32 << true
                                    << 0xFF102030u << 0xFF102030u;
         // 24 bpp rows are padded to 32 bits: 3 pixels = 9 bytes + 3 padding.

@@ -9,12 +9,12 @@
 
 #include <xcb/xcb.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <thread>
-#include <unistd.h>
 
 using namespace pestrel;
 
@@ -47,10 +47,16 @@ QByteArray icon(std::uint32_t side, std::uint32_t argb) {
 Prop wmClass(const QByteArray& instance, const QByteArray& className) {
     return {"WM_CLASS", "STRING", 8, instance + '\0' + className + '\0'};
 }
-Prop utf8Name(const QByteArray& title) { return {"_NET_WM_NAME", "UTF8_STRING", 8, title}; }
-Prop pidProp(std::int64_t pid) { return {"_NET_WM_PID", "CARDINAL", 32, longs({std::uint32_t(pid)})}; }
+Prop utf8Name(const QByteArray& title) {
+    return {"_NET_WM_NAME", "UTF8_STRING", 8, title};
+}
+Prop pidProp(std::int64_t pid) {
+    return {"_NET_WM_PID", "CARDINAL", 32, longs({std::uint32_t(pid)})};
+}
 // A window type list, given by atom names separated by commas (resolved when the property is set).
-Prop typeProp(const QByteArray& names) { return {"_NET_WM_WINDOW_TYPE", "ATOM", 32, names}; }
+Prop typeProp(const QByteArray& names) {
+    return {"_NET_WM_WINDOW_TYPE", "ATOM", 32, names};
+}
 
 constexpr std::uint32_t kRed = 0xFF0000;
 constexpr std::uint32_t kBlue = 0x0000FF;
@@ -86,8 +92,8 @@ private:
     std::array<std::int64_t, 3> pids_{};  // of termA_, termB_, logo_
 
     xcb_atom_t atom(const QByteArray& name) {
-        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::uint16_t(name.size()), name.constData()),
-                                            nullptr);
+        auto* reply =
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::uint16_t(name.size()), name.constData()), nullptr);
         const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         std::free(reply);
         return result;
@@ -221,17 +227,18 @@ private slots:
 
         helperA_ = start(QStringLiteral("sleep"), {QStringLiteral("600")});
         helperB_ = start(QStringLiteral("sleep"), {QStringLiteral("600")});
-        const QProcess* a = start(QStringLiteral("xterm"), {QStringLiteral("-name"), QStringLiteral("pestrelterm"),
-                                                             QStringLiteral("-class"), QStringLiteral("PestrelTermA"),
-                                                             QStringLiteral("-title"), QStringLiteral("Alpha"),
-                                                             QStringLiteral("-geometry"), QStringLiteral("60x20+40+40")});
-        const QProcess* b = start(QStringLiteral("xterm"), {QStringLiteral("-name"), QStringLiteral("pestrelterm"),
-                                                             QStringLiteral("-class"), QStringLiteral("PestrelTermB"),
-                                                             QStringLiteral("-title"), QStringLiteral("Beta"),
-                                                             QStringLiteral("-geometry"), QStringLiteral("60x20+300+200")});
-        const QProcess* logo = start(QStringLiteral("xlogo"), {QStringLiteral("-name"), QStringLiteral("pestrellogo"),
-                                                                QStringLiteral("-title"), QStringLiteral("Logo"),
-                                                                QStringLiteral("-geometry"), QStringLiteral("240x180+500+300")});
+        const QProcess* a = start(QStringLiteral("xterm"),
+                                  {QStringLiteral("-name"), QStringLiteral("pestrelterm"), QStringLiteral("-class"),
+                                   QStringLiteral("PestrelTermA"), QStringLiteral("-title"), QStringLiteral("Alpha"),
+                                   QStringLiteral("-geometry"), QStringLiteral("60x20+40+40")});
+        const QProcess* b = start(QStringLiteral("xterm"),
+                                  {QStringLiteral("-name"), QStringLiteral("pestrelterm"), QStringLiteral("-class"),
+                                   QStringLiteral("PestrelTermB"), QStringLiteral("-title"), QStringLiteral("Beta"),
+                                   QStringLiteral("-geometry"), QStringLiteral("60x20+300+200")});
+        const QProcess* logo =
+            start(QStringLiteral("xlogo"),
+                  {QStringLiteral("-name"), QStringLiteral("pestrellogo"), QStringLiteral("-title"),
+                   QStringLiteral("Logo"), QStringLiteral("-geometry"), QStringLiteral("240x180+500+300")});
         pids_ = {a->processId(), b->processId(), logo->processId()};
         waitForWindowOf(pids_[0], termA_);
         waitForWindowOf(pids_[1], termB_);
@@ -251,15 +258,16 @@ private slots:
 
     // The listing runs front to back and the frontmost application follows the active window.
     void followsActivationAndRaising() {
-        const std::map<std::uint32_t, QString> classes = {
-            {termA_, QStringLiteral("PestrelTermA")}, {termB_, QStringLiteral("PestrelTermB")}, {logo_, QStringLiteral("XLogo")}};
+        const std::map<std::uint32_t, QString> classes = {{termA_, QStringLiteral("PestrelTermA")},
+                                                          {termB_, QStringLiteral("PestrelTermB")},
+                                                          {logo_, QStringLiteral("XLogo")}};
         for (const std::uint32_t window : {termA_, logo_, termB_, termA_}) {
             activate(window);
             QTRY_COMPARE(realOrder().front(), window);
-            const auto front = ws_->frontmostApplication();
-            QVERIFY(front);
-            QCOMPARE(std::optional<std::int32_t>(front->pid), ws_->windowOwnerPid(window));
-            QCOMPARE(QString::fromStdString(front->bundleId.value_or("")), classes.at(window));
+            // The window manager sets the active window on its own time.
+            QTRY_COMPARE(ws_->frontmostApplication().value_or(RunningApplication{}).bundleId,
+                         std::optional<std::string>(classes.at(window).toStdString()));
+            QCOMPARE(std::optional<std::int32_t>(ws_->frontmostApplication()->pid), ws_->windowOwnerPid(window));
         }
         QCOMPARE(realOrder().size(), std::size_t{3});
         // Raising without activating reorders the list but leaves the frontmost application alone.
@@ -272,9 +280,12 @@ private slots:
         QTest::addColumn<int>("which");
         QTest::addColumn<QString>("className");
         QTest::addColumn<QString>("title");
-        QTest::newRow("xterm") << 0 << "PestrelTermA" << "Alpha";
-        QTest::newRow("second xterm") << 1 << "PestrelTermB" << "Beta";
-        QTest::newRow("xlogo") << 2 << "XLogo" << "Logo";
+        QTest::newRow("xterm") << 0 << "PestrelTermA"
+                               << "Alpha";
+        QTest::newRow("second xterm") << 1 << "PestrelTermB"
+                                      << "Beta";
+        QTest::newRow("xlogo") << 2 << "XLogo"
+                               << "Logo";
     }
     void describesRealWindows() {
         QFETCH(int, which);
@@ -305,10 +316,10 @@ private slots:
     // Names, owners and layers of windows with exact (and damaged) properties.
     void describesCreatedWindows_data() {
         QTest::addColumn<QList<Prop>>("props");
-        QTest::addColumn<qint64>("pid");           // expected owner
+        QTest::addColumn<qint64>("pid");  // expected owner
         QTest::addColumn<QString>("ownerName");
-        QTest::addColumn<QString>("bundleId");     // null: none
-        QTest::addColumn<qint64>("layer");         // -1: not listed
+        QTest::addColumn<QString>("bundleId");  // null: none
+        QTest::addColumn<qint64>("layer");      // -1: not listed
         QTest::addColumn<bool>("regular");
 
         const qint64 self = getpid();
@@ -317,33 +328,37 @@ private slots:
         QTest::newRow("class and pid") << QList<Prop>{wmClass("inst", "Klass"), pidProp(helper)} << helper << "Klass"
                                        << "Klass" << qint64(0) << true;
         QTest::newRow("no pid property: pid of the connection")
-            << QList<Prop>{wmClass("inst", "Klass")} << self << "Klass" << "Klass" << qint64(0) << true;
-        QTest::newRow("pid zero") << QList<Prop>{wmClass("i", "K"), pidProp(0)} << self << "K" << "K" << qint64(0)
-                                  << true;
+            << QList<Prop>{wmClass("inst", "Klass")} << self << "Klass"
+            << "Klass" << qint64(0) << true;
+        QTest::newRow("pid zero") << QList<Prop>{wmClass("i", "K"), pidProp(0)} << self << "K"
+                                  << "K" << qint64(0) << true;
         QTest::newRow("pid of wrong format")
             << QList<Prop>{wmClass("i", "K"), Prop{"_NET_WM_PID", "CARDINAL", 16, QByteArray("\x01\x02", 2)}} << self
-            << "K" << "K" << qint64(0) << true;
+            << "K"
+            << "K" << qint64(0) << true;
         QTest::newRow("pid beyond int32") << QList<Prop>{wmClass("i", "K"), pidProp(0x80000000u)} << self << "K"
                                           << "K" << qint64(0) << true;
         QTest::newRow("no class: process name") << QList<Prop>{} << self << comm << QString() << qint64(0) << true;
         QTest::newRow("instance only") << QList<Prop>{Prop{"WM_CLASS", "STRING", 8, "lonely"}} << self << comm
                                        << QString() << qint64(0) << true;
-        QTest::newRow("class of wrong format")
-            << QList<Prop>{Prop{"WM_CLASS", "STRING", 32, longs({0x41414141})}} << self << comm << QString()
-            << qint64(0) << true;
-        QTest::newRow("huge class") << QList<Prop>{wmClass("i", QByteArray(100000, 'k'))} << self << comm
-                                    << QString() << qint64(0) << true;
-        QTest::newRow("dialog") << QList<Prop>{wmClass("i", "K"), typeProp("_NET_WM_WINDOW_TYPE_DIALOG")} << self
-                                << "K" << "K" << qint64(0) << true;
-        QTest::newRow("utility") << QList<Prop>{wmClass("i", "K"), typeProp("_NET_WM_WINDOW_TYPE_UTILITY")}
-                                 << self << "K" << "K" << qint64(3) << false;
+        QTest::newRow("class of wrong format") << QList<Prop>{Prop{"WM_CLASS", "STRING", 32, longs({0x41414141})}}
+                                               << self << comm << QString() << qint64(0) << true;
+        QTest::newRow("huge class") << QList<Prop>{wmClass("i", QByteArray(100000, 'k'))} << self << comm << QString()
+                                    << qint64(0) << true;
+        QTest::newRow("dialog") << QList<Prop>{wmClass("i", "K"), typeProp("_NET_WM_WINDOW_TYPE_DIALOG")} << self << "K"
+                                << "K" << qint64(0) << true;
+        QTest::newRow("utility") << QList<Prop>{wmClass("i", "K"), typeProp("_NET_WM_WINDOW_TYPE_UTILITY")} << self
+                                 << "K"
+                                 << "K" << qint64(3) << false;
         QTest::newRow("unknown type first")
-            << QList<Prop>{wmClass("i", "K"), typeProp("_PESTREL_NO_SUCH_TYPE,_NET_WM_WINDOW_TYPE_DOCK")} << self
-            << "K" << "K" << qint64(20) << false;
+            << QList<Prop>{wmClass("i", "K"), typeProp("_PESTREL_NO_SUCH_TYPE,_NET_WM_WINDOW_TYPE_DOCK")} << self << "K"
+            << "K" << qint64(20) << false;
         QTest::newRow("unknown type") << QList<Prop>{wmClass("i", "K"), typeProp("_PESTREL_NO_SUCH_TYPE")} << self
-                                      << "K" << "K" << qint64(0) << true;
-        QTest::newRow("desktop") << QList<Prop>{wmClass("i", "K"), typeProp("_NET_WM_WINDOW_TYPE_DESKTOP")}
-                                 << self << "K" << "K" << qint64(-1) << false;
+                                      << "K"
+                                      << "K" << qint64(0) << true;
+        QTest::newRow("desktop") << QList<Prop>{wmClass("i", "K"), typeProp("_NET_WM_WINDOW_TYPE_DESKTOP")} << self
+                                 << "K"
+                                 << "K" << qint64(-1) << false;
     }
     void describesCreatedWindows() {
         QFETCH(QList<Prop>, props);
@@ -354,7 +369,7 @@ private slots:
         QFETCH(bool, regular);
         const xcb_window_t window = createWindow(props);
         auto cleanup = qScopeGuard([&] { destroyWindow(window); });
-        QTRY_VERIFY_WITH_TIMEOUT(ws_->windowOwnerPid(window).has_value(), 10000);  // managed
+        QTRY_VERIFY_WITH_TIMEOUT(ws_->captureWindow(window).has_value(), 10000);  // managed and mapped
         QCOMPARE(ws_->windowOwnerPid(window), std::optional<std::int32_t>(std::int32_t(pid)));
 
         const auto entry = entryOf(ws_->onScreenWindows(), window);
@@ -375,7 +390,8 @@ private slots:
             QCOMPARE(app->regular, regular);
         }
         const auto apps = ws_->runningApplications();
-        QVERIFY(std::any_of(apps.begin(), apps.end(), [&](const RunningApplication& a) { return a.pid == pid; }));
+        QCOMPARE(std::count_if(apps.begin(), apps.end(), [&](const RunningApplication& a) { return a.pid == pid; }),
+                 1);  // one entry per process, however many windows it has
     }
 
     void readsTitles_data() {
@@ -386,7 +402,9 @@ private slots:
         QTest::newRow("utf8") << QList<Prop>{utf8Name(QStringLiteral(u"Grüße, Ωmega ✓").toUtf8())}
                               << QStringLiteral(u"Grüße, Ωmega ✓");
         QTest::newRow("very long") << QList<Prop>{utf8Name(longTitle.toUtf8())} << longTitle;
-        QTest::newRow("invalid utf8") << QList<Prop>{utf8Name("bad\xff" "byte")} << QStringLiteral(u"bad\uFFFDbyte");
+        QTest::newRow("invalid utf8") << QList<Prop>{utf8Name("bad\xff"
+                                                              "byte")}
+                                      << QStringLiteral(u"bad\uFFFDbyte");
         QTest::newRow("latin1 WM_NAME") << QList<Prop>{Prop{"WM_NAME", "STRING", 8, "caf\xe9"}}
                                         << QStringLiteral(u"café");
         QTest::newRow("net name preferred")
@@ -448,8 +466,8 @@ private slots:
         for (const xcb_window_t window : windows) {
             waitListed(window);
         }
-        const auto image = ws_->applicationIcon(pid);
-        QVERIFY(image);
+        std::optional<QImage> image;
+        QTRY_VERIFY((image = ws_->applicationIcon(pid)));
         QCOMPARE(image->size(), QSize(side, side));
         QCOMPARE(image->pixel(side - 1, side - 1), pixel);
         QVERIFY(!ws_->applicationIcon(std::int32_t(helperB_->processId())));  // a process without windows
@@ -526,23 +544,23 @@ private slots:
         std::uint32_t number = 0;
         xcb_window_t created = XCB_WINDOW_NONE;
         switch (kind) {
-        case 1:
-            number = 0x3FFFFFFF;
-            break;
-        case 2:
-            number = screen_->root;
-            break;
-        case 3:
-            created = createWindow({wmClass("i", "K")}, false);
-            number = created;
-            break;
-        case 4:
-            number = createWindow({wmClass("i", "K")});
-            QTRY_VERIFY(ws_->windowOwnerPid(number).has_value());
-            destroyWindow(number);
-            break;
-        default:
-            break;
+            case 1:
+                number = 0x3FFFFFFF;
+                break;
+            case 2:
+                number = screen_->root;
+                break;
+            case 3:
+                created = createWindow({wmClass("i", "K")}, false);
+                number = created;
+                break;
+            case 4:
+                number = createWindow({wmClass("i", "K")});
+                QTRY_VERIFY(ws_->windowOwnerPid(number).has_value());
+                destroyWindow(number);
+                break;
+            default:
+                break;
         }
         QVERIFY(!ws_->windowOwnerPid(number));
         QVERIFY(!ws_->captureWindow(number));

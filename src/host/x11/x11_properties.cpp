@@ -152,8 +152,8 @@ std::optional<QImage> imageFromZPixmap(std::span<const std::uint8_t> data, int w
         alpha = Channel::of(~(format.redMask | format.greenMask | format.blueMask));
     }
     const std::uint64_t rowBits = std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<unsigned>(bpp);
-    const std::uint64_t stride = (rowBits + static_cast<unsigned>(pad) - 1) / static_cast<unsigned>(pad) *
-                                 static_cast<unsigned>(pad) / 8;
+    const std::uint64_t stride =
+        (rowBits + static_cast<unsigned>(pad) - 1) / static_cast<unsigned>(pad) * static_cast<unsigned>(pad) / 8;
     if (stride * static_cast<std::uint64_t>(height) > data.size()) {
         return std::nullopt;
     }
@@ -163,8 +163,8 @@ std::optional<QImage> imageFromZPixmap(std::span<const std::uint8_t> data, int w
     }
     const int bytesPerPixel = bpp / 8;
     const bool nativeOrder = (std::endian::native == std::endian::little) != format.msbFirst;
-    const bool plainRgb = bpp == 32 && nativeOrder && format.redMask == 0xFF0000 && format.greenMask == 0xFF00 &&
-                          format.blueMask == 0xFF;
+    const bool plainRgb =
+        bpp == 32 && nativeOrder && format.redMask == 0xFF0000 && format.greenMask == 0xFF00 && format.blueMask == 0xFF;
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = data.data() + static_cast<std::size_t>(stride) * static_cast<std::size_t>(y);
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -176,8 +176,8 @@ std::optional<QImage> imageFromZPixmap(std::span<const std::uint8_t> data, int w
                     out[x] |= 0xFF000000u;
                 } else {
                     const int a = qAlpha(out[x]);
-                    out[x] = qRgba(std::min(qRed(out[x]), a), std::min(qGreen(out[x]), a),
-                                   std::min(qBlue(out[x]), a), a);
+                    out[x] =
+                        qRgba(std::min(qRed(out[x]), a), std::min(qGreen(out[x]), a), std::min(qBlue(out[x]), a), a);
                 }
             }
             continue;

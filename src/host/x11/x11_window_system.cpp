@@ -24,21 +24,21 @@ using x11::PixelFormat;
 using x11::TextEncoding;
 
 // Reads of window properties are capped so that a client cannot make us fetch unbounded data.
-constexpr std::uint32_t kMaxListLongs = 64 * 1024;                              // window lists
-constexpr std::uint32_t kMaxNameLongs = 1024;                                   // WM_CLASS
-constexpr std::uint32_t kMaxTitleLongs = (x11::kMaxTextBytes + 8) / 4;          // titles
-constexpr std::uint32_t kMaxIconLongs = 4 * 1024 * 1024;                        // _NET_WM_ICON (16 MiB)
-constexpr std::uint32_t kMaxAtomLongs = 64;                                     // window types and states
+constexpr std::uint32_t kMaxListLongs = 64 * 1024;                      // window lists
+constexpr std::uint32_t kMaxNameLongs = 1024;                           // WM_CLASS
+constexpr std::uint32_t kMaxTitleLongs = (x11::kMaxTextBytes + 8) / 4;  // titles
+constexpr std::uint32_t kMaxIconLongs = 4 * 1024 * 1024;                // _NET_WM_ICON (16 MiB)
+constexpr std::uint32_t kMaxAtomLongs = 64;                             // window types and states
 // Captures larger than this are refused rather than fetched.
 constexpr std::uint64_t kMaxCapturePixels = 64ull * 1024 * 1024;
 
 // Layers of windows that are not ordinary application windows, ordered as a desktop stacks them.
 constexpr std::int64_t kLayerNormal = 0;
-constexpr std::int64_t kLayerFloating = 3;      // toolbars, utility windows, torn-off menus
+constexpr std::int64_t kLayerFloating = 3;  // toolbars, utility windows, torn-off menus
 constexpr std::int64_t kLayerSplash = 5;
 constexpr std::int64_t kLayerDock = 20;
 constexpr std::int64_t kLayerNotification = 23;
-constexpr std::int64_t kLayerPopup = 101;       // drop-down and pop-up menus, combo boxes
+constexpr std::int64_t kLayerPopup = 101;  // drop-down and pop-up menus, combo boxes
 constexpr std::int64_t kLayerTooltip = 102;
 constexpr std::int64_t kLayerDragAndDrop = 500;
 
@@ -284,12 +284,12 @@ void X11WindowSystem::internAtoms() {
         }
     }
     layers_ = {
-        {atoms_[TypeNormal], kLayerNormal},         {atoms_[TypeDialog], kLayerNormal},
-        {atoms_[TypeDock], kLayerDock},             {atoms_[TypeToolbar], kLayerFloating},
-        {atoms_[TypeMenu], kLayerFloating},         {atoms_[TypeUtility], kLayerFloating},
-        {atoms_[TypeSplash], kLayerSplash},         {atoms_[TypeDropdownMenu], kLayerPopup},
-        {atoms_[TypePopupMenu], kLayerPopup},       {atoms_[TypeCombo], kLayerPopup},
-        {atoms_[TypeTooltip], kLayerTooltip},       {atoms_[TypeNotification], kLayerNotification},
+        {atoms_[TypeNormal], kLayerNormal},   {atoms_[TypeDialog], kLayerNormal},
+        {atoms_[TypeDock], kLayerDock},       {atoms_[TypeToolbar], kLayerFloating},
+        {atoms_[TypeMenu], kLayerFloating},   {atoms_[TypeUtility], kLayerFloating},
+        {atoms_[TypeSplash], kLayerSplash},   {atoms_[TypeDropdownMenu], kLayerPopup},
+        {atoms_[TypePopupMenu], kLayerPopup}, {atoms_[TypeCombo], kLayerPopup},
+        {atoms_[TypeTooltip], kLayerTooltip}, {atoms_[TypeNotification], kLayerNotification},
         {atoms_[TypeDnd], kLayerDragAndDrop},
     };
     layers_.erase(XCB_ATOM_NONE);  // an atom the server would not intern
@@ -313,9 +313,9 @@ void X11WindowSystem::loadPixelFormats() {
                     visual.data->_class != XCB_VISUAL_CLASS_DIRECT_COLOR) {
                     continue;
                 }
-                formats_[visual.data->visual_id] = PixelFormat{depth.data->depth, z->second.first, z->second.second,
-                                                               msbFirst, visual.data->red_mask,
-                                                               visual.data->green_mask, visual.data->blue_mask};
+                formats_[visual.data->visual_id] =
+                    PixelFormat{depth.data->depth,     z->second.first,         z->second.second,      msbFirst,
+                                visual.data->red_mask, visual.data->green_mask, visual.data->blue_mask};
             }
         }
     }
@@ -324,12 +324,11 @@ void X11WindowSystem::loadPixelFormats() {
 void X11WindowSystem::setUpExtensions() {
     if (const auto* res = xcb_get_extension_data(c_, &xcb_res_id); res && res->present) {
         const auto version = await(c_, xcb_res_query_version_reply, xcb_res_query_version(c_, 1, 2));
-        hasResource_ = version && (version->server_major > 1 || (version->server_major == 1 &&
-                                                                 version->server_minor >= 2));
+        hasResource_ =
+            version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
     }
     if (const auto* composite = xcb_get_extension_data(c_, &xcb_composite_id); composite && composite->present) {
-        const auto version =
-            await(c_, xcb_composite_query_version_reply, xcb_composite_query_version(c_, 0, 4));
+        const auto version = await(c_, xcb_composite_query_version_reply, xcb_composite_query_version(c_, 0, 4));
         if (version && (version->major_version > 0 || version->minor_version >= 2)) {
             // Automatic redirection keeps every top-level window's contents in an off-screen pixmap, so a window
             // covered by others still captures whole. It lasts as long as this connection.
@@ -342,23 +341,29 @@ void X11WindowSystem::setUpExtensions() {
 }
 
 std::vector<xcb_window_t> X11WindowSystem::clientWindows(bool stacking) const {
-    auto read = [this](Atom atom) {
-        return awaitProperty(c_, requestProperty(c_, root_, atoms_[atom], kMaxListLongs));
-    };
-    Property list = read(stacking ? NetClientListStacking : NetClientList);
-    if (list.longs(XCB_ATOM_WINDOW).empty()) {
-        list = read(stacking ? NetClientList : NetClientListStacking);
-    }
+    // The window manager updates its two lists one after the other, so for a moment a new window may be in only
+    // one of them: take the asked-for order and add the windows only the other list has at its end.
+    const auto first =
+        requestProperty(c_, root_, atoms_[stacking ? NetClientListStacking : NetClientList], kMaxListLongs);
+    const auto second =
+        requestProperty(c_, root_, atoms_[stacking ? NetClientList : NetClientListStacking], kMaxListLongs);
+    const Property primary = awaitProperty(c_, first);
+    const Property other = awaitProperty(c_, second);
     std::vector<xcb_window_t> windows;
     std::unordered_set<xcb_window_t> seen;
-    for (const std::uint32_t window : list.longs(XCB_ATOM_WINDOW)) {
-        if (window != XCB_WINDOW_NONE && window != root_ && seen.insert(window).second) {
-            windows.push_back(window);
+    auto add = [&](std::span<const std::uint32_t> list, bool reversed) {
+        const std::size_t start = windows.size();
+        for (const std::uint32_t window : list) {
+            if (window != XCB_WINDOW_NONE && window != root_ && seen.insert(window).second) {
+                windows.push_back(window);
+            }
         }
-    }
-    if (stacking) {
-        std::reverse(windows.begin(), windows.end());  // the list runs bottom to top
-    }
+        if (reversed) {
+            std::reverse(windows.begin() + static_cast<std::ptrdiff_t>(start), windows.end());
+        }
+    };
+    add(primary.longs(XCB_ATOM_WINDOW), stacking);  // the stacking list runs bottom to top
+    add(other.longs(XCB_ATOM_WINDOW), false);
     return windows;
 }
 
@@ -461,8 +466,7 @@ std::vector<Client> X11WindowSystem::describe(const std::vector<xcb_window_t>& w
     return clients;
 }
 
-std::vector<std::optional<std::int32_t>> X11WindowSystem::resourcePids(
-    const std::vector<xcb_window_t>& windows) const {
+std::vector<std::optional<std::int32_t>> X11WindowSystem::resourcePids(const std::vector<xcb_window_t>& windows) const {
     std::vector<std::optional<std::int32_t>> pids(windows.size());
     if (!hasResource_) {
         return pids;
@@ -519,8 +523,8 @@ std::vector<std::optional<std::string>> X11WindowSystem::titles(const std::vecto
         if (netName.format() == 8 && netName.type() == atoms_[Utf8String]) {
             result[i] = x11::decodeText(netName.text(), TextEncoding::Utf8);
         } else if (name.format() == 8) {
-            result[i] = x11::decodeText(name.text(), name.type() == atoms_[Utf8String] ? TextEncoding::Utf8
-                                                                                       : TextEncoding::Legacy);
+            result[i] = x11::decodeText(name.text(),
+                                        name.type() == atoms_[Utf8String] ? TextEncoding::Utf8 : TextEncoding::Legacy);
         }
     }
     return result;
@@ -682,8 +686,8 @@ std::optional<QImage> X11WindowSystem::applicationIcon(std::int32_t pid) {
     for (const auto& cookie : cookies) {
         const Property icon = awaitProperty(c_, cookie);
         auto image = x11::largestIcon(icon.longs(XCB_ATOM_CARDINAL));
-        if (image && (!best || std::int64_t{image->width()} * image->height() >
-                                   std::int64_t{best->width()} * best->height())) {
+        if (image &&
+            (!best || std::int64_t{image->width()} * image->height() > std::int64_t{best->width()} * best->height())) {
             best = std::move(image);
         }
     }
@@ -714,11 +718,10 @@ std::optional<QImage> X11WindowSystem::readImage(xcb_drawable_t drawable, int x,
         y < INT16_MIN || y > INT16_MAX || width > UINT16_MAX || height > UINT16_MAX) {
         return std::nullopt;
     }
-    const auto reply =
-        await(c_, xcb_get_image_reply,
-              xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(x),
-                            static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
-                            static_cast<std::uint16_t>(height), UINT32_MAX));
+    const auto reply = await(c_, xcb_get_image_reply,
+                             xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(x),
+                                           static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                                           static_cast<std::uint16_t>(height), UINT32_MAX));
     if (!reply || reply->depth != format->second.depth) {
         return std::nullopt;
     }
@@ -750,17 +753,16 @@ std::optional<QImage> X11WindowSystem::captureComposite(xcb_window_t window) con
     const auto clientGeometry = await(c_, xcb_get_geometry_reply, xcb_get_geometry(c_, window));
     const auto topGeometry = await(c_, xcb_get_geometry_reply, xcb_get_geometry(c_, top));
     const auto topAttributes = await(c_, xcb_get_window_attributes_reply, xcb_get_window_attributes(c_, top));
-    const auto offset =
-        await(c_, xcb_translate_coordinates_reply, xcb_translate_coordinates(c_, window, top, 0, 0));
+    const auto offset = await(c_, xcb_translate_coordinates_reply, xcb_translate_coordinates(c_, window, top, 0, 0));
     if (!clientGeometry || !topGeometry || !topAttributes || !offset) {
         return std::nullopt;
     }
     // The pixmap includes the top-level window's border; coordinates inside the window start after it.
     const int border = topGeometry->border_width;
     const QRect pixmapRect(0, 0, topGeometry->width + 2 * border, topGeometry->height + 2 * border);
-    const QRect clientRect = QRect(offset->dst_x + border, offset->dst_y + border, clientGeometry->width,
-                                   clientGeometry->height)
-                                 .intersected(pixmapRect);
+    const QRect clientRect =
+        QRect(offset->dst_x + border, offset->dst_y + border, clientGeometry->width, clientGeometry->height)
+            .intersected(pixmapRect);
     if (clientRect.isEmpty()) {
         return std::nullopt;
     }
@@ -782,8 +784,7 @@ std::optional<QImage> X11WindowSystem::captureDirect(xcb_window_t window) const 
     const auto geometry = await(c_, xcb_get_geometry_reply, xcb_get_geometry(c_, window));
     const auto attributes = await(c_, xcb_get_window_attributes_reply, xcb_get_window_attributes(c_, window));
     const auto rootGeometry = await(c_, xcb_get_geometry_reply, xcb_get_geometry(c_, root_));
-    const auto origin =
-        await(c_, xcb_translate_coordinates_reply, xcb_translate_coordinates(c_, window, root_, 0, 0));
+    const auto origin = await(c_, xcb_translate_coordinates_reply, xcb_translate_coordinates(c_, window, root_, 0, 0));
     if (!geometry || !attributes || !rootGeometry || !origin) {
         return std::nullopt;
     }
