@@ -1,0 +1,247 @@
+#include "monitor/monitor_service.h"
+
+#include <QHashFunctions>
+
+#include <algorithm>
+
+#include "toolkit/app_id.h"
+#include "toolkit/binary_messenger.h"
+#include "toolkit/event_channel.h"
+#include "toolkit/method_channel.h"
+
+namespace pestrel {
+
+namespace {
+
+// A string or null entry of a map: the string, nothing for null or a missing key, and false in `ok` for any
+// other type.
+std::optional<std::string> optionalString(const EncodableValue& map, const char* key, bool& ok) {
+    const EncodableValue* value = map.find(key);
+    if (value == nullptr || value->isNull())
+        return std::nullopt;
+    if (const std::string* text = value->asString())
+        return *text;
+    ok = false;
+    return std::nullopt;
+}
+
+// The result of a successful reply; a failed future for an error reply or a method the host does not implement.
+EncodableValue resultOrThrow(const MethodResponse& response, const char* method) {
+    if (response.isError())
+        throw ChannelCallError(response.error);
+    if (response.isNotImplemented())
+        throw ChannelCallError(MethodError{kNotImplementedCode,
+                                           std::string(kMonitorChannelName) + " does not implement " + method, {}});
+    return response.result;
+}
+
+ChannelCallError badReply(const char* method, const EncodableValue& result) {
+    return ChannelCallError(
+        MethodError{kBadReplyCode, std::string("unexpected reply to ") + method + ": " + toDebugString(result), {}});
+}
+
+// A bool reply where null counts as false.
+QFuture<bool> invokeBool(BinaryMessenger& messenger, const char* method) {
+    return MethodChannel(messenger, kMonitorChannelName)
+        .invokeMethod(method)
+        .then(QtFuture::Launch::Sync, [method](const MethodResponse& response) {
+            const EncodableValue result = resultOrThrow(response, method);
+            if (result.isNull())
+                return false;
+            if (const auto value = result.asBool())
+                return *value;
+            throw badReply(method, result);
+        });
+}
+
+}  // namespace
+
+// --- WindowInfo ----------------------------------------------------------------------------------------------------
+
+std::string WindowInfo::toString() const {
+    return "WindowInfo(" + std::to_string(windowId) + ", " + ownerName + ", " + bundleId.value_or("null") +
+           ", title: " + title.value_or("null") + ")";
+}
+
+std::optional<WindowInfo> WindowInfo::fromEncodable(const EncodableValue& record) {
+    if (!record.isMap())
+        return std::nullopt;
+    const EncodableValue* windowId = record.find("windowId");
+    const EncodableValue* ownerPid = record.find("ownerPid");
+    const EncodableValue* ownerName = record.find("ownerName");
+    if (windowId == nullptr || !windowId->isInt() || ownerPid == nullptr || !ownerPid->isInt() ||
+        ownerName == nullptr || !ownerName->isString())
+        return std::nullopt;
+    bool ok = true;
+    WindowInfo info{*windowId->asInt(), *ownerPid->asInt(), *ownerName->asString(),
+                    optionalString(record, "bundleId", ok), optionalString(record, "title", ok)};
+    if (!ok)
+        return std::nullopt;
+    return info;
+}
+
+std::size_t qHash(const WindowInfo& info, std::size_t seed) noexcept {
+    const auto optionalText = [](const std::optional<std::string>& text) {
+        return text ? QByteArrayView(text->data(), qsizetype(text->size())) : QByteArrayView();
+    };
+    return qHashMulti(seed, info.windowId, info.ownerPid, QByteArrayView(info.ownerName.data(),
+                                                                         qsizetype(info.ownerName.size())),
+                      info.bundleId.has_value(), optionalText(info.bundleId), info.title.has_value(),
+                      optionalText(info.title));
+}
+
+ChannelCallError::ChannelCallError(MethodError error)
+    : error_(std::move(error)), what_(error_.code + ": " + error_.message) {}
+
+// --- MonitorService ------------------------------------------------------------------------------------------------
+
+MonitorService::MonitorService(BinaryMessenger& messenger, Requests requests) : requests_(std::move(requests)) {
+    BinaryMessenger* host = &messenger;
+    if (!requests_.listWindows) {
+        requests_.listWindows = [host] {
+            return MethodChannel(*host, kMonitorChannelName)
+                .invokeMethod("listWindows")
+                .then(QtFuture::Launch::Sync, [](const MethodResponse& response) {
+                    const EncodableValue result = resultOrThrow(response, "listWindows");
+                    std::vector<WindowInfo> windows;
+                    if (result.isNull())
+                        return windows;
+                    const EncodableList* records = result.asList();
+                    if (records == nullptr)
+                        throw badReply("listWindows", result);
+                    for (const EncodableValue& record : *records) {
+                        std::optional<WindowInfo> info = WindowInfo::fromEncodable(record);
+                        if (!info)
+                            throw badReply("listWindows", record);
+                        windows.push_back(std::move(*info));
+                    }
+                    return windows;
+                });
+        };
+    }
+    if (!requests_.thumbnail) {
+        requests_.thumbnail = [host](std::int64_t windowId) {
+            return MethodChannel(*host, kMonitorChannelName)
+                .invokeMethod("windowThumbnail", EncodableMap{{"windowId", windowId}})
+                .then(QtFuture::Launch::Sync, [](const MethodResponse& response) -> std::optional<QByteArray> {
+                    const EncodableValue result = resultOrThrow(response, "windowThumbnail");
+                    if (result.isNull())
+                        return std::nullopt;
+                    if (auto bytes = result.asQByteArray())
+                        return bytes;
+                    throw badReply("windowThumbnail", result);
+                });
+        };
+    }
+    if (!requests_.thumbnailsAvailable)
+        requests_.thumbnailsAvailable = [host] { return invokeBool(*host, "thumbnailsAvailable"); };
+    if (!requests_.requestThumbnailAccess)
+        requests_.requestThumbnailAccess = [host] { return invokeBool(*host, "requestThumbnailAccess"); };
+
+    eventSubscription_ = EventChannel(messenger, kFrontmostWindowChannelName).listen();
+    QObject::connect(eventSubscription_.get(), &EventSubscription::event, eventSubscription_.get(),
+                     [this](const EncodableValue& event) { _handleEvent(event); });
+}
+
+MonitorService::~MonitorService() {
+    dispose();
+}
+
+void MonitorService::setEnabled(bool enabled) {
+    if (enabled == enabled_)
+        return;
+    enabled_ = enabled;
+    _emitIfChanged();
+}
+
+bool MonitorService::isOnTask() const {
+    return enabled_ ? _computeOnTask() : true;
+}
+
+void MonitorService::setSelectedWindows(const WindowSelection& selection) {
+    WindowSelection copy;
+    copy.reserve(selection.size());
+    for (const auto& [windowId, bundleId] : selection) {
+        const auto it = std::find_if(copy.begin(), copy.end(), [&](const auto& e) { return e.first == windowId; });
+        if (it != copy.end())
+            it->second = bundleId;
+        else
+            copy.emplace_back(windowId, bundleId);
+    }
+    selection_ = std::move(copy);
+    _emitIfChanged();
+}
+
+QFuture<std::vector<WindowInfo>> MonitorService::listWindows() {
+    return requests_.listWindows();
+}
+
+QFuture<std::optional<QByteArray>> MonitorService::thumbnail(std::int64_t windowId) {
+    return requests_.thumbnail(windowId);
+}
+
+QFuture<bool> MonitorService::thumbnailsAvailable() {
+    return requests_.thumbnailsAvailable();
+}
+
+QFuture<bool> MonitorService::requestThumbnailAccess() {
+    return requests_.requestThumbnailAccess();
+}
+
+void MonitorService::dispose() {
+    if (eventSubscription_) {
+        eventSubscription_->cancel();
+        eventSubscription_.reset();
+    }
+    onTaskController_.close();
+}
+
+// Events that do not have the host's shape (not a map, a "windowId" that is not an integer, a "bundleId" that is
+// not a string) are passed over: they change nothing, and the next well-formed event is handled as usual.
+void MonitorService::_handleEvent(const EncodableValue& event) {
+    if (!event.isMap())
+        return;
+    const EncodableValue* windowId = event.find("windowId");
+    if (windowId != nullptr && !windowId->isNull() && !windowId->isInt())
+        return;
+    bool ok = true;
+    std::optional<std::string> bundleId = optionalString(event, "bundleId", ok);
+    if (!ok)
+        return;
+    last_ = FrontmostEvent{windowId != nullptr ? windowId->asInt() : std::nullopt, std::move(bundleId)};
+    _emitIfChanged();
+}
+
+bool MonitorService::computeOnTask(const std::optional<FrontmostEvent>& last, const WindowSelection& selection) {
+    if (!last)
+        return true;
+    if (last->bundleId == kAppId)
+        return true;
+    if (selection.empty())
+        return true;
+    if (!last->windowId)
+        return false;
+    const auto entry = std::find_if(selection.begin(), selection.end(),
+                                    [&](const auto& e) { return e.first == *last->windowId; });
+    if (entry == selection.end())
+        return false;
+    if (!entry->second)
+        return true;
+    return entry->second == last->bundleId;
+}
+
+bool MonitorService::_computeOnTask() const {
+    return computeOnTask(last_, selection_);
+}
+
+void MonitorService::_emitIfChanged() {
+    if (!enabled_)
+        return;
+    const bool onTask = _computeOnTask();
+    if (lastEmitted_ == onTask)
+        return;
+    lastEmitted_ = onTask;
+    onTaskController_.publish(onTask);
+}
+
+}  // namespace pestrel

@@ -1,0 +1,142 @@
+#pragma once
+
+// The app's link to the host's window monitoring: it listens to the host's frontmost-window events, keeps the
+// user's selection of windows that count as on task, and turns the two into one on-task signal. It also forwards
+// the window-list, thumbnail and screen-capture-permission requests to the host.
+
+#include <QByteArray>
+#include <QException>
+#include <QFuture>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/broadcast.h"
+#include "toolkit/standard_codec.h"
+
+namespace pestrel {
+
+class BinaryMessenger;
+class EventSubscription;
+
+// The channel of the host's window requests.
+inline constexpr char kMonitorChannelName[] = "pestrel/monitor";
+// The channel of the host's frontmost-window events.
+inline constexpr char kFrontmostWindowChannelName[] = "pestrel/frontmost_window";
+// The error code of a reply whose shape does not fit the request.
+inline constexpr char kBadReplyCode[] = "bad_reply";
+// The error code of a request that the host does not implement.
+inline constexpr char kNotImplementedCode[] = "not_implemented";
+
+// One on-screen window as the host reports it.
+struct WindowInfo {
+    std::int64_t windowId = 0;
+    std::int64_t ownerPid = 0;
+    std::string ownerName;
+    std::optional<std::string> bundleId;
+    std::optional<std::string> title;
+
+    friend bool operator==(const WindowInfo&, const WindowInfo&) = default;
+
+    // "WindowInfo(<windowId>, <ownerName>, <bundleId>, title: <title>)" with "null" for an absent bundle id or
+    // title; the process id does not appear.
+    std::string toString() const;
+    // The window record of a listWindows reply: "windowId" and "ownerPid" integers, "ownerName" a string,
+    // "bundleId" and "title" strings or null (or missing). Nothing when the record has another shape.
+    static std::optional<WindowInfo> fromEncodable(const EncodableValue& record);
+};
+
+// Combines the five fields in declaration order.
+std::size_t qHash(const WindowInfo& info, std::size_t seed = 0) noexcept;
+
+// The windows that count as on task, in the order they were chosen: window number, and the bundle id its owner
+// had when it was chosen (absent: any owner counts).
+using WindowSelection = std::vector<std::pair<std::int64_t, std::optional<std::string>>>;
+
+// A failed request: the host's error reply, a request the host does not implement, or a reply of the wrong shape.
+class ChannelCallError final : public QException {
+public:
+    explicit ChannelCallError(MethodError error);
+    const MethodError& error() const { return error_; }
+    const char* what() const noexcept override { return what_.c_str(); }
+    void raise() const override { throw *this; }
+    ChannelCallError* clone() const override { return new ChannelCallError(*this); }
+
+private:
+    MethodError error_;
+    std::string what_;
+};
+
+class MonitorService final {
+public:
+    // The operations behind the public requests. The defaults ask the host over kMonitorChannelName.
+    struct Requests {
+        std::function<QFuture<std::vector<WindowInfo>>()> listWindows;
+        std::function<QFuture<std::optional<QByteArray>>(std::int64_t windowId)> thumbnail;
+        std::function<QFuture<bool>()> thumbnailsAvailable;
+        std::function<QFuture<bool>()> requestThumbnailAccess;
+    };
+
+    // Subscribes to the host's frontmost-window events on `messenger`, which starts the host's watcher for as
+    // long as the service lives. Requests left empty in `requests` go to the host. `messenger` must outlive
+    // the service.
+    explicit MonitorService(BinaryMessenger& messenger, Requests requests = {});
+    ~MonitorService();
+    MonitorService(const MonitorService&) = delete;
+    MonitorService& operator=(const MonitorService&) = delete;
+
+    // Whether on-task changes are emitted. Setting a new value emits the current answer if it differs from
+    // the last one emitted; setting the current value does nothing.
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+
+    // The current answer of the on-task rule while enabled; true while disabled.
+    bool isOnTask() const;
+    // Each emitted on-task value, delivered inside the call that caused it.
+    EventStream<bool>& onTask() { return onTaskController_; }
+
+    // A copy of the selection; later changes do not show in it.
+    WindowSelection selectedWindows() const { return selection_; }
+    // Replaces the selection (in its order; a repeated window number keeps its first place and its last bundle
+    // id), then emits the answer if it changed.
+    void setSelectedWindows(const WindowSelection& selection);
+
+    // The on-screen windows, front to back.
+    QFuture<std::vector<WindowInfo>> listWindows();
+    // A PNG image of the window, or nothing when it cannot be had.
+    QFuture<std::optional<QByteArray>> thumbnail(std::int64_t windowId);
+    // Whether window thumbnails may be taken.
+    QFuture<bool> thumbnailsAvailable();
+    // Asks for the permission to take window thumbnails; whether it is granted afterwards.
+    QFuture<bool> requestThumbnailAccess();
+
+    // Stops listening (the host stops its watcher) and ends the onTask stream. Later calls do nothing.
+    void dispose();
+
+    // The on-task rule over a selection and the last frontmost-window event (nothing: no event yet).
+    struct FrontmostEvent {
+        std::optional<std::int64_t> windowId;
+        std::optional<std::string> bundleId;
+    };
+    static bool computeOnTask(const std::optional<FrontmostEvent>& last, const WindowSelection& selection);
+
+private:
+    void _handleEvent(const EncodableValue& event);
+    bool _computeOnTask() const;
+    void _emitIfChanged();
+
+    Requests requests_;
+    bool enabled_ = true;
+    std::optional<FrontmostEvent> last_;  // set once the first event arrived
+    WindowSelection selection_;
+    Broadcast<bool> onTaskController_;
+    std::optional<bool> lastEmitted_;
+    std::unique_ptr<EventSubscription> eventSubscription_;
+};
+
+}  // namespace pestrel
