@@ -3,7 +3,6 @@
 
 #include <QAccessible>
 #include <QDir>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +14,7 @@
 
 #include <memory>
 
+#include "toolkit/fonts.h"
 #include "ui/theme.h"
 
 using namespace pestrel;
@@ -92,8 +92,9 @@ class TestTheme final : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        for (const QString& file : QDir(QStringLiteral(PESTREL_FONT_SOURCE_DIR)).entryList({"*.ttf"}))
-            QFontDatabase::addApplicationFont(QStringLiteral(PESTREL_FONT_SOURCE_DIR "/") + file);
+        const QStringList families = registerAppFonts(QStringLiteral(PESTREL_FONT_SOURCE_DIR));
+        for (const char* family : kDisplayFontFamilies)
+            QVERIFY2(families.contains(QLatin1String(family)), family);
         PRTheme::setAnimationsOffQuery([] { return false; });
     }
 

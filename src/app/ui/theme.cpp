@@ -31,7 +31,8 @@ public:
     static FocusHighlight& instance() {
         static auto* highlight = [] {
             auto* h = new FocusHighlight;
-            QCoreApplication::instance()->installEventFilter(h);
+            if (QCoreApplication* app = QCoreApplication::instance())
+                app->installEventFilter(h);
             return h;
         }();
         return *highlight;
