@@ -153,9 +153,11 @@ struct Client {
 class X11WindowSystem final : public WindowSystem {
 public:
     X11WindowSystem(xcb_connection_t* connection, int screenNumber);
-    ~X11WindowSystem() override { xcb_disconnect(c_); }
+    ~X11WindowSystem() override;
 
-    bool usable() const { return root_ != XCB_WINDOW_NONE && !xcb_connection_has_error(c_); }
+    bool usable() const {
+        return root_ != XCB_WINDOW_NONE && !xcb_connection_has_error(c_) && !xcb_connection_has_error(background_);
+    }
 
     std::vector<WindowEntry> onScreenWindows() override;
     std::optional<RunningApplication> frontmostApplication() override;
@@ -209,20 +211,24 @@ private:
     void setUpExtensions();
 
     // The client windows in the window manager's mapping order (`stacking` false) or front to back.
-    std::vector<xcb_window_t> clientWindows(bool stacking) const;
-    bool isClient(xcb_window_t window) const;
+    std::vector<xcb_window_t> clientWindows(xcb_connection_t* c, bool stacking) const;
+    bool isClient(xcb_connection_t* c, xcb_window_t window) const;
     // Describes the windows with one batch of requests; `withBounds` also reads their root-relative geometry.
-    std::vector<Client> describe(const std::vector<xcb_window_t>& windows, bool withBounds) const;
+    std::vector<Client> describe(xcb_connection_t* c, const std::vector<xcb_window_t>& windows, bool withBounds) const;
     void applyWindowType(Client& client, const Property& types) const;
-    std::vector<std::optional<std::int32_t>> resourcePids(const std::vector<xcb_window_t>& windows) const;
-    std::vector<std::optional<std::string>> titles(const std::vector<xcb_window_t>& windows) const;
+    std::vector<std::optional<std::int32_t>> resourcePids(xcb_connection_t* c,
+                                                          const std::vector<xcb_window_t>& windows) const;
+    std::vector<std::optional<std::string>> titles(xcb_connection_t* c, const std::vector<xcb_window_t>& windows) const;
     std::optional<RunningApplication> applicationOf(std::int32_t pid, const std::vector<Client>& clients) const;
-    std::optional<QImage> captureComposite(xcb_window_t window) const;
-    std::optional<QImage> captureDirect(xcb_window_t window) const;
-    std::optional<QImage> readImage(xcb_drawable_t drawable, int x, int y, int width, int height,
+    std::optional<QImage> captureComposite(xcb_connection_t* c, xcb_window_t window) const;
+    std::optional<QImage> captureDirect(xcb_connection_t* c, xcb_window_t window) const;
+    std::optional<QImage> readImage(xcb_connection_t* c, xcb_drawable_t drawable, int x, int y, int width, int height,
                                     xcb_visualid_t visual) const;
 
     xcb_connection_t* c_;
+    // The calls that may come from a background thread use a connection of their own, so a large capture never
+    // holds up the main thread's small requests behind it.
+    xcb_connection_t* background_;
     xcb_window_t root_ = XCB_WINDOW_NONE;
     std::array<xcb_atom_t, AtomCount> atoms_{};
     std::map<xcb_visualid_t, PixelFormat> formats_;
@@ -231,7 +237,12 @@ private:
     bool hasResource_ = false;
 };
 
-X11WindowSystem::X11WindowSystem(xcb_connection_t* connection, int screenNumber) : c_(connection) {
+X11WindowSystem::X11WindowSystem(xcb_connection_t* connection, int screenNumber)
+    : c_(connection), background_(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(background_)) {
+        xcb_disconnect(background_);
+        background_ = c_;
+    }
     const xcb_setup_t* setup = xcb_get_setup(c_);
     int index = 0;
     for (auto it = xcb_setup_roots_iterator(setup); it.rem > 0; xcb_screen_next(&it), ++index) {
@@ -245,6 +256,13 @@ X11WindowSystem::X11WindowSystem(xcb_connection_t* connection, int screenNumber)
     internAtoms();
     loadPixelFormats();
     setUpExtensions();
+}
+
+X11WindowSystem::~X11WindowSystem() {
+    if (background_ != c_) {
+        xcb_disconnect(background_);
+    }
+    xcb_disconnect(c_);
 }
 
 void X11WindowSystem::internAtoms() {
@@ -340,15 +358,15 @@ void X11WindowSystem::setUpExtensions() {
     }
 }
 
-std::vector<xcb_window_t> X11WindowSystem::clientWindows(bool stacking) const {
+std::vector<xcb_window_t> X11WindowSystem::clientWindows(xcb_connection_t* c, bool stacking) const {
     // The window manager updates its two lists one after the other, so for a moment a new window may be in only
     // one of them: take the asked-for order and add the windows only the other list has at its end.
     const auto first =
-        requestProperty(c_, root_, atoms_[stacking ? NetClientListStacking : NetClientList], kMaxListLongs);
+        requestProperty(c, root_, atoms_[stacking ? NetClientListStacking : NetClientList], kMaxListLongs);
     const auto second =
-        requestProperty(c_, root_, atoms_[stacking ? NetClientList : NetClientListStacking], kMaxListLongs);
-    const Property primary = awaitProperty(c_, first);
-    const Property other = awaitProperty(c_, second);
+        requestProperty(c, root_, atoms_[stacking ? NetClientList : NetClientListStacking], kMaxListLongs);
+    const Property primary = awaitProperty(c, first);
+    const Property other = awaitProperty(c, second);
     std::vector<xcb_window_t> windows;
     std::unordered_set<xcb_window_t> seen;
     auto add = [&](std::span<const std::uint32_t> list, bool reversed) {
@@ -367,11 +385,11 @@ std::vector<xcb_window_t> X11WindowSystem::clientWindows(bool stacking) const {
     return windows;
 }
 
-bool X11WindowSystem::isClient(xcb_window_t window) const {
+bool X11WindowSystem::isClient(xcb_connection_t* c, xcb_window_t window) const {
     if (window == XCB_WINDOW_NONE) {
         return false;
     }
-    const auto windows = clientWindows(false);
+    const auto windows = clientWindows(c, false);
     return std::find(windows.begin(), windows.end(), window) != windows.end();
 }
 
@@ -392,7 +410,8 @@ void X11WindowSystem::applyWindowType(Client& client, const Property& types) con
     }
 }
 
-std::vector<Client> X11WindowSystem::describe(const std::vector<xcb_window_t>& windows, bool withBounds) const {
+std::vector<Client> X11WindowSystem::describe(xcb_connection_t* c, const std::vector<xcb_window_t>& windows,
+                                              bool withBounds) const {
     struct Cookies {
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_property_cookie_t state, type, pid, wmClass;
@@ -404,14 +423,14 @@ std::vector<Client> X11WindowSystem::describe(const std::vector<xcb_window_t>& w
     cookies.reserve(windows.size());
     for (const xcb_window_t window : windows) {
         Cookies k{};
-        k.attributes = xcb_get_window_attributes(c_, window);
-        k.state = requestProperty(c_, window, atoms_[NetWmState], kMaxAtomLongs);
-        k.type = requestProperty(c_, window, atoms_[NetWmWindowType], kMaxAtomLongs);
-        k.pid = requestProperty(c_, window, atoms_[NetWmPid], 1);
-        k.wmClass = requestProperty(c_, window, XCB_ATOM_WM_CLASS, kMaxNameLongs);
+        k.attributes = xcb_get_window_attributes(c, window);
+        k.state = requestProperty(c, window, atoms_[NetWmState], kMaxAtomLongs);
+        k.type = requestProperty(c, window, atoms_[NetWmWindowType], kMaxAtomLongs);
+        k.pid = requestProperty(c, window, atoms_[NetWmPid], 1);
+        k.wmClass = requestProperty(c, window, XCB_ATOM_WM_CLASS, kMaxNameLongs);
         if (withBounds) {
-            k.geometry = xcb_get_geometry(c_, window);
-            k.origin = xcb_translate_coordinates(c_, window, root_, 0, 0);
+            k.geometry = xcb_get_geometry(c, window);
+            k.origin = xcb_translate_coordinates(c, window, root_, 0, 0);
         }
         cookies.push_back(k);
     }
@@ -421,16 +440,16 @@ std::vector<Client> X11WindowSystem::describe(const std::vector<xcb_window_t>& w
         Client& client = clients[i];
         const Cookies& k = cookies[i];
         client.window = windows[i];
-        const auto attributes = await(c_, xcb_get_window_attributes_reply, k.attributes);
-        const Property state = awaitProperty(c_, k.state);
-        const Property type = awaitProperty(c_, k.type);
-        const Property pid = awaitProperty(c_, k.pid);
-        const Property wmClass = awaitProperty(c_, k.wmClass);
+        const auto attributes = await(c, xcb_get_window_attributes_reply, k.attributes);
+        const Property state = awaitProperty(c, k.state);
+        const Property type = awaitProperty(c, k.type);
+        const Property pid = awaitProperty(c, k.pid);
+        const Property wmClass = awaitProperty(c, k.wmClass);
         Reply<xcb_get_geometry_reply_t> geometry;
         Reply<xcb_translate_coordinates_reply_t> origin;
         if (withBounds) {
-            geometry = await(c_, xcb_get_geometry_reply, k.geometry);
-            origin = await(c_, xcb_translate_coordinates_reply, k.origin);
+            geometry = await(c, xcb_get_geometry_reply, k.geometry);
+            origin = await(c, xcb_translate_coordinates_reply, k.origin);
         }
         if (!attributes) {
             continue;  // the window is gone
@@ -455,7 +474,7 @@ std::vector<Client> X11WindowSystem::describe(const std::vector<xcb_window_t>& w
         }
     }
     if (!withoutPid.empty()) {
-        const auto pids = resourcePids(withoutPid);
+        const auto pids = resourcePids(c, withoutPid);
         std::size_t next = 0;
         for (Client& client : clients) {
             if (next < withoutPid.size() && client.window == withoutPid[next]) {
@@ -466,7 +485,8 @@ std::vector<Client> X11WindowSystem::describe(const std::vector<xcb_window_t>& w
     return clients;
 }
 
-std::vector<std::optional<std::int32_t>> X11WindowSystem::resourcePids(const std::vector<xcb_window_t>& windows) const {
+std::vector<std::optional<std::int32_t>> X11WindowSystem::resourcePids(xcb_connection_t* c,
+                                                                       const std::vector<xcb_window_t>& windows) const {
     std::vector<std::optional<std::int32_t>> pids(windows.size());
     if (!hasResource_) {
         return pids;
@@ -475,10 +495,10 @@ std::vector<std::optional<std::int32_t>> X11WindowSystem::resourcePids(const std
     cookies.reserve(windows.size());
     for (const xcb_window_t window : windows) {
         const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-        cookies.push_back(xcb_res_query_client_ids(c_, 1, &spec));
+        cookies.push_back(xcb_res_query_client_ids(c, 1, &spec));
     }
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        const auto reply = await(c_, xcb_res_query_client_ids_reply, cookies[i]);
+        const auto reply = await(c, xcb_res_query_client_ids_reply, cookies[i]);
         if (!reply) {
             continue;
         }
@@ -509,17 +529,18 @@ std::vector<std::optional<std::int32_t>> X11WindowSystem::resourcePids(const std
     return pids;
 }
 
-std::vector<std::optional<std::string>> X11WindowSystem::titles(const std::vector<xcb_window_t>& windows) const {
+std::vector<std::optional<std::string>> X11WindowSystem::titles(xcb_connection_t* c,
+                                                                const std::vector<xcb_window_t>& windows) const {
     std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
     cookies.reserve(windows.size());
     for (const xcb_window_t window : windows) {
-        cookies.emplace_back(requestProperty(c_, window, atoms_[NetWmName], kMaxTitleLongs),
-                             requestProperty(c_, window, XCB_ATOM_WM_NAME, kMaxTitleLongs));
+        cookies.emplace_back(requestProperty(c, window, atoms_[NetWmName], kMaxTitleLongs),
+                             requestProperty(c, window, XCB_ATOM_WM_NAME, kMaxTitleLongs));
     }
     std::vector<std::optional<std::string>> result(windows.size());
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        const Property netName = awaitProperty(c_, cookies[i].first);
-        const Property name = awaitProperty(c_, cookies[i].second);
+        const Property netName = awaitProperty(c, cookies[i].first);
+        const Property name = awaitProperty(c, cookies[i].second);
         if (netName.format() == 8 && netName.type() == atoms_[Utf8String]) {
             result[i] = x11::decodeText(netName.text(), TextEncoding::Utf8);
         } else if (name.format() == 8) {
@@ -535,7 +556,7 @@ std::vector<WindowEntry> X11WindowSystem::onScreenWindows() {
         return {};
     }
     std::vector<WindowEntry> entries;
-    for (const Client& client : describe(clientWindows(true), true)) {
+    for (const Client& client : describe(c_, clientWindows(c_, true), true)) {
         if (!client.onScreen()) {
             continue;
         }
@@ -591,7 +612,7 @@ std::vector<RunningApplication> X11WindowSystem::runningApplications() {
     if (!usable()) {
         return {};
     }
-    const std::vector<Client> clients = describe(clientWindows(false), false);
+    const std::vector<Client> clients = describe(c_, clientWindows(c_, false), false);
     std::vector<RunningApplication> apps;
     std::unordered_set<std::int32_t> seen;
     for (const Client& client : clients) {
@@ -608,7 +629,7 @@ std::optional<RunningApplication> X11WindowSystem::runningApplication(std::int32
     if (!usable() || pid <= 0) {
         return std::nullopt;
     }
-    return applicationOf(pid, describe(clientWindows(false), false));
+    return applicationOf(pid, describe(c_, clientWindows(c_, false), false));
 }
 
 std::optional<RunningApplication> X11WindowSystem::frontmostApplication() {
@@ -617,10 +638,10 @@ std::optional<RunningApplication> X11WindowSystem::frontmostApplication() {
     }
     const Property active = awaitProperty(c_, requestProperty(c_, root_, atoms_[NetActiveWindow], 1));
     const auto activeWindows = active.longs(XCB_ATOM_WINDOW);
-    if (activeWindows.empty() || !isClient(activeWindows[0])) {
+    if (activeWindows.empty() || !isClient(c_, activeWindows[0])) {
         return std::nullopt;  // none, or not a managed window
     }
-    const std::vector<Client> front = describe({activeWindows[0]}, false);
+    const std::vector<Client> front = describe(c_, {activeWindows[0]}, false);
     const Client& window = front[0];
     if (!window.exists || !window.pid) {
         return std::nullopt;  // it just went away, or its process is unknown
@@ -630,7 +651,7 @@ std::optional<RunningApplication> X11WindowSystem::frontmostApplication() {
         // A normal window in front makes a regular application; its other windows need not be asked.
         app = applicationOf(*window.pid, front);
     } else {
-        app = applicationOf(*window.pid, describe(clientWindows(false), false));
+        app = applicationOf(*window.pid, describe(c_, clientWindows(c_, false), false));
     }
     if (app && window.wmClass.className) {
         app->bundleId = window.wmClass.className;  // the active window's own class names the application
@@ -646,13 +667,13 @@ std::vector<AccessibilityWindow> X11WindowSystem::accessibilityWindows(std::int3
     // The windows on screen, like onScreenWindows: a minimised window has no place in the front-to-back order.
     std::vector<xcb_window_t> windows;
     std::vector<std::optional<WindowRect>> frames;
-    for (const Client& client : describe(clientWindows(true), true)) {
+    for (const Client& client : describe(c_, clientWindows(c_, true), true)) {
         if (client.onScreen() && client.pid == pid) {
             windows.push_back(client.window);
             frames.push_back(client.bounds);
         }
     }
-    const auto names = titles(windows);
+    const auto names = titles(c_, windows);
     std::vector<AccessibilityWindow> result;
     result.reserve(windows.size());
     for (std::size_t i = 0; i < windows.size(); ++i) {
@@ -662,10 +683,10 @@ std::vector<AccessibilityWindow> X11WindowSystem::accessibilityWindows(std::int3
 }
 
 std::optional<std::int32_t> X11WindowSystem::windowOwnerPid(std::uint32_t number) {
-    if (!usable() || !isClient(number)) {
+    if (!usable() || !isClient(background_, number)) {
         return std::nullopt;
     }
-    const auto clients = describe({number}, false);
+    const auto clients = describe(background_, {number}, false);
     if (clients.empty() || !clients[0].exists) {
         return std::nullopt;
     }
@@ -677,14 +698,14 @@ std::optional<QImage> X11WindowSystem::applicationIcon(std::int32_t pid) {
         return std::nullopt;
     }
     std::vector<xcb_get_property_cookie_t> cookies;
-    for (const Client& client : describe(clientWindows(false), false)) {
+    for (const Client& client : describe(background_, clientWindows(background_, false), false)) {
         if (client.exists && client.pid == pid) {
-            cookies.push_back(requestProperty(c_, client.window, atoms_[NetWmIcon], kMaxIconLongs));
+            cookies.push_back(requestProperty(background_, client.window, atoms_[NetWmIcon], kMaxIconLongs));
         }
     }
     std::optional<QImage> best;
     for (const auto& cookie : cookies) {
-        const Property icon = awaitProperty(c_, cookie);
+        const Property icon = awaitProperty(background_, cookie);
         auto image = x11::largestIcon(icon.longs(XCB_ATOM_CARDINAL));
         if (image &&
             (!best || std::int64_t{image->width()} * image->height() > std::int64_t{best->width()} * best->height())) {
@@ -695,31 +716,32 @@ std::optional<QImage> X11WindowSystem::applicationIcon(std::int32_t pid) {
 }
 
 std::optional<QImage> X11WindowSystem::captureWindow(std::uint32_t number) {
-    if (!usable() || !isClient(number)) {
+    if (!usable() || !isClient(background_, number)) {
         return std::nullopt;
     }
-    const auto attributes = await(c_, xcb_get_window_attributes_reply, xcb_get_window_attributes(c_, number));
+    const auto attributes =
+        await(background_, xcb_get_window_attributes_reply, xcb_get_window_attributes(background_, number));
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
         return std::nullopt;
     }
     if (hasComposite_) {
-        if (auto image = captureComposite(number)) {
+        if (auto image = captureComposite(background_, number)) {
             return image;
         }
     }
-    return captureDirect(number);
+    return captureDirect(background_, number);
 }
 
-std::optional<QImage> X11WindowSystem::readImage(xcb_drawable_t drawable, int x, int y, int width, int height,
-                                                 xcb_visualid_t visual) const {
+std::optional<QImage> X11WindowSystem::readImage(xcb_connection_t* c, xcb_drawable_t drawable, int x, int y, int width,
+                                                 int height, xcb_visualid_t visual) const {
     const auto format = formats_.find(visual);
     if (format == formats_.end() || width <= 0 || height <= 0 ||
         std::uint64_t(width) * std::uint64_t(height) > kMaxCapturePixels || x < INT16_MIN || x > INT16_MAX ||
         y < INT16_MIN || y > INT16_MAX || width > UINT16_MAX || height > UINT16_MAX) {
         return std::nullopt;
     }
-    const auto reply = await(c_, xcb_get_image_reply,
-                             xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(x),
+    const auto reply = await(c, xcb_get_image_reply,
+                             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(x),
                                            static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
                                            static_cast<std::uint16_t>(height), UINT32_MAX));
     if (!reply || reply->depth != format->second.depth) {
@@ -733,12 +755,12 @@ std::optional<QImage> X11WindowSystem::readImage(xcb_drawable_t drawable, int x,
                                  format->second);
 }
 
-std::optional<QImage> X11WindowSystem::captureComposite(xcb_window_t window) const {
+std::optional<QImage> X11WindowSystem::captureComposite(xcb_connection_t* c, xcb_window_t window) const {
     // Only the top-level window (the window manager's frame, a child of the root) has a pixmap of its own; the
     // client's picture is the part of it the client covers.
     xcb_window_t top = window;
     for (int depth = 0; depth < 64; ++depth) {
-        const auto tree = await(c_, xcb_query_tree_reply, xcb_query_tree(c_, top));
+        const auto tree = await(c, xcb_query_tree_reply, xcb_query_tree(c, top));
         if (!tree) {
             return std::nullopt;
         }
@@ -750,10 +772,10 @@ std::optional<QImage> X11WindowSystem::captureComposite(xcb_window_t window) con
         }
         top = tree->parent;
     }
-    const auto clientGeometry = await(c_, xcb_get_geometry_reply, xcb_get_geometry(c_, window));
-    const auto topGeometry = await(c_, xcb_get_geometry_reply, xcb_get_geometry(c_, top));
-    const auto topAttributes = await(c_, xcb_get_window_attributes_reply, xcb_get_window_attributes(c_, top));
-    const auto offset = await(c_, xcb_translate_coordinates_reply, xcb_translate_coordinates(c_, window, top, 0, 0));
+    const auto clientGeometry = await(c, xcb_get_geometry_reply, xcb_get_geometry(c, window));
+    const auto topGeometry = await(c, xcb_get_geometry_reply, xcb_get_geometry(c, top));
+    const auto topAttributes = await(c, xcb_get_window_attributes_reply, xcb_get_window_attributes(c, top));
+    const auto offset = await(c, xcb_translate_coordinates_reply, xcb_translate_coordinates(c, window, top, 0, 0));
     if (!clientGeometry || !topGeometry || !topAttributes || !offset) {
         return std::nullopt;
     }
@@ -766,25 +788,25 @@ std::optional<QImage> X11WindowSystem::captureComposite(xcb_window_t window) con
     if (clientRect.isEmpty()) {
         return std::nullopt;
     }
-    const xcb_pixmap_t pixmap = xcb_generate_id(c_);
-    xcb_generic_error_t* error = xcb_request_check(c_, xcb_composite_name_window_pixmap_checked(c_, top, pixmap));
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_generic_error_t* error = xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, top, pixmap));
     if (error) {
         std::free(error);
         return std::nullopt;
     }
-    auto image = readImage(pixmap, clientRect.x(), clientRect.y(), clientRect.width(), clientRect.height(),
+    auto image = readImage(c, pixmap, clientRect.x(), clientRect.y(), clientRect.width(), clientRect.height(),
                            topAttributes->visual);
-    std::free(xcb_request_check(c_, xcb_free_pixmap_checked(c_, pixmap)));
+    std::free(xcb_request_check(c, xcb_free_pixmap_checked(c, pixmap)));
     return image;
 }
 
-std::optional<QImage> X11WindowSystem::captureDirect(xcb_window_t window) const {
+std::optional<QImage> X11WindowSystem::captureDirect(xcb_connection_t* c, xcb_window_t window) const {
     // Reading a window straight from the screen works only for its part inside the screen; covered parts show
     // whatever covers them.
-    const auto geometry = await(c_, xcb_get_geometry_reply, xcb_get_geometry(c_, window));
-    const auto attributes = await(c_, xcb_get_window_attributes_reply, xcb_get_window_attributes(c_, window));
-    const auto rootGeometry = await(c_, xcb_get_geometry_reply, xcb_get_geometry(c_, root_));
-    const auto origin = await(c_, xcb_translate_coordinates_reply, xcb_translate_coordinates(c_, window, root_, 0, 0));
+    const auto geometry = await(c, xcb_get_geometry_reply, xcb_get_geometry(c, window));
+    const auto attributes = await(c, xcb_get_window_attributes_reply, xcb_get_window_attributes(c, window));
+    const auto rootGeometry = await(c, xcb_get_geometry_reply, xcb_get_geometry(c, root_));
+    const auto origin = await(c, xcb_translate_coordinates_reply, xcb_translate_coordinates(c, window, root_, 0, 0));
     if (!geometry || !attributes || !rootGeometry || !origin) {
         return std::nullopt;
     }
@@ -793,7 +815,7 @@ std::optional<QImage> X11WindowSystem::captureDirect(xcb_window_t window) const 
     if (onScreen.isEmpty()) {
         return std::nullopt;
     }
-    return readImage(window, onScreen.x() - origin->dst_x, onScreen.y() - origin->dst_y, onScreen.width(),
+    return readImage(c, window, onScreen.x() - origin->dst_x, onScreen.y() - origin->dst_y, onScreen.width(),
                      onScreen.height(), attributes->visual);
 }
 
