@@ -54,7 +54,6 @@ void FivePlayersMemory(benchmark::State& state) {
 }
 BENCHMARK(FivePlayersMemory)->Iterations(1);
 
-
 void PhrasePlayToPlaying(benchmark::State& state) {
     AudioPlayback playback;
     auto channel = playback.createChannel();

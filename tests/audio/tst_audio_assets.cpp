@@ -64,12 +64,13 @@ void TestAudioAssets::everyAssetDecodes() {
             continue;
         }
         probe.setSource(QUrl::fromLocalFile(file));
-        QTRY_VERIFY_WITH_TIMEOUT(probe.mediaStatus() == QMediaPlayer::LoadedMedia ||
-                                     probe.mediaStatus() == QMediaPlayer::InvalidMedia,
-                                 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            probe.mediaStatus() == QMediaPlayer::LoadedMedia || probe.mediaStatus() == QMediaPlayer::InvalidMedia,
+            10'000);
         const qint64 ms = probe.duration();
         if (probe.mediaStatus() == QMediaPlayer::InvalidMedia || ms < asset.minMs || ms > asset.maxMs + 100) {
-            problems << QStringLiteral("%1: %2 ms, expected %3..%4").arg(file).arg(ms).arg(asset.minMs).arg(asset.maxMs);
+            problems
+                << QStringLiteral("%1: %2 ms, expected %3..%4").arg(file).arg(ms).arg(asset.minMs).arg(asset.maxMs);
         }
         probe.setSource(QUrl());
     }

@@ -35,13 +35,16 @@ public:
     double peakSince(qsizetype mark) const {
         int peak = 0;
         for (qsizetype i = mark; i + 1 < data_.size(); i += 2) {
-            const auto sample = static_cast<qint16>(static_cast<quint8>(data_[i]) | (static_cast<quint8>(data_[i + 1]) << 8));
+            const auto sample =
+                static_cast<qint16>(static_cast<quint8>(data_[i]) | (static_cast<quint8>(data_[i + 1]) << 8));
             peak = std::max(peak, std::abs(static_cast<int>(sample)));
         }
         return peak / 32768.0;
     }
     // The loudest sample in the last `ms` milliseconds.
-    double peakOfLast(int ms) const { return peakSince(std::max<qsizetype>(0, mark() - qsizetype(ms) * kRate * 2 / 1000)); }
+    double peakOfLast(int ms) const {
+        return peakSince(std::max<qsizetype>(0, mark() - qsizetype(ms) * kRate * 2 / 1000));
+    }
 
 private:
     QProcess process_;
@@ -110,14 +113,17 @@ void TestAudioPlayer::playsToItsEnd() {
     QFETCH(QString, asset);
     auto channel = playback_.createChannel();
     QSignalSpy finished(channel.get(), &PlaybackChannel::finished);
-    const qsizetype start = monitor_.mark();
-    QVERIFY(succeeds(channel->play(asset)));
-    QVERIFY(channel->isPlaying());
-    QVERIFY(finished.wait(5000));
-    QVERIFY(!channel->isPlaying());
-    QVERIFY2(monitor_.peakSince(start) > kAudible, qPrintable(QString::number(monitor_.peakSince(start))));
-    QTest::qWait(300);
-    QVERIFY(monitor_.peakOfLast(200) < kSilent);
+    // Twice: an alarm plays the same file at the end of every segment.
+    for (int round = 1; round <= 2; ++round) {
+        const qsizetype start = monitor_.mark();
+        QVERIFY(succeeds(channel->play(asset)));
+        QVERIFY(channel->isPlaying());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), round, 5000);
+        QVERIFY(!channel->isPlaying());
+        QVERIFY2(monitor_.peakSince(start) > kAudible, qPrintable(QString::number(monitor_.peakSince(start))));
+        QTest::qWait(300);
+        QVERIFY(monitor_.peakOfLast(200) < kSilent);
+    }
 }
 
 void TestAudioPlayer::loopKeepsSoundingUntilStopped() {

@@ -108,25 +108,31 @@ void TestAudioService::effectiveVolume_data() {
 
     const QList<double> master0 = {0.0, 0.8, 0.8, 0.8, 0.8};
     for (const QString sound : {"tick", "alarm", "phrase", "sfx", "return", "tickPreview", "alarmPreview"}) {
-        const QString player = sound == "tick"                     ? "tick"
-                               : sound == "alarm"                  ? "alarm"
-                               : sound == "phrase"                 ? "voice"
+        const QString player = sound == "tick"                       ? "tick"
+                               : sound == "alarm"                    ? "alarm"
+                               : sound == "phrase"                   ? "voice"
                                : sound == "sfx" || sound == "return" ? "sfx"
                                                                      : "preview";
         QTest::addRow("master 0 silences %s", qPrintable(sound)) << master0 << sound << player << 0.0;
     }
     QTest::newRow("return sound at 0.3 of the effect level") << QList<double>{0.5, 1, 1, 1, 1.0} << "return"
-                                                              << "sfx" << 0.15;
-    QTest::newRow("effect at sfx x master") << QList<double>{0.5, 1, 1, 1, 0.6} << "sfx" << "sfx" << 0.3;
-    QTest::newRow("phrase at voice x master") << QList<double>{0.5, 1, 1, 0.4, 1} << "phrase" << "voice" << 0.2;
-    QTest::newRow("alarm at alarm x master") << QList<double>{0.5, 1, 0.8, 1, 1} << "alarm" << "alarm" << 0.4;
-    QTest::newRow("tick preview at tick level") << QList<double>{0.5, 0.4, 0.9, 1, 1} << "tickPreview" << "preview"
-                                                << 0.2;
+                                                             << "sfx" << 0.15;
+    QTest::newRow("effect at sfx x master") << QList<double>{0.5, 1, 1, 1, 0.6} << "sfx"
+                                            << "sfx" << 0.3;
+    QTest::newRow("phrase at voice x master") << QList<double>{0.5, 1, 1, 0.4, 1} << "phrase"
+                                              << "voice" << 0.2;
+    QTest::newRow("alarm at alarm x master") << QList<double>{0.5, 1, 0.8, 1, 1} << "alarm"
+                                             << "alarm" << 0.4;
+    QTest::newRow("tick preview at tick level") << QList<double>{0.5, 0.4, 0.9, 1, 1} << "tickPreview"
+                                                << "preview" << 0.2;
     QTest::newRow("alarm preview at alarm level") << QList<double>{0.5, 0.4, 0.9, 1, 1} << "alarmPreview"
                                                   << "preview" << 0.45;
-    QTest::newRow("level -0.2 clamps to 0") << QList<double>{1, 1, 1, -0.2, 1} << "phrase" << "voice" << 0.0;
-    QTest::newRow("master 1.7 clamps to 1") << QList<double>{1.7, 1, 0.5, 1, 1} << "alarm" << "alarm" << 0.5;
-    QTest::newRow("startTick level 1.7 clamps to 1") << QList<double>{1, 0.2, 1, 1, 1} << "tick" << "tick" << 1.0;
+    QTest::newRow("level -0.2 clamps to 0") << QList<double>{1, 1, 1, -0.2, 1} << "phrase"
+                                            << "voice" << 0.0;
+    QTest::newRow("master 1.7 clamps to 1") << QList<double>{1.7, 1, 0.5, 1, 1} << "alarm"
+                                            << "alarm" << 0.5;
+    QTest::newRow("startTick level 1.7 clamps to 1") << QList<double>{1, 0.2, 1, 1, 1} << "tick"
+                                                     << "tick" << 1.0;
 }
 
 void TestAudioService::effectiveVolume() {
@@ -146,9 +152,8 @@ void TestAudioService::effectiveVolume() {
 
     if (sound == "tick") {
         // The tick keeps its own level when it starts, except in the clamp row.
-        s.startTick("audio/tick/beep.mp3", QTest::currentDataTag() == QByteArray("startTick level 1.7 clamps to 1")
-                                               ? 1.7
-                                               : s.tickVolume());
+        s.startTick("audio/tick/beep.mp3",
+                    QTest::currentDataTag() == QByteArray("startTick level 1.7 clamps to 1") ? 1.7 : s.tickVolume());
     } else if (sound == "alarm") {
         s.playAlarm("audio/alarm/bell.mp3");
     } else if (sound == "phrase") {
@@ -164,13 +169,11 @@ void TestAudioService::effectiveVolume() {
     }
 
     const QStringList lines = f.log.take();
-    const auto play = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
-        return l.startsWith(player + " play ");
-    });
+    const auto play =
+        std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(player + " play "); });
     QVERIFY2(play != lines.end(), qPrintable(lines.join(" | ")));
-    const auto lastVolume = std::find_if(std::make_reverse_iterator(play), lines.rend(), [&](const QString& l) {
-        return l.startsWith(player + " volume ");
-    });
+    const auto lastVolume = std::find_if(std::make_reverse_iterator(play), lines.rend(),
+                                         [&](const QString& l) { return l.startsWith(player + " volume "); });
     QVERIFY2(lastVolume != lines.rend(), qPrintable(lines.join(" | ")));
     QCOMPARE(lastVolume->section(' ', 2).toDouble(), volume);
     for (double level : {s.masterVolume(), s.tickVolume(), s.alarmVolume(), s.voiceVolume(), s.sfxVolume()}) {
@@ -184,24 +187,31 @@ void TestAudioService::commandOrder_data() {
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("startTick strips assets/ and loops at its level")
-        << "startTick" << "assets/audio/tick/metronome.ogg"
-        << QStringList{"tick volume 0.5", "tick play audio/tick/metronome.ogg"};
-    QTest::newRow("stopTick") << "stopTick" << "" << QStringList{"tick stop"};
-    QTest::newRow("playAlarm") << "playAlarm" << "audio/alarm/horn.mp3"
+        << "startTick"
+        << "assets/audio/tick/metronome.ogg" << QStringList{"tick volume 0.5", "tick play audio/tick/metronome.ogg"};
+    QTest::newRow("stopTick") << "stopTick"
+                              << "" << QStringList{"tick stop"};
+    QTest::newRow("playAlarm") << "playAlarm"
+                               << "audio/alarm/horn.mp3"
                                << QStringList{"alarm volume 1", "alarm play audio/alarm/horn.mp3"};
-    QTest::newRow("playAlarm strips assets/") << "playAlarm" << "assets/audio/alarm/horn.mp3"
-                                              << QStringList{"alarm volume 1", "alarm play audio/alarm/horn.mp3"};
-    QTest::newRow("stopAlarm") << "stopAlarm" << "" << QStringList{"alarm stop"};
-    QTest::newRow("playReturnDing") << "playReturnDing" << ""
-                                    << QStringList{"sfx volume 0.3", "sfx play audio/sfx/encourage_ding.mp3"};
+    QTest::newRow("playAlarm strips assets/")
+        << "playAlarm"
+        << "assets/audio/alarm/horn.mp3" << QStringList{"alarm volume 1", "alarm play audio/alarm/horn.mp3"};
+    QTest::newRow("stopAlarm") << "stopAlarm"
+                               << "" << QStringList{"alarm stop"};
+    QTest::newRow("playReturnDing") << "playReturnDing"
+                                    << "" << QStringList{"sfx volume 0.3", "sfx play audio/sfx/encourage_ding.mp3"};
     QTest::newRow("alarm preview plays once")
-        << "previewSound" << "audio/alarm/horn.mp3"
+        << "previewSound"
+        << "audio/alarm/horn.mp3"
         << QStringList{"preview stop", "preview volume 1", "preview once", "preview play audio/alarm/horn.mp3"};
-    QTest::newRow("tick preview loops")
-        << "previewSound" << "assets/audio/tick/metronome.ogg"
-        << QStringList{"preview stop", "preview volume 0.5", "preview loop", "preview play audio/tick/metronome.ogg"};
+    QTest::newRow("tick preview loops") << "previewSound"
+                                        << "assets/audio/tick/metronome.ogg"
+                                        << QStringList{"preview stop", "preview volume 0.5", "preview loop",
+                                                       "preview play audio/tick/metronome.ogg"};
     QTest::newRow("an unknown path previews as an alarm")
-        << "previewSound" << "audio/other/thing.mp3"
+        << "previewSound"
+        << "audio/other/thing.mp3"
         << QStringList{"preview stop", "preview volume 1", "preview once", "preview play audio/other/thing.mp3"};
 }
 
@@ -302,11 +312,13 @@ void TestAudioService::phrasesAndPreviewsShareTheBags() {
         i % 2 ? f.service->previewPhrase(FeedbackMode::drill) : f.service->playPhrase(FeedbackMode::drill);
         const int number = twin.nextPhraseIndex(FeedbackMode::drill);
         expected << "voice volume 1"
-                 << "voice play " + QString::fromStdString(phraseAsset(FeedbackMode::drill, number, twin.randomVoice()));
+                 << "voice play " +
+                        QString::fromStdString(phraseAsset(FeedbackMode::drill, number, twin.randomVoice()));
     }
     for (int i = 0; i < 3; ++i) {
         f.service->playAttentionSfx(FeedbackMode::explicit_);
-        expected << "sfx volume 1" << "sfx play " + QString::fromStdString(twin.nextSfx(FeedbackMode::explicit_));
+        expected << "sfx volume 1"
+                 << "sfx play " + QString::fromStdString(twin.nextSfx(FeedbackMode::explicit_));
     }
     QCOMPARE(f.log.take(), expected);
 }

@@ -47,9 +47,15 @@ void AudioService::setTickVolume(double level) {
     _applyTickVolume();
 }
 
-void AudioService::setAlarmVolume(double level) { alarmVolume_ = clamp01(level); }
-void AudioService::setVoiceVolume(double level) { voiceVolume_ = clamp01(level); }
-void AudioService::setSfxVolume(double level) { sfxVolume_ = clamp01(level); }
+void AudioService::setAlarmVolume(double level) {
+    alarmVolume_ = clamp01(level);
+}
+void AudioService::setVoiceVolume(double level) {
+    voiceVolume_ = clamp01(level);
+}
+void AudioService::setSfxVolume(double level) {
+    sfxVolume_ = clamp01(level);
+}
 
 SoundLevels AudioService::levels() const {
     return SoundLevels(masterVolume_, tickVolume_, alarmVolume_, voiceVolume_, sfxVolume_);
@@ -78,13 +84,17 @@ QFuture<void> AudioService::startTick(const std::string& path, double level) {
     return _then(_applyTickVolume(), [this, asset] { return _tickPlayer->play(asset); });
 }
 
-QFuture<void> AudioService::stopTick() { return _tickPlayer->stop(); }
+QFuture<void> AudioService::stopTick() {
+    return _tickPlayer->stop();
+}
 
 QFuture<void> AudioService::playAlarm(const std::string& path) {
     return _playAt(*_alarmPlayer, _effective(alarmVolume_), path);
 }
 
-QFuture<void> AudioService::stopAlarm() { return _alarmPlayer->stop(); }
+QFuture<void> AudioService::stopAlarm() {
+    return _alarmPlayer->stop();
+}
 
 QFuture<void> AudioService::playPhrase(FeedbackMode mode) {
     const int number = _randomizers.nextPhraseIndex(mode);
@@ -92,7 +102,9 @@ QFuture<void> AudioService::playPhrase(FeedbackMode mode) {
     return _playAt(*_voicePlayer, _effective(voiceVolume_), phraseAsset(mode, number, voice));
 }
 
-QFuture<void> AudioService::previewPhrase(FeedbackMode mode) { return playPhrase(mode); }
+QFuture<void> AudioService::previewPhrase(FeedbackMode mode) {
+    return playPhrase(mode);
+}
 
 QFuture<void> AudioService::playAttentionSfx(FeedbackMode mode) {
     return _playAt(*_sfxPlayer, _effective(sfxVolume_), _randomizers.nextSfx(mode));
@@ -110,14 +122,12 @@ QFuture<void> AudioService::previewSound(const std::string& path) {
     QFuture<void> volumeSet = _then(player.stop(), [this, &player, tick] {
         return player.setVolume(_effective(tick ? tickVolume_ : alarmVolume_));
     });
-    QFuture<void> modeSet = _then(volumeSet, [&player, tick] {
-        return player.setReleaseMode(tick ? ReleaseMode::loop : ReleaseMode::playOnce);
-    });
+    QFuture<void> modeSet = _then(
+        volumeSet, [&player, tick] { return player.setReleaseMode(tick ? ReleaseMode::loop : ReleaseMode::playOnce); });
     QFuture<void> playing = _then(modeSet, [&player, asset] { return player.play(asset); });
     if (!tick) return playing;
     return _then(playing, [this, &player] {
-        _previewStopTimer =
-            clock_.singleShot(std::chrono::milliseconds(kTickPreviewMs), [&player] { player.stop(); });
+        _previewStopTimer = clock_.singleShot(std::chrono::milliseconds(kTickPreviewMs), [&player] { player.stop(); });
         return QtFuture::makeReadyFuture();
     });
 }
