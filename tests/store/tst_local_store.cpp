@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <cstdio>
 #include <cstring>
 
 #include "store/local_store.h"
@@ -62,9 +63,13 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 // The child of the crash test: appends records to the history, one write after another, until it is killed.
 int writeHistoryUntilKilled() {
     LocalStore store;
-    for (;;) {
+    for (bool first = true;; first = false) {
         const auto count = store.loadSessions().result().size();
         store.addSession(record(std::to_string(count), 50)).waitForFinished();
+        if (first) {
+            std::puts("writing");
+            std::fflush(stdout);
+        }
     }
 }
 
@@ -81,6 +86,7 @@ private slots:
     void top10_data();
     void top10();
     void settingsRoundTripLeavesNoTmp();
+    void continuationsRunOnTheCallersThread();
     void loadsOfMissingOrBadFiles_data();
     void loadsOfMissingOrBadFiles();
     void addSessionCreatesTheHistory();
@@ -184,6 +190,29 @@ void TestLocalStore::settingsRoundTripLeavesNoTmp() {
     QCOMPARE(QString::fromUtf8(readAll(path("settings.json"))), q(document.dump()));
     QVERIFY(!QFile::exists(path("settings.json.tmp")));
     QCOMPARE(q(await(store.loadSettings()).dump()), q(document.dump()));
+}
+
+void TestLocalStore::continuationsRunOnTheCallersThread() {
+    // What a screen does: continue on its own (UI) thread without blocking it.
+    LocalStore store;
+    QObject screen;
+    QThread* ranOn = nullptr;
+    QStringList seen;
+    store.addSession(record("r", 50))
+        .then(&screen, [&] { return store.loadSessions(); })
+        .unwrap()
+        .then(&screen, [&](const std::vector<SessionRecord>& records) {
+            ranOn = QThread::currentThread();
+            seen = ids(records);
+        });
+    QTRY_VERIFY(ranOn != nullptr);
+    QCOMPARE(ranOn, QThread::currentThread());
+    QCOMPARE(seen, QStringList{"r"});
+    // A failed write reaches the continuation as a StoreError.
+    QVERIFY(QDir().mkpath(path("settings.json")));
+    QString failure;
+    store.saveSettings(Json::object()).onFailed(&screen, [&](const StoreError& error) { failure = error.message(); });
+    QTRY_VERIFY(!failure.isEmpty());
 }
 
 void TestLocalStore::loadsOfMissingOrBadFiles_data() {
@@ -382,22 +411,21 @@ void TestLocalStore::killedWriterLeavesAWholeFile() {
         child.setProgram(QCoreApplication::applicationFilePath());
         child.setArguments({"--write-history-until-killed"});
         child.start();
-        QVERIFY(child.waitForStarted());
-        QThread::msleep(QRandomGenerator::global()->bounded(20, 200));
+        // Killed at a random moment once it is writing.
+        QVERIFY(child.waitForReadyRead(30'000));
+        QThread::msleep(QRandomGenerator::global()->bounded(0, 60));
         child.kill();
         QVERIFY(child.waitForFinished());
-        if (!QFile::exists(path("sessions.json"))) continue;
         const Json stored = Json::parse(readAll(path("sessions.json")).toStdString(), nullptr, false);
         QVERIFY2(stored.is_array(), qPrintable(QStringLiteral("round %1: history does not parse").arg(round)));
-        // Whole records 0 .. n-1, never fewer than before: the old content or the new one.
-        QVERIFY(stored.size() >= previous);
+        // Whole records 0 .. n-1, more than the last child left: the old content or the new one, never a mix.
+        QVERIFY(stored.size() > previous);
         for (std::size_t i = 0; i < stored.size(); ++i) {
             const auto r = SessionRecord::fromJson(stored[i]);
             QVERIFY(r && r->id == std::to_string(i));
         }
         previous = stored.size();
     }
-    QVERIFY2(previous > 0, "the writer never finished a write");
     QVERIFY(QDir(dir_).entryList({"*.damaged-*"}).isEmpty());
 }
 

@@ -9,6 +9,7 @@
 #include <QPromise>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
