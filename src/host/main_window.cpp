@@ -32,6 +32,9 @@ MainWindow::MainWindow(std::shared_ptr<WindowSystem> windowSystem, QWidget* pare
     setAttribute(Qt::WA_QuitOnClose);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The app goes first: its channels still talk to the messenger while they shut down.
+    delete appView_;
+}
 
 }  // namespace pestrel

@@ -20,6 +20,16 @@ public:
     QSize sizeHint() const override { return {1600, 1400}; }
 };
 
+// An app root that listens to the frontmost-window events for as long as it lives.
+class ListeningRoot final : public QWidget {
+public:
+    explicit ListeningRoot(BinaryMessenger& messenger)
+        : subscription_(EventChannel(messenger, kFrontmostWindowChannel).listen()) {}
+
+private:
+    std::unique_ptr<EventSubscription> subscription_;
+};
+
 }  // namespace
 
 class TestMainWindow final : public QObject {
@@ -29,6 +39,7 @@ private slots:
     void windowOnTheDesktop();
     void servicesForTheApp();
     void closingQuits();
+    void appShutsDownBeforeTheMessenger();
 };
 
 void TestMainWindow::windowOnTheDesktop() {
@@ -77,6 +88,15 @@ void TestMainWindow::closingQuits() {
     QTimer::singleShot(100, &window, &QWidget::close);
     QTimer::singleShot(10000, qApp, [] { QApplication::exit(99); });  // would mean the close did not quit
     QCOMPARE(QApplication::exec(), 0);
+}
+
+void TestMainWindow::appShutsDownBeforeTheMessenger() {
+    auto fake = std::make_shared<FakeWindowSystem>();
+    auto window = std::make_unique<MainWindow>(fake);
+    window->appView()->setRoot(new ListeningRoot(*window->appView()->messenger()));
+    QTRY_VERIFY(fake->calls("frontmostApplication") > 0);  // the listen reached the host
+    window.reset();  // the root cancels its subscription on a messenger that must still exist
+    QTest::qWait(20);
 }
 
 QTEST_MAIN(TestMainWindow)
