@@ -125,6 +125,8 @@ auto runOn(QThreadPool& worker, Work work) {
             promise->setException(error);
         } catch (const std::exception& error) {
             promise->setException(StoreError(QString::fromUtf8(error.what())));
+        } catch (...) {
+            promise->setException(StoreError(QStringLiteral("Unexpected failure in the local store")));
         }
         promise->finish();
     });
