@@ -149,17 +149,21 @@ std::vector<WindowEntry> MonitorPlugin::onScreenLayerZeroWindows(WindowSystem& w
 EncodableList MonitorPlugin::listWindows(WindowSystem& windowSystem) {
     const auto entries = onScreenLayerZeroWindows(windowSystem);
     const bool trusted = windowSystem.accessibilityTrusted();
-    // Both tables live for this one call only.
+    // These tables live for this one call only: each process is looked up once however many windows it has.
     std::map<std::int32_t, std::size_t> handledPerProcess;
     std::map<std::int32_t, std::vector<AccessibilityWindow>> accessibilityCache;
+    std::map<std::int32_t, std::optional<std::string>> bundleIdCache;
     EncodableList records;
     for (const auto& entry : entries) {
         if (!entry.number || !fitsWindowNumber(*entry.number)) continue;
         if (!entry.ownerPid || !fitsPid(*entry.ownerPid)) continue;
         if (!entry.ownerName) continue;
         const auto pid = static_cast<std::int32_t>(*entry.ownerPid);
-        std::optional<std::string> bundleId;
-        if (const auto app = windowSystem.runningApplication(pid)) bundleId = app->bundleId;
+        auto bundleId = bundleIdCache.find(pid);
+        if (bundleId == bundleIdCache.end()) {
+            const auto app = windowSystem.runningApplication(pid);
+            bundleId = bundleIdCache.emplace(pid, app ? app->bundleId : std::nullopt).first;
+        }
         const std::size_t fallbackIndex = handledPerProcess[pid]++;
         std::optional<std::string> title;
         if (trusted) {
@@ -173,7 +177,7 @@ EncodableList MonitorPlugin::listWindows(WindowSystem& windowSystem) {
             {"windowId", *entry.number},
             {"ownerPid", pid},
             {"ownerName", validUtf8(*entry.ownerName)},
-            {"bundleId", optionalString(bundleId)},
+            {"bundleId", optionalString(bundleId->second)},
             {"title", optionalString(title)},
         });
     }

@@ -288,6 +288,7 @@ void TestMonitorPlugin::listWindowsMatchesTitles() {
     QVERIFY2(response.result == expected, toDebugString(response.result).c_str());
     QCOMPARE(fake_->calls("accessibilityTrusted"), 1);
     QCOMPARE(fake_->calls("accessibilityWindows"), 4);  // once per process
+    QCOMPARE(fake_->calls("runningApplication"), 4);
 }
 
 void TestMonitorPlugin::listWindowsWithoutTrust() {
