@@ -131,14 +131,22 @@ std::optional<QImage> largestIcon(std::span<const std::uint32_t> data) {
     return image;
 }
 
-std::optional<QImage> imageFromZPixmap(std::span<const std::uint8_t> data, int width, int height,
-                                       const PixelFormat& format) {
-    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
-        return std::nullopt;
-    }
+std::size_t zPixmapBytes(int width, int height, const PixelFormat& format) {
     const int bpp = format.bitsPerPixel;
     const int pad = format.scanlinePad;
-    if ((bpp != 16 && bpp != 24 && bpp != 32) || (pad != 8 && pad != 16 && pad != 32) || format.depth > bpp) {
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
+        (bpp != 16 && bpp != 24 && bpp != 32) || (pad != 8 && pad != 16 && pad != 32) || format.depth > bpp) {
+        return 0;
+    }
+    const std::size_t rowBits = static_cast<std::size_t>(width) * static_cast<std::size_t>(bpp);
+    const std::size_t padBits = static_cast<std::size_t>(pad);
+    return (rowBits + padBits - 1) / padBits * padBits / 8 * static_cast<std::size_t>(height);
+}
+
+std::optional<QImage> imageFromZPixmap(std::span<const std::uint8_t> data, int width, int height,
+                                       const PixelFormat& format) {
+    const std::size_t size = zPixmapBytes(width, height, format);
+    if (size == 0 || size > data.size()) {
         return std::nullopt;
     }
     const auto red = Channel::of(format.redMask);
@@ -147,16 +155,12 @@ std::optional<QImage> imageFromZPixmap(std::span<const std::uint8_t> data, int w
     if (!red || !green || !blue) {
         return std::nullopt;
     }
+    const int bpp = format.bitsPerPixel;
     std::optional<Channel> alpha;
     if (format.depth == 32 && bpp == 32) {
         alpha = Channel::of(~(format.redMask | format.greenMask | format.blueMask));
     }
-    const std::uint64_t rowBits = std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<unsigned>(bpp);
-    const std::uint64_t stride =
-        (rowBits + static_cast<unsigned>(pad) - 1) / static_cast<unsigned>(pad) * static_cast<unsigned>(pad) / 8;
-    if (stride * static_cast<std::uint64_t>(height) > data.size()) {
-        return std::nullopt;
-    }
+    const std::size_t stride = size / static_cast<std::size_t>(height);
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         return std::nullopt;
@@ -166,7 +170,7 @@ std::optional<QImage> imageFromZPixmap(std::span<const std::uint8_t> data, int w
     const bool plainRgb =
         bpp == 32 && nativeOrder && format.redMask == 0xFF0000 && format.greenMask == 0xFF00 && format.blueMask == 0xFF;
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = data.data() + static_cast<std::size_t>(stride) * static_cast<std::size_t>(y);
+        const std::uint8_t* row = data.data() + stride * static_cast<std::size_t>(y);
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         if (plainRgb) {
             // The common case: the pixel value is already 0xAARRGGBB in memory order.

@@ -52,6 +52,10 @@ struct PixelFormat {
     std::uint32_t blueMask = 0;
 };
 
+// The bytes a ZPixmap image of that size takes (rows padded as the format says); 0 when the format is not
+// understood.
+std::size_t zPixmapBytes(int width, int height, const PixelFormat& format);
+
 // Converts ZPixmap data of a true-colour drawable to Format_ARGB32_Premultiplied. A depth-32 drawable keeps the
 // bits outside the colour masks as alpha (X stores it premultiplied); other depths are opaque. Nothing when the
 // format is not understood or the data is shorter than the image needs.

@@ -4,7 +4,9 @@
 
 #include <xcb/composite.h>
 #include <xcb/res.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <QRect>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +17,9 @@
 #include <map>
 #include <span>
 #include <unordered_set>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 namespace pestrel {
 
@@ -112,6 +117,20 @@ xcb_get_property_cookie_t requestProperty(xcb_connection_t* c, xcb_window_t wind
 
 Property awaitProperty(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
     return Property(await(c, xcb_get_property_reply, cookie));
+}
+
+// Whether either of the window manager's client lists holds the window.
+bool listsContain(const Property& stacking, const Property& mapping, xcb_window_t window) {
+    if (window == XCB_WINDOW_NONE) {
+        return false;
+    }
+    for (const Property* list : {&stacking, &mapping}) {
+        const auto windows = list->longs(XCB_ATOM_WINDOW);
+        if (std::find(windows.begin(), windows.end(), window) != windows.end()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<std::int32_t> validPid(std::uint64_t value) {
@@ -220,10 +239,15 @@ private:
                                                           const std::vector<xcb_window_t>& windows) const;
     std::vector<std::optional<std::string>> titles(xcb_connection_t* c, const std::vector<xcb_window_t>& windows) const;
     std::optional<RunningApplication> applicationOf(std::int32_t pid, const std::vector<Client>& clients) const;
-    std::optional<QImage> captureComposite(xcb_connection_t* c, xcb_window_t window) const;
-    std::optional<QImage> captureDirect(xcb_connection_t* c, xcb_window_t window) const;
-    std::optional<QImage> readImage(xcb_connection_t* c, xcb_drawable_t drawable, int x, int y, int width, int height,
+    std::optional<QImage> captureComposite(xcb_connection_t* c, xcb_window_t window,
+                                           const xcb_get_geometry_reply_t& geometry, xcb_window_t parent) const;
+    std::optional<QImage> captureDirect(xcb_connection_t* c, xcb_window_t window,
+                                        const xcb_get_geometry_reply_t& geometry, xcb_visualid_t visual) const;
+    // The pixels of that part of a drawable of the given visual.
+    std::optional<QImage> readImage(xcb_connection_t* c, xcb_drawable_t drawable, const QRect& rect,
                                     xcb_visualid_t visual) const;
+    std::optional<QImage> readImageShared(xcb_connection_t* c, xcb_drawable_t drawable, const QRect& rect,
+                                          const PixelFormat& format) const;
 
     xcb_connection_t* c_;
     // The calls that may come from a background thread use a connection of their own, so a large capture never
@@ -235,6 +259,7 @@ private:
     std::map<xcb_atom_t, std::int64_t> layers_;  // window type -> layer
     bool hasComposite_ = false;
     bool hasResource_ = false;
+    bool hasSharedMemory_ = false;
 };
 
 X11WindowSystem::X11WindowSystem(xcb_connection_t* connection, int screenNumber)
@@ -344,6 +369,9 @@ void X11WindowSystem::setUpExtensions() {
         const auto version = await(c_, xcb_res_query_version_reply, xcb_res_query_version(c_, 1, 2));
         hasResource_ =
             version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
+    }
+    if (const auto* shm = xcb_get_extension_data(c_, &xcb_shm_id); shm && shm->present) {
+        hasSharedMemory_ = await(c_, xcb_shm_query_version_reply, xcb_shm_query_version(c_)) != nullptr;
     }
     if (const auto* composite = xcb_get_extension_data(c_, &xcb_composite_id); composite && composite->present) {
         const auto version = await(c_, xcb_composite_query_version_reply, xcb_composite_query_version(c_, 0, 4));
@@ -716,34 +744,52 @@ std::optional<QImage> X11WindowSystem::applicationIcon(std::int32_t pid) {
 }
 
 std::optional<QImage> X11WindowSystem::captureWindow(std::uint32_t number) {
-    if (!usable() || !isClient(background_, number)) {
+    if (!usable() || number == XCB_WINDOW_NONE) {
         return std::nullopt;
     }
-    const auto attributes =
-        await(background_, xcb_get_window_attributes_reply, xcb_get_window_attributes(background_, number));
-    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+    xcb_connection_t* c = background_;
+    // One round trip: whether it is a managed client, whether it is mapped, its size and its parent.
+    const auto stacking = requestProperty(c, root_, atoms_[NetClientListStacking], kMaxListLongs);
+    const auto mapping = requestProperty(c, root_, atoms_[NetClientList], kMaxListLongs);
+    const auto attributesCookie = xcb_get_window_attributes(c, number);
+    const auto geometryCookie = xcb_get_geometry(c, number);
+    const auto treeCookie = xcb_query_tree(c, number);
+    const Property stackingList = awaitProperty(c, stacking);
+    const Property mappingList = awaitProperty(c, mapping);
+    const auto attributes = await(c, xcb_get_window_attributes_reply, attributesCookie);
+    const auto geometry = await(c, xcb_get_geometry_reply, geometryCookie);
+    const auto tree = await(c, xcb_query_tree_reply, treeCookie);
+    if (!listsContain(stackingList, mappingList, number) || !attributes ||
+        attributes->map_state != XCB_MAP_STATE_VIEWABLE || !geometry || !tree) {
         return std::nullopt;
     }
     if (hasComposite_) {
-        if (auto image = captureComposite(background_, number)) {
+        if (auto image = captureComposite(c, number, *geometry, tree->parent)) {
             return image;
         }
     }
-    return captureDirect(background_, number);
+    return captureDirect(c, number, *geometry, attributes->visual);
 }
 
-std::optional<QImage> X11WindowSystem::readImage(xcb_connection_t* c, xcb_drawable_t drawable, int x, int y, int width,
-                                                 int height, xcb_visualid_t visual) const {
+std::optional<QImage> X11WindowSystem::readImage(xcb_connection_t* c, xcb_drawable_t drawable, const QRect& rect,
+                                                 xcb_visualid_t visual) const {
     const auto format = formats_.find(visual);
-    if (format == formats_.end() || width <= 0 || height <= 0 ||
-        std::uint64_t(width) * std::uint64_t(height) > kMaxCapturePixels || x < INT16_MIN || x > INT16_MAX ||
-        y < INT16_MIN || y > INT16_MAX || width > UINT16_MAX || height > UINT16_MAX) {
+    if (format == formats_.end() || rect.isEmpty() ||
+        std::uint64_t(rect.width()) * std::uint64_t(rect.height()) > kMaxCapturePixels || rect.x() < INT16_MIN ||
+        rect.x() > INT16_MAX || rect.y() < INT16_MIN || rect.y() > INT16_MAX || rect.width() > UINT16_MAX ||
+        rect.height() > UINT16_MAX) {
         return std::nullopt;
     }
-    const auto reply = await(c, xcb_get_image_reply,
-                             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(x),
-                                           static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
-                                           static_cast<std::uint16_t>(height), UINT32_MAX));
+    if (hasSharedMemory_) {
+        if (auto image = readImageShared(c, drawable, rect, format->second)) {
+            return image;
+        }
+    }
+    const auto reply =
+        await(c, xcb_get_image_reply,
+              xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(rect.x()),
+                            static_cast<std::int16_t>(rect.y()), static_cast<std::uint16_t>(rect.width()),
+                            static_cast<std::uint16_t>(rect.height()), UINT32_MAX));
     if (!reply || reply->depth != format->second.depth) {
         return std::nullopt;
     }
@@ -751,72 +797,110 @@ std::optional<QImage> X11WindowSystem::readImage(xcb_connection_t* c, xcb_drawab
     if (length < 0) {
         return std::nullopt;
     }
-    return x11::imageFromZPixmap({xcb_get_image_data(reply.get()), static_cast<std::size_t>(length)}, width, height,
-                                 format->second);
+    return x11::imageFromZPixmap({xcb_get_image_data(reply.get()), static_cast<std::size_t>(length)}, rect.width(),
+                                 rect.height(), format->second);
 }
 
-std::optional<QImage> X11WindowSystem::captureComposite(xcb_connection_t* c, xcb_window_t window) const {
+std::optional<QImage> X11WindowSystem::readImageShared(xcb_connection_t* c, xcb_drawable_t drawable, const QRect& rect,
+                                                       const PixelFormat& format) const {
+    // The server writes the pixels straight into a shared memory segment instead of sending them down the socket.
+    // Any failure (a remote display, no System V shared memory) leaves the ordinary request to do the work.
+    const std::size_t size = x11::zPixmapBytes(rect.width(), rect.height(), format);
+    if (size == 0) {
+        return std::nullopt;
+    }
+    const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (id < 0) {
+        return std::nullopt;
+    }
+    void* memory = shmat(id, nullptr, SHM_RDONLY);
+    if (memory == reinterpret_cast<void*>(-1)) {
+        shmctl(id, IPC_RMID, nullptr);
+        return std::nullopt;
+    }
+    const xcb_shm_seg_t segment = xcb_generate_id(c);
+    const auto attach = xcb_shm_attach_checked(c, segment, static_cast<std::uint32_t>(id), 0);
+    const auto reply =
+        await(c, xcb_shm_get_image_reply,
+              xcb_shm_get_image(c, drawable, static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
+                                static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height()),
+                                UINT32_MAX, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0));
+    // The reply came after the attachment was handled, so its outcome is known without waiting.
+    xcb_generic_error_t* attachError = xcb_request_check(c, attach);
+    shmctl(id, IPC_RMID, nullptr);  // freed once both sides have let go
+    std::optional<QImage> image;
+    if (reply && reply->depth == format.depth && reply->size <= size) {
+        image = x11::imageFromZPixmap({static_cast<const std::uint8_t*>(memory), reply->size}, rect.width(),
+                                      rect.height(), format);
+    }
+    if (!attachError) {
+        xcb_discard_reply(c, xcb_shm_detach_checked(c, segment).sequence);
+        xcb_flush(c);
+    }
+    std::free(attachError);
+    shmdt(memory);
+    return image;
+}
+
+std::optional<QImage> X11WindowSystem::captureComposite(xcb_connection_t* c, xcb_window_t window,
+                                                        const xcb_get_geometry_reply_t& geometry,
+                                                        xcb_window_t parent) const {
     // Only the top-level window (the window manager's frame, a child of the root) has a pixmap of its own; the
     // client's picture is the part of it the client covers.
     xcb_window_t top = window;
-    for (int depth = 0; depth < 64; ++depth) {
+    for (int depth = 0; parent != root_; ++depth) {
+        if (parent == XCB_WINDOW_NONE || depth == 64) {
+            return std::nullopt;
+        }
+        top = parent;
         const auto tree = await(c, xcb_query_tree_reply, xcb_query_tree(c, top));
         if (!tree) {
             return std::nullopt;
         }
-        if (tree->parent == root_) {
-            break;
-        }
-        if (tree->parent == XCB_WINDOW_NONE) {
-            return std::nullopt;
-        }
-        top = tree->parent;
-    }
-    const auto clientGeometry = await(c, xcb_get_geometry_reply, xcb_get_geometry(c, window));
-    const auto topGeometry = await(c, xcb_get_geometry_reply, xcb_get_geometry(c, top));
-    const auto topAttributes = await(c, xcb_get_window_attributes_reply, xcb_get_window_attributes(c, top));
-    const auto offset = await(c, xcb_translate_coordinates_reply, xcb_translate_coordinates(c, window, top, 0, 0));
-    if (!clientGeometry || !topGeometry || !topAttributes || !offset) {
-        return std::nullopt;
-    }
-    // The pixmap includes the top-level window's border; coordinates inside the window start after it.
-    const int border = topGeometry->border_width;
-    const QRect pixmapRect(0, 0, topGeometry->width + 2 * border, topGeometry->height + 2 * border);
-    const QRect clientRect =
-        QRect(offset->dst_x + border, offset->dst_y + border, clientGeometry->width, clientGeometry->height)
-            .intersected(pixmapRect);
-    if (clientRect.isEmpty()) {
-        return std::nullopt;
+        parent = tree->parent;
     }
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    xcb_generic_error_t* error = xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, top, pixmap));
-    if (error) {
-        std::free(error);
+    const auto topGeometryCookie = xcb_get_geometry(c, top);
+    const auto topAttributesCookie = xcb_get_window_attributes(c, top);
+    const auto offsetCookie = xcb_translate_coordinates(c, window, top, 0, 0);
+    const auto nameCookie = xcb_composite_name_window_pixmap_checked(c, top, pixmap);
+    const auto topGeometry = await(c, xcb_get_geometry_reply, topGeometryCookie);
+    const auto topAttributes = await(c, xcb_get_window_attributes_reply, topAttributesCookie);
+    const auto offset = await(c, xcb_translate_coordinates_reply, offsetCookie);
+    xcb_generic_error_t* nameError = xcb_request_check(c, nameCookie);
+    if (nameError) {
+        std::free(nameError);
         return std::nullopt;
     }
-    auto image = readImage(c, pixmap, clientRect.x(), clientRect.y(), clientRect.width(), clientRect.height(),
-                           topAttributes->visual);
-    std::free(xcb_request_check(c, xcb_free_pixmap_checked(c, pixmap)));
+    std::optional<QImage> image;
+    if (topGeometry && topAttributes && offset) {
+        // The pixmap includes the top-level window's border; coordinates inside the window start after it.
+        const int border = topGeometry->border_width;
+        const QRect pixmapRect(0, 0, topGeometry->width + 2 * border, topGeometry->height + 2 * border);
+        const QRect clientRect = QRect(offset->dst_x + border, offset->dst_y + border, geometry.width, geometry.height)
+                                     .intersected(pixmapRect);
+        image = readImage(c, pixmap, clientRect, topAttributes->visual);
+    }
+    xcb_discard_reply(c, xcb_free_pixmap_checked(c, pixmap).sequence);
+    xcb_flush(c);
     return image;
 }
 
-std::optional<QImage> X11WindowSystem::captureDirect(xcb_connection_t* c, xcb_window_t window) const {
+std::optional<QImage> X11WindowSystem::captureDirect(xcb_connection_t* c, xcb_window_t window,
+                                                     const xcb_get_geometry_reply_t& geometry,
+                                                     xcb_visualid_t visual) const {
     // Reading a window straight from the screen works only for its part inside the screen; covered parts show
     // whatever covers them.
-    const auto geometry = await(c, xcb_get_geometry_reply, xcb_get_geometry(c, window));
-    const auto attributes = await(c, xcb_get_window_attributes_reply, xcb_get_window_attributes(c, window));
-    const auto rootGeometry = await(c, xcb_get_geometry_reply, xcb_get_geometry(c, root_));
-    const auto origin = await(c, xcb_translate_coordinates_reply, xcb_translate_coordinates(c, window, root_, 0, 0));
-    if (!geometry || !attributes || !rootGeometry || !origin) {
+    const auto rootCookie = xcb_get_geometry(c, root_);
+    const auto originCookie = xcb_translate_coordinates(c, window, root_, 0, 0);
+    const auto rootGeometry = await(c, xcb_get_geometry_reply, rootCookie);
+    const auto origin = await(c, xcb_translate_coordinates_reply, originCookie);
+    if (!rootGeometry || !origin) {
         return std::nullopt;
     }
-    const QRect onScreen = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)
+    const QRect onScreen = QRect(origin->dst_x, origin->dst_y, geometry.width, geometry.height)
                                .intersected(QRect(0, 0, rootGeometry->width, rootGeometry->height));
-    if (onScreen.isEmpty()) {
-        return std::nullopt;
-    }
-    return readImage(c, window, onScreen.x() - origin->dst_x, onScreen.y() - origin->dst_y, onScreen.width(),
-                     onScreen.height(), attributes->visual);
+    return readImage(c, window, onScreen.translated(-origin->dst_x, -origin->dst_y), visual);
 }
 
 }  // namespace
