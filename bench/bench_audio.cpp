@@ -3,6 +3,8 @@
 //    (measured first, before any sound has played).
 //  - PhrasePlayToPlaying: time from a play request for a phrase to the player's audible playing state
 //    (media loaded and playing), over the phrase files in turn.
+//  - PhrasePlayToSound: time from a play request for a phrase to its first sound at the null sink's monitor
+//    (includes the sink's and the recorder's buffering, so an upper bound).
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include <QThread>
 
 #include "audio/audio_service.h"
+#include "support/sink_monitor.h"
 #include "toolkit/audio_playback.h"
 #include "toolkit/clock.h"
 
@@ -76,6 +79,38 @@ void PhrasePlayToPlaying(benchmark::State& state) {
     state.counters["failures"] = failures;
 }
 BENCHMARK(PhrasePlayToPlaying)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void PhrasePlayToSound(benchmark::State& state) {
+    test::SinkMonitor monitor;
+    if (!test::sinkAvailable() || !monitor.start()) {
+        state.SkipWithError("no PulseAudio null sink: run under scripts/test-env");
+        return;
+    }
+    AudioPlayback playback;
+    auto channel = playback.createChannel();
+    int n = 0;
+    for (auto _ : state) {
+        const QString path = QString::fromStdString(
+            phraseAsset(FeedbackMode::taunt, n % kPhrasesPerMode + 1, kVoices[static_cast<std::size_t>(n % 6)]));
+        ++n;
+        QElapsedTimer timer;
+        timer.start();
+        const qsizetype mark = monitor.mark();
+        channel->play(path);
+        while (monitor.peakSince(mark) < 0.02 && timer.elapsed() < 3000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        }
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        waitFor(channel->stop());
+        // Let the sink fall silent before the next request.
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(PhrasePlayToSound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

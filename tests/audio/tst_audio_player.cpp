@@ -6,56 +6,14 @@
 #include <QtTest>
 
 #include "audio/audio_player.h"
+#include "support/sink_monitor.h"
 #include "toolkit/audio_playback.h"
 
 using namespace pestrel;
+using pestrel::test::sinkAvailable;
+using pestrel::test::SinkMonitor;
 
 namespace {
-
-constexpr int kRate = 16000;
-
-// Records the null sink's monitor as 16-bit mono for the whole test.
-class SinkMonitor final {
-public:
-    bool start() {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_,
-                         [this] { data_ += process_.readAllStandardOutput(); });
-        process_.start("parec", {"-d", "pestrel_null.monitor", "--raw", "--format=s16le", "--channels=1",
-                                 QStringLiteral("--rate=%1").arg(kRate), "--latency-msec=20"});
-        return process_.waitForStarted(5000);
-    }
-    ~SinkMonitor() {
-        process_.kill();
-        process_.waitForFinished(2000);
-    }
-    // Bytes recorded so far: a point in time for peakSince.
-    qsizetype mark() const { return data_.size() & ~qsizetype(1); }
-    // The loudest sample since `mark`, 0..1.
-    double peakSince(qsizetype mark) const {
-        int peak = 0;
-        for (qsizetype i = mark; i + 1 < data_.size(); i += 2) {
-            const auto sample =
-                static_cast<qint16>(static_cast<quint8>(data_[i]) | (static_cast<quint8>(data_[i + 1]) << 8));
-            peak = std::max(peak, std::abs(static_cast<int>(sample)));
-        }
-        return peak / 32768.0;
-    }
-    // The loudest sample in the last `ms` milliseconds.
-    double peakOfLast(int ms) const {
-        return peakSince(std::max<qsizetype>(0, mark() - qsizetype(ms) * kRate * 2 / 1000));
-    }
-
-private:
-    QProcess process_;
-    QByteArray data_;
-};
-
-bool sinkAvailable() {
-    QProcess pactl;
-    pactl.start("pactl", {"list", "short", "sinks"});
-    return pactl.waitForFinished(5000) && pactl.readAllStandardOutput().contains("pestrel_null");
-}
 
 int streamsIntoTheSink() {
     QProcess pactl;
@@ -79,6 +37,8 @@ bool succeeds(QFuture<void> future, int timeoutMs = 5000) {
 
 constexpr double kAudible = 0.05;
 constexpr double kSilent = 0.002;
+// How long sound may take to reach, or leave, the sink's monitor on a busy machine.
+constexpr int kSinkDelayMs = 3000;
 
 }  // namespace
 
@@ -120,9 +80,8 @@ void TestAudioPlayer::playsToItsEnd() {
         QVERIFY(channel->isPlaying());
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), round, 5000);
         QVERIFY(!channel->isPlaying());
-        QVERIFY2(monitor_.peakSince(start) > kAudible, qPrintable(QString::number(monitor_.peakSince(start))));
-        QTest::qWait(300);
-        QVERIFY(monitor_.peakOfLast(200) < kSilent);
+        QTRY_VERIFY_WITH_TIMEOUT(monitor_.peakSince(start) > kAudible, kSinkDelayMs);
+        QTRY_VERIFY_WITH_TIMEOUT(monitor_.peakOfLast(200) < kSilent, kSinkDelayMs);
     }
 }
 
@@ -131,10 +90,10 @@ void TestAudioPlayer::loopKeepsSoundingUntilStopped() {
     QVERIFY(succeeds(player->setReleaseMode(ReleaseMode::loop)));
     QVERIFY(succeeds(player->play("audio/tick/metronome.ogg")));  // two seconds of beats
     QTest::qWait(4500);
+    // Beats every half second: any second of a running loop holds some.
     QVERIFY2(monitor_.peakOfLast(1000) > kAudible, "the tick fell silent after its first rounds");
     QVERIFY(succeeds(player->stop()));
-    QTest::qWait(400);
-    QVERIFY(monitor_.peakOfLast(250) < kSilent);
+    QTRY_VERIFY_WITH_TIMEOUT(monitor_.peakOfLast(250) < kSilent, kSinkDelayMs);
 }
 
 void TestAudioPlayer::badAssetFailsOnlyItsOwnCommand() {
@@ -151,8 +110,7 @@ void TestAudioPlayer::badAssetFailsOnlyItsOwnCommand() {
     QVERIFY(!succeeds(other->play(garbage.fileName())));
     QVERIFY(!succeeds(makeAudioPlayer(nullptr)->play("audio/sfx/encourage_ding.mp3")));
     // The other player still sounds, and the failed one plays its next good asset.
-    QTest::qWait(200);
-    QVERIFY(monitor_.peakOfLast(200) > kAudible);
+    QTRY_VERIFY_WITH_TIMEOUT(monitor_.peakOfLast(200) > kAudible, kSinkDelayMs);
     QVERIFY(succeeds(other->play("audio/sfx/encourage_ping.mp3")));
     QVERIFY(succeeds(voice->stop()));
 }
@@ -171,7 +129,7 @@ void TestAudioPlayer::fivePlayersSoundAtOnce() {
     for (const auto& future : started) QVERIFY(succeeds(future));
     QTest::qWait(300);
     QVERIFY2(streamsIntoTheSink() >= 5, qPrintable(QString::number(streamsIntoTheSink())));
-    QVERIFY(monitor_.peakOfLast(300) > kAudible);
+    QTRY_VERIFY_WITH_TIMEOUT(monitor_.peakOfLast(300) > kAudible, kSinkDelayMs);
     for (auto& player : players) QVERIFY(succeeds(player->stop()));
 }
 

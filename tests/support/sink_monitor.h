@@ -1,0 +1,59 @@
+#pragma once
+
+// Listens to what reaches the PulseAudio null sink of scripts/test-env by recording its monitor with parec.
+
+#include <QByteArray>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace pestrel::test {
+
+inline constexpr int kSinkRate = 16000;
+
+// Records the null sink's monitor as 16-bit mono from start() until destroyed.
+class SinkMonitor final {
+public:
+    bool start() {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_,
+                         [this] { data_ += process_.readAllStandardOutput(); });
+        process_.start("parec", {"-d", "pestrel_null.monitor", "--raw", "--format=s16le", "--channels=1",
+                                 QStringLiteral("--rate=%1").arg(kSinkRate), "--latency-msec=20"});
+        return process_.waitForStarted(5000);
+    }
+    ~SinkMonitor() {
+        process_.kill();
+        process_.waitForFinished(2000);
+    }
+    // Bytes recorded so far: a point in time for peakSince.
+    qsizetype mark() const { return data_.size() & ~qsizetype(1); }
+    // The loudest sample since `mark`, 0..1.
+    double peakSince(qsizetype mark) const {
+        int peak = 0;
+        for (qsizetype i = mark; i + 1 < data_.size(); i += 2) {
+            const auto sample =
+                static_cast<qint16>(static_cast<quint8>(data_[i]) | (static_cast<quint8>(data_[i + 1]) << 8));
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        }
+        return peak / 32768.0;
+    }
+    // The loudest sample in the last `ms` milliseconds.
+    double peakOfLast(int ms) const {
+        return peakSince(std::max<qsizetype>(0, mark() - qsizetype(ms) * kSinkRate * 2 / 1000));
+    }
+
+private:
+    QProcess process_;
+    QByteArray data_;
+};
+
+// Whether the test desktop's null sink is there.
+inline bool sinkAvailable() {
+    QProcess pactl;
+    pactl.start("pactl", {"list", "short", "sinks"});
+    return pactl.waitForFinished(5000) && pactl.readAllStandardOutput().contains("pestrel_null");
+}
+
+}  // namespace pestrel::test
