@@ -1,13 +1,16 @@
 # make run    install what is missing, build, start Pestrel
 # make test   install what is missing, build, run the whole suite headless (and once more under ASan/UBSan)
 # make bench  build optimised and print the benchmark figures
+# make fuzz   fuzz the channel decoder for FUZZ_SECONDS (clang, libFuzzer, ASan/UBSan)
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
 JOBS       ?= $(shell nproc)
 SUDO       := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: deps configure build run test test-main test-asan bench clean format
+.PHONY: deps configure build run test test-main test-asan bench fuzz clean format
 
 deps:
 	@bash scripts/install-deps
@@ -44,8 +47,15 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bash scripts/run-bench $(BENCH_BUILD)
 
+fuzz: deps
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPESTREL_FUZZ=ON \
+	  -DPESTREL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
+	cmake --build $(FUZZ_BUILD) --target fuzz_standard_codec -j $(JOBS)
+	mkdir -p $(FUZZ_BUILD)/corpus
+	$(FUZZ_BUILD)/bin/fuzz_standard_codec -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(FUZZ_BUILD)/corpus
+
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -383,7 +383,7 @@ QByteArray encodeErrorEnvelope(const MethodError& error) {
 MethodResponse decodeEnvelope(const QByteArray& reply) {
     if (reply.isEmpty()) return MethodResponse::notImplemented();
     Reader reader(reply);
-    const auto malformed = [&reader](const std::string& why) {
+    const auto malformed = [](const std::string& why) {
         return MethodResponse::failure({kMalformedMessageCode, "malformed reply: " + why, {}});
     };
     std::uint8_t kind = 0;
