@@ -62,6 +62,7 @@ private slots:
     void thumbnails_data();
     void thumbnails();
     void thumbnailsInFlightGetTheirOwnReplies();
+    void withoutADisplayNothingIsListed();
 
 private:
     MethodResponse call(const std::string& method, const EncodableValue& arguments = {});
@@ -409,6 +410,27 @@ void TestMonitorPlugin::thumbnailsInFlightGetTheirOwnReplies() {
         const QImage image = QImage::fromData(*future.result().result.asQByteArray(), "PNG");
         QCOMPARE(image.size(), QSize(10 * i, 5 * i));
     }
+}
+
+void TestMonitorPlugin::withoutADisplayNothingIsListed() {
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    auto windowSystem = std::shared_ptr<WindowSystem>(createWindowSystem());
+    if (!display.isEmpty()) qputenv("DISPLAY", display);
+    LocalMessengerPair pair;
+    MonitorPlugin::registerWith(pair.host(), windowSystem);
+    MethodChannel channel(pair.app(), kMonitorChannel);
+    auto windows = channel.invokeMethod("listWindows");
+    auto apps = channel.invokeMethod("listRunningApps");
+    auto thumbnail = channel.invokeMethod("windowThumbnail", EncodableMap{{"windowId", 1}});
+    auto subscription = EventChannel(pair.app(), kFrontmostWindowChannel).listen();
+    QSignalSpy events(subscription.get(), &EventSubscription::event);
+    QTRY_VERIFY(windows.isFinished() && apps.isFinished() && thumbnail.isFinished());
+    QVERIFY(windows.result() == MethodResponse::success(EncodableList{}));
+    QVERIFY(apps.result() == MethodResponse::success(EncodableList{}));
+    QVERIFY(thumbnail.result() == MethodResponse::success(nullptr));
+    QTest::qWait(50);
+    QCOMPARE(events.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestMonitorPlugin)
