@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <span>
 #include <unordered_set>
 
@@ -154,6 +155,86 @@ std::optional<std::string> processName(std::int32_t pid) {
     return name;
 }
 
+// Shared memory segments attached to the server for captures, kept for the next capture: a fresh segment costs a
+// page fault for every page on both sides, which is most of the time a large capture takes.
+class SegmentPool final {
+public:
+    struct Segment {
+        void* memory = nullptr;
+        std::size_t size = 0;
+        xcb_shm_seg_t id = 0;
+    };
+
+    explicit SegmentPool(xcb_connection_t* c) : c_(c) {}
+    ~SegmentPool() {
+        for (const Segment& segment : free_) {
+            release(segment);
+        }
+    }
+    SegmentPool(const SegmentPool&) = delete;
+    SegmentPool& operator=(const SegmentPool&) = delete;
+
+    // A segment of at least `size` bytes, attached to the server; nothing when shared memory cannot be used.
+    std::optional<Segment> take(std::size_t size) {
+        {
+            const std::lock_guard lock(mutex_);
+            const auto it = std::find_if(free_.begin(), free_.end(), [&](const Segment& s) { return s.size >= size; });
+            if (it != free_.end()) {
+                const Segment segment = *it;
+                free_.erase(it);
+                return segment;
+            }
+        }
+        constexpr std::size_t kStep = 1024 * 1024;
+        const std::size_t rounded = (size + kStep - 1) / kStep * kStep;
+        const int shmId = shmget(IPC_PRIVATE, rounded, IPC_CREAT | 0600);
+        if (shmId < 0) {
+            return std::nullopt;
+        }
+        void* memory = shmat(shmId, nullptr, SHM_RDONLY);
+        if (memory == reinterpret_cast<void*>(-1)) {
+            shmctl(shmId, IPC_RMID, nullptr);
+            return std::nullopt;
+        }
+        const xcb_shm_seg_t id = xcb_generate_id(c_);
+        xcb_generic_error_t* error =
+            xcb_request_check(c_, xcb_shm_attach_checked(c_, id, static_cast<std::uint32_t>(shmId), 0));
+        shmctl(shmId, IPC_RMID, nullptr);  // freed once both sides have let go
+        if (error) {
+            std::free(error);
+            shmdt(memory);
+            return std::nullopt;
+        }
+        return Segment{memory, rounded, id};
+    }
+
+    // Hands a segment back after use; `healthy` false (the server refused it) drops it.
+    void give(const Segment& segment, bool healthy) {
+        if (healthy && segment.size <= kMaxKeptBytes) {
+            const std::lock_guard lock(mutex_);
+            if (free_.size() < kMaxKept) {
+                free_.push_back(segment);
+                return;
+            }
+        }
+        release(segment);
+    }
+
+private:
+    static constexpr std::size_t kMaxKept = 2;
+    static constexpr std::size_t kMaxKeptBytes = 64 * 1024 * 1024;
+
+    void release(const Segment& segment) {
+        xcb_discard_reply(c_, xcb_shm_detach_checked(c_, segment.id).sequence);
+        xcb_flush(c_);
+        shmdt(segment.memory);
+    }
+
+    xcb_connection_t* c_;
+    std::mutex mutex_;
+    std::vector<Segment> free_;
+};
+
 // Everything the backend needs to know about one client window.
 struct Client {
     xcb_window_t window = XCB_WINDOW_NONE;
@@ -195,8 +276,8 @@ public:
     std::optional<QImage> applicationIcon(std::int32_t pid) override;
 
 private:
-    // Atoms are interned once; afterwards every member is read-only, so the object may be used from several
-    // threads at once (xcb itself is thread-safe).
+    // Atoms are interned once; afterwards every member but the segment pool (which locks itself) is read-only, so
+    // the object may be used from several threads at once (xcb itself is thread-safe).
     enum Atom : std::size_t {
         NetClientList,
         NetClientListStacking,
@@ -259,7 +340,7 @@ private:
     std::map<xcb_atom_t, std::int64_t> layers_;  // window type -> layer
     bool hasComposite_ = false;
     bool hasResource_ = false;
-    bool hasSharedMemory_ = false;
+    std::unique_ptr<SegmentPool> segments_;  // with the server's shared memory, for background_ (locks itself)
 };
 
 X11WindowSystem::X11WindowSystem(xcb_connection_t* connection, int screenNumber)
@@ -284,6 +365,7 @@ X11WindowSystem::X11WindowSystem(xcb_connection_t* connection, int screenNumber)
 }
 
 X11WindowSystem::~X11WindowSystem() {
+    segments_.reset();
     if (background_ != c_) {
         xcb_disconnect(background_);
     }
@@ -371,7 +453,9 @@ void X11WindowSystem::setUpExtensions() {
             version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
     }
     if (const auto* shm = xcb_get_extension_data(c_, &xcb_shm_id); shm && shm->present) {
-        hasSharedMemory_ = await(c_, xcb_shm_query_version_reply, xcb_shm_query_version(c_)) != nullptr;
+        if (await(c_, xcb_shm_query_version_reply, xcb_shm_query_version(c_))) {
+            segments_ = std::make_unique<SegmentPool>(background_);
+        }
     }
     if (const auto* composite = xcb_get_extension_data(c_, &xcb_composite_id); composite && composite->present) {
         const auto version = await(c_, xcb_composite_query_version_reply, xcb_composite_query_version(c_, 0, 4));
@@ -780,7 +864,7 @@ std::optional<QImage> X11WindowSystem::readImage(xcb_connection_t* c, xcb_drawab
         rect.height() > UINT16_MAX) {
         return std::nullopt;
     }
-    if (hasSharedMemory_) {
+    if (segments_) {
         if (auto image = readImageShared(c, drawable, rect, format->second)) {
             return image;
         }
@@ -803,42 +887,24 @@ std::optional<QImage> X11WindowSystem::readImage(xcb_connection_t* c, xcb_drawab
 
 std::optional<QImage> X11WindowSystem::readImageShared(xcb_connection_t* c, xcb_drawable_t drawable, const QRect& rect,
                                                        const PixelFormat& format) const {
-    // The server writes the pixels straight into a shared memory segment instead of sending them down the socket.
-    // Any failure (a remote display, no System V shared memory) leaves the ordinary request to do the work.
+    // The server writes the pixels straight into shared memory instead of sending them down the socket. Any failure
+    // (a remote display, no System V shared memory) leaves the ordinary request to do the work.
     const std::size_t size = x11::zPixmapBytes(rect.width(), rect.height(), format);
-    if (size == 0) {
+    const auto segment = size > 0 ? segments_->take(size) : std::nullopt;
+    if (!segment) {
         return std::nullopt;
     }
-    const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (id < 0) {
-        return std::nullopt;
-    }
-    void* memory = shmat(id, nullptr, SHM_RDONLY);
-    if (memory == reinterpret_cast<void*>(-1)) {
-        shmctl(id, IPC_RMID, nullptr);
-        return std::nullopt;
-    }
-    const xcb_shm_seg_t segment = xcb_generate_id(c);
-    const auto attach = xcb_shm_attach_checked(c, segment, static_cast<std::uint32_t>(id), 0);
     const auto reply =
         await(c, xcb_shm_get_image_reply,
               xcb_shm_get_image(c, drawable, static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
                                 static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height()),
-                                UINT32_MAX, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0));
-    // The reply came after the attachment was handled, so its outcome is known without waiting.
-    xcb_generic_error_t* attachError = xcb_request_check(c, attach);
-    shmctl(id, IPC_RMID, nullptr);  // freed once both sides have let go
+                                UINT32_MAX, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id, 0));
     std::optional<QImage> image;
-    if (reply && reply->depth == format.depth && reply->size <= size) {
-        image = x11::imageFromZPixmap({static_cast<const std::uint8_t*>(memory), reply->size}, rect.width(),
+    if (reply && reply->depth == format.depth && reply->size <= segment->size) {
+        image = x11::imageFromZPixmap({static_cast<const std::uint8_t*>(segment->memory), reply->size}, rect.width(),
                                       rect.height(), format);
     }
-    if (!attachError) {
-        xcb_discard_reply(c, xcb_shm_detach_checked(c, segment).sequence);
-        xcb_flush(c);
-    }
-    std::free(attachError);
-    shmdt(memory);
+    segments_->give(*segment, reply != nullptr);
     return image;
 }
 
