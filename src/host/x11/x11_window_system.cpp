@@ -748,9 +748,14 @@ std::optional<RunningApplication> X11WindowSystem::frontmostApplication() {
     if (!usable()) {
         return std::nullopt;
     }
-    const Property active = awaitProperty(c_, requestProperty(c_, root_, atoms_[NetActiveWindow], 1));
+    const auto activeCookie = requestProperty(c_, root_, atoms_[NetActiveWindow], 1);
+    const auto stacking = requestProperty(c_, root_, atoms_[NetClientListStacking], kMaxListLongs);
+    const auto mapping = requestProperty(c_, root_, atoms_[NetClientList], kMaxListLongs);
+    const Property active = awaitProperty(c_, activeCookie);
+    const Property stackingList = awaitProperty(c_, stacking);
+    const Property mappingList = awaitProperty(c_, mapping);
     const auto activeWindows = active.longs(XCB_ATOM_WINDOW);
-    if (activeWindows.empty() || !isClient(c_, activeWindows[0])) {
+    if (activeWindows.empty() || !listsContain(stackingList, mappingList, activeWindows[0])) {
         return std::nullopt;  // none, or not a managed window
     }
     const std::vector<Client> front = describe(c_, {activeWindows[0]}, false);
