@@ -8,65 +8,20 @@
 
 #include "audio/audio_service.h"
 #include "support/fake_clock.h"
+#include "support/recording_player.h"
 #include "toolkit/audio_playback.h"
 
 using namespace pestrel;
 
 namespace {
 
-// Every command of every player, in the order sent, as "<player> <command> [<argument>]".
-struct CommandLog {
-    QStringList lines;
-    // Paths whose play fails, as a missing asset would.
-    QStringList missing;
-    // While holding, commands stay pending until release() completes the oldest one.
-    bool holding = false;
-    std::deque<std::shared_ptr<QPromise<void>>> pending;
-
-    QFuture<void> record(const QString& line, bool fail = false) {
-        lines << line;
-        if (fail) return QtFuture::makeExceptionalFuture<void>(std::make_exception_ptr(PlaybackError("missing")));
-        if (!holding) return QtFuture::makeReadyFuture();
-        auto promise = std::make_shared<QPromise<void>>();
-        promise->start();
-        pending.push_back(promise);
-        return promise->future();
-    }
-    void release() {
-        auto promise = pending.front();
-        pending.pop_front();
-        promise->finish();
-    }
-    QStringList take() { return std::exchange(lines, {}); }
-};
-
-class FakePlayer final : public AudioPlayer {
-public:
-    FakePlayer(QString name, CommandLog& log) : name_(std::move(name)), log_(log) {}
-    QFuture<void> setVolume(double v) override { return log_.record(name_ + " volume " + QString::number(v)); }
-    QFuture<void> setReleaseMode(ReleaseMode mode) override {
-        return log_.record(name_ + (mode == ReleaseMode::loop ? " loop" : " once"));
-    }
-    QFuture<void> play(const QString& path) override {
-        return log_.record(name_ + " play " + path, log_.missing.contains(path));
-    }
-    QFuture<void> stop() override { return log_.record(name_ + " stop"); }
-
-private:
-    QString name_;
-    CommandLog& log_;
-};
-
 struct Fixture {
-    CommandLog log;
+    test::CommandLog log;
     test::FakeClock clock;
     std::unique_ptr<AudioService> service;
 
     explicit Fixture(std::uint32_t seed = 7) {
-        QStringList names = {"tick", "alarm", "voice", "sfx", "preview"};
-        service = std::make_unique<AudioService>(
-            [this, names]() mutable { return std::make_unique<FakePlayer>(names.takeFirst(), log); }, clock,
-            PhraseRandomizers(seed));
+        service = std::make_unique<AudioService>(test::makeRecordingPlayers(log), clock, PhraseRandomizers(seed));
     }
 };
 
@@ -310,6 +265,7 @@ void TestAudioService::phrasesAndPreviewsShareTheBags() {
     QStringList expected;
     for (int i = 0; i < 4; ++i) {
         i % 2 ? f.service->previewPhrase(FeedbackMode::drill) : f.service->playPhrase(FeedbackMode::drill);
+        test::CommandLog::settle();
         const int number = twin.nextPhraseIndex(FeedbackMode::drill);
         expected << "voice volume 1"
                  << "voice play " +
@@ -317,6 +273,7 @@ void TestAudioService::phrasesAndPreviewsShareTheBags() {
     }
     for (int i = 0; i < 3; ++i) {
         f.service->playAttentionSfx(FeedbackMode::explicit_);
+        test::CommandLog::settle();
         expected << "sfx volume 1"
                  << "sfx play " + QString::fromStdString(twin.nextSfx(FeedbackMode::explicit_));
     }
@@ -330,15 +287,20 @@ void TestAudioService::failedPlayFailsOnlyItsOwnCommand() {
     QFuture<void> tick = f.service->startTick("audio/tick/beep.mp3", 0.6);
     QFuture<void> alarm = f.service->playAlarm("assets/audio/alarm/missing.mp3");
     QFuture<void> phrase = f.service->playPhrase(FeedbackMode::encourage);
+    test::CommandLog::settle();
     QVERIFY(failedWithPlaybackError(alarm));
     QVERIFY(tick.isFinished() && !failedWithPlaybackError(tick));
     QVERIFY(phrase.isFinished() && !failedWithPlaybackError(phrase));
     QCOMPARE(f.service->levels(), SoundLevels(1.0, 0.6, 0.7, 1.0, 1.0));
     // A tick preview that cannot play starts no stop timer.
     f.log.missing << "audio/tick/missing.mp3";
-    QVERIFY(failedWithPlaybackError(f.service->previewSound("audio/tick/missing.mp3")));
+    QFuture<void> preview = f.service->previewSound("audio/tick/missing.mp3");
+    test::CommandLog::settle();
+    QVERIFY(failedWithPlaybackError(preview));
     QCOMPARE(f.clock.pendingTimers(), 0);
-    QVERIFY(!failedWithPlaybackError(f.service->playAlarm("audio/alarm/bell.mp3")));
+    QFuture<void> bell = f.service->playAlarm("audio/alarm/bell.mp3");
+    test::CommandLog::settle();
+    QVERIFY(bell.isFinished() && !failedWithPlaybackError(bell));
 }
 
 void TestAudioService::soundLevelsCopyWith() {

@@ -4,6 +4,7 @@
 // "<player> <command> [<argument>]". `makeRecordingPlayers` names the audio service's five players in the order
 // it builds them.
 
+#include <QCoreApplication>
 #include <QPromise>
 #include <QStringList>
 
@@ -33,12 +34,22 @@ struct CommandLog {
         pending.push_back(promise);
         return promise->future();
     }
+    // Answers the oldest pending command, then lets the commands waiting for it go out.
     void release() {
         auto promise = pending.front();
         pending.pop_front();
         promise->finish();
+        settle();
     }
-    QStringList take() { return std::exchange(lines, {}); }
+    // Lets the audio service send the commands that wait for a turn of the event loop.
+    static void settle() {
+        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    }
+    // Every command sent so far (after settling), clearing the log.
+    QStringList take() {
+        settle();
+        return std::exchange(lines, {});
+    }
     // The recorded lines that start with `prefix`.
     QStringList matching(const QString& prefix) const {
         QStringList out;

@@ -1,5 +1,7 @@
 #include "audio/audio_service.h"
 
+#include <QPromise>
+
 #include <algorithm>
 #include <chrono>
 
@@ -70,7 +72,25 @@ QFuture<void> AudioService::_applyTickVolume() {
 }
 
 QFuture<void> AudioService::_then(QFuture<void> first, std::function<QFuture<void>()> next) {
-    return first.then(this, std::move(next)).unwrap();
+    // The next command always waits for a turn of the event loop, even when the player answered at once: what the
+    // caller does right after this call (such as stopping the alarm as the next segment starts) reaches the player
+    // before the command that follows here. A player that answers later gives the same order.
+    return first
+        .then(this,
+              [this, next = std::move(next)]() mutable {
+                  auto promise = std::make_shared<QPromise<QFuture<void>>>();
+                  promise->start();
+                  QFuture<QFuture<void>> queued = promise->future();
+                  QMetaObject::invokeMethod(
+                      this,
+                      [promise, next = std::move(next)] {
+                          promise->addResult(next());
+                          promise->finish();
+                      },
+                      Qt::QueuedConnection);
+                  return queued;
+              })
+        .unwrap();
 }
 
 QFuture<void> AudioService::_playAt(AudioPlayer& player, double volume, const std::string& path) {

@@ -1,0 +1,467 @@
+#include "ui/timer_screen.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "audio/audio_service.h"
+#include "audio/phrase_library.h"
+#include "bus/databus.h"
+#include "monitor/monitor_service.h"
+#include "store/timer_prefs.h"
+#include "toolkit/binary_messenger.h"
+#include "toolkit/clock.h"
+#include "toolkit/modal_dialog.h"
+
+namespace pestrel {
+
+namespace {
+
+template <class... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
+
+std::int64_t wholeSeconds(Duration d) { return std::chrono::duration_cast<std::chrono::seconds>(d).count(); }
+
+}  // namespace
+
+FocusWindowRef defaultTimerWindow() {
+    static const FocusWindowRef window =
+        makeFocusWindow({"Focus Session", std::chrono::seconds(1200), FeedbackMode::taunt, {}, {}});
+    return window;
+}
+
+QString _formatDuration(Duration d) {
+    const std::int64_t s = std::max<std::int64_t>(0, wholeSeconds(d));
+    const std::int64_t hours = s / 3600;
+    const std::int64_t minutes = (s / 60) % 60;
+    const std::int64_t seconds = s % 60;
+    const auto two = [](std::int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    if (hours == 0) return two(minutes) + u':' + two(seconds);
+    return two(hours) + u':' + two(minutes) + u':' + two(seconds);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Lifecycle
+
+TimerScreenState::TimerScreenState(TimerScreenArgs args, TimerScreenEnvironment environment)
+    : args_(std::move(args)),
+      _clock(environment.clock ? environment.clock : &systemClock()),
+      _audio(args_.audio),
+      _dataBus(std::make_unique<DataBus>(environment.dataBusEndpoint.value_or(DataBus::defaultEndpoint()))),
+      messenger_(environment.messenger),
+      _store(args_.store),
+      _thumbnailAccessRequested(args_.thumbnailAccessRequested),
+      _tickAsset(_tickAssetPath(std::nullopt)),
+      _alarmAsset("audio/alarm/bell.mp3") {}
+
+TimerScreenState::~TimerScreenState() { dispose(); }
+
+void TimerScreenState::initState() {
+    if (!messenger_) {
+        // Without a host nothing reports the frontmost window: every window counts as on task.
+        unconnected_ = std::make_unique<LocalMessengerPair>();
+        messenger_ = &unconnected_->app();
+    }
+    _monitor = std::make_unique<MonitorService>(*messenger_);
+    _store = args_.store;
+    _thumbnailAccessRequested = args_.thumbnailAccessRequested;
+    _savedTimers = args_.savedTimers;
+    if (_savedTimers.empty()) _savedTimers.push_back(SavedTimerEntry{defaultTimerWindow(), std::nullopt});
+    _savedStream = args_.savedStream;
+    _idleFocusLength = args_.idleFocusSeconds ? Duration(std::chrono::seconds(*args_.idleFocusSeconds))
+                                              : _savedTimers[static_cast<std::size_t>(_activeTimerIndex)].window->duration;
+    _idleRestLength = std::chrono::seconds(args_.idleRestSeconds.value_or(300));
+    _idleWindows = static_cast<int>(args_.idleWindows.value_or(1));
+    _taskListener = _monitor->onTask().listen([this](bool onTask) { _onMonitorTaskChanged(onTask); });
+    _actionListener = _escalator.actions().listen([this](const EscalatorAction& a) { _onEscalatorAction(a); });
+    _loadSession(_currentSavedSelection());
+}
+
+void TimerScreenState::dispose() {
+    if (disposed_) return;
+    disposed_ = true;
+    _ticker.reset();
+    _engineListener.cancel();
+    _taskListener.cancel();
+    _actionListener.cancel();
+    if (_engine) _engine->dispose();
+    _escalator.dispose();
+    if (_monitor) _monitor->dispose();
+    _persistDebounce.reset();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Derived state
+
+EngineState TimerScreenState::engineState() const { return _engine ? _engine->state() : EngineState::idle; }
+
+bool TimerScreenState::_isActive() const {
+    const EngineState s = engineState();
+    return s == EngineState::runningFocus || s == EngineState::runningRest || s == EngineState::paused;
+}
+
+bool TimerScreenState::_isIdle() const { return engineState() == EngineState::idle; }
+
+EngineProgress TimerScreenState::progress() const { return _engine ? _engine->progress() : EngineProgress{}; }
+
+bool TimerScreenState::showsOnTask() const { return !_monitor || !_monitor->enabled() || _monitor->isOnTask(); }
+
+bool TimerScreenState::hasSelectedWindows() const { return _monitor && !_monitor->selectedWindows().empty(); }
+
+bool TimerScreenState::tickerRunning() const { return _ticker && _ticker->isActive(); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Selection and loading
+
+SessionStreamRef TimerScreenState::_currentSavedSelection() const {
+    if (_savedStream) return _savedStream;
+    const FocusWindow& t = *_savedTimers[static_cast<std::size_t>(_activeTimerIndex)].window;
+    const auto w = makeFocusWindow({t.name, _idleFocusLength, t.mode, t.tickSound, t.alarmSound});
+    if (_idleWindows <= 1) return SessionStream::single(w);
+    SessionStream stream{t.name, {}};
+    for (int i = 0; i < _idleWindows; ++i) {
+        if (i > 0 && _idleRestLength > Duration::zero()) stream.segments.emplace_back(makeRestInterval(_idleRestLength));
+        stream.segments.emplace_back(w);
+    }
+    return std::make_shared<const SessionStream>(std::move(stream));
+}
+
+void TimerScreenState::_setStateFromWindow(const FocusWindow* window) {
+    _tickAsset = _tickAssetPath(window ? window->tickSound : std::nullopt);
+    _alarmAsset = _alarmAssetPath(window ? window->alarmSound : std::nullopt);
+}
+
+void TimerScreenState::_loadSession(SessionStreamRef stream) {
+    // A stream that cannot run (no segments, or a rest first) falls back to the default timer, so the screen
+    // always has a session to show.
+    if (!stream || stream->segments.empty() || !asFocusWindow(stream->segments.front())) {
+        stream = SessionStream::single(defaultTimerWindow());
+    }
+    _cancelTicker();
+    _engineListener.cancel();
+    if (_engine) _engine->dispose();
+    _audio->stopTick();
+    _escalator.reset();
+    _scoreTracker = SessionScoreTracker();
+    _focusElapsed = Duration::zero();
+    _loadCount += 1;
+    _engine = std::make_unique<TimerEngine>(stream);
+    _engineListener = _engine->events().listen([this](const EngineEvent& e) { _onEngineEvent(e); });
+
+    const FocusWindow& first = **asFocusWindow(stream->segments.front());
+    _sessionName = stream->name;
+    _segmentKind = SegmentKind::focus;
+    _activeMode.reset();
+    _displayMode = first.mode;
+    _remaining = first.duration;
+    _segmentTotal = first.duration;
+    _setStateFromWindow(&first);
+    emit changed();
+    _syncMonitorEnabled();
+}
+
+void TimerScreenState::_markActiveTimerUsedNow() {
+    auto& entry = _savedTimers[static_cast<std::size_t>(_activeTimerIndex)];
+    entry = SavedTimerEntry{entry.window, fromQDateTime(_clock->localNow())};
+    _persistSettings();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Running
+
+void TimerScreenState::_startSession() {
+    if (!_savedStream) _markActiveTimerUsedNow();
+    _startEngine();
+}
+
+void TimerScreenState::_startEngine() {
+    _engine->start();
+    _startTicker();
+}
+
+void TimerScreenState::_restart(SessionStreamRef stream) {
+    _loadSession(std::move(stream));
+    _startEngine();
+}
+
+void TimerScreenState::_startOneMinuteTest() {
+    _restart(SessionStream::single(
+        makeFocusWindow({"1-Minute Test", std::chrono::seconds(60), FeedbackMode::taunt, {}, {}})));
+}
+
+void TimerScreenState::_togglePause() {
+    if (engineState() == EngineState::paused) {
+        _engine->resume();
+    } else {
+        _engine->pause();
+    }
+}
+
+void TimerScreenState::_skip() { _engine->skipSegment(); }
+
+void TimerScreenState::_cancelTicker() { _ticker.reset(); }
+
+void TimerScreenState::_startTicker() {
+    _cancelTicker();
+    _stopwatchStart = _clock->monotonicMicros();
+    _ticker = _clock->periodic(kTickerInterval, [this] { _tickerStep(); });
+}
+
+void TimerScreenState::_tickerStep() {
+    const std::int64_t now = _clock->monotonicMicros();
+    const Duration elapsed{now - _stopwatchStart};
+    _stopwatchStart = now;
+    _engine->tick(elapsed);
+    _scoreTracker.tick(elapsed);
+    if (_segmentKind == SegmentKind::focus) _focusElapsed += elapsed;
+    if (engineState() == EngineState::runningFocus) _escalator.tick(elapsed);
+}
+
+void TimerScreenState::_maybeStartTick() {
+    if (engineState() == EngineState::runningFocus && _audio->tickVolume() > 0) {
+        _audio->startTick(_tickAsset, _audio->tickVolume());
+    } else {
+        _audio->stopTick();
+    }
+}
+
+void TimerScreenState::_syncMonitorEnabled() {
+    _monitor->setEnabled(engineState() == EngineState::runningFocus && !_monitor->selectedWindows().empty());
+    if (_monitor->enabled()) {
+        _escalator.setOnTask(_monitor->isOnTask());
+        _scoreTracker.onTask = _monitor->isOnTask();
+    }
+}
+
+void TimerScreenState::_onEngineEvent(const EngineEvent& event) {
+    std::visit(
+        Overloaded{
+            [this](const SegmentStarted& e) {
+                const FocusWindowRef* w = asFocusWindow(_engine->stream().segments[static_cast<std::size_t>(e.index)]);
+                _segmentKind = e.kind;
+                _activeMode = e.mode;
+                if (e.mode) _displayMode = *e.mode;
+                _remaining = e.duration;
+                _segmentTotal = e.duration;
+                _setStateFromWindow(w ? w->get() : nullptr);
+                emit changed();
+                _audio->stopAlarm();
+                _maybeStartTick();
+                _scoreTracker.focusActive = e.kind == SegmentKind::focus;
+                if (e.kind == SegmentKind::focus) {
+                    _escalator.start(e.mode.value_or(FeedbackMode::taunt));
+                } else {
+                    _escalator.stop();
+                }
+                _syncMonitorEnabled();
+            },
+            [this](const TickUpdate& e) {
+                _remaining = e.remaining;
+                emit changed();
+            },
+            [this](const SegmentCompleted&) {
+                _audio->stopAlarm();
+                _audio->playAlarm(_alarmAsset);
+            },
+            [this](const EnginePaused&) {
+                _cancelTicker();
+                _audio->stopTick();
+                _escalator.stop();
+                _syncMonitorEnabled();
+                emit changed();
+            },
+            [this](const EngineAborted&) {
+                _cancelTicker();
+                _audio->stopTick();
+                _escalator.stop();
+                _syncMonitorEnabled();
+                emit changed();
+            },
+            [this](const EngineResumed&) {
+                _startTicker();
+                _maybeStartTick();
+                if (_segmentKind == SegmentKind::focus) _escalator.start(_activeMode.value_or(_displayMode));
+                _syncMonitorEnabled();
+                emit changed();
+            },
+            [this](const StreamCompleted&) {
+                _cancelTicker();
+                _audio->stopTick();
+                _escalator.stop();
+                _syncMonitorEnabled();
+                emit changed();
+                _completeSession();
+            },
+            [](const SegmentSkipped&) {},
+        },
+        event);
+}
+
+void TimerScreenState::_onEscalatorAction(const EscalatorAction& action) {
+    std::visit(Overloaded{
+                   [this](const PlayPhrase& a) { _audio->playPhrase(a.mode); },
+                   [this](const PlayPhraseWithSfx& a) {
+                       _audio->playPhrase(a.mode);
+                       _audio->playAttentionSfx(a.mode);
+                   },
+                   [this](const PlayReturnDing&) { _audio->playReturnDing(); },
+               },
+               action);
+}
+
+void TimerScreenState::_onMonitorTaskChanged(bool onTask) {
+    _escalator.setOnTask(onTask);
+    _scoreTracker.onTask = onTask;
+    if (mounted()) emit changed();
+}
+
+void TimerScreenState::_onThumbnailAccessRequested() {
+    if (_thumbnailAccessRequested) return;
+    _thumbnailAccessRequested = true;
+    _persistSettings();
+}
+
+void TimerScreenState::_onSelectionChanged() {
+    emit changed();
+    _syncMonitorEnabled();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Dialogs
+
+QFuture<void> TimerScreenState::_confirmAbort() {
+    QPromise<void> promise;
+    QFuture<void> done = promise.future();
+    promise.start();
+    if (!mounted()) {
+        promise.finish();
+        return done;
+    }
+    auto* dialog = new ModalDialog(QStringLiteral("Abort session?"), screen_);
+    dialog->setMessage(QStringLiteral("This ends the current session and cannot be undone."));
+    dialog->addButton(QStringLiteral("Cancel"), false);
+    dialog->addButton(QStringLiteral("Abort"), true, ModalDialog::ButtonRole::destructive);
+    auto shared = std::make_shared<QPromise<void>>(std::move(promise));
+    QPointer<TimerScreenState> self(this);
+    dialog->present([self, shared](std::optional<QVariant> result) {
+        if (self && result && result->toBool() && self->_engine) self->_engine->abort();
+        shared->finish();
+    });
+    return done;
+}
+
+void TimerScreenState::_showQuickEdit() {
+    if (!mounted()) return;
+    auto* dialog = new ModalDialog(QStringLiteral("Edit session"), screen_);
+    auto* field = new QLineEdit(QString::fromStdString(_sessionName));
+    field->setObjectName(QStringLiteral("sessionNameField"));
+    field->setPlaceholderText(QStringLiteral("Session name"));
+    field->setAccessibleName(QStringLiteral("Session name"));
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* caption = new QLabel(QStringLiteral("Session name"));
+    caption->setObjectName(QStringLiteral("fieldLabel"));
+    layout->addWidget(caption);
+    layout->addWidget(field);
+    dialog->setContent(content);
+    QPointer<TimerScreenState> self(this);
+    QPointer<QLineEdit> fieldRef(field);
+    const auto close = [self, fieldRef, dialog] {
+        if (self && fieldRef) {
+            const QString name = fieldRef->text().trimmed();
+            if (!name.isEmpty()) {
+                self->_sessionName = name.toStdString();
+                emit self->changed();
+            }
+        }
+        dialog->finishWith(true);
+    };
+    dialog->addActionButton(QStringLiteral("Close"), close, ModalDialog::ButtonRole::primary);
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, close);
+    dialog->present({});
+    field->setFocus();
+    field->selectAll();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Completion
+
+QFuture<void> TimerScreenState::_completeSession() {
+    const int focusWindows = _engine->stream().totalFocusWindows();
+    const QDateTime now = _clock->localNow();
+    SessionRecord record;
+    record.id = std::to_string(now.toMSecsSinceEpoch() * 1000);
+    record.name = _sessionName;
+    record.label = "";
+    record.scorePercent = _scoreTracker.scorePercent();
+    record.focusWindows = focusWindows;
+    record.totalFocusDuration = _focusElapsed.count() / 1000;
+    record.completedAt = formatIsoLocal(fromQDateTime(now));
+
+    QPointer<TimerScreenState> self(this);
+    return _store->addSession(record)
+        .then(this, [self]() { return self ? self->_store->loadSessions() : QFuture<std::vector<SessionRecord>>(); })
+        .unwrap()
+        .then(this,
+              [self, record](const std::vector<SessionRecord>& sessions) {
+                  if (!self) return;
+                  std::optional<int> rank;
+                  const auto top = LocalStore::top10(sessions);
+                  for (std::size_t i = 0; i < top.size(); ++i) {
+                      if (top[i].id == record.id) {
+                          rank = static_cast<int>(i) + 1;
+                          break;
+                      }
+                  }
+                  self->_dataBus->sendSessionComplete(self->_sessionName, record.scorePercent, record.focusWindows,
+                                                      self->_focusElapsed);
+                  self->_showSessionCompleteDialog(record, rank);
+              })
+        .onFailed(this, [] {
+            // A history write that failed ends the completion: nothing is posted and no dialog is shown; the
+            // completed session stays on screen.
+        });
+}
+
+void TimerScreenState::_showSessionCompleteDialog(const SessionRecord& record, std::optional<int> rank) {
+    if (!mounted()) return;
+    QString text = QString::number(record.scorePercent) + QStringLiteral("% on task");
+    if (rank) text += QStringLiteral(" \u2014 #") + QString::number(*rank) + QStringLiteral(" all time");
+    auto* dialog = new ModalDialog(QStringLiteral("Session complete"), screen_);
+    dialog->setObjectName(QStringLiteral("sessionCompleteDialog"));
+    dialog->setMessage(text);
+    QPointer<TimerScreenState> self(this);
+    dialog->addActionButton(QStringLiteral("Close"), [self, dialog] {
+        dialog->finishWith(QStringLiteral("close"));
+        if (!self) return;
+        self->_audio->stopAlarm();
+        self->_loadSession(self->_currentSavedSelection());
+    }, ModalDialog::ButtonRole::primary);
+    dialog->present({});
+    emit sessionCompleteDialogShown(text);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Settings
+
+QFuture<void> TimerScreenState::_persistSettings() {
+    SettingsDocument document;
+    document.savedTimers = _savedTimers;
+    document.savedStream = _savedStream;
+    document.idleFocusSeconds = wholeSeconds(_idleFocusLength);
+    document.idleRestSeconds = wholeSeconds(_idleRestLength);
+    document.idleWindows = _idleWindows;
+    document.thumbnailAccessRequested = _thumbnailAccessRequested;
+    document.volumes = SoundVolumes{_audio->masterVolume(), _audio->tickVolume(), _audio->alarmVolume(),
+                                    _audio->voiceVolume(), _audio->sfxVolume()};
+    return _store->saveSettings(settingsToJson(document));
+}
+
+}  // namespace pestrel

@@ -1,0 +1,418 @@
+#include "ui/timer_screen_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "monitor/monitor_service.h"
+#include "toolkit/icons.h"
+#include "toolkit/long_press.h"
+#include "ui/theme.h"
+
+namespace pestrel {
+
+namespace {
+
+constexpr int kHairlineGap = 12;
+
+QFont sized(QFont font, qreal points, QFont::Weight weight) {
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    return font;
+}
+
+// A one-line label that cuts its text with an ellipsis instead of growing.
+class ElidedLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setFullText(const QString& text) {
+        if (text == full_) return;
+        full_ = text;
+        setAccessibleName(text);
+        setToolTip(text);
+        updateGeometry();
+        update();
+    }
+    QString fullText() const { return full_; }
+    QSize minimumSizeHint() const override { return {20, fontMetrics().height()}; }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_) + 4, fontMetrics().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
+                   fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+    }
+
+private:
+    QString full_;
+};
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    if (widget->palette().color(QPalette::WindowText) == color) return;
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, color);
+    widget->setPalette(pal);
+}
+
+QToolButton* makeToolButton(const QString& accessibleName, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setAccessibleName(accessibleName);
+    b->setToolTip(accessibleName);
+    b->setAutoRaise(true);
+    b->setIconSize(QSize(22, 22));
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Countdown
+
+CountdownView::CountdownView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("countdown"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumHeight(60);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void CountdownView::setValues(const QString& text, FeedbackMode mode, double progress, bool showHairline) {
+    if (text == text_ && mode == mode_ && progress == progress_ && showHairline == hairline_) return;
+    text_ = text;
+    mode_ = mode;
+    progress_ = progress;
+    hairline_ = showHairline;
+    setAccessibleName(text);
+    update();
+}
+
+QRectF CountdownView::boxFor(QSizeF size, bool showHairline) {
+    const qreal reserved = showHairline ? kHairlineGap + 2 : kHairlineGap;
+    qreal h = std::max<qreal>(0, size.height() - reserved);
+    h = std::min(h, size.width() * 0.66 / 2.3);
+    const qreal w = h * 2.3;
+    return {(size.width() - w) / 2, 0, w, h};
+}
+
+QRectF CountdownView::box() const { return boxFor(size(), hairline_); }
+
+void CountdownView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF area = box();
+    if (area.height() <= 0) return;
+
+    // Scale the text to fit the box: measure at a reference size, then scale the font to the box.
+    CountdownStyle style = prCountdownStyle(mode_);
+    style.font.setPixelSize(100);
+    const QFontMetricsF reference(style.font);
+    const qreal textWidth = std::max<qreal>(1, style.advance(text_));
+    const qreal textHeight = std::max<qreal>(1, reference.ascent() + reference.descent());
+    const qreal scale = std::min(area.width() / textWidth, area.height() / textHeight);
+    style.font.setPixelSize(std::max(1, static_cast<int>(100 * scale)));
+    const QFontMetricsF metrics(style.font);
+    const qreal width = style.advance(text_);
+    const qreal baseline = area.top() + (area.height() - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+    p.setPen(style.color);
+    style.draw(p, QPointF(area.center().x() - width / 2, baseline), text_);
+
+    if (hairline_) {
+        const QRectF track(area.left(), area.bottom() + kHairlineGap, area.width(), 2);
+        p.fillRect(track, PRTheme::outline);
+        p.fillRect(QRectF(track.left(), track.top(), track.width() * std::clamp(progress_, 0.0, 1.0), 2),
+                   PRTheme::accent);
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(PRTheme::accent, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Screen
+
+TimerScreen::TimerScreen(TimerScreenArgs args, TimerScreenEnvironment environment, QWidget* parent)
+    : QWidget(parent), state_(std::make_unique<TimerScreenState>(std::move(args), environment)) {
+    setObjectName(QStringLiteral("timerScreen"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, PRTheme::background);
+    pal.setColor(QPalette::WindowText, PRTheme::textPrimary);
+    setPalette(pal);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(16, 10, 16, 12);
+    root->setSpacing(8);
+    root->addWidget(_buildTopBar());
+
+    countdown_ = new CountdownView(this);
+    auto* press = new PressGesture(countdown_);
+    press->setOnTap([this] { _handleCountdownTap(); });
+    press->setOnLongPress([this] {
+        if (state_->_isActive()) state_->_togglePause();
+    });
+    root->addWidget(countdown_, 9);
+
+    // Information column: scrolls when it does not fit its share.
+    auto* info = new QWidget;
+    auto* infoLayout = new QVBoxLayout(info);
+    infoLayout->setContentsMargins(0, 0, 0, 0);
+    infoLayout->setSpacing(6);
+    idleRowSlot_ = new QVBoxLayout;
+    infoLayout->addLayout(idleRowSlot_);
+    infoLayout->addWidget(_buildStateStrip());
+    progressLabel_ = new QLabel;
+    progressLabel_->setObjectName(QStringLiteral("progressLine"));
+    progressLabel_->setAlignment(Qt::AlignCenter);
+    progressLabel_->setFont(sized(font(), 9.5, QFont::Normal));
+    setTextColor(progressLabel_, PRTheme::textSecondary);
+    infoLayout->addWidget(progressLabel_);
+    soundButtonSlot_ = new QVBoxLayout;
+    infoLayout->addLayout(soundButtonSlot_);
+    infoLayout->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("infoColumn"));
+    scroll->setWidget(info);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    info->setAutoFillBackground(false);
+    scroll->setMinimumHeight(56);
+    root->addWidget(scroll, 1);
+
+    carouselSlot_ = new QVBoxLayout;
+    root->addLayout(carouselSlot_);
+    root->addWidget(_buildControlsRow());
+
+    testButton_ = makeToolButton(QStringLiteral("1-min test"), this);
+    testButton_->setObjectName(QStringLiteral("oneMinuteTestButton"));
+    testButton_->setText(QStringLiteral("1-min test"));
+    testButton_->setToolTip(QString());
+    testButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    testButton_->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 9pt; }").arg(PRTheme::textMuted.name()));
+    connect(testButton_, &QToolButton::clicked, this, [this] { state_->_startOneMinuteTest(); });
+    root->addWidget(testButton_, 0, Qt::AlignHCenter);
+
+    state_->attach(this);
+    connect(state_.get(), &TimerScreenState::changed, this, &TimerScreen::refresh);
+    state_->initState();
+    refresh();
+}
+
+TimerScreen::~TimerScreen() {
+    // Stop the controller before the widgets it updates go away.
+    disconnect(state_.get(), nullptr, this, nullptr);
+    state_->dispose();
+}
+
+QWidget* TimerScreen::_buildTopBar() {
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("topBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+
+    auto* name = new ElidedLabel;
+    name->setObjectName(QStringLiteral("sessionName"));
+    name->setCursor(Qt::PointingHandCursor);
+    name->setFocusPolicy(Qt::StrongFocus);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* namePress = new PressGesture(name);
+    namePress->setOnTap([this] { _handlePrimaryTap(); });
+    nameLabel_ = name;
+    row->addWidget(name, 1);
+
+    // The saved-timer list, the history page, the stream builder and the mode picker come with their own
+    // screens; until then their controls are shown disabled.
+    timersButton_ = makeToolButton(QStringLiteral("Timers\u2026"), bar);
+    timersButton_->setObjectName(QStringLiteral("timersButton"));
+    timersButton_->setText(QStringLiteral("Timers\u2026"));
+    timersButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    timersButton_->setEnabled(false);
+    row->addWidget(timersButton_);
+
+    historyButton_ = makeToolButton(QStringLiteral("History"), bar);
+    historyButton_->setObjectName(QStringLiteral("historyButton"));
+    historyButton_->setIcon(makeIcon(IconKind::history, PRTheme::textPrimary));
+    historyButton_->setEnabled(false);
+    row->addWidget(historyButton_);
+
+    overflowButton_ = makeToolButton(QStringLiteral("More"), bar);
+    overflowButton_->setObjectName(QStringLiteral("overflowButton"));
+    overflowButton_->setIcon(makeIcon(IconKind::more, PRTheme::textPrimary));
+    overflowButton_->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(overflowButton_);
+    QAction* build = menu->addAction(QStringLiteral("Build stream"));
+    build->setObjectName(QStringLiteral("buildStreamAction"));
+    build->setEnabled(false);
+    overflowButton_->setMenu(menu);
+    row->addWidget(overflowButton_);
+
+    modeBadge_ = new PRModeBadge(FeedbackMode::taunt, {}, bar);
+    modeBadge_->setObjectName(QStringLiteral("modeBadge"));
+    row->addWidget(modeBadge_);
+    return bar;
+}
+
+QWidget* TimerScreen::_buildStateStrip() {
+    auto* strip = new QWidget;
+    strip->setObjectName(QStringLiteral("stateStrip"));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(8);
+    row->addStretch(1);
+    stateIcon_ = new QLabel;
+    stateIcon_->setObjectName(QStringLiteral("stateIcon"));
+    stateIcon_->setFixedSize(20, 20);
+    row->addWidget(stateIcon_);
+    stateLabel_ = new QLabel;
+    stateLabel_->setObjectName(QStringLiteral("stateLabel"));
+    stateLabel_->setFont(sized(font(), 10.5, QFont::DemiBold));
+    row->addWidget(stateLabel_);
+    row->addStretch(1);
+    return strip;
+}
+
+QWidget* TimerScreen::_buildControlsRow() {
+    auto* controls = new QWidget;
+    controls->setObjectName(QStringLiteral("controlsRow"));
+    auto* stack = new QVBoxLayout(controls);
+    stack->setContentsMargins(0, 0, 0, 0);
+
+    idleControls_ = new QWidget;
+    auto* idle = new QVBoxLayout(idleControls_);
+    idle->setContentsMargins(0, 0, 0, 0);
+    idle->setSpacing(4);
+    startButton_ = new PRPrimaryButton(QStringLiteral("Start focus"), {}, idleControls_);
+    startButton_->setObjectName(QStringLiteral("startButton"));
+    startButton_->setIcon(makeIcon(IconKind::play, PRTheme::onAccent, PRTheme::onAccent));
+    startButton_->setExpand(true);
+    idle->addWidget(startButton_);
+    startHint_ = new QLabel(QStringLiteral("Select at least one focus window"));
+    startHint_->setObjectName(QStringLiteral("startHint"));
+    startHint_->setAlignment(Qt::AlignCenter);
+    startHint_->setFont(sized(font(), 9, QFont::Normal));
+    setTextColor(startHint_, PRTheme::textMuted);
+    idle->addWidget(startHint_);
+    stack->addWidget(idleControls_);
+
+    activeControls_ = new QWidget;
+    auto* row = new QHBoxLayout(activeControls_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    pauseButton_ = new PRSecondaryButton(QStringLiteral("Pause"), {}, activeControls_);
+    pauseButton_->setObjectName(QStringLiteral("pauseButton"));
+    pauseButton_->setExpand(true);
+    skipButton_ = new PRSecondaryButton(QStringLiteral("Skip"), {}, activeControls_);
+    skipButton_->setObjectName(QStringLiteral("skipButton"));
+    skipButton_->setExpand(true);
+    abortButton_ = new PRDestructiveButton(QStringLiteral("Abort"), {}, activeControls_);
+    abortButton_->setObjectName(QStringLiteral("abortButton"));
+    row->addWidget(pauseButton_, 1);
+    row->addWidget(skipButton_, 1);
+    row->addWidget(abortButton_, 1);
+    stack->addWidget(activeControls_);
+    return controls;
+}
+
+void TimerScreen::refresh() {
+    const TimerScreenState& s = *state_;
+    const FeedbackMode mode = s.displayMode();
+    const bool idle = s._isIdle();
+
+    auto* name = static_cast<ElidedLabel*>(nameLabel_);
+    name->setFullText(QString::fromStdString(s.sessionName()));
+    name->setFont(sized(QFont(PRTheme::modeFamily(mode)), 13.5, QFont::DemiBold));
+    modeBadge_->setMode(mode);
+
+    const Duration total = s.segmentTotal();
+    const double progress =
+        total.count() > 0 ? std::clamp(1.0 - static_cast<double>(s.remaining().count()) / total.count(), 0.0, 1.0) : 0.0;
+    countdown_->setValues(_formatDuration(s.remaining()), mode, progress, !idle);
+
+    _refreshStateStrip();
+    const EngineProgress p = s.progress();
+    progressLabel_->setVisible(p.total > 1);
+    progressLabel_->setText(QStringLiteral("%1 of %2 focus windows complete").arg(p.completed).arg(p.total));
+    _refreshControls();
+}
+
+void TimerScreen::_refreshStateStrip() {
+    const TimerScreenState& s = *state_;
+    IconKind icon;
+    QString label;
+    QColor color = PRTheme::textSecondary;
+    if (s._isIdle()) {
+        if (s.hasSelectedWindows()) {
+            icon = IconKind::playCircle;
+            label = QStringLiteral("Ready \u2014 press Start");
+        } else {
+            icon = IconKind::pointingHand;
+            label = QStringLiteral("Pick your focus windows below");
+        }
+    } else if (s.segmentKind() == SegmentKind::rest) {
+        icon = IconKind::meditation;
+        label = QStringLiteral("REST");
+    } else if (s.showsOnTask()) {
+        icon = IconKind::shield;
+        label = QStringLiteral("ON TASK");
+        color = PRTheme::positive;
+    } else {
+        icon = IconKind::megaphone;
+        label = QStringLiteral("OFF TASK");
+        color = PRTheme::negative;
+    }
+    stateIcon_->setPixmap(makeIcon(icon, color).pixmap(QSize(20, 20), devicePixelRatioF()));
+    stateLabel_->setText(label);
+    stateLabel_->setAccessibleName(label);
+    setTextColor(stateLabel_, color);
+}
+
+void TimerScreen::_refreshControls() {
+    TimerScreenState& s = *state_;
+    const bool idle = s._isIdle();
+    idleControls_->setVisible(idle);
+    activeControls_->setVisible(!idle);
+    if (idle) {
+        const bool canStart = s.hasSelectedWindows();
+        startButton_->setOnPressed(canStart ? std::function<void()>([this] { state_->_startSession(); })
+                                            : std::function<void()>());
+        startHint_->setVisible(!canStart);
+        return;
+    }
+    const bool active = s._isActive();
+    const bool paused = s.engineState() == EngineState::paused;
+    pauseButton_->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+    pauseButton_->setAccessibleName(pauseButton_->text());
+    pauseButton_->setIcon(makeIcon(paused ? IconKind::play : IconKind::pause, PRTheme::textPrimary));
+    pauseButton_->setOnPressed(active ? std::function<void()>([this] { state_->_togglePause(); })
+                                      : std::function<void()>());
+    skipButton_->setOnPressed(active ? std::function<void()>([this] { state_->_skip(); }) : std::function<void()>());
+    abortButton_->setOnPressed(active ? std::function<void()>([this] { state_->_confirmAbort(); })
+                                      : std::function<void()>());
+}
+
+void TimerScreen::_handlePrimaryTap() {
+    // While idle the tap opens the active timer's or stream's editor, which comes with the editor screens.
+    if (!state_->_isIdle()) state_->_showQuickEdit();
+}
+
+void TimerScreen::_handleCountdownTap() {
+    // While idle the tap edits the focus length, which comes with the value dialogs.
+    if (!state_->_isIdle()) state_->_showQuickEdit();
+}
+
+}  // namespace pestrel

@@ -1,0 +1,103 @@
+#pragma once
+
+// The home screen. Top to bottom: the top bar, the countdown (nine shares of the free height), the information
+// column (one share: idle row, state strip, progress line, sound button), the window carousel, the controls row
+// and the "1-min test" button. It shows the controller's fields and calls its operations; it keeps no state.
+
+#include <QWidget>
+
+#include <memory>
+
+#include "ui/timer_screen.h"
+
+class QLabel;
+class QMenu;
+class QToolButton;
+class QVBoxLayout;
+
+namespace pestrel {
+
+class CountdownView;
+class PRModeBadge;
+class PRPrimaryButton;
+class PRSecondaryButton;
+class PRDestructiveButton;
+
+class TimerScreen final : public QWidget {
+    Q_OBJECT
+public:
+    TimerScreen(TimerScreenArgs args, TimerScreenEnvironment environment = {}, QWidget* parent = nullptr);
+    ~TimerScreen() override;
+
+    TimerScreenState& state() { return *state_; }
+
+    // Re-reads every shown value from the controller.
+    void refresh();
+
+    // Tap on the session name: rename while a session is loaded past idle.
+    void _handlePrimaryTap();
+    // Tap on the countdown: rename while a session is loaded past idle.
+    void _handleCountdownTap();
+
+    // Places for the elements other screens bring (window carousel, idle row, sound button).
+    QVBoxLayout* carouselSlot() const { return carouselSlot_; }
+    QVBoxLayout* idleRowSlot() const { return idleRowSlot_; }
+    QVBoxLayout* soundButtonSlot() const { return soundButtonSlot_; }
+
+private:
+    QWidget* _buildTopBar();
+    QWidget* _buildStateStrip();
+    QWidget* _buildControlsRow();
+    void _refreshStateStrip();
+    void _refreshControls();
+
+    std::unique_ptr<TimerScreenState> state_;
+
+    QLabel* nameLabel_ = nullptr;
+    QToolButton* timersButton_ = nullptr;
+    QToolButton* historyButton_ = nullptr;
+    QToolButton* overflowButton_ = nullptr;
+    PRModeBadge* modeBadge_ = nullptr;
+    CountdownView* countdown_ = nullptr;
+    QLabel* stateIcon_ = nullptr;
+    QLabel* stateLabel_ = nullptr;
+    QLabel* progressLabel_ = nullptr;
+    QVBoxLayout* idleRowSlot_ = nullptr;
+    QVBoxLayout* soundButtonSlot_ = nullptr;
+    QVBoxLayout* carouselSlot_ = nullptr;
+    QWidget* idleControls_ = nullptr;
+    PRPrimaryButton* startButton_ = nullptr;
+    QLabel* startHint_ = nullptr;
+    QWidget* activeControls_ = nullptr;
+    PRSecondaryButton* pauseButton_ = nullptr;
+    PRSecondaryButton* skipButton_ = nullptr;
+    PRDestructiveButton* abortButton_ = nullptr;
+    QToolButton* testButton_ = nullptr;
+};
+
+// The countdown area: the remaining time in the mode's countdown style, scaled into a box 2.3 times as wide as
+// high, with the progress hairline under it once a session has started. Tap and long press are the screen's.
+class CountdownView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit CountdownView(QWidget* parent = nullptr);
+
+    void setValues(const QString& text, FeedbackMode mode, double progress, bool showHairline);
+    QString text() const { return text_; }
+    // The countdown box for the current size (see the box rule in boxFor).
+    QRectF box() const;
+    // The box of an area of `size`: height = H - 12 (H - 14 with the hairline), at least 0, at most
+    // W * 0.66 / 2.3; width = 2.3 x height; centred horizontally.
+    static QRectF boxFor(QSizeF size, bool showHairline);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    FeedbackMode mode_ = FeedbackMode::taunt;
+    double progress_ = 0;
+    bool hairline_ = false;
+};
+
+}  // namespace pestrel

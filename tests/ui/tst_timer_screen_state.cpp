@@ -1,0 +1,354 @@
+// The session controller on the manual clock, with recording audio players, a real local store in a temporary
+// folder and a real loopback listener as the data-bus endpoint.
+
+#include <QDialog>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "audio/audio_service.h"
+#include "store/local_store.h"
+#include "support/fake_clock.h"
+#include "support/loopback_listener.h"
+#include "support/recording_player.h"
+#include "toolkit/modal_dialog.h"
+#include "ui/timer_screen.h"
+
+using namespace pestrel;
+using namespace std::chrono_literals;
+
+namespace {
+
+FocusWindowRef window(const std::string& name, Duration d, FeedbackMode mode = FeedbackMode::taunt) {
+    return makeFocusWindow({name, d, mode, {}, {}});
+}
+
+// Everything one controller needs, over a fresh data folder.
+struct Harness {
+    QTemporaryDir dir;
+    test::FakeClock clock;
+    test::CommandLog log;
+    test::LoopbackListener listener;
+    std::unique_ptr<LocalStore> store;
+    std::unique_ptr<AudioService> audio;
+    QWidget screen;  // what dialogs are shown over
+    std::unique_ptr<TimerScreenState> state;
+
+    explicit Harness(TimerScreenArgs args = {}, std::function<QString()> directory = {}) {
+        const QString folder = dir.path();
+        store = std::make_unique<LocalStore>(directory ? directory : [folder] { return folder; });
+        audio = std::make_unique<AudioService>(test::makeRecordingPlayers(log), clock, PhraseRandomizers(3));
+        args.store = store.get();
+        args.audio = audio.get();
+        TimerScreenEnvironment env;
+        env.clock = &clock;
+        env.dataBusEndpoint = listener.url();
+        state = std::make_unique<TimerScreenState>(std::move(args), env);
+        state->attach(&screen);
+        state->initState();
+    }
+
+    // Runs the ticker for `d` of manual time, letting queued audio continuations run as they would.
+    void run(Duration d) {
+        const auto step = std::chrono::duration_cast<Duration>(TimerScreenState::kTickerInterval);
+        for (Duration t{0}; t < d; t += step) {
+            clock.advance(step);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    ModalDialog* dialog(const QString& title) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<ModalDialog*>(w); d && d->isVisible() && d->title() == title) return d;
+        }
+        return nullptr;
+    }
+    static void press(ModalDialog* d, const QString& button) {
+        auto* b = d->findChild<QPushButton*>(QStringLiteral("dialogButton_") + button);
+        QVERIFY(b);
+        b->click();
+    }
+    std::vector<SessionRecord> sessions() {
+        auto f = store->loadSessions();
+        f.waitForFinished();
+        return f.result();
+    }
+};
+
+}  // namespace
+
+class TestTimerScreenState : public QObject {
+    Q_OBJECT
+private slots:
+    void activeSelectionBuildsTheQuickStream_data();
+    void activeSelectionBuildsTheQuickStream();
+    void oneMinuteSessionRunsFromStartToClose();
+    void pausingAddsNoTime();
+    void tickLevelZeroStopsTheTick();
+    void alarmOfAFinishedSegmentSurvivesTheNextStart_data();
+    void alarmOfAFinishedSegmentSurvivesTheNextStart();
+    void abortDuringRestKeepsTheScreen();
+    void oneMinuteTestDiscardsARunningSession();
+    void rankOutsideTheTopTenIsNotShown();
+    void failedHistoryWriteShowsNothing();
+    void persistedDocumentHasEveryKeyInOrder();
+    void formatDuration_data();
+    void formatDuration();
+};
+
+void TestTimerScreenState::activeSelectionBuildsTheQuickStream_data() {
+    QTest::addColumn<int>("windows");
+    QTest::addColumn<int>("restSeconds");
+    QTest::addColumn<QString>("shape");
+    QTest::newRow("one window ignores the rest") << 1 << 300 << "F";
+    QTest::newRow("three windows with rests") << 3 << 300 << "F R F R F";
+    QTest::newRow("rest of zero runs back to back") << 3 << 0 << "F F F";
+}
+
+void TestTimerScreenState::activeSelectionBuildsTheQuickStream() {
+    QFETCH(int, windows);
+    QFETCH(int, restSeconds);
+    QFETCH(QString, shape);
+    TimerScreenArgs args;
+    args.savedTimers = {SavedTimerEntry{makeFocusWindow({"Essay", 25min, FeedbackMode::drill, "metronome", "horn"}), {}}};
+    args.idleFocusSeconds = 600;  // the quick stream's length wins over the timer's own
+    args.idleRestSeconds = restSeconds;
+    args.idleWindows = windows;
+    Harness h(args);
+    const SessionStreamRef stream = h.state->_currentSavedSelection();
+    QStringList kinds;
+    for (const Segment& s : stream->segments) {
+        kinds << (segmentKind(s) == SegmentKind::focus ? "F" : "R");
+        if (const FocusWindowRef* w = asFocusWindow(s)) {
+            QCOMPARE((*w)->name, std::string("Essay"));
+            QCOMPARE((*w)->duration, Duration(600s));
+            QCOMPARE((*w)->mode, FeedbackMode::drill);
+            QCOMPARE((*w)->tickSound, std::optional<std::string>("metronome"));
+            QCOMPARE((*w)->alarmSound, std::optional<std::string>("horn"));
+        } else {
+            QCOMPARE(segmentDuration(s), Duration(std::chrono::seconds(restSeconds)));
+        }
+    }
+    QCOMPARE(kinds.join(' '), shape);
+    QCOMPARE(stream->name, std::string("Essay"));
+    QCOMPARE(h.state->tickAsset(), std::string("audio/tick/metronome.ogg"));
+}
+
+void TestTimerScreenState::oneMinuteSessionRunsFromStartToClose() {
+    TimerScreenArgs args;
+    args.savedTimers = {SavedTimerEntry{window("Morning", 60s), {}}};
+    Harness h(args);
+    QCOMPARE(h.state->engineState(), EngineState::idle);
+    h.state->_startSession();
+    QCOMPARE(h.state->engineState(), EngineState::runningFocus);
+    QVERIFY(h.state->savedTimers()[0].lastUsedAt.has_value());
+
+    int steps = 0;
+    while (h.state->engineState() == EngineState::runningFocus && steps < 400) {
+        h.run(200ms);
+        ++steps;
+    }
+    QVERIFY2(steps >= 299 && steps <= 301, qPrintable(QString::number(steps)));
+    QCOMPARE(h.state->engineState(), EngineState::completed);
+    QVERIFY(!h.state->tickerRunning());
+    QVERIFY(h.log.lines.contains("alarm play audio/alarm/bell.mp3"));
+
+    QTRY_VERIFY(h.dialog("Session complete"));
+    ModalDialog* done = h.dialog("Session complete");
+    QCOMPARE(done->findChild<QLabel*>("dialogMessage")->text(), QStringLiteral("100% on task \u2014 #1 all time"));
+    const auto records = h.sessions();
+    QCOMPARE(records.size(), std::size_t{1});
+    QCOMPARE(records[0].name, std::string("Morning"));
+    QCOMPARE(records[0].focusWindows, 1);
+    QVERIFY(std::abs(records[0].totalFocusDuration - 60000) <= 200);
+    QTRY_COMPARE(h.listener.requests.size(), std::size_t{1});
+    QVERIFY(h.listener.requests[0].body.contains("\"Morning\""));
+
+    h.log.take();
+    Harness::press(done, "Close");
+    QVERIFY(h.log.lines.contains("alarm stop"));
+    QCOMPARE(h.state->engineState(), EngineState::idle);
+    QCOMPARE(h.state->remaining(), Duration(60s));
+}
+
+void TestTimerScreenState::pausingAddsNoTime() {
+    TimerScreenArgs args;
+    args.savedTimers = {SavedTimerEntry{window("Deep", 1200s), {}}};
+    Harness h(args);
+    h.state->_startSession();
+    h.run(10s);
+    h.state->_togglePause();
+    QCOMPARE(h.state->engineState(), EngineState::paused);
+    const Duration remaining = h.state->remaining();
+    const Duration focus = h.state->focusElapsed();
+    const Duration tracked = h.state->scoreTracker().focusTime;
+    const Duration escalated = h.state->escalator().offTaskTime();
+    h.run(10min);
+    QCOMPARE(h.state->remaining(), remaining);
+    QCOMPARE(h.state->focusElapsed(), focus);
+    QCOMPARE(h.state->scoreTracker().focusTime, tracked);
+    QCOMPARE(h.state->escalator().offTaskTime(), escalated);
+    h.state->_togglePause();
+    QCOMPARE(h.state->engineState(), EngineState::runningFocus);
+    h.run(1s);
+    QVERIFY(h.state->remaining() < remaining);
+    QVERIFY(h.state->remaining() >= remaining - 1200ms);
+}
+
+void TestTimerScreenState::tickLevelZeroStopsTheTick() {
+    Harness h;
+    h.audio->setTickVolume(0);
+    h.log.take();
+    h.state->_startSession();
+    QVERIFY(h.log.lines.contains("tick stop"));
+    QVERIFY(h.log.matching("tick play").isEmpty());
+
+    // With a level the same start loops the tick.
+    h.audio->setTickVolume(0.5);
+    h.state->_loadSession(h.state->_currentSavedSelection());
+    h.log.take();
+    h.state->_startSession();
+    QCoreApplication::processEvents();
+    QCOMPARE(h.log.matching("tick play"), QStringList{"tick play audio/tick/clocktick.mp3"});
+}
+
+void TestTimerScreenState::alarmOfAFinishedSegmentSurvivesTheNextStart_data() {
+    QTest::addColumn<bool>("answerLater");
+    QTest::newRow("players answer at once") << false;
+    QTest::newRow("players answer later") << true;
+}
+
+void TestTimerScreenState::alarmOfAFinishedSegmentSurvivesTheNextStart() {
+    QFETCH(bool, answerLater);
+    Harness h;
+    auto first = makeFocusWindow({"A", 1s, FeedbackMode::taunt, {}, std::string("chime")});
+    auto stream = std::make_shared<const SessionStream>(
+        SessionStream{"two", {first, makeRestInterval(60s), window("B", 60s)}});
+    h.state->_restart(stream);
+    h.log.holding = answerLater;
+    h.run(1s);
+    QCOMPARE(h.state->segmentKind(), SegmentKind::rest);
+    h.log.holding = false;
+    while (!h.log.pending.empty()) {
+        h.log.release();
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    const QStringList alarm = h.log.matching("alarm");
+    QVERIFY2(!alarm.isEmpty() && alarm.last() == "alarm play audio/alarm/chime.mp3", qPrintable(alarm.join(" | ")));
+}
+
+void TestTimerScreenState::abortDuringRestKeepsTheScreen() {
+    Harness h;
+    auto stream = std::make_shared<const SessionStream>(
+        SessionStream{"r", {window("A", 1s), makeRestInterval(60s), window("B", 60s)}});
+    h.state->_restart(stream);
+    h.run(2s);
+    QCOMPARE(h.state->segmentKind(), SegmentKind::rest);
+    auto aborted = h.state->_confirmAbort();
+    ModalDialog* d = h.dialog("Abort session?");
+    QVERIFY(d);
+    QCOMPARE(d->findChild<QLabel*>("dialogMessage")->text(),
+             QStringLiteral("This ends the current session and cannot be undone."));
+    Harness::press(d, "Abort");
+    QTRY_VERIFY(aborted.isFinished());
+    QCOMPARE(h.state->engineState(), EngineState::aborted);
+    QCOMPARE(h.state->segmentKind(), SegmentKind::rest);
+    QVERIFY(!h.state->_isActive());
+    const Duration left = h.state->remaining();
+    h.run(5s);
+    QCOMPARE(h.state->remaining(), left);
+    QVERIFY(h.sessions().empty());
+}
+
+void TestTimerScreenState::oneMinuteTestDiscardsARunningSession() {
+    Harness h;
+    h.state->_startSession();
+    h.run(30s);
+    h.state->_startOneMinuteTest();
+    QCOMPARE(h.state->sessionName(), std::string("1-Minute Test"));
+    QCOMPARE(h.state->engineState(), EngineState::runningFocus);
+    QCOMPARE(h.state->remaining(), Duration(60s));
+    h.run(61s);
+    QTRY_VERIFY(h.dialog("Session complete"));
+    const auto records = h.sessions();
+    QCOMPARE(records.size(), std::size_t{1});
+    QCOMPARE(records[0].name, std::string("1-Minute Test"));
+    QVERIFY(records[0].totalFocusDuration <= 60200);
+}
+
+void TestTimerScreenState::rankOutsideTheTopTenIsNotShown() {
+    Harness h;
+    // Ten earlier sessions, all better than an off-task run could be.
+    for (int i = 0; i < 10; ++i) {
+        SessionRecord r{std::to_string(i + 1), "old", "", 100, 1, 60000, "2025-01-01T10:00:00.000"};
+        h.store->addSession(r).waitForFinished();
+    }
+    // Off task for the whole minute: a score of 0 cannot reach the top ten.
+    h.state->_startOneMinuteTest();
+    h.state->_onMonitorTaskChanged(false);
+    h.run(61s);
+    QTRY_VERIFY(h.dialog("Session complete"));
+    QCOMPARE(h.dialog("Session complete")->findChild<QLabel*>("dialogMessage")->text(), QStringLiteral("0% on task"));
+}
+
+void TestTimerScreenState::failedHistoryWriteShowsNothing() {
+    // A data folder that cannot be created: the history write fails.
+    QTemporaryDir blocker;
+    const QString file = blocker.filePath("file");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    Harness h({}, [file] { return file + "/inside"; });
+    h.state->_startOneMinuteTest();
+    h.run(61s);
+    QCOMPARE(h.state->engineState(), EngineState::completed);
+    QTest::qWait(300);
+    QVERIFY(!h.dialog("Session complete"));
+    QVERIFY(h.listener.requests.empty());
+}
+
+void TestTimerScreenState::persistedDocumentHasEveryKeyInOrder() {
+    TimerScreenArgs args;
+    args.savedTimers = {SavedTimerEntry{window("Read", 1500s), {}}};
+    args.idleRestSeconds = 120;
+    args.idleWindows = 2;
+    Harness h(args);
+    h.audio->setMasterVolume(0.5);
+    h.state->_persistSettings().waitForFinished();
+    auto f = h.store->loadSettings();
+    f.waitForFinished();
+    const Json doc = f.result();
+    QStringList keys;
+    for (auto it = doc.begin(); it != doc.end(); ++it) keys << QString::fromStdString(it.key());
+    QCOMPARE(keys, (QStringList{"savedTimers", "savedStream", "idleFocusSeconds", "idleRestSeconds", "idleWindows",
+                                "thumbnailAccessRequested", "vol.master", "vol.tick", "vol.alarm", "vol.voice",
+                                "vol.sfx"}));
+    QCOMPARE(doc["idleFocusSeconds"].get<int>(), 1500);
+    QCOMPARE(doc["idleRestSeconds"].get<int>(), 120);
+    QCOMPARE(doc["idleWindows"].get<int>(), 2);
+    QVERIFY(doc["savedStream"].is_null());
+    QCOMPARE(doc["vol.master"].get<double>(), 0.5);
+}
+
+void TestTimerScreenState::formatDuration_data() {
+    QTest::addColumn<qint64>("micros");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("20 minutes") << qint64(1200'000'000) << "20:00";
+    QTest::newRow("59.9 s") << qint64(59'900'000) << "00:59";
+    QTest::newRow("one hour") << qint64(3600'000'000) << "01:00:00";
+    QTest::newRow("ten hours") << qint64(36000'000'000) << "10:00:00";
+    QTest::newRow("1:05:09") << qint64(3909'000'000) << "01:05:09";
+    QTest::newRow("negative") << qint64(-5'000'000) << "00:00";
+}
+
+void TestTimerScreenState::formatDuration() {
+    QFETCH(qint64, micros);
+    QFETCH(QString, text);
+    QCOMPARE(_formatDuration(Duration(micros)), text);
+}
+
+QTEST_MAIN(TestTimerScreenState)
+#include "tst_timer_screen_state.moc"
