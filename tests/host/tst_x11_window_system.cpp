@@ -345,19 +345,19 @@ private slots:
                                                << self << comm << QString() << qint64(0) << true;
         QTest::newRow("huge class") << QList<Prop>{wmClass("i", QByteArray(100000, 'k'))} << self << comm << QString()
                                     << qint64(0) << true;
-        QTest::newRow("dialog") << QList<Prop>{wmClass("i", "K"), typeProp("_NET_WM_WINDOW_TYPE_DIALOG")} << self << "K"
+        // Window types decide the layer and whether the owner counts as a regular application.
+        auto typed = [&](const QByteArray& types) {
+            return QList<Prop>{wmClass("i", "K"), typeProp(types), pidProp(helper)};
+        };
+        QTest::newRow("dialog") << typed("_NET_WM_WINDOW_TYPE_DIALOG") << helper << "K"
                                 << "K" << qint64(0) << true;
-        QTest::newRow("utility") << QList<Prop>{wmClass("i", "K"), typeProp("_NET_WM_WINDOW_TYPE_UTILITY")} << self
-                                 << "K"
+        QTest::newRow("utility") << typed("_NET_WM_WINDOW_TYPE_UTILITY") << helper << "K"
                                  << "K" << qint64(3) << false;
-        QTest::newRow("unknown type first")
-            << QList<Prop>{wmClass("i", "K"), typeProp("_PESTREL_NO_SUCH_TYPE,_NET_WM_WINDOW_TYPE_DOCK")} << self << "K"
-            << "K" << qint64(20) << false;
-        QTest::newRow("unknown type") << QList<Prop>{wmClass("i", "K"), typeProp("_PESTREL_NO_SUCH_TYPE")} << self
-                                      << "K"
+        QTest::newRow("unknown type first") << typed("_PESTREL_NO_SUCH_TYPE,_NET_WM_WINDOW_TYPE_DOCK") << helper << "K"
+                                            << "K" << qint64(20) << false;
+        QTest::newRow("unknown type") << typed("_PESTREL_NO_SUCH_TYPE") << helper << "K"
                                       << "K" << qint64(0) << true;
-        QTest::newRow("desktop") << QList<Prop>{wmClass("i", "K"), typeProp("_NET_WM_WINDOW_TYPE_DESKTOP")} << self
-                                 << "K"
+        QTest::newRow("desktop") << typed("_NET_WM_WINDOW_TYPE_DESKTOP") << helper << "K"
                                  << "K" << qint64(-1) << false;
     }
     void describesCreatedWindows() {
@@ -568,6 +568,37 @@ private slots:
         if (created != XCB_WINDOW_NONE) {
             destroyWindow(created);
         }
+    }
+
+    // An application whose active window is a panel is regular only when it also has a normal window.
+    void frontmostPanelOwner_data() {
+        QTest::addColumn<bool>("withNormalWindow");
+        QTest::newRow("panel only") << false;
+        QTest::newRow("panel and a normal window") << true;
+    }
+    void frontmostPanelOwner() {
+        QFETCH(bool, withNormalWindow);
+        const qint64 pid = helperB_->processId();
+        std::vector<xcb_window_t> windows;
+        if (withNormalWindow) {
+            windows.push_back(createWindow({wmClass("i", "Owner"), pidProp(pid)}));
+        }
+        const xcb_window_t panel =
+            createWindow({wmClass("i", "Owner"), typeProp("_NET_WM_WINDOW_TYPE_UTILITY"), pidProp(pid)});
+        windows.push_back(panel);
+        auto cleanup = qScopeGuard([&] {
+            for (const xcb_window_t window : windows) {
+                destroyWindow(window);
+            }
+        });
+        for (const xcb_window_t window : windows) {
+            waitListed(window);
+        }
+        activate(panel);
+        QTRY_COMPARE(ws_->frontmostApplication().value_or(RunningApplication{}).pid, std::int32_t(pid));
+        const auto front = ws_->frontmostApplication();
+        QCOMPARE(front->bundleId, std::optional<std::string>("Owner"));
+        QCOMPARE(front->regular, withNormalWindow);
     }
 
     void frontmostWithoutActiveWindow_data() {
