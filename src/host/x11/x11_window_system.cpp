@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -176,6 +177,9 @@ public:
 
     // A segment of at least `size` bytes, attached to the server; nothing when shared memory cannot be used.
     std::optional<Segment> take(std::size_t size) {
+        if (refused_) {
+            return std::nullopt;
+        }
         {
             const std::lock_guard lock(mutex_);
             const auto it = std::find_if(free_.begin(), free_.end(), [&](const Segment& s) { return s.size >= size; });
@@ -201,6 +205,8 @@ public:
             xcb_request_check(c_, xcb_shm_attach_checked(c_, id, static_cast<std::uint32_t>(shmId), 0));
         shmctl(shmId, IPC_RMID, nullptr);  // freed once both sides have let go
         if (error) {
+            // The server cannot reach our memory (a display on another machine): stop trying.
+            refused_ = true;
             std::free(error);
             shmdt(memory);
             return std::nullopt;
@@ -233,6 +239,7 @@ private:
     xcb_connection_t* c_;
     std::mutex mutex_;
     std::vector<Segment> free_;
+    std::atomic<bool> refused_ = false;
 };
 
 // Everything the backend needs to know about one client window.
