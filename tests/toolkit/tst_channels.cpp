@@ -165,6 +165,13 @@ void TestChannels::eventsFlowWhileListening() {
     QVERIFY(events.at(2).at(0).value<EncodableValue>() == EncodableValue(3));
     QVERIFY(errors.at(0).at(0).value<MethodError>() == (MethodError{"code", "message", {}}));
 
+    // Bytes that are no envelope become an error event; the stream goes on.
+    pair.host().send("e", QByteArray::fromHex("00ff"));
+    handler->sink->success(4);
+    QTRY_COMPARE(events.count(), 4);
+    QCOMPARE(errors.count(), 2);
+    QCOMPARE(errors.at(1).at(0).value<MethodError>().code, std::string(kMalformedMessageCode));
+
     // Destroying the subscription cancels; the old sink then drops events.
     sub.reset();
     QTRY_COMPARE(handler->calls.size(), std::size_t{2});
