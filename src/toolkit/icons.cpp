@@ -226,6 +226,29 @@ void draw(QPainter& p, IconKind kind, const QColor& color) {
         p.drawLine(QPointF(12, 13.5), QPointF(12, 9.5));
         p.drawLine(QPointF(10, 3), QPointF(14, 3));
         break;
+    case IconKind::checkCircle: {
+        QPainterPath disc;
+        disc.addEllipse(QPointF(12, 12), 9.5, 9.5);
+        QPainterPath tick;
+        tick.moveTo(7.5, 12.5);
+        tick.lineTo(10.5, 15.5);
+        tick.lineTo(16.5, 8.5);
+        QPainterPathStroker stroker;
+        stroker.setWidth(2.2);
+        stroker.setCapStyle(Qt::RoundCap);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        filled(disc.subtracted(stroker.createStroke(tick)));
+        break;
+    }
+    case IconKind::info:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawLine(QPointF(12, 11), QPointF(12, 16.5));
+        filled([] {
+            QPainterPath dot;
+            dot.addEllipse(QPointF(12, 7.6), 1.3, 1.3);
+            return dot;
+        }());
+        break;
     }
 }
 

@@ -28,6 +28,8 @@ enum class IconKind {
     add,
     window,
     timer,
+    checkCircle,
+    info,
 };
 
 // The icon drawn in `color` on a transparent square of `size` device-independent pixels.

@@ -15,6 +15,7 @@
 #include "toolkit/icons.h"
 #include "toolkit/long_press.h"
 #include "ui/theme.h"
+#include "ui/window_carousel.h"
 
 namespace pestrel {
 
@@ -343,11 +344,30 @@ void TimerScreen::refresh() {
         total.count() > 0 ? std::clamp(1.0 - static_cast<double>(s.remaining().count()) / total.count(), 0.0, 1.0) : 0.0;
     countdown_->setValues(_formatDuration(s.remaining()), mode, progress, !idle);
 
+    _refreshCarousel();
     _refreshStateStrip();
     const EngineProgress p = s.progress();
     progressLabel_->setVisible(p.total > 1);
     progressLabel_->setText(QStringLiteral("%1 of %2 focus windows complete").arg(p.completed).arg(p.total));
     _refreshControls();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Window carousel
+
+void TimerScreen::_refreshCarousel() {
+    TimerScreenState& s = *state_;
+    if (carousel_ && carouselLoadCount_ == s.loadCount()) return;
+    delete carousel_;
+    carouselLoadCount_ = s.loadCount();
+    WindowCarousel::Config config;
+    config.monitor = &s.monitor();
+    config.onSelectionChanged = [this](const WindowSelection&) { state_->_onSelectionChanged(); };
+    config.thumbnailAccessRequested = s.thumbnailAccessRequested();
+    config.onThumbnailAccessRequested = [this] { state_->_onThumbnailAccessRequested(); };
+    config.clock = &s.clock();
+    carousel_ = new WindowCarousel(std::move(config));
+    carouselSlot_->addWidget(carousel_);
 }
 
 void TimerScreen::_refreshStateStrip() {

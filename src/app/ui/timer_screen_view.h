@@ -22,6 +22,7 @@ class PRModeBadge;
 class PRPrimaryButton;
 class PRSecondaryButton;
 class PRDestructiveButton;
+class WindowCarousel;
 
 class TimerScreen final : public QWidget {
     Q_OBJECT
@@ -44,12 +45,17 @@ public:
     QVBoxLayout* idleRowSlot() const { return idleRowSlot_; }
     QVBoxLayout* soundButtonSlot() const { return soundButtonSlot_; }
 
+    // Window carousel: the one for the loaded session (replaced at every load).
+    WindowCarousel* carousel() const { return carousel_; }
+
 private:
     QWidget* _buildTopBar();
     QWidget* _buildStateStrip();
     QWidget* _buildControlsRow();
     void _refreshStateStrip();
     void _refreshControls();
+    // Window carousel: builds a fresh carousel when a new session was loaded.
+    void _refreshCarousel();
 
     std::unique_ptr<TimerScreenState> state_;
 
@@ -65,6 +71,8 @@ private:
     QVBoxLayout* idleRowSlot_ = nullptr;
     QVBoxLayout* soundButtonSlot_ = nullptr;
     QVBoxLayout* carouselSlot_ = nullptr;
+    WindowCarousel* carousel_ = nullptr;
+    int carouselLoadCount_ = -1;
     QWidget* idleControls_ = nullptr;
     PRPrimaryButton* startButton_ = nullptr;
     QLabel* startHint_ = nullptr;

@@ -1,0 +1,609 @@
+#include "ui/window_carousel.h"
+
+#include <QAbstractButton>
+#include <QEnterEvent>
+#include <QFutureWatcher>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "toolkit/app_id.h"
+#include "toolkit/clock.h"
+#include "toolkit/horizontal_strip.h"
+#include "toolkit/icons.h"
+#include "toolkit/overlay.h"
+#include "ui/theme.h"
+
+namespace pestrel {
+namespace {
+
+constexpr int kCardPadding = 10;
+constexpr int kCardPicture = WindowCarousel::kCardWidth - 2 * kCardPadding;  // 280
+
+// Runs `onAnswer` with the future's value once it is there, on the event loop and only while `context` lives. A
+// failed or cancelled request counts as no answer.
+template <typename T, typename F>
+void whenAnswered(QObject* context, QFuture<T> future, F onAnswer) {
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, onAnswer = std::move(onAnswer)]() mutable {
+        watcher->deleteLater();
+        const QFuture<T> done = watcher->future();
+        std::optional<T> value;
+        if (!done.isCanceled() && done.resultCount() > 0) value = done.result();
+        onAnswer(std::move(value));
+    });
+    watcher->setFuture(std::move(future));
+}
+
+QImage decodePng(const std::optional<QByteArray>& bytes) {
+    QImage image;
+    if (bytes && !bytes->isEmpty()) image.loadFromData(*bytes, "PNG");
+    return image;
+}
+
+// The accent disc with a check mark that marks a selected window.
+void paintCheckBadge(QPainter& p, const QRectF& box) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(PRTheme::surface, 1.5));
+    p.setBrush(PRTheme::accent);
+    p.drawEllipse(box);
+    QPainterPath tick;
+    const double s = box.width();
+    tick.moveTo(box.left() + s * 0.28, box.top() + s * 0.52);
+    tick.lineTo(box.left() + s * 0.44, box.top() + s * 0.67);
+    tick.lineTo(box.left() + s * 0.72, box.top() + s * 0.36);
+    p.setPen(QPen(PRTheme::onAccent, std::max(1.5, s * 0.12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(tick);
+    p.restore();
+}
+
+// `image` scaled to cover `target` without distortion, cropped to it.
+void paintCovering(QPainter& p, const QImage& image, const QRectF& target) {
+    const QSizeF scaled = QSizeF(image.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF source((scaled.width() - target.width()) / 2 * image.width() / scaled.width(),
+                        (scaled.height() - target.height()) / 2 * image.height() / scaled.height(),
+                        target.width() * image.width() / scaled.width(),
+                        target.height() * image.height() / scaled.height());
+    p.drawImage(target, image, source);
+}
+
+QString windowLabel(const WindowInfo& window) {
+    QString label = QString::fromStdString(window.ownerName);
+    if (window.title && !window.title->empty()) label += QStringLiteral(" \u2014 ") + QString::fromStdString(*window.title);
+    return label;
+}
+
+// Tappable accent text ("Try again").
+QToolButton* makeLink(const QString& text, std::function<void()> onTap) {
+    auto* link = new QToolButton;
+    link->setText(text);
+    link->setAccessibleName(text);
+    link->setAutoRaise(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: 600; border: none; padding: 0; }")
+                            .arg(PRTheme::accent.name()));
+    QObject::connect(link, &QToolButton::clicked, link, [onTap = std::move(onTap)] { onTap(); });
+    return link;
+}
+
+QLabel* makeText(const QString& text, const QColor& color) {
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
+}
+
+QLabel* makeIconLabel(IconKind kind, const QColor& color, int size) {
+    auto* label = new QLabel;
+    label->setPixmap(iconPixmap(kind, color, size, label->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+// One window of the strip: its thumbnail covering a 56-point square (or a generic window icon), framed in accent
+// with a check badge while selected.
+class WindowTile final : public QAbstractButton {
+public:
+    WindowTile(std::int64_t windowId, std::function<void(std::int64_t)> onEnter,
+               std::function<void(std::int64_t)> onLeave)
+        : windowId_(windowId), onEnter_(std::move(onEnter)), onLeave_(std::move(onLeave)) {
+        setObjectName(QStringLiteral("window_thumb_%1").arg(windowId));
+        setFixedSize(WindowCarousel::kTileSize, WindowCarousel::kTileSize);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    void present(const WindowInfo& window, bool selected, const std::optional<QByteArray>& thumbnail) {
+        const QString label = windowLabel(window);
+        setAccessibleName(label);
+        setToolTip(label);
+        setChecked(selected);
+        if (thumbnail != bytes_) {
+            bytes_ = thumbnail;
+            image_ = decodePng(thumbnail);
+        }
+        update();
+    }
+    bool hasPicture() const { return !image_.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        QPainterPath shape;
+        shape.addRoundedRect(box, 10, 10);
+        p.fillPath(shape, PRTheme::surface);
+        p.save();
+        p.setClipPath(shape);
+        if (!image_.isNull()) {
+            paintCovering(p, image_, box);
+        } else {
+            const int icon = 26;
+            p.drawPixmap(QPointF(box.center().x() - icon / 2.0, box.center().y() - icon / 2.0),
+                         iconPixmap(IconKind::window, PRTheme::textMuted, icon, devicePixelRatioF()));
+        }
+        p.restore();
+        const bool selected = isChecked();
+        const double border = selected ? 2 : 1;
+        p.setPen(QPen(selected ? PRTheme::accent : (hasFocus() ? PRTheme::textSecondary : PRTheme::outline), border));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(border / 2 - 0.5, border / 2 - 0.5, 0.5 - border / 2, 0.5 - border / 2), 10, 10);
+        if (selected) paintCheckBadge(p, QRectF(width() - 19, 3, 16, 16));
+    }
+    void enterEvent(QEnterEvent* event) override {
+        QAbstractButton::enterEvent(event);
+        onEnter_(windowId_);
+    }
+    void leaveEvent(QEvent* event) override {
+        QAbstractButton::leaveEvent(event);
+        onLeave_(windowId_);
+    }
+
+private:
+    std::int64_t windowId_;
+    std::function<void(std::int64_t)> onEnter_;
+    std::function<void(std::int64_t)> onLeave_;
+    std::optional<QByteArray> bytes_;
+    QImage image_;
+};
+
+// A small turning arc shown while a picture is on its way.
+class Spinner final : public QWidget {
+public:
+    Spinner() {
+        setFixedSize(20, 20);
+        auto* turn = new QTimer(this);
+        turn->setInterval(40);
+        connect(turn, &QTimer::timeout, this, [this] {
+            angle_ = (angle_ + 12) % 360;
+            update();
+        });
+        turn->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(PRTheme::accent, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), -angle_ * 16, 270 * 16);
+    }
+
+private:
+    int angle_ = 0;
+};
+
+// The card's picture: the thumbnail 280 points wide, or a 280 x 160 box with a spinner until it arrives; a check
+// badge on its top-right corner while selected.
+class PreviewPicture final : public QWidget {
+public:
+    PreviewPicture(QImage image, bool selected) : image_(std::move(image)), selected_(selected) {
+        setObjectName(QStringLiteral("previewPicture"));
+        if (image_.isNull()) {
+            setFixedSize(kCardPicture, 160);
+            auto* layout = new QVBoxLayout(this);
+            layout->addWidget(new Spinner, 0, Qt::AlignCenter);
+        } else {
+            const int height = std::max(1, static_cast<int>(kCardPicture * static_cast<double>(image_.height()) / image_.width()));
+            setFixedSize(kCardPicture, std::min(height, 3 * kCardPicture));
+        }
+    }
+    bool hasPicture() const { return !image_.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 8, 8);
+        p.fillPath(shape, PRTheme::surfaceRaised);
+        if (!image_.isNull()) {
+            p.save();
+            p.setClipPath(shape);
+            paintCovering(p, image_, QRectF(rect()));
+            p.restore();
+        }
+        if (selected_) paintCheckBadge(p, QRectF(width() - 30, 6, 24, 24));
+    }
+
+private:
+    QImage image_;
+    bool selected_;
+};
+
+// The larger view of one window shown above its tile.
+class PreviewCard final : public QWidget {
+public:
+    struct Values {
+        WindowInfo window;
+        std::optional<QByteArray> thumbnailBytes;
+        bool selected = false;
+        bool thumbsAvailable = true;
+        bool needsRestart = false;
+        std::function<void()> onRequestAccess;
+    };
+
+    PreviewCard(Values values, std::function<void()> onEnter, std::function<void()> onLeave)
+        : selected_(values.selected), onEnter_(std::move(onEnter)), onLeave_(std::move(onLeave)) {
+        setObjectName(QStringLiteral("window_preview_card"));
+        setAccessibleName(QStringLiteral("Preview of ") + windowLabel(values.window));
+        setFixedWidth(WindowCarousel::kCardWidth);
+        setAttribute(Qt::WA_TranslucentBackground);
+        auto* shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setBlurRadius(24);
+        shadow->setOffset(0, 6);
+        shadow->setColor(QColor(0, 0, 0, 150));
+        setGraphicsEffect(shadow);
+
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+        column->setSpacing(8);
+        if (values.thumbsAvailable) {
+            column->addWidget(new PreviewPicture(decodePng(values.thumbnailBytes), values.selected));
+            column->addWidget(nameRow(values));
+        } else {
+            column->addWidget(nameRow(values));
+            if (values.needsRestart) {
+                auto* line = new QHBoxLayout;
+                line->setSpacing(6);
+                line->addWidget(makeIconLabel(IconKind::info, PRTheme::textSecondary, 16), 0, Qt::AlignTop);
+                line->addWidget(makeText(QStringLiteral("Granted \u2014 restart Pestrel to load previews"), PRTheme::textSecondary), 1);
+                column->addLayout(line);
+                column->addWidget(makeLink(QStringLiteral("Try again"), values.onRequestAccess), 0, Qt::AlignLeft);
+            } else {
+                auto* enable = new PRPrimaryButton(QStringLiteral("Enable window previews"), values.onRequestAccess);
+                enable->setExpand(true);
+                column->addWidget(enable);
+            }
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double border = selected_ ? 2 : 1;
+        const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+        p.setPen(QPen(selected_ ? PRTheme::accent : PRTheme::outline, border));
+        p.setBrush(PRTheme::surface);
+        p.drawRoundedRect(box, 12, 12);
+    }
+    void enterEvent(QEnterEvent* event) override {
+        QWidget::enterEvent(event);
+        onEnter_();
+    }
+    void leaveEvent(QEvent* event) override {
+        QWidget::leaveEvent(event);
+        // A card being taken down is hidden first; the pointer leaving it then means nothing.
+        if (isVisible()) onLeave_();
+    }
+
+private:
+    static QWidget* nameRow(const Values& values) {
+        auto* row = new QWidget;
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(2, 0, 2, 0);
+        layout->setSpacing(6);
+        if (values.selected) layout->addWidget(makeIconLabel(IconKind::checkCircle, PRTheme::accent, 16));
+        auto* name = new QLabel;
+        name->setObjectName(QStringLiteral("previewName"));
+        QFont font = name->font();
+        font.setWeight(QFont::DemiBold);
+        name->setFont(font);
+        const QString owner = QString::fromStdString(values.window.ownerName);
+        const int room = WindowCarousel::kCardWidth - 2 * kCardPadding - 4 - (values.selected ? 22 : 0);
+        name->setText(QFontMetrics(font).elidedText(owner, Qt::ElideRight, room));
+        name->setAccessibleName(owner);
+        QPalette pal = name->palette();
+        pal.setColor(QPalette::WindowText, PRTheme::textPrimary);
+        name->setPalette(pal);
+        layout->addWidget(name, 1);
+        return row;
+    }
+
+    bool selected_;
+    std::function<void()> onEnter_;
+    std::function<void()> onLeave_;
+};
+
+}  // namespace
+
+WindowCarousel::WindowCarousel(Config config, QWidget* parent)
+    : QWidget(parent), config_(std::move(config)), clock_(config_.clock ? config_.clock : &systemClock()) {
+    setObjectName(QStringLiteral("windowCarousel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    chipSlot_ = new QWidget;
+    chipSlot_->setObjectName(QStringLiteral("enablePreviews"));
+    auto* chipLayout = new QVBoxLayout(chipSlot_);
+    chipLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(chipSlot_);
+
+    hint_ = makeText(QStringLiteral("Tap the windows that count as focus"), PRTheme::textSecondary);
+    hint_->setObjectName(QStringLiteral("carouselHint"));
+    hint_->setAlignment(Qt::AlignCenter);
+    column->addWidget(hint_);
+
+    auto* row = new QWidget;
+    row->setFixedHeight(kTileSize);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(kTileSpacing);
+    strip_ = new HorizontalStrip(kTileSpacing);
+    strip_->setObjectName(QStringLiteral("windowStrip"));
+    strip_->setOnScrolled([this] { _dismissPreview(); });
+    rowLayout->addWidget(strip_, 1);
+    refreshButton_ = new QToolButton;
+    refreshButton_->setObjectName(QStringLiteral("refreshWindows"));
+    refreshButton_->setIcon(makeIcon(IconKind::refresh, PRTheme::textSecondary));
+    refreshButton_->setIconSize(QSize(20, 20));
+    refreshButton_->setAutoRaise(true);
+    refreshButton_->setToolTip(QStringLiteral("Refresh window list"));
+    refreshButton_->setAccessibleName(QStringLiteral("Refresh window list"));
+    connect(refreshButton_, &QToolButton::clicked, this, [this] { _refresh(); });
+    rowLayout->addWidget(refreshButton_);
+    column->addWidget(row);
+
+    // Set-up.
+    selected_ = config_.monitor->selectedWindows();
+    _refresh();
+    whenAnswered(this, config_.monitor->thumbnailsAvailable(), [this](std::optional<bool> available) {
+        if (!available) return;
+        thumbsAvailable_ = *available;
+        if (!*available && config_.thumbnailAccessRequested) needsRestart_ = true;
+        _redraw();
+    });
+    refreshTimer_ = clock_->periodic(kRefreshInterval, [this] { _refresh(); });
+    _redraw();
+}
+
+WindowCarousel::~WindowCarousel() {
+    refreshTimer_.reset();
+    hoverTimer_.reset();
+    exitGraceTimer_.reset();
+    previewEntry_.reset();
+}
+
+int WindowCarousel::cardLeft(int tileX, int tileWidth, int overlayWidth) {
+    return std::clamp(tileX + tileWidth / 2 - kCardWidth / 2, kCardMargin,
+                      std::max(kCardMargin, overlayWidth - kCardWidth - kCardMargin));
+}
+
+bool WindowCarousel::_isSelected(std::int64_t windowId) const {
+    return std::any_of(selected_.begin(), selected_.end(), [&](const auto& entry) { return entry.first == windowId; });
+}
+
+const WindowInfo* WindowCarousel::_windowById(std::int64_t windowId) const {
+    const auto it = std::find_if(windows_.begin(), windows_.end(), [&](const WindowInfo& w) { return w.windowId == windowId; });
+    return it == windows_.end() ? nullptr : &*it;
+}
+
+QWidget* WindowCarousel::previewCard() const { return previewEntry_ ? previewEntry_->widget() : nullptr; }
+
+QWidget* WindowCarousel::tileFor(std::int64_t windowId) const {
+    const auto it = tileKeys_.find(windowId);
+    return it == tileKeys_.end() ? nullptr : it->second.data();
+}
+
+void WindowCarousel::_refresh() {
+    whenAnswered(this, config_.monitor->listWindows(), [this](std::optional<std::vector<WindowInfo>> listed) {
+        if (!listed) return;
+        std::vector<WindowInfo> kept;
+        for (WindowInfo& window : *listed) {
+            if (window.bundleId != std::optional<std::string>(kAppId)) kept.push_back(std::move(window));
+        }
+        windows_ = std::move(kept);
+        _redraw();
+    });
+}
+
+std::optional<QByteArray> WindowCarousel::_thumbFor(std::int64_t windowId) {
+    if (thumbRequested_.insert(windowId).second) {
+        whenAnswered(this, config_.monitor->thumbnail(windowId),
+                     [this, windowId](std::optional<std::optional<QByteArray>> answer) {
+                         thumbCache_[windowId] = answer ? *answer : std::nullopt;
+                         _redraw();
+                         if (hoveredWindowId_ == windowId && previewEntry_) _rebuildPreview();
+                     });
+    }
+    const auto it = thumbCache_.find(windowId);
+    return it == thumbCache_.end() ? std::nullopt : it->second;
+}
+
+void WindowCarousel::_toggle(const WindowInfo& window) {
+    const auto it = std::find_if(selected_.begin(), selected_.end(),
+                                 [&](const auto& entry) { return entry.first == window.windowId; });
+    if (it != selected_.end())
+        selected_.erase(it);
+    else
+        selected_.emplace_back(window.windowId, window.bundleId);
+    _redraw();
+    config_.monitor->setSelectedWindows(selected_);
+    if (config_.onSelectionChanged) config_.onSelectionChanged(selected_);
+}
+
+void WindowCarousel::_requestThumbnailAccess() {
+    if (config_.onThumbnailAccessRequested) config_.onThumbnailAccessRequested();
+    whenAnswered(this, config_.monitor->requestThumbnailAccess(), [this](std::optional<bool>) {
+        whenAnswered(this, config_.monitor->thumbnailsAvailable(), [this](std::optional<bool> available) {
+            const bool granted = available.value_or(false);
+            thumbsAvailable_ = granted;
+            needsRestart_ = !granted;
+            thumbCache_.clear();
+            thumbRequested_.clear();
+            _redraw();
+            if (previewEntry_) _rebuildPreview();
+            if (granted) _refresh();
+        });
+    });
+}
+
+QWidget* WindowCarousel::_buildEnablePreviewsChip() {
+    if (needsRestart_) {
+        auto* line = new QWidget;
+        auto* layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        layout->addStretch(1);
+        layout->addWidget(makeIconLabel(IconKind::info, PRTheme::textSecondary, 16));
+        auto* text = makeText(QStringLiteral("Granted \u2014 restart to load previews"), PRTheme::textSecondary);
+        text->setWordWrap(false);
+        layout->addWidget(text);
+        layout->addWidget(makeLink(QStringLiteral("Try again"), [this] { _requestThumbnailAccess(); }));
+        layout->addStretch(1);
+        return line;
+    }
+    auto* button = new PRPrimaryButton(QStringLiteral("Enable window previews"), [this] { _requestThumbnailAccess(); });
+    button->setExpand(false);
+    auto* holder = new QWidget;
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    return holder;
+}
+
+void WindowCarousel::_redraw() {
+    // The enable-previews control is rebuilt only when what it shows changes.
+    const int chipState = thumbsAvailable_ ? 0 : (needsRestart_ ? 2 : 1);
+    if (chipSlot_->property("shownState").toInt() != chipState) {
+        chipSlot_->setProperty("shownState", chipState);
+        QLayout* layout = chipSlot_->layout();
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        if (chipState != 0) layout->addWidget(_buildEnablePreviewsChip());
+    }
+    chipSlot_->setVisible(chipState != 0);
+    hint_->setVisible(selected_.empty());
+
+    std::vector<QWidget*> tiles;
+    tiles.reserve(windows_.size());
+    for (const WindowInfo& window : windows_) {
+        QPointer<QWidget>& key = tileKeys_[window.windowId];
+        auto* tile = static_cast<WindowTile*>(key.data());
+        if (!tile) {
+            tile = new WindowTile(window.windowId, [this](std::int64_t id) { _onHoverEnter(id); },
+                                  [this](std::int64_t id) { _onHoverExit(id); });
+            const std::int64_t id = window.windowId;
+            connect(tile, &QAbstractButton::clicked, this, [this, id] {
+                _dismissPreview();
+                if (const WindowInfo* w = _windowById(id)) {
+                    const WindowInfo copy = *w;
+                    _toggle(copy);
+                }
+            });
+            key = tile;
+        }
+        tile->present(window, _isSelected(window.windowId), _thumbFor(window.windowId));
+        tiles.push_back(tile);
+    }
+    strip_->setItems(tiles);
+    for (QWidget* tile : tiles) tile->setVisible(true);
+}
+
+void WindowCarousel::_onHoverEnter(std::int64_t windowId) {
+    hoverTimer_.reset();
+    exitGraceTimer_.reset();
+    hoveredWindowId_ = windowId;
+    hoverTimer_ = clock_->singleShot(kHoverDelay, [this, windowId] {
+        if (hoveredWindowId_ != windowId) return;
+        if (const WindowInfo* window = _windowById(windowId)) {
+            const WindowInfo copy = *window;
+            _showPreview(copy);
+        }
+    });
+}
+
+void WindowCarousel::_onHoverExit(std::int64_t windowId) {
+    if (hoveredWindowId_ == windowId) _scheduleExitGrace();
+}
+
+void WindowCarousel::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    _scheduleExitGrace();
+}
+
+void WindowCarousel::_scheduleExitGrace() {
+    exitGraceTimer_ = clock_->singleShot(kExitGrace, [this] { _dismissPreview(); });
+}
+
+void WindowCarousel::_onPreviewEnter() { exitGraceTimer_.reset(); }
+
+void WindowCarousel::_onPreviewExit() { _dismissPreview(); }
+
+void WindowCarousel::_dismissPreview() {
+    hoverTimer_.reset();
+    exitGraceTimer_.reset();
+    hoveredWindowId_.reset();
+    previewWindowId_.reset();
+    previewEntry_.reset();
+}
+
+void WindowCarousel::_showPreview(const WindowInfo& window) {
+    QWidget* tile = tileFor(window.windowId);
+    if (!tile || !tile->isVisible()) return;
+    QWidget* overlay = overlayOf(tile);
+    if (!overlay) return;
+    const QPoint at = tile->mapTo(overlay, QPoint(0, 0));
+    const int left = cardLeft(at.x(), tile->width(), overlay->width());
+    const int bottom = overlay->height() - at.y() + kCardMargin;
+    previewEntry_.reset();
+    previewWindowId_ = window.windowId;
+    const std::int64_t id = window.windowId;
+    previewEntry_ = std::make_unique<OverlayEntry>(overlay, left, bottom, [this, id, window]() -> QWidget* {
+        PreviewCard::Values values;
+        const WindowInfo* listed = _windowById(id);
+        values.window = listed ? *listed : window;
+        const auto cached = thumbCache_.find(id);
+        if (cached != thumbCache_.end()) values.thumbnailBytes = cached->second;
+        values.selected = _isSelected(id);
+        values.thumbsAvailable = thumbsAvailable_;
+        values.needsRestart = needsRestart_;
+        values.onRequestAccess = [this] { _requestThumbnailAccess(); };
+        return new PreviewCard(std::move(values), [this] { _onPreviewEnter(); }, [this] { _onPreviewExit(); });
+    });
+}
+
+void WindowCarousel::_rebuildPreview() {
+    if (previewEntry_) previewEntry_->rebuild();
+}
+
+}  // namespace pestrel
