@@ -173,7 +173,7 @@ private slots:
         QVERIFY(Fixture::texts(f.carousel).contains("Tap the windows that count as focus"));
 
         QTest::mouseClick(f.tile(3), Qt::LeftButton);
-        QTest::mouseClick(f.tile(2), Qt::LeftButton);
+        f.tile(2)->toggle();  // what a screen reader's toggle action does
         const WindowSelection expected{{3, std::string("org.edit")}, {2, std::nullopt}};
         QCOMPARE(f.monitor->selectedWindows(), expected);
         QCOMPARE(f.told.size(), std::size_t(2));

@@ -128,7 +128,6 @@ public:
     void present(const WindowInfo& window, bool selected, const std::optional<QByteArray>& thumbnail) {
         const QString label = windowLabel(window);
         setAccessibleName(label);
-        setToolTip(label);
         setChecked(selected);
         if (thumbnail != bytes_) {
             bytes_ = thumbnail;
@@ -523,7 +522,10 @@ void WindowCarousel::_redraw() {
             tile = new WindowTile(window.windowId, [this](std::int64_t id) { _onHoverEnter(id); },
                                   [this](std::int64_t id) { _onHoverExit(id); });
             const std::int64_t id = window.windowId;
-            connect(tile, &QAbstractButton::clicked, this, [this, id] {
+            // A tap, a key or an accessibility toggle flips the check; redraws set it back in step with the
+            // selection, which toggles nothing.
+            connect(tile, &QAbstractButton::toggled, this, [this, id](bool checked) {
+                if (checked == _isSelected(id)) return;
                 _dismissPreview();
                 if (const WindowInfo* w = _windowById(id)) {
                     const WindowInfo copy = *w;

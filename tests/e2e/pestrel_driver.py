@@ -1,0 +1,83 @@
+"""Drives the real Pestrel program the way a screen reader does: through the accessibility bus (AT-SPI).
+
+Used by the end-to-end tests. Starts the program with a fresh data folder, finds controls by role and accessible
+name, presses them and reads labels.
+"""
+import os
+import subprocess
+import tempfile
+import time
+
+import pyatspi
+
+
+class PestrelDriver:
+    def __init__(self, program, data_home=None, extra_env=None):
+        self.data_home = data_home or tempfile.mkdtemp(prefix="pestrel-e2e-")
+        env = dict(os.environ)
+        env["XDG_DATA_HOME"] = self.data_home
+        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        env.pop("QT_QPA_PLATFORM", None)
+        env.update(extra_env or {})
+        self.process = subprocess.Popen([program], env=env)
+        self.app = self._wait(lambda: self._find_app(), 20, "the Pestrel application on the accessibility bus")
+
+    def _find_app(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.get_process_id() == self.process.pid:
+                return app
+        return None
+
+    @staticmethod
+    def _wait(probe, timeout, what):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            try:
+                value = probe()
+            except Exception:  # the tree changes under us while the program builds its screens
+                value = None
+            if value:
+                return value
+            time.sleep(0.1)
+        raise AssertionError(f"timed out waiting for {what}")
+
+    def find(self, name, role=None, timeout=10):
+        def probe():
+            return pyatspi.findDescendant(
+                self.app,
+                lambda a: a is not None and a.name == name and (role is None or a.getRoleName() == role))
+        return self._wait(probe, timeout, f"{role or 'control'} named {name!r}")
+
+    def exists(self, name, role=None):
+        try:
+            return pyatspi.findDescendant(
+                self.app,
+                lambda a: a is not None and a.name == name and (role is None or a.getRoleName() == role)) is not None
+        except Exception:
+            return False
+
+    def press(self, name, role=None, timeout=10):
+        self.activate(self.find(name, role, timeout))
+
+    @staticmethod
+    def activate(control):
+        """Runs the control's press or toggle action (a focusable control lists SetFocus first)."""
+        action = control.queryAction()
+        for i in range(action.nActions):
+            if action.getName(i) in ("Press", "press", "click", "activate", "Toggle", "toggle"):
+                action.doAction(i)
+                return
+        action.doAction(0)
+
+    def wait_for(self, name, role=None, timeout=10):
+        return self.find(name, role, timeout)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
