@@ -10,74 +10,15 @@
 
 #include "audio/audio_service.h"
 #include "store/local_store.h"
-#include "support/fake_clock.h"
-#include "support/loopback_listener.h"
-#include "support/recording_player.h"
+#include "support/screen_harness.h"
 #include "toolkit/modal_dialog.h"
 #include "ui/timer_screen.h"
 
 using namespace pestrel;
 using namespace std::chrono_literals;
 
-namespace {
-
-FocusWindowRef window(const std::string& name, Duration d, FeedbackMode mode = FeedbackMode::taunt) {
-    return makeFocusWindow({name, d, mode, {}, {}});
-}
-
-// Everything one controller needs, over a fresh data folder.
-struct Harness {
-    QTemporaryDir dir;
-    test::FakeClock clock;
-    test::CommandLog log;
-    test::LoopbackListener listener;
-    std::unique_ptr<LocalStore> store;
-    std::unique_ptr<AudioService> audio;
-    QWidget screen;  // what dialogs are shown over
-    std::unique_ptr<TimerScreenState> state;
-
-    explicit Harness(TimerScreenArgs args = {}, std::function<QString()> directory = {}) {
-        const QString folder = dir.path();
-        store = std::make_unique<LocalStore>(directory ? directory : [folder] { return folder; });
-        audio = std::make_unique<AudioService>(test::makeRecordingPlayers(log), clock, PhraseRandomizers(3));
-        args.store = store.get();
-        args.audio = audio.get();
-        TimerScreenEnvironment env;
-        env.clock = &clock;
-        env.dataBusEndpoint = listener.url();
-        state = std::make_unique<TimerScreenState>(std::move(args), env);
-        state->attach(&screen);
-        state->initState();
-    }
-
-    // Runs the ticker for `d` of manual time, letting queued audio continuations run as they would.
-    void run(Duration d) {
-        const auto step = std::chrono::duration_cast<Duration>(TimerScreenState::kTickerInterval);
-        for (Duration t{0}; t < d; t += step) {
-            clock.advance(step);
-            QCoreApplication::processEvents();
-        }
-    }
-
-    ModalDialog* dialog(const QString& title) {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<ModalDialog*>(w); d && d->isVisible() && d->title() == title) return d;
-        }
-        return nullptr;
-    }
-    static void press(ModalDialog* d, const QString& button) {
-        auto* b = d->findChild<QPushButton*>(QStringLiteral("dialogButton_") + button);
-        QVERIFY(b);
-        b->click();
-    }
-    std::vector<SessionRecord> sessions() {
-        auto f = store->loadSessions();
-        f.waitForFinished();
-        return f.result();
-    }
-};
-
-}  // namespace
+using test::Harness;
+using test::window;
 
 class TestTimerScreenState : public QObject {
     Q_OBJECT

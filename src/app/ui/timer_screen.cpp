@@ -1,5 +1,6 @@
 #include "ui/timer_screen.h"
 
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -14,6 +15,10 @@
 #include "toolkit/binary_messenger.h"
 #include "toolkit/clock.h"
 #include "toolkit/modal_dialog.h"
+#include "toolkit/navigator.h"
+#include "ui/history_screen.h"
+#include "ui/mode_picker.h"
+#include "ui/sound_settings_sheet.h"
 
 namespace pestrel {
 
@@ -444,8 +449,168 @@ void TimerScreenState::_showSessionCompleteDialog(const SessionRecord& record, s
         self->_audio->stopAlarm();
         self->_loadSession(self->_currentSavedSelection());
     }, ModalDialog::ButtonRole::primary);
+    dialog->addActionButton(QStringLiteral("View History"), [self, dialog] {
+        if (self) self->_audio->stopAlarm();
+        dialog->finishWith(QStringLiteral("history"));
+        if (!self) return;
+        self->_loadSession(self->_currentSavedSelection());
+        self->_openHistory();
+    });
     dialog->present({});
     emit sessionCompleteDialogShown(text);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// History page, mode picker and sound settings
+
+namespace {
+
+// Runs `then` on `context`'s thread once `future` has finished without failing; nothing runs after a failure or
+// once `context` is gone. A watcher sees a future that finished before it was attached as well.
+template <typename T, typename F>
+void whenStored(QObject* context, QFuture<T> future, F then) {
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, then = std::move(then)]() mutable {
+        watcher->deleteLater();
+        QFuture<T> done = watcher->future();
+        try {
+            done.waitForFinished();  // rethrows the operation's failure
+        } catch (...) {
+            return;
+        }
+        if constexpr (std::is_void_v<T>) {
+            then();
+        } else {
+            then(done.result());
+        }
+    });
+    watcher->setFuture(future);
+}
+
+}  // namespace
+
+HistoryScreenLoader::HistoryScreenLoader(LocalStore& store, QWidget* parent)
+    : QWidget(parent), store_(store),
+      screen_(new HistoryScreen({[this](const std::string& id, const std::string& name) { _rename(id, name); },
+                                 [this](const std::string& id, const std::string& label) { _relabel(id, label); },
+                                 [this](const std::string& id) { _delete(id); }},
+                                this)) {
+    setObjectName(QStringLiteral("historyPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(screen_);
+    _reload();
+}
+
+void HistoryScreenLoader::_reload() {
+    whenStored(this, store_.loadSessions(), [this](const std::vector<SessionRecord>& records) {
+        records_ = records;
+        std::vector<SessionEntry> entries;
+        entries.reserve(records_.size());
+        for (const SessionRecord& record : records_) {
+            // A record whose completion time cannot be read is left out; the others still show.
+            if (auto entry = _toEntry(record)) entries.push_back(std::move(*entry));
+        }
+        screen_->setEntries(std::move(entries));
+        emit reloaded();
+    });
+}
+
+void HistoryScreenLoader::_delete(const std::string& id) {
+    whenStored(this, store_.deleteSession(id), [this] { _reload(); });
+}
+
+void HistoryScreenLoader::_update(const std::string& id,
+                                  std::function<SessionRecord(const SessionRecord&)> change) {
+    whenStored(this, store_.loadSessions(), [this, id, change = std::move(change)](const std::vector<SessionRecord>& records) {
+        auto it = std::find_if(records.begin(), records.end(), [&](const SessionRecord& r) { return r.id == id; });
+        if (it == records.end()) return _reload();
+        whenStored(this, store_.updateSession(change(*it)), [this] { _reload(); });
+    });
+}
+
+void HistoryScreenLoader::_rename(const std::string& id, const std::string& name) {
+    _update(id, [name](const SessionRecord& r) { return r.copyWith(name); });
+}
+
+void HistoryScreenLoader::_relabel(const std::string& id, const std::string& label) {
+    _update(id, [label](const SessionRecord& r) { return r.copyWith(std::nullopt, label); });
+}
+
+void TimerScreenState::_openHistory() {
+    if (!mounted()) return;
+    Navigator* navigator = Navigator::of(screen_);
+    if (!navigator) return;
+    QPointer<TimerScreenState> self(this);
+    navigator->push(new HistoryScreenLoader(*_store), [self](const QVariant&) {
+        if (self && self->mounted()) emit self->changed();
+    });
+}
+
+void TimerScreenState::_pickMode() {
+    if (!mounted()) return;
+    QPointer<TimerScreenState> self(this);
+    showModePicker(screen_, *_audio, _displayMode, [self](std::optional<FeedbackMode> mode) {
+        if (!self || !mode || *mode == self->_displayMode) return;
+        self->_displayMode = *mode;
+        self->_activeMode = *mode;
+        emit self->changed();
+        // A paused focus segment takes the new mode when it resumes; restarting the escalator here would set it
+        // running while the session is paused.
+        if (self->_segmentKind == SegmentKind::focus && self->engineState() == EngineState::runningFocus) {
+            self->_escalator.stop();
+            self->_escalator.start(*mode);
+        }
+    });
+}
+
+void TimerScreenState::_openSoundSettings() {
+    if (!mounted()) return;
+    QPointer<TimerScreenState> self(this);
+    const SoundLevels levels(_audio->masterVolume(), _audio->tickVolume(), _audio->alarmVolume(),
+                             _audio->voiceVolume(), _audio->sfxVolume());
+    showSoundSettingsSheet(
+        screen_, levels,
+        [self](const SoundLevels& changed) {
+            if (self) self->_onSoundLevelsChanged(changed);
+        },
+        [self](const QString& kind) {
+            if (self) self->_onSoundPreview(kind);
+        },
+        [self] {
+            if (self && self->mounted()) emit self->changed();
+        });
+}
+
+void TimerScreenState::_onSoundLevelsChanged(const SoundLevels& levels) {
+    // A level that is not a number counts as not silent.
+    const bool wasSilent = _audio->tickVolume() <= 0;
+    _audio->setMasterVolume(levels.master());
+    _audio->setTickVolume(levels.tick());
+    _audio->setAlarmVolume(levels.alarm());
+    _audio->setVoiceVolume(levels.voice());
+    _audio->setSfxVolume(levels.sfx());
+    emit changed();
+    const bool nowSilent = levels.tick() <= 0;
+    if (nowSilent && !wasSilent) {
+        _audio->stopTick();
+    } else if (wasSilent && !nowSilent && engineState() == EngineState::runningFocus) {
+        _audio->startTick(_tickAsset, levels.tick());
+    }
+    _persistDebounce = _clock->singleShot(kPersistDebounce, [this] { _persistSettings(); });
+}
+
+void TimerScreenState::_onSoundPreview(const QString& kind) {
+    const FeedbackMode mode = _activeMode.value_or(FeedbackMode::taunt);
+    if (kind == QLatin1String("tick")) {
+        _audio->previewSound(_tickAsset);
+    } else if (kind == QLatin1String("alarm")) {
+        _audio->previewSound(_alarmAsset);
+    } else if (kind == QLatin1String("voice")) {
+        _audio->playPhrase(mode);
+    } else if (kind == QLatin1String("sfx")) {
+        _audio->playAttentionSfx(mode);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

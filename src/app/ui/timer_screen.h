@@ -35,6 +35,8 @@ class Clock;
 class ClockTimer;
 class DataBus;
 class MonitorService;
+class HistoryScreen;
+class SoundLevels;
 
 // What start-up hands the home screen, read once when the controller starts.
 struct TimerScreenArgs {
@@ -60,6 +62,38 @@ FocusWindowRef defaultTimerWindow();
 
 // The countdown text: mm:ss under an hour, hh:mm:ss from one hour; negative durations count as zero.
 QString _formatDuration(Duration d);
+
+// The history page with its store work: loads the records when shown and again after each rename, relabel or
+// delete. It reads the file afresh for every operation and never watches it.
+class HistoryScreenLoader final : public QWidget {
+    Q_OBJECT
+public:
+    explicit HistoryScreenLoader(LocalStore& store, QWidget* parent = nullptr);
+
+    HistoryScreen* screen() const { return screen_; }
+    // The records as last loaded, in file order.
+    const std::vector<SessionRecord>& records() const { return records_; }
+
+    // Loads the records and shows them.
+    void _reload();
+    // Deletes the record, then reloads.
+    void _delete(const std::string& id);
+    // Renames the record when it is still there, then reloads; a failed write ends without a reload.
+    void _rename(const std::string& id, const std::string& name);
+    // Relabels the record in the same way.
+    void _relabel(const std::string& id, const std::string& label);
+
+signals:
+    // A load finished and its records are shown.
+    void reloaded();
+
+private:
+    void _update(const std::string& id, std::function<SessionRecord(const SessionRecord&)> change);
+
+    LocalStore& store_;
+    HistoryScreen* screen_;
+    std::vector<SessionRecord> records_;
+};
 
 class TimerScreenState final : public QObject {
     Q_OBJECT
@@ -104,6 +138,19 @@ public:
     // The window carousel's callbacks.
     void _onThumbnailAccessRequested();
     void _onSelectionChanged();
+
+    // History page, mode picker and sound settings.
+    // Pushes the history page over the store; when it is closed the screen redraws.
+    void _openHistory();
+    // Opens the mode picker; a different mode shows at once and, while focus runs, restarts the escalator in it.
+    void _pickMode();
+    // Opens the sound sheet on the audio service's current levels.
+    void _openSoundSettings();
+    // Applies `levels` to the audio service, starts or stops the tick as its level leaves or reaches zero, and
+    // saves the settings 500 ms after the last of a run of changes.
+    void _onSoundLevelsChanged(const SoundLevels& levels);
+    // Plays the preview of "tick", "alarm", "voice" or "sfx"; any other kind does nothing.
+    void _onSoundPreview(const QString& kind);
 
     // Derived state.
     bool _isActive() const;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "audio/audio_service.h"
 #include "monitor/monitor_service.h"
 #include "toolkit/icons.h"
 #include "toolkit/long_press.h"
@@ -182,6 +183,10 @@ TimerScreen::TimerScreen(TimerScreenArgs args, TimerScreenEnvironment environmen
     infoLayout->addWidget(progressLabel_);
     soundButtonSlot_ = new QVBoxLayout;
     infoLayout->addLayout(soundButtonSlot_);
+    soundButton_ = makeToolButton(QStringLiteral("Sound settings"), info);
+    soundButton_->setObjectName(QStringLiteral("soundButton"));
+    connect(soundButton_, &QToolButton::clicked, this, [this] { state_->_openSoundSettings(); });
+    soundButtonSlot_->addWidget(soundButton_, 0, Qt::AlignHCenter);
     infoLayout->addStretch(1);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("infoColumn"));
@@ -248,7 +253,7 @@ QWidget* TimerScreen::_buildTopBar() {
     historyButton_ = makeToolButton(QStringLiteral("History"), bar);
     historyButton_->setObjectName(QStringLiteral("historyButton"));
     historyButton_->setIcon(makeIcon(IconKind::history, PRTheme::textPrimary));
-    historyButton_->setEnabled(false);
+    connect(historyButton_, &QToolButton::clicked, this, [this] { state_->_openHistory(); });
     row->addWidget(historyButton_);
 
     overflowButton_ = makeToolButton(QStringLiteral("More"), bar);
@@ -262,7 +267,7 @@ QWidget* TimerScreen::_buildTopBar() {
     overflowButton_->setMenu(menu);
     row->addWidget(overflowButton_);
 
-    modeBadge_ = new PRModeBadge(FeedbackMode::taunt, {}, bar);
+    modeBadge_ = new PRModeBadge(FeedbackMode::taunt, [this] { state_->_pickMode(); }, bar);
     modeBadge_->setObjectName(QStringLiteral("modeBadge"));
     row->addWidget(modeBadge_);
     return bar;
@@ -338,6 +343,12 @@ void TimerScreen::refresh() {
     name->setFullText(QString::fromStdString(s.sessionName()));
     name->setFont(sized(QFont(PRTheme::modeFamily(mode)), 13.5, QFont::DemiBold));
     modeBadge_->setMode(mode);
+    // A master level that is not a number counts as audible.
+    const bool muted = s.audio().masterVolume() <= 0;
+    if (soundButton_->property("muted") != QVariant(muted)) {
+        soundButton_->setProperty("muted", muted);
+        soundButton_->setIcon(makeIcon(muted ? IconKind::volumeOff : IconKind::volumeOn, PRTheme::textPrimary));
+    }
 
     const Duration total = s.segmentTotal();
     const double progress =

@@ -70,6 +70,7 @@ private:
     QLabel* progressLabel_ = nullptr;
     QVBoxLayout* idleRowSlot_ = nullptr;
     QVBoxLayout* soundButtonSlot_ = nullptr;
+    QToolButton* soundButton_ = nullptr;
     QVBoxLayout* carouselSlot_ = nullptr;
     WindowCarousel* carousel_ = nullptr;
     int carouselLoadCount_ = -1;

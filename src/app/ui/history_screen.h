@@ -1,0 +1,164 @@
+#pragma once
+
+// The history page: the all-time top ten by score, then the five latest sessions outside it. Leaderboard rows
+// rename and relabel in place; every row can be swiped away to delete its session after a confirmation. The page
+// only shows entries and reports what the user asked for; the loader in ui/timer_screen does the store work and
+// hands a fresh list back after each operation.
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/models.h"
+#include "store/session_record.h"
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace pestrel {
+
+class SwipeToDismiss;
+
+// What the page shows of one record.
+struct SessionEntry {
+    std::string id;
+    std::string name;
+    std::string label;
+    int scorePercent = 0;
+    LocalDateTime completedAt;
+};
+
+// The entry of `record`, or nothing when its completion time cannot be read.
+std::optional<SessionEntry> _toEntry(const SessionRecord& record);
+// Leaderboard order: higher score first; on equal scores the later completion first.
+bool _compareForLeaderboard(const SessionEntry& a, const SessionEntry& b);
+// The local date as "2025-03-04".
+QString _formatDate(LocalDateTime time);
+// Asks "Delete session?" over `context`; `done` gets true only when "Delete" was pressed.
+void _confirmDeleteDialog(QWidget* context, const std::string& name, std::function<void(bool)> done);
+
+// What the page asks its owner to do; each is started without waiting.
+struct HistoryActions {
+    std::function<void(const std::string& id, const std::string& name)> onRename;
+    std::function<void(const std::string& id, const std::string& label)> onRelabel;
+    std::function<void(const std::string& id)> onDelete;
+};
+
+// A flat text button that draws its text on one line, cut with an ellipsis, left-aligned.
+class TextButton final : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit TextButton(QWidget* parent = nullptr);
+    // Text shown muted while the text is empty.
+    void setPlaceholder(const QString& placeholder);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString placeholder_;
+};
+
+// One card of the top ten: rank, name and label (each editable in place), score and date.
+class LeaderboardRow final : public QWidget {
+    Q_OBJECT
+public:
+    LeaderboardRow(int rank, SessionEntry entry, const HistoryActions& actions, QWidget* parent = nullptr);
+
+    // Shows a newer version of the same record; a field being edited keeps its text.
+    void setEntry(int rank, SessionEntry entry);
+    const SessionEntry& entry() const { return entry_; }
+    bool editingName() const { return editingName_; }
+    bool editingLabel() const { return editingLabel_; }
+    TextButton* nameButton() const { return nameButton_; }
+    TextButton* labelButton() const { return labelButton_; }
+    // The text fields, created on first use (null before).
+    QLineEdit* nameField() const { return nameField_; }
+    QLineEdit* labelField() const { return labelField_; }
+
+    void _saveName();
+    void _saveLabel();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void startEditing(bool name);
+    void showState();
+
+    int rank_;
+    SessionEntry entry_;
+    HistoryActions actions_;
+    bool editingName_ = false;
+    bool editingLabel_ = false;
+    QLabel* rankLabel_;
+    TextButton* nameButton_;
+    TextButton* labelButton_;
+    QWidget* nameEditor_;
+    QWidget* labelEditor_;
+    QLineEdit* nameField_ = nullptr;
+    QLineEdit* labelField_ = nullptr;
+    QLabel* score_;
+    QLabel* date_;
+};
+
+// One card of the recent part: name, score and date, not editable.
+class RecentRow final : public QWidget {
+    Q_OBJECT
+public:
+    explicit RecentRow(SessionEntry entry, QWidget* parent = nullptr);
+    void setEntry(SessionEntry entry);
+    const SessionEntry& entry() const { return entry_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SessionEntry entry_;
+    QLabel* name_;
+    QLabel* score_;
+    QLabel* date_;
+};
+
+class HistoryScreen final : public QWidget {
+    Q_OBJECT
+public:
+    explicit HistoryScreen(HistoryActions actions, QWidget* parent = nullptr);
+
+    // Shows `entries` (in history-file order). Rows of records that stay in the same part keep their widgets,
+    // and with them any edit in progress.
+    void setEntries(std::vector<SessionEntry> entries);
+    const std::vector<SessionEntry>& entries() const { return entries_; }
+
+    // The shown rows' keys in order: "leaderboard-<id>" and "recent-<id>".
+    QStringList rowKeys() const;
+    // The swipeable row with `key`, or null.
+    SwipeToDismiss* row(const QString& key) const;
+
+private:
+    SwipeToDismiss* makeRow(const QString& key, QWidget* card, std::function<const SessionEntry&()> entryOf);
+
+    HistoryActions actions_;
+    std::vector<SessionEntry> entries_;
+    QScrollArea* scroll_;
+    QWidget* list_;
+    QVBoxLayout* listLayout_;
+    QLabel* empty_;
+    QLabel* topHeading_;
+    QLabel* recentHeading_;
+    std::map<QString, SwipeToDismiss*> rows_;
+    QStringList order_;
+};
+
+}  // namespace pestrel
