@@ -9,6 +9,7 @@ import array
 import json
 import math
 import os
+import shutil
 import subprocess
 import sys
 import threading
@@ -179,6 +180,7 @@ def main(program):
         sink.close()
         for p in (work, other):
             p.terminate()
+        shutil.rmtree(data_home, ignore_errors=True)
     print("1 passed, 0 failed")
 
 
