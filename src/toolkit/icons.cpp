@@ -249,6 +249,51 @@ void draw(QPainter& p, IconKind kind, const QColor& color) {
             return dot;
         }());
         break;
+    case IconKind::circle:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        break;
+    case IconKind::bell: {
+        QPainterPath bell;
+        bell.moveTo(5, 17);
+        bell.lineTo(19, 17);
+        bell.cubicTo(17, 15, 17.5, 13, 17.5, 10.5);
+        bell.cubicTo(17.5, 7, 15, 4.5, 12, 4.5);
+        bell.cubicTo(9, 4.5, 6.5, 7, 6.5, 10.5);
+        bell.cubicTo(6.5, 13, 7, 15, 5, 17);
+        p.drawPath(bell);
+        p.drawLine(QPointF(10.5, 20), QPointF(13.5, 20));
+        break;
+    }
+    case IconKind::playlist:
+        p.drawLine(QPointF(4, 6.5), QPointF(16, 6.5));
+        p.drawLine(QPointF(4, 11.5), QPointF(16, 11.5));
+        p.drawLine(QPointF(4, 16.5), QPointF(11, 16.5));
+        filled([] {
+            QPainterPath tri;
+            tri.moveTo(14, 14);
+            tri.lineTo(20, 17.25);
+            tri.lineTo(14, 20.5);
+            tri.closeSubpath();
+            return tri;
+        }());
+        break;
+    case IconKind::chevronRight: {
+        QPainterPath path;
+        path.moveTo(9.5, 6);
+        path.lineTo(15.5, 12);
+        path.lineTo(9.5, 18);
+        p.drawPath(path);
+        break;
+    }
+    case IconKind::back: {
+        QPainterPath path;
+        path.moveTo(11, 5.5);
+        path.lineTo(4.5, 12);
+        path.lineTo(11, 18.5);
+        p.drawPath(path);
+        p.drawLine(QPointF(5, 12), QPointF(19.5, 12));
+        break;
+    }
     }
 }
 

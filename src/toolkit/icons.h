@@ -30,6 +30,11 @@ enum class IconKind {
     timer,
     checkCircle,
     info,
+    circle,
+    bell,
+    playlist,
+    chevronRight,
+    back,
 };
 
 // The icon drawn in `color` on a transparent square of `size` device-independent pixels.

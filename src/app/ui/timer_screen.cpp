@@ -16,6 +16,11 @@
 #include "toolkit/clock.h"
 #include "toolkit/modal_dialog.h"
 #include "toolkit/navigator.h"
+#include "ui/edit_timer_screen.h"
+#include "ui/stream_builder_screen.h"
+#include "ui/timer_list_sheet.h"
+#include "ui/value_dialogs.h"
+#include "toolkit/navigator.h"
 #include "ui/history_screen.h"
 #include "ui/mode_picker.h"
 #include "ui/sound_settings_sheet.h"
@@ -627,6 +632,253 @@ QFuture<void> TimerScreenState::_persistSettings() {
     document.volumes = SoundVolumes{_audio->masterVolume(), _audio->tickVolume(), _audio->alarmVolume(),
                                     _audio->voiceVolume(), _audio->sfxVolume()};
     return _store->saveSettings(settingsToJson(document));
+}
+
+
+// ---------------------------------------------------------------------------------------------------------------
+// Saved timers and selection
+
+void TimerScreenState::_pickDurationDialog(Duration initial, int maxMinutes, int minMinutes, const QString& title,
+                                           std::function<void(std::optional<Duration>)> done) {
+    if (!mounted()) return done(std::nullopt);
+    pickDurationDialog(screen_, initial, maxMinutes, minMinutes, title, std::move(done));
+}
+
+void TimerScreenState::_pickIntDialog(int current, std::function<void(std::optional<int>)> done) {
+    if (!mounted()) return done(std::nullopt);
+    pickIntDialog(screen_, current, std::move(done));
+}
+
+void TimerScreenState::_pickSavedTimer(int i) {
+    if (i < 0 || i >= static_cast<int>(_savedTimers.size())) return;
+    _activeTimerIndex = i;
+    _savedStream.reset();
+    _idleFocusLength = _savedTimers[static_cast<std::size_t>(i)].window->duration;
+    emit changed();
+    _persistSettings();
+    _loadSession(_currentSavedSelection());
+}
+
+void TimerScreenState::_saveNewTimer(FocusWindowRef window) {
+    _savedTimers.push_back(SavedTimerEntry{window, std::nullopt});
+    _activeTimerIndex = static_cast<int>(_savedTimers.size()) - 1;
+    _savedStream.reset();
+    _idleFocusLength = window->duration;
+    emit changed();
+    _persistSettings();
+    _loadSession(_currentSavedSelection());
+    _closeEditor();
+}
+
+void TimerScreenState::_saveEditedTimerAt(int i, FocusWindowRef window) {
+    if (i < 0 || i >= static_cast<int>(_savedTimers.size())) return _closeEditor();
+    auto& entry = _savedTimers[static_cast<std::size_t>(i)];
+    entry = SavedTimerEntry{window, entry.lastUsedAt};
+    _activeTimerIndex = i;
+    _savedStream.reset();
+    _idleFocusLength = window->duration;
+    emit changed();
+    _persistSettings();
+    _loadSession(_currentSavedSelection());
+    _closeEditor();
+}
+
+void TimerScreenState::_deleteTimerAt(int i) {
+    // The list never becomes empty: the last timer cannot be deleted.
+    if (i < 0 || i >= static_cast<int>(_savedTimers.size()) || _savedTimers.size() < 2) return _closeEditor();
+    const bool wasActive = i == _activeTimerIndex && !_savedStream;
+    _savedTimers.erase(_savedTimers.begin() + i);
+    const int last = static_cast<int>(_savedTimers.size()) - 1;
+    if (i < _activeTimerIndex) {
+        _activeTimerIndex -= 1;
+    } else if (_activeTimerIndex > last) {
+        _activeTimerIndex = last;
+    }
+    if (wasActive) _idleFocusLength = _savedTimers[static_cast<std::size_t>(_activeTimerIndex)].window->duration;
+    emit changed();
+    _persistSettings();
+    if (wasActive) _loadSession(_currentSavedSelection());
+    _closeEditor();
+}
+
+void TimerScreenState::_editFocusDuration() {
+    QPointer<TimerScreenState> self(this);
+    _pickDurationDialog(_idleFocusLength, 90, 1, QStringLiteral("Focus duration"), [self](std::optional<Duration> d) {
+        if (!self || !d) return;
+        self->_idleFocusLength = *d;
+        if (!self->_savedStream) {
+            auto& entry = self->_savedTimers[static_cast<std::size_t>(self->_activeTimerIndex)];
+            FocusWindow w = *entry.window;
+            w.duration = *d;
+            entry = SavedTimerEntry{makeFocusWindow(std::move(w)), entry.lastUsedAt};
+        }
+        emit self->changed();
+        self->_persistSettings();
+        self->_loadSession(self->_currentSavedSelection());
+    });
+}
+
+void TimerScreenState::_editRestDuration() {
+    QPointer<TimerScreenState> self(this);
+    _pickDurationDialog(_idleRestLength, 60, 0, QStringLiteral("Rest between windows"), [self](std::optional<Duration> d) {
+        if (!self || !d) return;
+        self->_idleRestLength = *d;
+        emit self->changed();
+        self->_persistSettings();
+        self->_loadSession(self->_currentSavedSelection());
+    });
+}
+
+void TimerScreenState::_editWindowCount() {
+    QPointer<TimerScreenState> self(this);
+    _pickIntDialog(_idleWindows, [self](std::optional<int> n) {
+        if (!self || !n) return;
+        self->_idleWindows = *n;
+        emit self->changed();
+        self->_persistSettings();
+        self->_loadSession(self->_currentSavedSelection());
+    });
+}
+
+void TimerScreenState::_closeEditor() {
+    if (Navigator* navigator = Navigator::of(screen_)) navigator->pop();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Stream builder, edit timer screen and timer list
+
+namespace {
+constexpr Duration kMaxSegment = std::chrono::hours(24);
+}  // namespace
+
+void TimerScreenState::_openStreamBuilder() {
+    Navigator* navigator = Navigator::of(screen_);
+    if (!navigator) return;
+    QPointer<TimerScreenState> self(this);
+    StreamBuilderScreenArgs args;
+    args.stream = _savedStream;
+    args.onSave = [self](SessionStreamRef stream) {
+        if (self) self->_saveStream(std::move(stream));
+    };
+    args.onDiscard = [self] {
+        if (self) self->_closeEditor();
+    };
+    args.onPreviewPhrase = [self](FeedbackMode mode) {
+        if (self) self->_audio->previewPhrase(mode);
+    };
+    args.maxDuration = kMaxSegment;
+    args.today = [self] { return self ? self->_clock->localNow().date() : QDate::currentDate(); };
+    navigator->push(new StreamBuilderScreen(std::move(args)), [self](const QVariant&) {
+        if (self && self->mounted()) emit self->changed();
+    });
+}
+
+void TimerScreenState::_saveStream(SessionStreamRef stream) {
+    _savedStream = std::move(stream);
+    emit changed();
+    _persistSettings();
+    _loadSession(_currentSavedSelection());
+    _closeEditor();
+}
+
+namespace {
+EditTimerScreenArgs editTimerArgs(QPointer<TimerScreenState> self) {
+    EditTimerScreenArgs args;
+    args.onPreviewPhrase = [self](FeedbackMode mode) {
+        if (self) self->audio().previewPhrase(mode);
+    };
+    args.onPreviewSound = [self](const std::string& asset) {
+        if (self) self->audio().previewSound(asset);
+    };
+    args.maxDuration = kMaxSegment;
+    return args;
+}
+}  // namespace
+
+void TimerScreenState::_openNewTimer() {
+    Navigator* navigator = Navigator::of(screen_);
+    if (!navigator) return;
+    QPointer<TimerScreenState> self(this);
+    EditTimerScreenArgs args = editTimerArgs(self);
+    args.onSave = [self](FocusWindowRef window) {
+        if (self) self->_saveNewTimer(std::move(window));
+    };
+    navigator->push(new EditTimerScreen(std::move(args)), [self](const QVariant&) {
+        if (self && self->mounted()) emit self->changed();
+    });
+}
+
+void TimerScreenState::_openEditTimerAt(int i) {
+    Navigator* navigator = Navigator::of(screen_);
+    if (!navigator || i < 0 || i >= static_cast<int>(_savedTimers.size())) return;
+    QPointer<TimerScreenState> self(this);
+    EditTimerScreenArgs args = editTimerArgs(self);
+    args.window = _savedTimers[static_cast<std::size_t>(i)].window;
+    args.onSave = [self, i](FocusWindowRef window) {
+        if (self) self->_saveEditedTimerAt(i, std::move(window));
+    };
+    if (_savedTimers.size() >= 2) {
+        args.onDelete = [self, i] {
+            if (self) self->_deleteTimerAt(i);
+        };
+    }
+    navigator->push(new EditTimerScreen(std::move(args)), [self](const QVariant&) {
+        if (self && self->mounted()) emit self->changed();
+    });
+}
+
+void TimerScreenState::_openActiveTimerOrStream() {
+    if (_savedStream) {
+        _openStreamBuilder();
+    } else {
+        _openEditTimerAt(_activeTimerIndex);
+    }
+}
+
+std::vector<int> TimerScreenState::_timerDisplayOrder() const {
+    std::vector<int> order(_savedTimers.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        const auto& ta = _savedTimers[static_cast<std::size_t>(a)].lastUsedAt;
+        const auto& tb = _savedTimers[static_cast<std::size_t>(b)].lastUsedAt;
+        if (!ta || !tb) return ta.has_value() && !tb.has_value();
+        return *ta > *tb;
+    });
+    return order;
+}
+
+void TimerScreenState::_openTimers() {
+    if (!mounted()) return;
+    const std::vector<int> sorted = _timerDisplayOrder();
+    std::vector<TimerRow> rows;
+    for (int index : sorted) {
+        const SavedTimerEntry& entry = _savedTimers[static_cast<std::size_t>(index)];
+        rows.push_back(TimerRow{entry.window, entry.lastUsedAt, index == _activeTimerIndex && !_savedStream});
+    }
+    QPointer<TimerScreenState> self(this);
+    const auto at = [sorted](int position) {
+        return position >= 0 && position < static_cast<int>(sorted.size()) ? sorted[static_cast<std::size_t>(position)]
+                                                                           : -1;
+    };
+    TimerListSheetArgs args;
+    args.rows = std::move(rows);
+    args.onEdit = [self, at](int p) {
+        if (self) self->_openEditTimerAt(at(p));
+    };
+    args.onNew = [self] {
+        if (self) self->_openNewTimer();
+    };
+    args.onPick = [self, at](int p) {
+        if (self) self->_pickSavedTimer(at(p));
+    };
+    if (_savedStream) {
+        args.streamName = QString::fromStdString(_savedStream->name);
+        args.onPickStream = [self] {
+            if (self) self->_loadSession(self->_currentSavedSelection());
+        };
+    }
+    args.now = fromQDateTime(_clock->localNow());
+    showTimerListSheet(screen_, std::move(args));
 }
 
 }  // namespace pestrel

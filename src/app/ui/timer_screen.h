@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -138,6 +139,43 @@ public:
     // The window carousel's callbacks.
     void _onThumbnailAccessRequested();
     void _onSelectionChanged();
+
+    // Saved timers and selection: value dialogs, picking, saving, deleting and the quick stream's values.
+    // The duration picker over the screen; `done` gets the chosen duration, or nothing when cancelled.
+    void _pickDurationDialog(Duration initial, int maxMinutes, int minMinutes, const QString& title,
+                             std::function<void(std::optional<Duration>)> done);
+    // The count picker over the screen; `done` gets the chosen count (1..20), or nothing when cancelled.
+    void _pickIntDialog(int current, std::function<void(std::optional<int>)> done);
+    // Makes timer i the active selection (drops a saved stream), persists and loads it.
+    void _pickSavedTimer(int i);
+    // Appends `window` as a never-used timer, makes it active, persists, loads and closes the editor.
+    void _saveNewTimer(FocusWindowRef window);
+    // Replaces timer i's window (keeping its last use), makes it active, persists, loads and closes the editor.
+    void _saveEditedTimerAt(int i, FocusWindowRef window);
+    // Removes timer i (never the last one); the active index follows the same timer or its successor.
+    void _deleteTimerAt(int i);
+    // The idle row's dialogs: focus length (also the active timer's length), rest length, window count.
+    void _editFocusDuration();
+    void _editRestDuration();
+    void _editWindowCount();
+    // Pops the editor page shown over the screen.
+    void _closeEditor();
+
+    // Stream builder, edit timer screen and timer list: the pages and the sheet the screen opens.
+    // Pushes the stream builder on the current saved stream; saving stores and loads the new stream.
+    void _openStreamBuilder();
+    // Stores `stream` as the active selection, persists, loads it and closes the builder.
+    void _saveStream(SessionStreamRef stream);
+    // Pushes the edit timer screen for a new timer.
+    void _openNewTimer();
+    // Pushes the edit timer screen for timer i; deleting is offered only while two or more timers exist.
+    void _openEditTimerAt(int i);
+    // The stream builder when a saved stream is active, otherwise the active timer's editor.
+    void _openActiveTimerOrStream();
+    // Shows "Your timers": the saved stream (when active) and the timers, most recently used first.
+    void _openTimers();
+    // Indexes of the saved timers in display order: latest use first, never-used last, stable otherwise.
+    std::vector<int> _timerDisplayOrder() const;
 
     // History page, mode picker and sound settings.
     // Pushes the history page over the store; when it is closed the screen redraws.

@@ -15,6 +15,7 @@
 #include "monitor/monitor_service.h"
 #include "toolkit/icons.h"
 #include "toolkit/long_press.h"
+#include "ui/idle_stream_row.h"
 #include "ui/theme.h"
 #include "ui/window_carousel.h"
 
@@ -173,6 +174,7 @@ TimerScreen::TimerScreen(TimerScreenArgs args, TimerScreenEnvironment environmen
     infoLayout->setContentsMargins(0, 0, 0, 0);
     infoLayout->setSpacing(6);
     idleRowSlot_ = new QVBoxLayout;
+    idleRowSlot_->addWidget(new IdleStreamRow(*state_));
     infoLayout->addLayout(idleRowSlot_);
     infoLayout->addWidget(_buildStateStrip());
     progressLabel_ = new QLabel;
@@ -247,7 +249,7 @@ QWidget* TimerScreen::_buildTopBar() {
     timersButton_->setObjectName(QStringLiteral("timersButton"));
     timersButton_->setText(QStringLiteral("Timers\u2026"));
     timersButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    timersButton_->setEnabled(false);
+    connect(timersButton_, &QToolButton::clicked, this, [this] { state_->_openTimers(); });
     row->addWidget(timersButton_);
 
     historyButton_ = makeToolButton(QStringLiteral("History"), bar);
@@ -263,7 +265,8 @@ QWidget* TimerScreen::_buildTopBar() {
     auto* menu = new QMenu(overflowButton_);
     QAction* build = menu->addAction(QStringLiteral("Build stream"));
     build->setObjectName(QStringLiteral("buildStreamAction"));
-    build->setEnabled(false);
+    build->setData(QStringLiteral("stream"));
+    connect(build, &QAction::triggered, this, [this] { state_->_openStreamBuilder(); });
     overflowButton_->setMenu(menu);
     row->addWidget(overflowButton_);
 
@@ -437,13 +440,19 @@ void TimerScreen::_refreshControls() {
 }
 
 void TimerScreen::_handlePrimaryTap() {
-    // While idle the tap opens the active timer's or stream's editor, which comes with the editor screens.
-    if (!state_->_isIdle()) state_->_showQuickEdit();
+    if (state_->_isIdle()) {
+        state_->_openActiveTimerOrStream();
+    } else {
+        state_->_showQuickEdit();
+    }
 }
 
 void TimerScreen::_handleCountdownTap() {
-    // While idle the tap edits the focus length, which comes with the value dialogs.
-    if (!state_->_isIdle()) state_->_showQuickEdit();
+    if (state_->_isIdle()) {
+        state_->_editFocusDuration();
+    } else {
+        state_->_showQuickEdit();
+    }
 }
 
 }  // namespace pestrel

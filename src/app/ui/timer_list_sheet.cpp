@@ -1,0 +1,200 @@
+#include "ui/timer_list_sheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "toolkit/bottom_sheet.h"
+#include "toolkit/icons.h"
+#include "ui/edit_timer_screen.h"
+#include "ui/tap_card.h"
+#include "ui/theme.h"
+
+namespace pestrel {
+
+namespace {
+
+constexpr std::int64_t kMicrosPerMinute = 60'000'000;
+
+QFont sizedFont(int pixels, QFont::Weight weight) {
+    QFont f;
+    f.setPixelSize(pixels);
+    f.setWeight(weight);
+    return f;
+}
+
+QLabel* small(const QString& text) {
+    auto* l = new QLabel(text);
+    l->setFont(sizedFont(11, QFont::Normal));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(PRTheme::textSecondary.name()));
+    return l;
+}
+
+QLabel* icon(IconKind kind, const QColor& color, int size) {
+    auto* l = new QLabel;
+    l->setPixmap(iconPixmap(kind, color, size));
+    l->setFixedSize(size, size);
+    return l;
+}
+
+// A one-line label that cuts its text with an ellipsis instead of growing.
+class ElidedText final : public QLabel {
+public:
+    explicit ElidedText(const QString& text) : full_(text) { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); }
+    QSize minimumSizeHint() const override { return {20, fontMetrics().height()}; }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_) + 4, fontMetrics().height()}; }
+    QString fullText() const { return full_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+    }
+
+private:
+    QString full_;
+};
+
+QString tickLabel(const std::optional<std::string>& key) { return soundLabel(kTickOptions, key); }
+QString alarmLabel(const std::optional<std::string>& key) { return soundLabel(kAlarmOptions, key); }
+
+}  // namespace
+
+QString _relativeLabel(const std::optional<LocalDateTime>& lastUsedAt, LocalDateTime now) {
+    if (!lastUsedAt) return QStringLiteral("Never");
+    const std::int64_t minutes = (now.microsecondsSinceEpoch - lastUsedAt->microsecondsSinceEpoch) / kMicrosPerMinute;
+    if (minutes < 1) return QStringLiteral("Just now");
+    if (minutes < 60) return QStringLiteral("%1m ago").arg(minutes);
+    if (minutes >= 24 * 60) return QStringLiteral("%1d ago").arg(minutes / (24 * 60));
+    return QStringLiteral("%1h ago").arg(minutes / 60);
+}
+
+TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<void(const QVariant&)> choose,
+                               QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("timerListSheet"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(0);
+    auto* title = new QLabel(QStringLiteral("Your timers"));
+    title->setObjectName(QStringLiteral("sheetTitle"));
+    title->setFont(sizedFont(18, QFont::DemiBold));
+    column->addWidget(title);
+    column->addSpacing(16);
+
+    if (args.streamName) {
+        auto* card = new TapCard(PRTheme::surfaceRaised, 12);
+        card->setObjectName(QStringLiteral("streamRow"));
+        card->setAccessibleName(*args.streamName);
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(14, 12, 10, 12);
+        row->setSpacing(0);
+        row->addWidget(icon(IconKind::playlist, PRTheme::accent, 22));
+        row->addSpacing(12);
+        auto* name = new ElidedText(*args.streamName);
+        name->setFont(sizedFont(16, QFont::DemiBold));
+        row->addWidget(name, 1);
+        row->addWidget(icon(IconKind::chevronRight, PRTheme::textSecondary, 20));
+        connect(card, &TapCard::clicked, this, [choose] { choose(QVariantList{QStringLiteral("stream")}); });
+        column->addWidget(card);
+        column->addSpacing(8);
+    }
+
+    for (std::size_t i = 0; i < args.rows.size(); ++i) {
+        const TimerRow& r = args.rows[i];
+        const int position = static_cast<int>(i);
+        const QString name = QString::fromStdString(r.window->name);
+        auto* card = new TapCard(PRTheme::surfaceRaised, 12);
+        card->setObjectName(QStringLiteral("timerRow_%1").arg(position));
+        card->setAccessibleName(r.isActive ? name + QStringLiteral(", active") : name);
+        card->setSelectedState(r.isActive);
+        auto* inner = new QWidget;
+        auto* row = new QHBoxLayout(inner);
+        row->setContentsMargins(14, 10, 6, 10);
+        row->setSpacing(8);
+        auto* text = new QVBoxLayout;
+        text->setSpacing(4);
+        auto* first = new QHBoxLayout;
+        first->setSpacing(0);
+        if (r.isActive) {
+            first->addWidget(icon(IconKind::checkCircle, PRTheme::accent, 16));
+            first->addSpacing(6);
+        }
+        auto* nameLabel = new ElidedText(name);
+        nameLabel->setObjectName(QStringLiteral("timerName"));
+        nameLabel->setFont(sizedFont(16, QFont::DemiBold));
+        first->addWidget(nameLabel, 1);
+        first->addSpacing(8);
+        auto* minutes = new QLabel(QStringLiteral("%1 min").arg(r.window->duration.count() / kMicrosPerMinute));
+        minutes->setFont(sizedFont(13, QFont::Normal));
+        minutes->setStyleSheet(QStringLiteral("color: %1;").arg(PRTheme::textSecondary.name()));
+        first->addWidget(minutes);
+        text->addLayout(first);
+        auto* second = new QHBoxLayout;
+        second->setSpacing(0);
+        auto* badge = new PRModeBadge(r.window->mode);
+        badge->setFocusPolicy(Qt::NoFocus);
+        second->addWidget(badge);
+        second->addSpacing(8);
+        second->addWidget(icon(IconKind::timer, PRTheme::textSecondary, 13));
+        second->addSpacing(3);
+        second->addWidget(small(tickLabel(r.window->tickSound)));
+        second->addSpacing(8);
+        second->addWidget(icon(IconKind::bell, PRTheme::textSecondary, 13));
+        second->addSpacing(3);
+        second->addWidget(small(alarmLabel(r.window->alarmSound)));
+        second->addStretch(1);
+        auto* used = small(_relativeLabel(r.lastUsedAt, args.now));
+        used->setObjectName(QStringLiteral("lastUsed"));
+        second->addWidget(used);
+        text->addLayout(second);
+        row->addLayout(text, 1);
+        auto* edit = new QToolButton;
+        edit->setObjectName(QStringLiteral("editButton"));
+        edit->setToolTip(QStringLiteral("Edit ") + name);
+        edit->setAccessibleName(QStringLiteral("Edit ") + name);
+        edit->setAutoRaise(true);
+        edit->setIconSize(QSize(18, 18));
+        edit->setIcon(makeIcon(IconKind::edit, PRTheme::textPrimary));
+        connect(edit, &QToolButton::clicked, this,
+                [choose, position] { choose(QVariantList{QStringLiteral("edit"), position}); });
+        row->addWidget(edit);
+        auto* frame = new PRSelectionBorder(inner, r.isActive, 12);
+        auto* cardLayout = new QVBoxLayout(card);
+        cardLayout->setContentsMargins(0, 0, 0, 0);
+        cardLayout->addWidget(frame);
+        connect(card, &TapCard::clicked, this,
+                [choose, position] { choose(QVariantList{QStringLiteral("pick"), position}); });
+        column->addWidget(card);
+        column->addSpacing(8);
+    }
+    column->addSpacing(16);
+    auto* add = new PRPrimaryButton(QStringLiteral("New timer"), [choose] { choose(QVariantList{QStringLiteral("new")}); });
+    add->setObjectName(QStringLiteral("newTimerButton"));
+    add->setIcon(makeIcon(IconKind::add, PRTheme::onAccent, PRTheme::onAccent));
+    add->setExpand(true);
+    column->addWidget(add);
+}
+
+void showTimerListSheet(QWidget* context, TimerListSheetArgs args, std::function<void()> closed) {
+    auto* sheet = new BottomSheet(QStringLiteral("Your timers"), context);
+    sheet->setContent(new TimerListSheet(args, [sheet](const QVariant& choice) { sheet->finishWith(choice); }));
+    sheet->present([args = std::move(args), closed = std::move(closed)](std::optional<QVariant> result) {
+        if (result) {
+            const QVariantList choice = result->toList();
+            const QString kind = choice.value(0).toString();
+            const int position = choice.value(1).toInt();
+            if (kind == QLatin1String("pick") && args.onPick) args.onPick(position);
+            if (kind == QLatin1String("edit") && args.onEdit) args.onEdit(position);
+            if (kind == QLatin1String("new") && args.onNew) args.onNew();
+            if (kind == QLatin1String("stream") && args.onPickStream) args.onPickStream();
+        }
+        if (closed) closed();
+    });
+}
+
+}  // namespace pestrel
