@@ -63,6 +63,7 @@ private slots:
     void durationDialogClampsToNinety();
     void modeCyclesBackToTaunt();
     void dragFromTheHandleReordersAndKeepsCards();
+    void swipeDeletesTheEntry();
 };
 
 void TestTimerEditors::parseDurationInput_data() {
@@ -352,6 +353,25 @@ void TestTimerEditors::dragFromTheHandleReordersAndKeepsCards() {
     QCOMPARE(screen.card(0), first);
     QCOMPARE(first->findChild<QLineEdit*>("focusNameField")->text(), QStringLiteral("Half-typed"));
     QCOMPARE(list->items().front(), screen.card(4));
+}
+
+void TestTimerEditors::swipeDeletesTheEntry() {
+    StreamBuilderScreen screen({});
+    screen.resize(480, 700);
+    screen.show();
+    screen._addFocusWindow();
+    screen._addFocusWindow();  // F0 R1 F2
+    QApplication::processEvents();
+    QWidget* row = screen.findChild<QWidget*>("dismiss-rest-1");
+    QVERIFY(row);
+    QWidget* target = row->findChild<QPushButton*>("restDuration");
+    const QPoint start(target->width() - 2, 4);
+    send(target, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    for (int dx = 20; dx <= 400; dx += 20) send(target, QEvent::MouseMove, start - QPoint(dx, 0), Qt::LeftButton);
+    send(target, QEvent::MouseButtonRelease, start - QPoint(400, 0), Qt::NoButton);
+    QTRY_COMPARE(screen.items().size(), std::size_t{2});
+    QCOMPARE(screen.items()[0].id, 0);
+    QCOMPARE(screen.items()[1].id, 2);
 }
 
 QTEST_MAIN(TestTimerEditors)

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -17,6 +18,7 @@
 #include "toolkit/icons.h"
 #include "toolkit/modal_dialog.h"
 #include "toolkit/reorderable_list.h"
+#include "toolkit/swipe_to_dismiss.h"
 #include "ui/edit_timer_screen.h"
 #include "ui/page_bar.h"
 #include "ui/theme.h"
@@ -367,8 +369,21 @@ QWidget* StreamBuilderScreen::_buildCard(const SegmentItem& item) {
         c = new RestCard(id, std::get<RestIntervalRef>(item.segment), _maxMinutes,
                          [this, id](Duration d) { _rescheduleRest(id, d); });
     }
-    list_->setDragHandle(c, c->handle());
-    return c;
+    // Swiping a card from its end towards its start deletes it, over the danger colour with a delete icon.
+    auto* swipe = new SwipeToDismiss(
+        c,
+        [](QPainter& p, const QRect& rect) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(PRTheme::danger);
+            p.drawRoundedRect(QRectF(rect), 12, 12);
+            const int size = 20;
+            p.drawPixmap(rect.right() - 20 - size, rect.center().y() - size / 2, iconPixmap(IconKind::trash, Qt::white, size));
+        },
+        [](std::function<void(bool)> answer) { answer(true); }, [this, id] { _deleteItem(id); });
+    swipe->setObjectName(QString::fromLatin1(asFocusWindow(item.segment) ? "dismiss-focus-%1" : "dismiss-rest-%1").arg(id));
+    list_->setDragHandle(swipe, c->handle());
+    return swipe;
 }
 
 void StreamBuilderScreen::rebuild() {
@@ -377,7 +392,7 @@ void StreamBuilderScreen::rebuild() {
     for (const SegmentItem& item : _items) {
         QWidget* c = card(item.id);
         if (c) {
-            static_cast<SegmentCard*>(c)->setSegment(item.segment);
+            static_cast<SegmentCard*>(static_cast<SwipeToDismiss*>(c)->child())->setSegment(item.segment);
         } else {
             c = _buildCard(item);
         }

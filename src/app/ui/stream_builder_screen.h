@@ -67,7 +67,7 @@ public:
 
     const std::vector<SegmentItem>& items() const { return _items; }
     int maxMinutes() const { return _maxMinutes; }
-    // The card showing entry `id`, or null.
+    // The list row showing entry `id` (the card in its swipe wrapper), or null.
     QWidget* card(int id) const;
     ReorderableList* list() const { return list_; }
 
