@@ -64,6 +64,7 @@ private slots:
     void modeCyclesBackToTaunt();
     void dragFromTheHandleReordersAndKeepsCards();
     void swipeDeletesTheEntry();
+    void screenshots();
 };
 
 void TestTimerEditors::parseDurationInput_data() {
@@ -372,6 +373,65 @@ void TestTimerEditors::swipeDeletesTheEntry() {
     QTRY_COMPARE(screen.items().size(), std::size_t{2});
     QCOMPARE(screen.items()[0].id, 0);
     QCOMPARE(screen.items()[1].id, 2);
+}
+
+// Saves pictures of the pages and dialogs in the app's dark palette when PESTREL_SHOT_DIR names a folder.
+void TestTimerEditors::screenshots() {
+    const QString dir = qEnvironmentVariable("PESTREL_SHOT_DIR");
+    if (dir.isEmpty()) QSKIP("PESTREL_SHOT_DIR not set");
+    QPalette p;
+    p.setColor(QPalette::Window, PRTheme::background);
+    p.setColor(QPalette::Base, PRTheme::surface);
+    p.setColor(QPalette::WindowText, PRTheme::textPrimary);
+    p.setColor(QPalette::Text, PRTheme::textPrimary);
+    p.setColor(QPalette::Button, PRTheme::surfaceRaised);
+    p.setColor(QPalette::ButtonText, PRTheme::textPrimary);
+    QApplication::setPalette(p);
+    qApp->setStyleSheet("QDialog { background: #0E1116; } QLineEdit { background: #171B22; color: #F2F4F7;"
+                        " border: 1px solid #2A3140; border-radius: 8px; padding: 8px 10px; }"
+                        "QPushButton { color: #F2F4F7; background: #1E242E; border: none; border-radius: 8px;"
+                        " padding: 9px 16px; font-weight: 600; }"
+                        "QPushButton[role=\"primary\"] { background: #FFB02E; color: #1A1205; }"
+                        "QPushButton[role=\"destructive\"] { background: transparent; color: #E5484D; border: 1px solid #E5484D; }");
+    EditTimerScreenArgs editArgs;
+    editArgs.window = makeFocusWindow({"Essay draft", 25min, FeedbackMode::encourage, "metronome", "chime"});
+    editArgs.onDelete = [] {};
+    EditTimerScreen edit(std::move(editArgs));
+    edit.resize(480, 1100);
+    edit.show();
+    QApplication::processEvents();
+    edit.grab().save(dir + "/edit_timer.png");
+    edit.findChild<QPushButton*>("durationValue")->click();
+    ModalDialog* d = dialog("Set duration");
+    d->findChild<QLineEdit*>("valueField")->setText("2.5");
+    press(d, "Set");
+    d->adjustSize();
+    d->grab().save(dir + "/set_duration_error.png");
+    d->reject();
+    StreamBuilderScreenArgs args;
+    SessionStream s{"Morning", {}};
+    s.segments.emplace_back(makeFocusWindow({"Plan", 15min, FeedbackMode::drill, {}, {}}));
+    s.segments.emplace_back(makeRestInterval(5min));
+    s.segments.emplace_back(makeFocusWindow({"Write", 45min, FeedbackMode::taunt, {}, {}}));
+    s.segments.emplace_back(makeRestInterval(10min));
+    s.segments.emplace_back(makeFocusWindow({"Review", 20min, FeedbackMode::explicit_, {}, {}}));
+    args.stream = std::make_shared<const SessionStream>(s);
+    StreamBuilderScreen builder(std::move(args));
+    builder.resize(480, 720);
+    builder.show();
+    QApplication::processEvents();
+    QWidget* handle = builder.card(4)->findChild<QWidget*>("dragHandle");
+    send(handle, QEvent::MouseButtonPress, QPoint(4, 4), Qt::LeftButton);
+    send(handle, QEvent::MouseMove, QPoint(4, -20), Qt::LeftButton);
+    send(handle, QEvent::MouseMove, QPoint(4, -120), Qt::LeftButton);
+    builder.grab().save(dir + "/stream_builder_drag.png");
+    send(handle, QEvent::MouseButtonRelease, QPoint(4, -120), Qt::NoButton);
+    builder.card(0)->findChild<QPushButton*>("focusDuration")->click();
+    ModalDialog* minutes = dialog("Focus duration");
+    minutes->adjustSize();
+    minutes->grab().save(dir + "/builder_minutes.png");
+    minutes->reject();
+    QApplication::processEvents();
 }
 
 QTEST_MAIN(TestTimerEditors)
