@@ -46,8 +46,8 @@ BottomSheet::BottomSheet(const QString& title, QWidget* anchor)
 void BottomSheet::setContent(QWidget* content) {
     if (content_) content_->removeEventFilter(this);
     content_ = content;
-    content_->setAutoFillBackground(false);
     scroll_->setWidget(content_);
+    content_->setAutoFillBackground(false);  // the panel's colour shows through (setWidget turns filling on)
     content_->installEventFilter(this);
     layoutPanel();
 }
@@ -57,7 +57,8 @@ QRect BottomSheet::panelRect() const {
     const int inner = w - kPanelMargins.left() - kPanelMargins.right();
     int contentHeight = 0;
     if (content_) {
-        contentHeight = content_->hasHeightForWidth() ? content_->heightForWidth(inner) : content_->sizeHint().height();
+        contentHeight = content_->sizeHint().height();
+        if (content_->hasHeightForWidth()) contentHeight = std::max(contentHeight, content_->heightForWidth(inner));
     }
     const int wanted = contentHeight + kPanelMargins.top() + kPanelMargins.bottom();
     const int h = std::min(wanted, static_cast<int>(height() * kMaxHeightShare));

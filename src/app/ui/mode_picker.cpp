@@ -91,7 +91,6 @@ ModeCard::ModeCard(const ModeInfo& info, bool selected, std::function<void()> on
     titleRow->addStretch(1);
     column->addLayout(titleRow);
     auto* description = textLabel(info.description, PRTheme::textSecondary, 11, QFont::Normal);
-    description->setWordWrap(true);
     column->addWidget(description);
     column->addWidget(textLabel(QStringLiteral("6 voices, 30 phrases"), PRTheme::textMuted, 9, QFont::Normal));
     layout->addLayout(column, 1);
@@ -144,6 +143,7 @@ ModePicker::ModePicker(AudioService& audio, std::optional<FeedbackMode> current,
         cards_.push_back(card);
         layout->addWidget(new PRSelectionBorder(card, selected, 12));
     }
+    layout->addStretch(1);
 }
 
 void showModePicker(QWidget* context, AudioService& audio, std::optional<FeedbackMode> current,

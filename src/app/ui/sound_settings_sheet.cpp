@@ -58,6 +58,7 @@ SoundSettingsSheet::SoundSettingsSheet(SoundLevels levels, std::function<void(co
     heading->setAccessibleName(heading->text());
     layout->addWidget(heading);
     for (Row& row : rows_) _buildRow(row, this);
+    layout->addStretch(1);
     showLevels();
 }
 
