@@ -69,6 +69,7 @@ private slots:
     void timersAreListedByLastUse();
     void sheetClosesBeforeItsCallbackRuns();
     void settingsRoundTripThroughThePages();
+    void screenshots();
 };
 
 void TestSavedTimers::formatMinutesLabel_data() {
@@ -491,6 +492,61 @@ void TestSavedTimers::settingsRoundTripThroughThePages() {
     QCOMPARE(restarted->state().sessionName(), std::string("Morning"));
     QCOMPARE(restarted->state().engine()->stream().segments.size(), std::size_t{3});
     QCOMPARE(restarted->state().savedTimers().size(), std::size_t{3});
+}
+
+// Saves pictures of the idle row, the value dialogs and the timers sheet when PESTREL_SHOT_DIR names a folder.
+void TestSavedTimers::screenshots() {
+    const QString dir = qEnvironmentVariable("PESTREL_SHOT_DIR");
+    if (dir.isEmpty()) QSKIP("PESTREL_SHOT_DIR not set");
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x0E, 0x11, 0x16));
+    p.setColor(QPalette::Base, QColor(0x17, 0x1B, 0x22));
+    p.setColor(QPalette::WindowText, QColor(0xF2, 0xF4, 0xF7));
+    p.setColor(QPalette::Text, QColor(0xF2, 0xF4, 0xF7));
+    p.setColor(QPalette::ButtonText, QColor(0xF2, 0xF4, 0xF7));
+    QApplication::setPalette(p);
+    qApp->setStyleSheet("QDialog { background: #0E1116; } QLineEdit { background: #171B22; color: #F2F4F7;"
+                        " border: 1px solid #2A3140; border-radius: 8px; padding: 8px 10px; }"
+                        "QPushButton { color: #F2F4F7; background: #1E242E; border: none; border-radius: 8px;"
+                        " padding: 9px 16px; font-weight: 600; }"
+                        "QPushButton[role=\"primary\"] { background: #FFB02E; color: #1A1205; }");
+    TimerScreenArgs args;
+    args.savedTimers = {entry("Reading", 25min, 5), entry("A very long timer name that does not fit in one row", 45min, 3 * 24 * 60),
+                        entry("Never used", 12min + 30s)};
+    args.idleWindows = 3;
+    Harness h(args);
+    h.screen.resize(480, 720);
+    h.screen.show();
+    h.state->_editFocusDuration();
+    ModalDialog* focus = h.dialog("Focus duration");
+    focus->adjustSize();
+    focus->grab().save(dir + "/focus_picker.png");
+    valueButton(focus)->click();
+    ModalDialog* prompt = h.dialog("Enter duration");
+    prompt->adjustSize();
+    prompt->grab().save(dir + "/enter_duration.png");
+    prompt->reject();
+    focus->reject();
+    h.state->_editWindowCount();
+    ModalDialog* count = h.dialog("Number of focus windows");
+    count->adjustSize();
+    count->grab().save(dir + "/count_picker.png");
+    count->reject();
+    QTRY_VERIFY(!h.dialog("Number of focus windows"));
+    h.state->_openTimers();
+    BottomSheet* sheet = BottomSheet::openOn(&h.screen);
+    QVERIFY(sheet);
+    sheet->setSlideDuration(std::chrono::milliseconds(0));
+    QTest::qWait(300);
+    h.screen.grab().save(dir + "/timer_list.png");
+    sheet->dismiss();
+    Navigator navigator;
+    auto* screen = new TimerScreen(TimerScreenArgs{h.audio.get(), h.store.get(), args.savedTimers, {}, {}, {}, 3, false});
+    navigator.setHome(screen);
+    navigator.resize(480, 720);
+    navigator.show();
+    QApplication::processEvents();
+    navigator.grab().save(dir + "/idle_row.png");
 }
 
 QTEST_MAIN(TestSavedTimers)
