@@ -32,4 +32,8 @@ function(pestrel_add_test name)
   if(labels)
     set_tests_properties(${name} PROPERTIES LABELS "${labels}")
   endif()
+  # Tests that listen to the null sink's monitor must not hear each other.
+  if(T_AUDIO)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK pestrel_null_sink)
+  endif()
 endfunction()

@@ -9,6 +9,7 @@
 #include "monitor/monitor_service.h"
 #include "toolkit/app_id.h"
 #include "toolkit/channels.h"
+#include "support/scripted_host.h"
 
 using namespace pestrel;
 
@@ -16,51 +17,14 @@ using Event = std::optional<MonitorService::FrontmostEvent>;
 Q_DECLARE_METATYPE(Event)
 Q_DECLARE_METATYPE(WindowSelection)
 Q_DECLARE_METATYPE(pestrel::EncodableValue)
+Q_DECLARE_METATYPE(pestrel::WindowInfo)
+Q_DECLARE_METATYPE(pestrel::MethodResponse)
 
 namespace {
 
-// The host side of both channels: counts listens and cancels, keeps the sink, answers requests from a script.
-class ScriptedHost final : public StreamHandler {
-public:
-    explicit ScriptedHost(BinaryMessenger& messenger) {
-        MethodChannel(messenger, kMonitorChannelName).setMethodCallHandler([this](const MethodCall& call, MethodResult result) {
-            calls.push_back(call);
-            const auto it = replies.find(call.method);
-            if (it == replies.end())
-                result.notImplemented();
-            else if (it->second.isError())
-                result.error(it->second.error.code, it->second.error.message);
-            else
-                result.success(it->second.result);
-        });
-    }
-
-    std::optional<MethodError> onListen(const EncodableValue&, EventSink eventSink) override {
-        ++listens;
-        sink = eventSink;
-        return std::nullopt;
-    }
-    std::optional<MethodError> onCancel(const EncodableValue&) override {
-        ++cancels;
-        return std::nullopt;
-    }
-
-    int listens = 0;
-    int cancels = 0;
-    std::optional<EventSink> sink;
-    std::map<std::string, MethodResponse> replies;
-    std::vector<MethodCall> calls;
-};
-
-EncodableValue frontmost(EncodableValue windowId, EncodableValue bundleId) {
-    return EncodableMap{{"windowId", std::move(windowId)}, {"bundleId", std::move(bundleId)}};
-}
-
-// Lets the messenger deliver everything queued (delivery always goes through the event loop).
-void flush() {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
+using test::ScriptedHost;
+using test::frontmost;
+using test::flush;
 
 // A service on a fresh messenger pair with a scripted host that is already listening, recording every emission.
 struct Fixture {
@@ -391,8 +355,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(pestrel::WindowInfo)
-Q_DECLARE_METATYPE(pestrel::MethodResponse)
 
 QTEST_GUILESS_MAIN(TestMonitorService)
 #include "tst_monitor_service.moc"

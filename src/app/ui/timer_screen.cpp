@@ -15,6 +15,7 @@
 #include "toolkit/binary_messenger.h"
 #include "toolkit/clock.h"
 #include "toolkit/modal_dialog.h"
+#include "toolkit/when_finished.h"
 #include "toolkit/navigator.h"
 #include "ui/edit_timer_screen.h"
 #include "ui/stream_builder_screen.h"
@@ -403,7 +404,7 @@ void TimerScreenState::_showQuickEdit() {
 // ---------------------------------------------------------------------------------------------------------------
 // Completion
 
-QFuture<void> TimerScreenState::_completeSession() {
+void TimerScreenState::_completeSession() {
     const int focusWindows = _engine->stream().totalFocusWindows();
     const QDateTime now = _clock->localNow();
     SessionRecord record;
@@ -415,29 +416,26 @@ QFuture<void> TimerScreenState::_completeSession() {
     record.totalFocusDuration = _focusElapsed.count() / 1000;
     record.completedAt = formatIsoLocal(fromQDateTime(now));
 
-    QPointer<TimerScreenState> self(this);
-    return _store->addSession(record)
-        .then(this, [self]() { return self ? self->_store->loadSessions() : QFuture<std::vector<SessionRecord>>(); })
-        .unwrap()
-        .then(this,
-              [self, record](const std::vector<SessionRecord>& sessions) {
-                  if (!self) return;
-                  std::optional<int> rank;
-                  const auto top = LocalStore::top10(sessions);
-                  for (std::size_t i = 0; i < top.size(); ++i) {
-                      if (top[i].id == record.id) {
-                          rank = static_cast<int>(i) + 1;
-                          break;
-                      }
-                  }
-                  self->_dataBus->sendSessionComplete(self->_sessionName, record.scorePercent, record.focusWindows,
-                                                      self->_focusElapsed);
-                  self->_showSessionCompleteDialog(record, rank);
-              })
-        .onFailed(this, [] {
-            // A history write that failed ends the completion: nothing is posted and no dialog is shown; the
-            // completed session stays on screen.
-        });
+    // A history write that fails ends the completion here: nothing is posted and no dialog is shown; the
+    // completed session stays on screen.
+    whenFinished(_store->addSession(record), this, [this, record](const QFuture<void>& added) {
+        if (failed(added)) return;
+        whenFinished(_store->loadSessions(), this,
+                     [this, record](const QFuture<std::vector<SessionRecord>>& loaded) {
+                         if (failed(loaded)) return;
+                         std::optional<int> rank;
+                         const auto top = LocalStore::top10(loaded.result());
+                         for (std::size_t i = 0; i < top.size(); ++i) {
+                             if (top[i].id == record.id) {
+                                 rank = static_cast<int>(i) + 1;
+                                 break;
+                             }
+                         }
+                         _dataBus->sendSessionComplete(_sessionName, record.scorePercent, record.focusWindows,
+                                                       _focusElapsed);
+                         _showSessionCompleteDialog(record, rank);
+                     });
+    });
 }
 
 void TimerScreenState::_showSessionCompleteDialog(const SessionRecord& record, std::optional<int> rank) {

@@ -130,7 +130,7 @@ public:
     void _onEngineEvent(const EngineEvent& event);
     void _onEscalatorAction(const EscalatorAction& action);
     void _onMonitorTaskChanged(bool onTask);
-    QFuture<void> _completeSession();
+    void _completeSession();
     void _showSessionCompleteDialog(const SessionRecord& record, std::optional<int> rank);
     QFuture<void> _persistSettings();
     void _showQuickEdit();

@@ -104,7 +104,8 @@ QRectF CountdownView::boxFor(QSizeF size, bool showHairline) {
     qreal h = std::max<qreal>(0, size.height() - reserved);
     h = std::min(h, size.width() * 0.66 / 2.3);
     const qreal w = h * 2.3;
-    return {(size.width() - w) / 2, 0, w, h};
+    // The box with its gap and hairline sits in the middle of the area.
+    return {(size.width() - w) / 2, std::max<qreal>(0, (size.height() - h - reserved) / 2), w, h};
 }
 
 QRectF CountdownView::box() const { return boxFor(size(), hairline_); }

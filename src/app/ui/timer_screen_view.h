@@ -96,7 +96,7 @@ public:
     // The countdown box for the current size (see the box rule in boxFor).
     QRectF box() const;
     // The box of an area of `size`: height = H - 12 (H - 14 with the hairline), at least 0, at most
-    // W * 0.66 / 2.3; width = 2.3 x height; centred horizontally.
+    // W * 0.66 / 2.3; width = 2.3 x height; centred in the area.
     static QRectF boxFor(QSizeF size, bool showHairline);
 
 protected:

@@ -1,0 +1,66 @@
+#pragma once
+
+// The host side of the monitor channels for tests: counts listens and cancels, keeps the event sink so a test
+// can report frontmost windows, and answers requests from a script.
+
+#include <QCoreApplication>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "monitor/monitor_service.h"
+#include "toolkit/channels.h"
+
+namespace pestrel::test {
+
+// The host side of both channels: counts listens and cancels, keeps the sink, answers requests from a script.
+class ScriptedHost final : public StreamHandler {
+public:
+    explicit ScriptedHost(BinaryMessenger& messenger) {
+        MethodChannel(messenger, kMonitorChannelName).setMethodCallHandler([this](const MethodCall& call, MethodResult result) {
+            calls.push_back(call);
+            const auto it = replies.find(call.method);
+            if (it == replies.end())
+                result.notImplemented();
+            else if (it->second.isError())
+                result.error(it->second.error.code, it->second.error.message);
+            else
+                result.success(it->second.result);
+        });
+    }
+
+    std::optional<MethodError> onListen(const EncodableValue&, EventSink eventSink) override {
+        ++listens;
+        sink = eventSink;
+        return std::nullopt;
+    }
+    std::optional<MethodError> onCancel(const EncodableValue&) override {
+        ++cancels;
+        return std::nullopt;
+    }
+
+    int listens = 0;
+    int cancels = 0;
+    std::optional<EventSink> sink;
+    std::map<std::string, MethodResponse> replies;
+    std::vector<MethodCall> calls;
+};
+
+inline EncodableValue frontmost(EncodableValue windowId, EncodableValue bundleId) {
+    return EncodableMap{{"windowId", std::move(windowId)}, {"bundleId", std::move(bundleId)}};
+}
+
+// Lets the messenger deliver everything queued (delivery always goes through the event loop).
+inline void flush() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Registers `host` as the stream handler of the frontmost-window channel on `messenger` (the host's end).
+inline void serveFrontmostWindow(BinaryMessenger& messenger, std::shared_ptr<ScriptedHost> host) {
+    EventChannel(messenger, kFrontmostWindowChannelName).setStreamHandler(std::move(host));
+}
+
+}  // namespace pestrel::test

@@ -1,0 +1,220 @@
+// The home screen offscreen: what a person sees in each state of a session, on the manual clock with a scripted
+// host reporting the frontmost window. Set PESTREL_SCREENSHOT_DIR to keep a picture of each state.
+
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include "audio/audio_service.h"
+#include "store/local_store.h"
+#include "support/fake_clock.h"
+#include "support/loopback_listener.h"
+#include "support/recording_player.h"
+#include "support/scripted_host.h"
+#include "toolkit/fonts.h"
+#include "ui/theme.h"
+#include "ui/timer_screen_view.h"
+
+using namespace pestrel;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct ScreenHarness {
+    QTemporaryDir dir;
+    test::FakeClock clock;
+    test::CommandLog log;
+    test::LoopbackListener listener;
+    LocalMessengerPair pair;
+    std::shared_ptr<test::ScriptedHost> host = std::make_shared<test::ScriptedHost>(pair.host());
+    std::unique_ptr<LocalStore> store;
+    std::unique_ptr<AudioService> audio;
+    std::unique_ptr<TimerScreen> screen;
+
+    ScreenHarness() {
+        test::serveFrontmostWindow(pair.host(), host);
+        const QString folder = dir.path();
+        store = std::make_unique<LocalStore>([folder] { return folder; });
+        audio = std::make_unique<AudioService>(test::makeRecordingPlayers(log), clock, PhraseRandomizers(5));
+        TimerScreenArgs args;
+        args.store = store.get();
+        args.audio = audio.get();
+        args.savedTimers = {SavedTimerEntry{makeFocusWindow({"Write the report", 25min, FeedbackMode::taunt, {}, {}}), {}}};
+        TimerScreenEnvironment env;
+        env.clock = &clock;
+        env.messenger = &pair.app();
+        env.dataBusEndpoint = listener.url();
+        screen = std::make_unique<TimerScreen>(std::move(args), env);
+        screen->resize(480, 720);
+        screen->show();
+        test::flush();
+    }
+    TimerScreenState& state() { return screen->state(); }
+    QString strip() { return screen->findChild<QLabel*>("stateLabel")->text(); }
+    QColor stripColor() { return screen->findChild<QLabel*>("stateLabel")->palette().color(QPalette::WindowText); }
+    template <class T>
+    T* child(const char* name) {
+        return screen->findChild<T*>(QString::fromLatin1(name));
+    }
+    bool enabled(const char* name) { return child<QWidget>(name)->isEnabled(); }
+    void select(std::int64_t windowId) {
+        state().monitor().setSelectedWindows({{windowId, std::string("org.example.Editor")}});
+        state()._onSelectionChanged();
+    }
+    void frontmost(std::int64_t windowId, const char* bundle) {
+        host->sink->success(test::frontmost(windowId, std::string(bundle)));
+        test::flush();
+    }
+    void run(Duration d) {
+        for (Duration t{0}; t < d; t += 200ms) {
+            clock.advance(200ms);
+            QCoreApplication::processEvents();
+        }
+    }
+    void shot(const QString& name) {
+        const QByteArray dir = qgetenv("PESTREL_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) screen->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+    }
+};
+
+}  // namespace
+
+class TestTimerScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { registerAppFonts(QStringLiteral(PESTREL_FONT_SOURCE_DIR)); }
+    void stateStripFollowsTheSession();
+    void restAbortAndCompletionDisableTheControls();
+    void progressLineOnlyForSeveralFocusWindows();
+    void longPressPausesOnlyWhileActive();
+    void modeFontsOfNameAndCountdown_data();
+    void modeFontsOfNameAndCountdown();
+    void countdownBoxRule_data();
+    void countdownBoxRule();
+};
+
+void TestTimerScreen::stateStripFollowsTheSession() {
+    ScreenHarness h;
+    QCOMPARE(h.strip(), QStringLiteral("Pick your focus windows below"));
+    QVERIFY(!h.enabled("startButton"));
+    QVERIFY(h.child<QLabel>("startHint")->isVisible());
+    h.shot("idle");
+
+    h.select(101);
+    QCOMPARE(h.strip(), QStringLiteral("Ready \u2014 press Start"));
+    QVERIFY(h.enabled("startButton"));
+    QVERIFY(!h.child<QLabel>("startHint")->isVisible());
+
+    QTest::mouseClick(h.child<QWidget>("startButton"), Qt::LeftButton);
+    QCOMPARE(h.state().engineState(), EngineState::runningFocus);
+    QVERIFY(h.child<QWidget>("pauseButton")->isVisible());
+    h.frontmost(101, "org.example.Editor");
+    h.run(3s);
+    QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
+    QCOMPARE(h.stripColor(), QColor(0x3D, 0xDC, 0x84));
+    QCOMPARE(h.child<CountdownView>("countdown")->text(), QStringLiteral("24:57"));
+    h.shot("focus");
+
+    h.frontmost(202, "org.example.Browser");
+    QCOMPARE(h.strip(), QStringLiteral("OFF TASK"));
+    QCOMPARE(h.stripColor(), QColor(0xFF, 0x5D, 0x5D));
+    h.shot("off-task");
+
+    // Paused: monitoring is off, so the strip shows on task; the pause button offers Resume.
+    QTest::mouseClick(h.child<QWidget>("pauseButton"), Qt::LeftButton);
+    QCOMPARE(h.state().engineState(), EngineState::paused);
+    QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
+    QCOMPARE(h.child<QAbstractButton>("pauseButton")->text(), QStringLiteral("Resume"));
+    QTest::mouseClick(h.child<QWidget>("pauseButton"), Qt::LeftButton);
+    QCOMPARE(h.strip(), QStringLiteral("OFF TASK"));
+}
+
+void TestTimerScreen::restAbortAndCompletionDisableTheControls() {
+    ScreenHarness h;
+    auto w = makeFocusWindow({"Sprint", 2s, FeedbackMode::drill, {}, {}});
+    h.state()._restart(std::make_shared<const SessionStream>(SessionStream{"Sprints", {w, makeRestInterval(60s), w}}));
+    h.run(3s);
+    QCOMPARE(h.strip(), QStringLiteral("REST"));
+    QVERIFY(h.enabled("skipButton"));
+    h.shot("rest");
+
+    QTest::mouseClick(h.child<QWidget>("skipButton"), Qt::LeftButton);
+    h.run(3s);
+    QCOMPARE(h.state().engineState(), EngineState::completed);
+    QCOMPARE(h.child<CountdownView>("countdown")->text(), QStringLiteral("00:00"));
+    for (const char* name : {"pauseButton", "skipButton", "abortButton"}) QVERIFY2(!h.enabled(name), name);
+    QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
+    QTRY_VERIFY(h.state().engineState() == EngineState::completed);
+    h.shot("completed");
+}
+
+void TestTimerScreen::progressLineOnlyForSeveralFocusWindows() {
+    ScreenHarness h;
+    auto* progress = h.child<QLabel>("progressLine");
+    QVERIFY(!progress->isVisible());
+    auto w = makeFocusWindow({"Read", 10min, FeedbackMode::encourage, {}, {}});
+    h.state()._loadSession(std::make_shared<const SessionStream>(SessionStream{"Two", {w, makeRestInterval(5min), w}}));
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->text(), QStringLiteral("0 of 2 focus windows complete"));
+}
+
+void TestTimerScreen::longPressPausesOnlyWhileActive() {
+    ScreenHarness h;
+    auto* countdown = h.child<QWidget>("countdown");
+    const auto longPress = [&] {
+        QTest::mousePress(countdown, Qt::LeftButton, {}, countdown->rect().center());
+        QTest::qWait(700);
+        QTest::mouseRelease(countdown, Qt::LeftButton, {}, countdown->rect().center());
+    };
+    longPress();
+    QCOMPARE(h.state().engineState(), EngineState::idle);
+    h.state()._startSession();
+    longPress();
+    QCOMPARE(h.state().engineState(), EngineState::paused);
+    longPress();
+    QCOMPARE(h.state().engineState(), EngineState::runningFocus);
+}
+
+void TestTimerScreen::modeFontsOfNameAndCountdown_data() {
+    QTest::addColumn<FeedbackMode>("mode");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("taunt") << FeedbackMode::taunt << "PassionOne";
+    QTest::newRow("encourage") << FeedbackMode::encourage << "Fredoka";
+    QTest::newRow("drill") << FeedbackMode::drill << "BigShouldersStencil";
+    QTest::newRow("explicit") << FeedbackMode::explicit_ << "PassionOne";
+}
+
+void TestTimerScreen::modeFontsOfNameAndCountdown() {
+    QFETCH(FeedbackMode, mode);
+    QFETCH(QString, family);
+    ScreenHarness h;
+    h.state()._loadSession(SessionStream::single(makeFocusWindow({"Mode", 5min, mode, {}, {}})));
+    QCOMPARE(QFontInfo(h.child<QLabel>("sessionName")->font()).family(), family);
+    QCOMPARE(prCountdownStyle(h.state().displayMode()).font.family(), family);
+    if (mode == FeedbackMode::encourage) h.shot("encourage");
+}
+
+void TestTimerScreen::countdownBoxRule_data() {
+    QTest::addColumn<QSizeF>("area");
+    QTest::addColumn<bool>("hairline");
+    QTest::addColumn<QSizeF>("box");
+    QTest::newRow("height decides") << QSizeF(800, 112) << false << QSizeF(230, 100);
+    QTest::newRow("hairline takes two more") << QSizeF(800, 114) << true << QSizeF(230, 100);
+    QTest::newRow("width decides") << QSizeF(230, 400) << false << QSizeF(151.8, 66);
+    QTest::newRow("too small") << QSizeF(300, 8) << true << QSizeF(0, 0);
+}
+
+void TestTimerScreen::countdownBoxRule() {
+    QFETCH(QSizeF, area);
+    QFETCH(bool, hairline);
+    QFETCH(QSizeF, box);
+    const QRectF r = CountdownView::boxFor(area, hairline);
+    QVERIFY2(std::abs(r.width() - box.width()) < 0.01 && std::abs(r.height() - box.height()) < 0.01,
+             qPrintable(QStringLiteral("%1 x %2").arg(r.width()).arg(r.height())));
+    QCOMPARE(r.center().x(), area.width() / 2);
+}
+
+QTEST_MAIN(TestTimerScreen)
+#include "tst_timer_screen.moc"
