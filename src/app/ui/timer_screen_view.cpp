@@ -244,8 +244,8 @@ QWidget* TimerScreen::_buildTopBar() {
     nameLabel_ = name;
     row->addWidget(name, 1);
 
-    // The saved-timer list, the history page, the stream builder and the mode picker come with their own
-    // screens; until then their controls are shown disabled.
+    // The saved-timer list, the history page, the stream builder (overflow menu) and the mode picker (badge);
+    // every top-bar control works in every state.
     timersButton_ = makeToolButton(QStringLiteral("Timers\u2026"), bar);
     timersButton_->setObjectName(QStringLiteral("timersButton"));
     timersButton_->setText(QStringLiteral("Timers\u2026"));
