@@ -32,8 +32,16 @@ function(pestrel_add_test name)
   if(labels)
     set_tests_properties(${name} PROPERTIES LABELS "${labels}")
   endif()
-  # Tests that listen to the null sink's monitor must not hear each other.
+  # Tests on the shared X server raise, activate and destroy windows that the others watch, and tests that listen
+  # to the null sink's monitor must not hear each other: each kind runs one at a time.
+  set(locks "")
+  if(T_DISPLAY)
+    list(APPEND locks pestrel_display)
+  endif()
   if(T_AUDIO)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK pestrel_null_sink)
+    list(APPEND locks pestrel_null_sink)
+  endif()
+  if(locks)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
   endif()
 endfunction()

@@ -7,6 +7,7 @@
 #include "toolkit/app_id.h"
 
 #include <QProcess>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -52,11 +53,17 @@ std::int64_t TestMonitorPluginX11::start(QProcess& process, const QString& progr
                                          const QString& cls) {
     process.start(program, arguments);
     if (!process.waitForStarted(10000)) return 0;
-    const QString found = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
-                                                         QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                                         QString::number(process.processId()),
-                                                         QStringLiteral("--class"), cls});
-    return found.split(QLatin1Char('\n')).constLast().toLongLong();
+    // xdotool gives up when a window it looks at vanishes meanwhile; ask again until the window shows up.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QString found = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                                             QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                             QString::number(process.processId()),
+                                                             QStringLiteral("--class"), cls});
+        const std::int64_t window = found.split(QLatin1Char('\n')).constLast().toLongLong();
+        if (window > 0) return window;
+        QThread::msleep(250);
+    }
+    return 0;
 }
 
 void TestMonitorPluginX11::initTestCase() {
