@@ -699,6 +699,12 @@ void TimerScreenState::_deleteTimerAt(int i) {
     _closeEditor();
 }
 
+void TimerScreenState::_applyIdleEdit() {
+    emit changed();
+    _persistSettings();
+    _loadSession(_currentSavedSelection());
+}
+
 void TimerScreenState::_editFocusDuration() {
     QPointer<TimerScreenState> self(this);
     _pickDurationDialog(_idleFocusLength, 90, 1, QStringLiteral("Focus duration"), [self](std::optional<Duration> d) {
@@ -710,9 +716,7 @@ void TimerScreenState::_editFocusDuration() {
             w.duration = *d;
             entry = SavedTimerEntry{makeFocusWindow(std::move(w)), entry.lastUsedAt};
         }
-        emit self->changed();
-        self->_persistSettings();
-        self->_loadSession(self->_currentSavedSelection());
+        self->_applyIdleEdit();
     });
 }
 
@@ -721,9 +725,7 @@ void TimerScreenState::_editRestDuration() {
     _pickDurationDialog(_idleRestLength, 60, 0, QStringLiteral("Rest between windows"), [self](std::optional<Duration> d) {
         if (!self || !d) return;
         self->_idleRestLength = *d;
-        emit self->changed();
-        self->_persistSettings();
-        self->_loadSession(self->_currentSavedSelection());
+        self->_applyIdleEdit();
     });
 }
 
@@ -732,9 +734,7 @@ void TimerScreenState::_editWindowCount() {
     _pickIntDialog(_idleWindows, [self](std::optional<int> n) {
         if (!self || !n) return;
         self->_idleWindows = *n;
-        emit self->changed();
-        self->_persistSettings();
-        self->_loadSession(self->_currentSavedSelection());
+        self->_applyIdleEdit();
     });
 }
 

@@ -158,6 +158,8 @@ public:
     void _editFocusDuration();
     void _editRestDuration();
     void _editWindowCount();
+    // After a change of the quick stream: redraw, persist, load the new active selection.
+    void _applyIdleEdit();
     // Pops the editor page shown over the screen.
     void _closeEditor();
 

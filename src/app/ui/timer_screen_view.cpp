@@ -90,12 +90,16 @@ CountdownView::CountdownView(QWidget* parent) : QWidget(parent) {
 }
 
 void CountdownView::setValues(const QString& text, FeedbackMode mode, double progress, bool showHairline) {
-    if (text == text_ && mode == mode_ && progress == progress_ && showHairline == hairline_) return;
+    // The hairline moves by less than a pixel on most ticks: repaint only when what is drawn changes.
+    const auto fillPixels = [this](double p) { return std::lround(box().width() * std::clamp(p, 0.0, 1.0)); };
+    const bool sameDrawing = text == text_ && mode == mode_ && showHairline == hairline_ &&
+                             (!showHairline || fillPixels(progress) == fillPixels(progress_));
+    progress_ = progress;
+    if (sameDrawing) return;
+    if (text != text_) setAccessibleName(text);
     text_ = text;
     mode_ = mode;
-    progress_ = progress;
     hairline_ = showHairline;
-    setAccessibleName(text);
     update();
 }
 
@@ -345,7 +349,9 @@ void TimerScreen::refresh() {
 
     auto* name = static_cast<ElidedLabel*>(nameLabel_);
     name->setFullText(QString::fromStdString(s.sessionName()));
-    name->setFont(sized(QFont(PRTheme::modeFamily(mode)), 13.5, QFont::DemiBold));
+    if (name->font().family() != PRTheme::modeFamily(mode)) {
+        name->setFont(sized(QFont(PRTheme::modeFamily(mode)), 13.5, QFont::DemiBold));
+    }
     modeBadge_->setMode(mode);
     // A master level that is not a number counts as audible.
     const bool muted = s.audio().masterVolume() <= 0;
@@ -410,7 +416,9 @@ void TimerScreen::_refreshStateStrip() {
         label = QStringLiteral("OFF TASK");
         color = PRTheme::negative;
     }
-    stateIcon_->setPixmap(makeIcon(icon, color).pixmap(QSize(20, 20), devicePixelRatioF()));
+    if (stateLabel_->text() != label) {
+        stateIcon_->setPixmap(makeIcon(icon, color).pixmap(QSize(20, 20), devicePixelRatioF()));
+    }
     stateLabel_->setText(label);
     stateLabel_->setAccessibleName(label);
     setTextColor(stateLabel_, color);
@@ -421,23 +429,27 @@ void TimerScreen::_refreshControls() {
     const bool idle = s._isIdle();
     idleControls_->setVisible(idle);
     activeControls_->setVisible(!idle);
+    // Runs on every tick: a control gets its action (or loses it) only when its enabled state changes.
+    const auto enableIf = [](PRControl* control, bool enabled, std::function<void()> action) {
+        if (static_cast<bool>(control->onPressed()) != enabled) control->setOnPressed(enabled ? std::move(action) : std::function<void()>());
+    };
     if (idle) {
         const bool canStart = s.hasSelectedWindows();
-        startButton_->setOnPressed(canStart ? std::function<void()>([this] { state_->_startSession(); })
-                                            : std::function<void()>());
+        enableIf(startButton_, canStart, [this] { state_->_startSession(); });
         startHint_->setVisible(!canStart);
         return;
     }
     const bool active = s._isActive();
     const bool paused = s.engineState() == EngineState::paused;
-    pauseButton_->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
-    pauseButton_->setAccessibleName(pauseButton_->text());
-    pauseButton_->setIcon(makeIcon(paused ? IconKind::play : IconKind::pause, PRTheme::textPrimary));
-    pauseButton_->setOnPressed(active ? std::function<void()>([this] { state_->_togglePause(); })
-                                      : std::function<void()>());
-    skipButton_->setOnPressed(active ? std::function<void()>([this] { state_->_skip(); }) : std::function<void()>());
-    abortButton_->setOnPressed(active ? std::function<void()>([this] { state_->_confirmAbort(); })
-                                      : std::function<void()>());
+    const QString pauseLabel = paused ? QStringLiteral("Resume") : QStringLiteral("Pause");
+    if (pauseButton_->text() != pauseLabel || pauseButton_->icon().isNull()) {
+        pauseButton_->setText(pauseLabel);
+        pauseButton_->setAccessibleName(pauseLabel);
+        pauseButton_->setIcon(makeIcon(paused ? IconKind::play : IconKind::pause, PRTheme::textPrimary));
+    }
+    enableIf(pauseButton_, active, [this] { state_->_togglePause(); });
+    enableIf(skipButton_, active, [this] { state_->_skip(); });
+    enableIf(abortButton_, active, [this] { state_->_confirmAbort(); });
 }
 
 void TimerScreen::_handlePrimaryTap() {
