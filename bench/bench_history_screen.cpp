@@ -17,10 +17,14 @@ using namespace pestrel;
 
 SessionRecord makeRecord(std::int64_t i) {
     char completedAt[32];
-    std::snprintf(completedAt, sizeof completedAt, "2025-%02d-%02dT09:15:02.120045", int(i % 12) + 1,
-                  int(i % 28) + 1);
-    return SessionRecord{std::to_string(1'741'079'702'120'045 + i), "Deep work " + std::to_string(i % 17), "",
-                         int(i * 37 % 101), 3, 4'500'000 + i, completedAt};
+    std::snprintf(completedAt, sizeof completedAt, "2025-%02d-%02dT09:15:02.120045", int(i % 12) + 1, int(i % 28) + 1);
+    return SessionRecord{std::to_string(1'741'079'702'120'045 + i),
+                         "Deep work " + std::to_string(i % 17),
+                         "",
+                         int(i * 37 % 101),
+                         3,
+                         4'500'000 + i,
+                         completedAt};
 }
 
 void openHistoryPage(benchmark::State& state) {

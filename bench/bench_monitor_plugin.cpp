@@ -36,11 +36,12 @@ QImage detailedPicture(int w, int h) {
 EncodableValue windowList(int count) {
     EncodableList list;
     for (int i = 0; i < count; ++i) {
-        list.emplace_back(EncodableMap{{"windowId", 0x2000000 + i},
-                                       {"ownerPid", 1000 + i / 3},
-                                       {"ownerName", "Application " + std::to_string(i / 3)},
-                                       {"bundleId", i % 4 ? EncodableValue("org.example.app" + std::to_string(i / 3)) : EncodableValue()},
-                                       {"title", "Document " + std::to_string(i) + " \xe2\x80\x94 Application"}});
+        list.emplace_back(EncodableMap{
+            {"windowId", 0x2000000 + i},
+            {"ownerPid", 1000 + i / 3},
+            {"ownerName", "Application " + std::to_string(i / 3)},
+            {"bundleId", i % 4 ? EncodableValue("org.example.app" + std::to_string(i / 3)) : EncodableValue()},
+            {"title", "Document " + std::to_string(i) + " \xe2\x80\x94 Application"}});
     }
     return list;
 }
@@ -63,7 +64,8 @@ BENCHMARK(BM_ListWindows)->Unit(benchmark::kMillisecond);
 
 void BM_Thumbnail1920x1080Window(benchmark::State& state) {
     std::size_t bytes = 0;
-    for (auto _ : state) bytes = MonitorPlugin::thumbnailPNG(*windowSystem, bigWindow, true).value_or(QByteArray()).size();
+    for (auto _ : state)
+        bytes = MonitorPlugin::thumbnailPNG(*windowSystem, bigWindow, true).value_or(QByteArray()).size();
     state.counters["png_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_Thumbnail1920x1080Window)->Unit(benchmark::kMillisecond);

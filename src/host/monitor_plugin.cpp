@@ -19,7 +19,9 @@ namespace {
 constexpr int kPollIntervalMs = 1000;
 
 // `text` as valid UTF-8: a malformed sequence from the system becomes U+FFFD, so every record stays encodable.
-std::string validUtf8(const std::string& text) { return QString::fromStdString(text).toStdString(); }
+std::string validUtf8(const std::string& text) {
+    return QString::fromStdString(text).toStdString();
+}
 
 EncodableValue optionalString(const std::optional<std::string>& text) {
     if (!text) return EncodableValue();
@@ -34,7 +36,9 @@ bool fitsWindowNumber(std::int64_t value) {
     return value >= 0 && value <= std::numeric_limits<std::uint32_t>::max();
 }
 
-bool within(double a, double b) { return std::abs(a - b) <= kTitleMatchTolerance; }
+bool within(double a, double b) {
+    return std::abs(a - b) <= kTitleMatchTolerance;
+}
 
 }  // namespace
 
@@ -76,16 +80,17 @@ std::optional<MethodError> MonitorPlugin::onCancel(const EncodableValue&) {
     return std::nullopt;
 }
 
-bool MonitorPlugin::isWatching() const { return timer_ && timer_->isActive(); }
+bool MonitorPlugin::isWatching() const {
+    return timer_ && timer_->isActive();
+}
 
 void MonitorPlugin::pollFrontmostWindow() {
     if (!eventSink_) return;
     const auto app = windowSystem_->frontmostApplication();
     if (!app) return;
     const auto windows = onScreenLayerZeroWindows(*windowSystem_);
-    const auto front = std::find_if(windows.begin(), windows.end(), [&app](const WindowEntry& w) {
-        return w.ownerPid && *w.ownerPid == app->pid;
-    });
+    const auto front = std::find_if(windows.begin(), windows.end(),
+                                    [&app](const WindowEntry& w) { return w.ownerPid && *w.ownerPid == app->pid; });
     if (front == windows.end() || !front->number) return;
     const std::int64_t number = *front->number;
     const std::string key = windowKey(number, app->bundleId);

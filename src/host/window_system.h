@@ -30,19 +30,19 @@ struct WindowRect {
 // One on-screen window as the window system describes it. A field the system did not give (or gave with the
 // wrong type) is absent; the logic skips such windows where it needs the field.
 struct WindowEntry {
-    std::optional<std::int64_t> number;   // the window's number (X11: the client window id)
+    std::optional<std::int64_t> number;  // the window's number (X11: the client window id)
     std::optional<std::int64_t> ownerPid;
     std::optional<std::string> ownerName;
-    std::optional<std::int64_t> layer;    // 0 for normal application windows
+    std::optional<std::int64_t> layer;  // 0 for normal application windows
     std::optional<WindowRect> bounds;
 };
 
 // A running application.
 struct RunningApplication {
     std::int32_t pid = 0;
-    std::optional<std::string> bundleId;       // application id; absent when it has none
+    std::optional<std::string> bundleId;  // application id; absent when it has none
     std::optional<std::string> localizedName;
-    bool regular = true;                       // an ordinary application (not an accessory or background agent)
+    bool regular = true;  // an ordinary application (not an accessory or background agent)
 };
 
 // One of an application's windows as its accessibility interface reports it.

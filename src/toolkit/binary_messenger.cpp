@@ -11,7 +11,9 @@ namespace pestrel {
 namespace {
 
 // A copy that shares no storage with `bytes`.
-QByteArray deepCopy(const QByteArray& bytes) { return QByteArray(bytes.constData(), bytes.size()); }
+QByteArray deepCopy(const QByteArray& bytes) {
+    return QByteArray(bytes.constData(), bytes.size());
+}
 
 }  // namespace
 
@@ -73,7 +75,11 @@ LocalMessengerPair::LocalMessengerPair() : host_(std::make_unique<Endpoint>()), 
 
 LocalMessengerPair::~LocalMessengerPair() = default;
 
-BinaryMessenger& LocalMessengerPair::host() { return *host_; }
-BinaryMessenger& LocalMessengerPair::app() { return *app_; }
+BinaryMessenger& LocalMessengerPair::host() {
+    return *host_;
+}
+BinaryMessenger& LocalMessengerPair::app() {
+    return *app_;
+}
 
 }  // namespace pestrel

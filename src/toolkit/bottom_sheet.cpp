@@ -100,9 +100,13 @@ void BottomSheet::present(std::function<void(std::optional<QVariant>)> done) {
     focusNextPrevChild(true);
 }
 
-void BottomSheet::finishWith(const QVariant& value) { finish(value); }
+void BottomSheet::finishWith(const QVariant& value) {
+    finish(value);
+}
 
-void BottomSheet::dismiss() { finish(std::nullopt); }
+void BottomSheet::dismiss() {
+    finish(std::nullopt);
+}
 
 void BottomSheet::finish(std::optional<QVariant> value) {
     if (!open_) return;

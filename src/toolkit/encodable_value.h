@@ -25,15 +25,15 @@ using EncodableMap = std::map<std::string, EncodableValue>;
 
 class EncodableValue final {
 public:
-    using Variant = std::variant<std::monostate, bool, std::int64_t, double, std::string, EncodableBytes,
-                                 EncodableList, EncodableMap>;
+    using Variant = std::variant<std::monostate, bool, std::int64_t, double, std::string, EncodableBytes, EncodableList,
+                                 EncodableMap>;
 
     EncodableValue() = default;
     EncodableValue(std::nullptr_t) {}
     EncodableValue(bool value) : value_(value) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    EncodableValue(T value) : value_(static_cast<std::int64_t>(value)) {}
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) EncodableValue(T value)
+        : value_(static_cast<std::int64_t>(value)) {}
     EncodableValue(double value) : value_(value) {}
     EncodableValue(const char* value) : value_(std::string(value)) {}
     EncodableValue(std::string_view value) : value_(std::string(value)) {}

@@ -39,12 +39,16 @@ void EventSink::endOfStream() const {
     state_->messenger->send(state_->channel, QByteArray());
 }
 
-bool EventSink::isActive() const { return state_ && state_->active; }
+bool EventSink::isActive() const {
+    return state_ && state_->active;
+}
 
 EventSubscription::EventSubscription(BinaryMessenger& messenger, std::string name)
     : messenger_(messenger), name_(std::move(name)) {}
 
-EventSubscription::~EventSubscription() { cancel(); }
+EventSubscription::~EventSubscription() {
+    cancel();
+}
 
 void EventSubscription::deactivate() {
     active_ = false;
@@ -88,8 +92,8 @@ void EventChannel::setStreamHandler(std::shared_ptr<StreamHandler> handler) cons
     auto sink = std::make_shared<std::shared_ptr<EventSink::State>>();
     BinaryMessenger* messenger = &messenger_;
     const std::string name = name_;
-    MethodChannel(messenger_, name_).setMethodCallHandler(
-        [handler, sink, messenger, name](const MethodCall& call, const MethodResult& result) {
+    MethodChannel(messenger_, name_)
+        .setMethodCallHandler([handler, sink, messenger, name](const MethodCall& call, const MethodResult& result) {
             std::optional<MethodError> error;
             if (call.method == "listen") {
                 if (*sink) (*sink)->active = false;

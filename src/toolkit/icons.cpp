@@ -249,9 +249,7 @@ void draw(QPainter& p, IconKind kind, const QColor& color) {
             return dot;
         }());
         break;
-    case IconKind::circle:
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        break;
+    case IconKind::circle: p.drawEllipse(QPointF(12, 12), 9, 9); break;
     case IconKind::bell: {
         QPainterPath bell;
         bell.moveTo(5, 17);
@@ -313,7 +311,8 @@ QPixmap iconPixmap(IconKind kind, const QColor& color, int size, qreal devicePix
 QIcon makeIcon(IconKind kind, const QColor& color, const QColor& disabledColor) {
     // Screens ask for the same few icons on every refresh; draw each one once.
     static QHash<QString, QIcon> cache;
-    const QString key = QStringLiteral("%1/%2/%3").arg(static_cast<int>(kind)).arg(color.rgba()).arg(disabledColor.rgba());
+    const QString key =
+        QStringLiteral("%1/%2/%3").arg(static_cast<int>(kind)).arg(color.rgba()).arg(disabledColor.rgba());
     if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
     QIcon icon;
     for (int size : {16, 20, 24, 32, 48}) {

@@ -6,13 +6,17 @@
 
 namespace pestrel {
 
-void MethodResult::success(const EncodableValue& result) const { reply_(encodeSuccessEnvelope(result)); }
+void MethodResult::success(const EncodableValue& result) const {
+    reply_(encodeSuccessEnvelope(result));
+}
 
 void MethodResult::error(const std::string& code, const std::string& message, const EncodableValue& details) const {
     reply_(encodeErrorEnvelope({code, message, details}));
 }
 
-void MethodResult::notImplemented() const { reply_(QByteArray()); }
+void MethodResult::notImplemented() const {
+    reply_(QByteArray());
+}
 
 MethodChannel::MethodChannel(BinaryMessenger& messenger, std::string name)
     : messenger_(messenger), name_(std::move(name)) {}
@@ -26,8 +30,7 @@ void MethodChannel::invokeMethod(const std::string& method, const EncodableValue
     messenger_.send(name_, encodeMethodCall({method, arguments}), std::move(onReply));
 }
 
-QFuture<MethodResponse> MethodChannel::invokeMethod(const std::string& method,
-                                                    const EncodableValue& arguments) const {
+QFuture<MethodResponse> MethodChannel::invokeMethod(const std::string& method, const EncodableValue& arguments) const {
     auto promise = std::make_shared<QPromise<MethodResponse>>();
     promise->start();
     QFuture<MethodResponse> future = promise->future();
@@ -43,16 +46,15 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const {
         messenger_.setMessageHandler(name_, {});
         return;
     }
-    messenger_.setMessageHandler(
-        name_, [handler = std::move(handler)](const QByteArray& message, BinaryReply reply) {
-            std::string why;
-            const auto call = decodeMethodCall(message, &why);
-            if (!call) {
-                reply(encodeErrorEnvelope({kMalformedMessageCode, "malformed method call: " + why, {}}));
-                return;
-            }
-            handler(*call, MethodResult(std::move(reply)));
-        });
+    messenger_.setMessageHandler(name_, [handler = std::move(handler)](const QByteArray& message, BinaryReply reply) {
+        std::string why;
+        const auto call = decodeMethodCall(message, &why);
+        if (!call) {
+            reply(encodeErrorEnvelope({kMalformedMessageCode, "malformed method call: " + why, {}}));
+            return;
+        }
+        handler(*call, MethodResult(std::move(reply)));
+    });
 }
 
 }  // namespace pestrel

@@ -8,7 +8,10 @@
 namespace pestrel {
 
 ModalDialog::ModalDialog(const QString& title, QWidget* parent)
-    : QDialog(parent), title_(new QLabel(title)), message_(new QLabel), body_(new QVBoxLayout),
+    : QDialog(parent),
+      title_(new QLabel(title)),
+      message_(new QLabel),
+      body_(new QVBoxLayout),
       buttons_(new QHBoxLayout) {
     setObjectName(QStringLiteral("modalDialog"));
     setWindowTitle(title);
@@ -41,7 +44,9 @@ ModalDialog::ModalDialog(const QString& title, QWidget* parent)
     setMinimumWidth(320);
 }
 
-QString ModalDialog::title() const { return title_->text(); }
+QString ModalDialog::title() const {
+    return title_->text();
+}
 
 void ModalDialog::setMessage(const QString& message) {
     message_->setText(message);
@@ -49,7 +54,9 @@ void ModalDialog::setMessage(const QString& message) {
     message_->setVisible(!message.isEmpty());
 }
 
-void ModalDialog::setContent(QWidget* content) { body_->addWidget(content); }
+void ModalDialog::setContent(QWidget* content) {
+    body_->addWidget(content);
+}
 
 namespace {
 void styleButton(QPushButton* button, ModalDialog::ButtonRole role) {
@@ -62,7 +69,8 @@ void styleButton(QPushButton* button, ModalDialog::ButtonRole role) {
 }  // namespace
 
 QPushButton* ModalDialog::addButton(const QString& text, const QVariant& value, ButtonRole role) {
-    return addActionButton(text, [this, value] { finishWith(value); }, role);
+    return addActionButton(
+        text, [this, value] { finishWith(value); }, role);
 }
 
 QPushButton* ModalDialog::addActionButton(const QString& text, std::function<void()> action, ButtonRole role) {

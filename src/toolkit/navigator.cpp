@@ -2,7 +2,9 @@
 
 namespace pestrel {
 
-Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) { setObjectName(QStringLiteral("navigator")); }
+Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) {
+    setObjectName(QStringLiteral("navigator"));
+}
 
 void Navigator::setHome(QWidget* home) {
     if (count() > 0) {

@@ -2,7 +2,9 @@
 
 namespace pestrel {
 
-QWidget* overlayOf(QWidget* widget) { return widget ? widget->window() : nullptr; }
+QWidget* overlayOf(QWidget* widget) {
+    return widget ? widget->window() : nullptr;
+}
 
 OverlayEntry::OverlayEntry(QWidget* overlay, int left, int bottom, Builder build)
     : overlay_(overlay), left_(left), bottom_(bottom), build_(std::move(build)) {
@@ -21,7 +23,9 @@ void takeDown(QWidget* piece) {
 
 }  // namespace
 
-OverlayEntry::~OverlayEntry() { takeDown(widget_); }
+OverlayEntry::~OverlayEntry() {
+    takeDown(widget_);
+}
 
 void OverlayEntry::rebuild() {
     takeDown(widget_);

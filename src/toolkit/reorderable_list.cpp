@@ -57,9 +57,13 @@ QSize ReorderableList::sizeHint() const {
     return {w, totalHeight()};
 }
 
-QSize ReorderableList::minimumSizeHint() const { return {0, totalHeight()}; }
+QSize ReorderableList::minimumSizeHint() const {
+    return {0, totalHeight()};
+}
 
-void ReorderableList::resizeEvent(QResizeEvent*) { relayout(); }
+void ReorderableList::resizeEvent(QResizeEvent*) {
+    relayout();
+}
 
 void ReorderableList::relayout() {
     setMinimumHeight(totalHeight());
@@ -141,8 +145,7 @@ bool ReorderableList::eventFilter(QObject* watched, QEvent* event) {
         if (from >= 0 && to >= 0 && from != to && onReorder_) onReorder_(from, to);
         return true;
     }
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -203,13 +203,9 @@ public:
         std::uint8_t type = 0;
         if (!byte(type)) return false;
         switch (type) {
-        case kNull:
-            out = EncodableValue();
-            return true;
+        case kNull: out = EncodableValue(); return true;
         case kTrue:
-        case kFalse:
-            out = EncodableValue(type == kTrue);
-            return true;
+        case kFalse: out = EncodableValue(type == kTrue); return true;
         case kInt32: {
             std::int32_t i = 0;
             if (!raw(i)) return false;
@@ -279,9 +275,7 @@ public:
             out = EncodableValue(std::move(map));
             return true;
         }
-        default:
-            --pos_;
-            return fail("unknown type byte");
+        default: --pos_; return fail("unknown type byte");
         }
     }
 
@@ -332,7 +326,9 @@ MethodResponse MethodResponse::failure(MethodError error) {
     return r;
 }
 
-MethodResponse MethodResponse::notImplemented() { return MethodResponse(); }
+MethodResponse MethodResponse::notImplemented() {
+    return MethodResponse();
+}
 
 QByteArray encodeMethodCall(const MethodCall& call) {
     QByteArray out;

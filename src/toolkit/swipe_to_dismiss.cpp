@@ -13,8 +13,12 @@ namespace pestrel {
 
 SwipeToDismiss::SwipeToDismiss(QWidget* child, BackgroundPainter background, Confirm confirm,
                                std::function<void()> onDismissed, QWidget* parent)
-    : QWidget(parent), child_(child), background_(std::move(background)), confirm_(std::move(confirm)),
-      onDismissed_(std::move(onDismissed)), animation_(new QVariantAnimation(this)) {
+    : QWidget(parent),
+      child_(child),
+      background_(std::move(background)),
+      confirm_(std::move(confirm)),
+      onDismissed_(std::move(onDismissed)),
+      animation_(new QVariantAnimation(this)) {
     child_->setParent(this);
     child_->move(0, 0);
     animation_->setDuration(180);
@@ -34,12 +38,22 @@ void SwipeToDismiss::watch(QObject* object) {
     }
 }
 
-QSize SwipeToDismiss::sizeHint() const { return child_->sizeHint(); }
-QSize SwipeToDismiss::minimumSizeHint() const { return child_->minimumSizeHint(); }
-bool SwipeToDismiss::hasHeightForWidth() const { return child_->hasHeightForWidth(); }
-int SwipeToDismiss::heightForWidth(int width) const { return child_->heightForWidth(width); }
+QSize SwipeToDismiss::sizeHint() const {
+    return child_->sizeHint();
+}
+QSize SwipeToDismiss::minimumSizeHint() const {
+    return child_->minimumSizeHint();
+}
+bool SwipeToDismiss::hasHeightForWidth() const {
+    return child_->hasHeightForWidth();
+}
+int SwipeToDismiss::heightForWidth(int width) const {
+    return child_->heightForWidth(width);
+}
 
-void SwipeToDismiss::resizeEvent(QResizeEvent*) { child_->setGeometry(-offset_, 0, width(), height()); }
+void SwipeToDismiss::resizeEvent(QResizeEvent*) {
+    child_->setGeometry(-offset_, 0, width(), height());
+}
 
 void SwipeToDismiss::setOffset(int offset) {
     offset_ = std::clamp(offset, 0, std::max(width(), 0));
@@ -145,8 +159,7 @@ bool SwipeToDismiss::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

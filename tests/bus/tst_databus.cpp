@@ -23,34 +23,46 @@ private slots:
         QTest::addColumn<QByteArray>("body");
 
         QTest::newRow("morning") << QByteArray("Morning") << 87 << 3 << qint64(1'500'000'000)
-                                 << QByteArray("{\"content\":\"Session completed: Morning, 3 focus windows, 87% on-task\","
-                                               "\"role\":\"assistant\",\"metadata\":{\"name\":\"Morning\",\"scorePercent\":87,"
-                                               "\"focusWindows\":3,\"durationMs\":1500000}}");
+                                 << QByteArray(
+                                        "{\"content\":\"Session completed: Morning, 3 focus windows, 87% on-task\","
+                                        "\"role\":\"assistant\",\"metadata\":{\"name\":\"Morning\",\"scorePercent\":87,"
+                                        "\"focusWindows\":3,\"durationMs\":1500000}}");
         QTest::newRow("one window is singular")
             << QByteArray("Solo") << 100 << 1 << qint64(60'000'000)
-            << QByteArray("{\"content\":\"Session completed: Solo, 1 focus window, 100% on-task\","
-                          "\"role\":\"assistant\",\"metadata\":{\"name\":\"Solo\",\"scorePercent\":100,"
-                          "\"focusWindows\":1,\"durationMs\":60000}}");
+            << QByteArray(
+                   "{\"content\":\"Session completed: Solo, 1 focus window, 100% on-task\","
+                   "\"role\":\"assistant\",\"metadata\":{\"name\":\"Solo\",\"scorePercent\":100,"
+                   "\"focusWindows\":1,\"durationMs\":60000}}");
         QTest::newRow("zero windows are plural")
             << QByteArray("Empty") << 0 << 0 << qint64(0)
-            << QByteArray("{\"content\":\"Session completed: Empty, 0 focus windows, 0% on-task\","
-                          "\"role\":\"assistant\",\"metadata\":{\"name\":\"Empty\",\"scorePercent\":0,"
-                          "\"focusWindows\":0,\"durationMs\":0}}");
+            << QByteArray(
+                   "{\"content\":\"Session completed: Empty, 0 focus windows, 0% on-task\","
+                   "\"role\":\"assistant\",\"metadata\":{\"name\":\"Empty\",\"scorePercent\":0,"
+                   "\"focusWindows\":0,\"durationMs\":0}}");
         QTest::newRow("quotes, backslash and non-ASCII letters")
             << QByteArray("Deep \"work\" \\ Ærø – 東京") << 42 << 2 << qint64(1000)
-            << QByteArray("{\"content\":\"Session completed: Deep \\\"work\\\" \\\\ Ærø – 東京, 2 focus windows, 42% on-task\","
-                          "\"role\":\"assistant\",\"metadata\":{\"name\":\"Deep \\\"work\\\" \\\\ Ærø – 東京\",\"scorePercent\":42,"
-                          "\"focusWindows\":2,\"durationMs\":1}}");
+            << QByteArray(
+                   "{\"content\":\"Session completed: Deep \\\"work\\\" \\\\ Ærø – 東京, 2 focus windows, 42% "
+                   "on-task\","
+                   "\"role\":\"assistant\",\"metadata\":{\"name\":\"Deep \\\"work\\\" \\\\ Ærø – "
+                   "東京\",\"scorePercent\":42,"
+                   "\"focusWindows\":2,\"durationMs\":1}}");
         QTest::newRow("control character and invalid UTF-8 in the name")
             << QByteArray("a\nb\xff") << 5 << 2 << qint64(0)
-            << QByteArray("{\"content\":\"Session completed: a\\nb" "\xef\xbf\xbd" ", 2 focus windows, 5% on-task\","
-                          "\"role\":\"assistant\",\"metadata\":{\"name\":\"a\\nb" "\xef\xbf\xbd" "\",\"scorePercent\":5,"
-                          "\"focusWindows\":2,\"durationMs\":0}}");
+            << QByteArray(
+                   "{\"content\":\"Session completed: a\\nb"
+                   "\xef\xbf\xbd"
+                   ", 2 focus windows, 5% on-task\","
+                   "\"role\":\"assistant\",\"metadata\":{\"name\":\"a\\nb"
+                   "\xef\xbf\xbd"
+                   "\",\"scorePercent\":5,"
+                   "\"focusWindows\":2,\"durationMs\":0}}");
         QTest::newRow("duration truncated, never rounded up")
             << QByteArray("Trunc") << 50 << 2 << qint64(1'999'999)
-            << QByteArray("{\"content\":\"Session completed: Trunc, 2 focus windows, 50% on-task\","
-                          "\"role\":\"assistant\",\"metadata\":{\"name\":\"Trunc\",\"scorePercent\":50,"
-                          "\"focusWindows\":2,\"durationMs\":1999}}");
+            << QByteArray(
+                   "{\"content\":\"Session completed: Trunc, 2 focus windows, 50% on-task\","
+                   "\"role\":\"assistant\",\"metadata\":{\"name\":\"Trunc\",\"scorePercent\":50,"
+                   "\"focusWindows\":2,\"durationMs\":1999}}");
     }
 
     void postsTheSummary() {

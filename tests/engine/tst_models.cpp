@@ -16,7 +16,9 @@ void TestModels::totalFocusWindowsCountsRepeats() {
     const auto w = makeFocusWindow({"Write", std::chrono::minutes(25), FeedbackMode::taunt, {}, {}});
     const auto r = makeRestInterval(std::chrono::minutes(5));
     QCOMPARE((SessionStream{"a", {w}}.totalFocusWindows()), 1);
-    QCOMPARE((SessionStream{"b", {w, r, makeFocusWindow({"Read", {}, FeedbackMode::drill, {}, {}})}}.totalFocusWindows()), 2);
+    QCOMPARE(
+        (SessionStream{"b", {w, r, makeFocusWindow({"Read", {}, FeedbackMode::drill, {}, {}})}}.totalFocusWindows()),
+        2);
     QCOMPARE((SessionStream{"c", {w, r, w, r, w}}.totalFocusWindows()), 3);
 }
 

@@ -86,7 +86,8 @@ void TestMonitorPlugin::cleanup() {
 
 MethodResponse TestMonitorPlugin::call(const std::string& method, const EncodableValue& arguments) {
     QFuture<MethodResponse> future = MethodChannel(pair_->app(), kMonitorChannel).invokeMethod(method, arguments);
-    if (!QTest::qWaitFor([&future] { return future.isFinished(); }, 5000)) return MethodResponse::failure({"timeout", "", {}});
+    if (!QTest::qWaitFor([&future] { return future.isFinished(); }, 5000))
+        return MethodResponse::failure({"timeout", "", {}});
     return future.result();
 }
 
@@ -101,32 +102,32 @@ void TestMonitorPlugin::dispatcher_data() {
     const int error = int(MethodResponse::Status::Error);
     const EncodableValue none;
     QTest::newRow("thumbnailsAvailable") << "thumbnailsAvailable" << none << true << ok << EncodableValue(true);
-    QTest::newRow("thumbnailsAvailable denied") << "thumbnailsAvailable" << none << false << ok << EncodableValue(false);
+    QTest::newRow("thumbnailsAvailable denied")
+        << "thumbnailsAvailable" << none << false << ok << EncodableValue(false);
     QTest::newRow("requestThumbnailAccess") << "requestThumbnailAccess" << none << false << ok << EncodableValue(false);
     QTest::newRow("accessibilityAvailable") << "accessibilityAvailable" << none << true << ok << EncodableValue(true);
-    QTest::newRow("requestAccessibilityAccess") << "requestAccessibilityAccess" << none << false << ok
-                                                << EncodableValue(false);
-    QTest::newRow("listWindows, nothing on screen") << "listWindows" << EncodableValue(7) << true << ok
-                                                    << EncodableValue(EncodableList{});
+    QTest::newRow("requestAccessibilityAccess")
+        << "requestAccessibilityAccess" << none << false << ok << EncodableValue(false);
+    QTest::newRow("listWindows, nothing on screen")
+        << "listWindows" << EncodableValue(7) << true << ok << EncodableValue(EncodableList{});
     QTest::newRow("letter case differs") << "ListWindows" << none << true << notImplemented << none;
-    QTest::newRow("thumbnail letter case differs") << "windowthumbnail" << EncodableValue(EncodableMap{{"windowId", 1}})
-                                                   << true << notImplemented << none;
+    QTest::newRow("thumbnail letter case differs")
+        << "windowthumbnail" << EncodableValue(EncodableMap{{"windowId", 1}}) << true << notImplemented << none;
     QTest::newRow("unknown method") << "shutdown" << none << true << notImplemented << none;
     const EncodableValue badArgs = EncodableValue();
-    QTest::newRow("windowId as string") << "windowThumbnail" << EncodableValue(EncodableMap{{"windowId", "12"}})
-                                        << true << error << badArgs;
-    QTest::newRow("windowId as double") << "windowThumbnail" << EncodableValue(EncodableMap{{"windowId", 12.0}})
-                                        << true << error << badArgs;
-    QTest::newRow("windowId missing") << "windowThumbnail" << EncodableValue(EncodableMap{{"id", 12}}) << true
-                                      << error << badArgs;
+    QTest::newRow("windowId as string") << "windowThumbnail" << EncodableValue(EncodableMap{{"windowId", "12"}}) << true
+                                        << error << badArgs;
+    QTest::newRow("windowId as double") << "windowThumbnail" << EncodableValue(EncodableMap{{"windowId", 12.0}}) << true
+                                        << error << badArgs;
+    QTest::newRow("windowId missing") << "windowThumbnail" << EncodableValue(EncodableMap{{"id", 12}}) << true << error
+                                      << badArgs;
     QTest::newRow("arguments missing") << "windowThumbnail" << none << true << error << badArgs;
     QTest::newRow("arguments a list") << "windowThumbnail" << EncodableValue(EncodableList{12}) << true << error
                                       << badArgs;
     QTest::newRow("windowId negative names no window")
         << "windowThumbnail" << EncodableValue(EncodableMap{{"windowId", -1}}) << true << ok << none;
     QTest::newRow("windowId beyond 32 bits names no window")
-        << "windowThumbnail" << EncodableValue(EncodableMap{{"windowId", std::int64_t{1} << 32}}) << true << ok
-        << none;
+        << "windowThumbnail" << EncodableValue(EncodableMap{{"windowId", std::int64_t{1} << 32}}) << true << ok << none;
 }
 
 void TestMonitorPlugin::dispatcher() {
@@ -170,7 +171,9 @@ void TestMonitorPlugin::watcherSendsOnlyChanges() {
     const std::vector<Step> steps = {
         {"same window stays in front", [] {}, std::nullopt},
         {"switch between two windows of one application",
-         [this, r] { fake_->setWindows({window(12, 100, "Editor", r), window(11, 100, "Editor", r)}); },
+         [this, r] {
+             fake_->setWindows({window(12, 100, "Editor", r), window(11, 100, "Editor", r)});
+         },
          frontEvent(12, "org.example.Editor")},
         {"frontmost application without a bundle id",
          [this, r] {
@@ -258,7 +261,7 @@ void TestMonitorPlugin::listWindowsMatchesTitles() {
     fake_->setApplications({app(100, "org.example.Alpha"), app(200, "org.example.Beta"), app(400, std::nullopt)});
     fake_->setWindows({
         window(10, 100, "Alpha", WindowRect{0, 0, 800, 600}),
-        window(90, 100, "Alpha", WindowRect{0, 0, 800, 20}, 25),  // a menu: not listed, not counted
+        window(90, 100, "Alpha", WindowRect{0, 0, 800, 20}, 25),                 // a menu: not listed, not counted
         WindowEntry{91, 100, std::string("Alpha"), std::nullopt, WindowRect{}},  // no layer: not listed
         window(20, 200, "Beta", WindowRect{10, 10, 300, 200}),
         window(12, 100, "Alpha", WindowRect{100, 100, 400, 300}),
@@ -269,8 +272,8 @@ void TestMonitorPlugin::listWindowsMatchesTitles() {
         window(40, 400, "Bad \xff name", WindowRect{5, 5, 5, 5}),
         window(13, 100, "Alpha"),
     });
-    fake_->setAccessibilityWindows(100, {{WindowRect{2, -2, 802, 598}, "Alpha main"},
-                                         {WindowRect{500, 500, 10, 10}, "Alpha second"}});
+    fake_->setAccessibilityWindows(
+        100, {{WindowRect{2, -2, 802, 598}, "Alpha main"}, {WindowRect{500, 500, 10, 10}, "Alpha second"}});
     fake_->setAccessibilityWindows(200, {{WindowRect{900, 900, 50, 50}, "Beta far"},
                                          {WindowRect{11, 9, 301, 199}, "Beta near 1"},
                                          {WindowRect{10, 12, 300, 202}, "Beta near 2"}});
@@ -279,8 +282,8 @@ void TestMonitorPlugin::listWindowsMatchesTitles() {
     const MethodResponse response = call("listWindows");
     QVERIFY(response.isSuccess());
     const EncodableValue expected = EncodableList{
-        record(10, 100, "Alpha", "org.example.Alpha", "Alpha main"),  // frame within 2.0 points, inclusive
-        record(20, 200, "Beta", "org.example.Beta", "Beta far"),      // two frames within tolerance: first by index
+        record(10, 100, "Alpha", "org.example.Alpha", "Alpha main"),    // frame within 2.0 points, inclusive
+        record(20, 200, "Beta", "org.example.Beta", "Beta far"),        // two frames within tolerance: first by index
         record(12, 100, "Alpha", "org.example.Alpha", "Alpha second"),  // no frame match: second by index
         record(30, 300, "systemd", nullptr, nullptr),                   // no application, no accessibility windows
         record(40, 400, "Bad \xef\xbf\xbd name", nullptr, nullptr),     // unreadable title; name made valid UTF-8
@@ -297,8 +300,8 @@ void TestMonitorPlugin::listWindowsWithoutTrust() {
     fake_->setWindows({window(10, 100, "Alpha", WindowRect{0, 0, 10, 10}), window(11, 100, "Alpha")});
     fake_->setAccessibilityWindows(100, {{WindowRect{0, 0, 10, 10}, "Alpha main"}, {std::nullopt, "x"}});
     const MethodResponse response = call("listWindows");
-    QVERIFY(response.result ==
-            EncodableValue(EncodableList{record(10, 100, "Alpha", nullptr, nullptr), record(11, 100, "Alpha", nullptr, nullptr)}));
+    QVERIFY(response.result == EncodableValue(EncodableList{record(10, 100, "Alpha", nullptr, nullptr),
+                                                            record(11, 100, "Alpha", nullptr, nullptr)}));
     QCOMPARE(fake_->calls("accessibilityWindows"), 0);
 }
 
@@ -403,7 +406,8 @@ void TestMonitorPlugin::thumbnailsInFlightGetTheirOwnReplies() {
     fake_->setWindows(windows);
     MethodChannel channel(pair_->app(), kMonitorChannel);
     std::vector<QFuture<MethodResponse>> futures;
-    for (int i = 1; i <= 6; ++i) futures.push_back(channel.invokeMethod("windowThumbnail", EncodableMap{{"windowId", i}}));
+    for (int i = 1; i <= 6; ++i)
+        futures.push_back(channel.invokeMethod("windowThumbnail", EncodableMap{{"windowId", i}}));
     for (int i = 1; i <= 6; ++i) {
         auto& future = futures[static_cast<std::size_t>(i - 1)];
         QTRY_VERIFY(future.isFinished());

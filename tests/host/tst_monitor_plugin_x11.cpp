@@ -7,9 +7,9 @@
 #include "toolkit/app_id.h"
 
 #include <QProcess>
-#include <QThread>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 using namespace pestrel;
 
@@ -37,7 +37,8 @@ private:
     // Starts a program and answers its one client window, or 0.
     std::int64_t start(QProcess& process, const QString& program, const QStringList& arguments, const QString& cls);
     void activate(std::int64_t window) {
-        run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
     }
     MethodResponse call(const std::string& method, const EncodableValue& arguments = {});
 
@@ -55,10 +56,10 @@ std::int64_t TestMonitorPluginX11::start(QProcess& process, const QString& progr
     if (!process.waitForStarted(10000)) return 0;
     // xdotool gives up when a window it looks at vanishes meanwhile; ask again until the window shows up.
     for (int attempt = 0; attempt < 20; ++attempt) {
-        const QString found = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
-                                                             QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                                             QString::number(process.processId()),
-                                                             QStringLiteral("--class"), cls});
+        const QString found =
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                 QStringLiteral("--pid"), QString::number(process.processId()), QStringLiteral("--class"), cls});
         const std::int64_t window = found.split(QLatin1Char('\n')).constLast().toLongLong();
         if (window > 0) return window;
         QThread::msleep(250);
@@ -69,10 +70,11 @@ std::int64_t TestMonitorPluginX11::start(QProcess& process, const QString& progr
 void TestMonitorPluginX11::initTestCase() {
     configureHostApplication();
     plugin_ = MonitorPlugin::registerWith(pair_.host(), createWindowSystem());
-    termWindow_ = start(term_, QStringLiteral("xterm"),
-                        {QStringLiteral("-class"), QStringLiteral("PestrelProbe"), QStringLiteral("-title"),
-                         QStringLiteral("Probe \u00e9t\u00e9"), QStringLiteral("-geometry"), QStringLiteral("80x24+40+40")},
-                        QStringLiteral("PestrelProbe"));
+    termWindow_ =
+        start(term_, QStringLiteral("xterm"),
+              {QStringLiteral("-class"), QStringLiteral("PestrelProbe"), QStringLiteral("-title"),
+               QStringLiteral("Probe \u00e9t\u00e9"), QStringLiteral("-geometry"), QStringLiteral("80x24+40+40")},
+              QStringLiteral("PestrelProbe"));
     logoWindow_ = start(logo_, QStringLiteral("xlogo"), {QStringLiteral("-geometry"), QStringLiteral("150x120+300+60")},
                         QStringLiteral("XLogo"));
     QVERIFY(termWindow_ > 0);
@@ -88,7 +90,8 @@ void TestMonitorPluginX11::cleanupTestCase() {
 
 MethodResponse TestMonitorPluginX11::call(const std::string& method, const EncodableValue& arguments) {
     QFuture<MethodResponse> future = MethodChannel(pair_.app(), kMonitorChannel).invokeMethod(method, arguments);
-    if (!QTest::qWaitFor([&future] { return future.isFinished(); }, 10000)) return MethodResponse::failure({"timeout", "", {}});
+    if (!QTest::qWaitFor([&future] { return future.isFinished(); }, 10000))
+        return MethodResponse::failure({"timeout", "", {}});
     return future.result();
 }
 
@@ -102,8 +105,8 @@ void TestMonitorPluginX11::frontmostEventsFollowActivation() {
              toDebugString(lastEvent()).c_str());
 
     activate(logoWindow_);
-    QTRY_VERIFY_WITH_TIMEOUT(lastEvent() == EncodableValue(EncodableMap{{"windowId", logoWindow_}, {"bundleId", "XLogo"}}),
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        lastEvent() == EncodableValue(EncodableMap{{"windowId", logoWindow_}, {"bundleId", "XLogo"}}), 5000);
 
     // Pestrel's own window carries the application id.
     QWidget own;
@@ -112,9 +115,10 @@ void TestMonitorPluginX11::frontmostEventsFollowActivation() {
     own.show();
     QVERIFY(QTest::qWaitForWindowExposed(&own));
     activate(static_cast<std::int64_t>(own.winId()));
-    QTRY_VERIFY_WITH_TIMEOUT(lastEvent() == EncodableValue(EncodableMap{{"windowId", static_cast<std::int64_t>(own.winId())},
-                                                                        {"bundleId", kAppId}}),
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        lastEvent() ==
+            EncodableValue(EncodableMap{{"windowId", static_cast<std::int64_t>(own.winId())}, {"bundleId", kAppId}}),
+        5000);
     const auto count = events.count();
     QTest::qWait(1500);  // a full poll period with nothing changed
     QCOMPARE(events.count(), count);

@@ -544,23 +544,18 @@ private slots:
         std::uint32_t number = 0;
         xcb_window_t created = XCB_WINDOW_NONE;
         switch (kind) {
-            case 1:
-                number = 0x3FFFFFFF;
-                break;
-            case 2:
-                number = screen_->root;
-                break;
-            case 3:
-                created = createWindow({wmClass("i", "K")}, false);
-                number = created;
-                break;
-            case 4:
-                number = createWindow({wmClass("i", "K")});
-                QTRY_VERIFY(ws_->windowOwnerPid(number).has_value());
-                destroyWindow(number);
-                break;
-            default:
-                break;
+        case 1: number = 0x3FFFFFFF; break;
+        case 2: number = screen_->root; break;
+        case 3:
+            created = createWindow({wmClass("i", "K")}, false);
+            number = created;
+            break;
+        case 4:
+            number = createWindow({wmClass("i", "K")});
+            QTRY_VERIFY(ws_->windowOwnerPid(number).has_value());
+            destroyWindow(number);
+            break;
+        default: break;
         }
         QVERIFY(!ws_->windowOwnerPid(number));
         QVERIFY(!ws_->captureWindow(number));

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "monitor/monitor_service.h"
+#include "support/scripted_host.h"
 #include "toolkit/app_id.h"
 #include "toolkit/channels.h"
-#include "support/scripted_host.h"
 
 using namespace pestrel;
 
@@ -22,9 +22,9 @@ Q_DECLARE_METATYPE(pestrel::MethodResponse)
 
 namespace {
 
-using test::ScriptedHost;
-using test::frontmost;
 using test::flush;
+using test::frontmost;
+using test::ScriptedHost;
 
 // A service on a fresh messenger pair with a scripted host that is already listening, recording every emission.
 struct Fixture {
@@ -88,8 +88,8 @@ private slots:
         QTest::newRow("own window, not selected") << Event(E{99, kAppId}) << some << true;
         QTest::newRow("own app without a window number") << Event(E{std::nullopt, kAppId}) << some << true;
         QTest::newRow("empty selection") << Event(E{42, "app.x"}) << WindowSelection() << true;
-        QTest::newRow("empty selection, no window number") << Event(E{std::nullopt, std::nullopt}) << WindowSelection()
-                                                          << true;
+        QTest::newRow("empty selection, no window number")
+            << Event(E{std::nullopt, std::nullopt}) << WindowSelection() << true;
         QTest::newRow("no window number") << Event(E{std::nullopt, "app.a"}) << some << false;
         QTest::newRow("window not selected") << Event(E{12, "app.a"}) << some << false;
         QTest::newRow("selected, same owner") << Event(E{10, "app.a"}) << some << true;
@@ -220,10 +220,16 @@ private slots:
     void listWindows() {
         Fixture f;
         f.host->replies["listWindows"] = MethodResponse::success(EncodableList{
-            EncodableMap{{"windowId", 7}, {"ownerPid", 100}, {"ownerName", "Editor"}, {"bundleId", "org.ed"},
+            EncodableMap{{"windowId", 7},
+                         {"ownerPid", 100},
+                         {"ownerName", "Editor"},
+                         {"bundleId", "org.ed"},
                          {"title", "notes.txt"}},
-            EncodableMap{{"windowId", std::int64_t(4'000'000'000)}, {"ownerPid", 101}, {"ownerName", "Term"},
-                         {"bundleId", nullptr}, {"title", nullptr}},
+            EncodableMap{{"windowId", std::int64_t(4'000'000'000)},
+                         {"ownerPid", 101},
+                         {"ownerName", "Term"},
+                         {"bundleId", nullptr},
+                         {"title", nullptr}},
         });
         const std::vector<WindowInfo> windows = await(f.service->listWindows());
         QCOMPARE(windows.size(), size_t(2));
@@ -241,11 +247,14 @@ private slots:
         QTest::addColumn<MethodResponse>("reply");
         QTest::addColumn<QString>("code");
         const auto record = [](EncodableValue windowId) {
-            return EncodableMap{{"windowId", std::move(windowId)}, {"ownerPid", 1}, {"ownerName", "A"},
-                                {"bundleId", nullptr}, {"title", nullptr}};
+            return EncodableMap{{"windowId", std::move(windowId)},
+                                {"ownerPid", 1},
+                                {"ownerName", "A"},
+                                {"bundleId", nullptr},
+                                {"title", nullptr}};
         };
-        QTest::newRow("list: error reply") << "listWindows" << true
-                                           << MethodResponse::failure({"denied", "no", {}}) << "denied";
+        QTest::newRow("list: error reply")
+            << "listWindows" << true << MethodResponse::failure({"denied", "no", {}}) << "denied";
         QTest::newRow("list: not implemented") << "listWindows" << false << MethodResponse() << kNotImplementedCode;
         QTest::newRow("list: not a list") << "listWindows" << true << MethodResponse::success("x") << kBadReplyCode;
         QTest::newRow("list: windowId as string")
@@ -254,14 +263,14 @@ private slots:
             << "listWindows" << true << MethodResponse::success(EncodableList{record(1), 5}) << kBadReplyCode;
         QTest::newRow("thumbnail: error reply")
             << "windowThumbnail" << true << MethodResponse::failure({"bad_args", "m", {}}) << "bad_args";
-        QTest::newRow("thumbnail: a string") << "windowThumbnail" << true << MethodResponse::success("png")
-                                             << kBadReplyCode;
-        QTest::newRow("available: not implemented") << "thumbnailsAvailable" << false << MethodResponse()
-                                                    << kNotImplementedCode;
-        QTest::newRow("available: an int") << "thumbnailsAvailable" << true << MethodResponse::success(1)
-                                           << kBadReplyCode;
-        QTest::newRow("request access: error") << "requestThumbnailAccess" << true
-                                               << MethodResponse::failure({"e", "m", {}}) << "e";
+        QTest::newRow("thumbnail: a string")
+            << "windowThumbnail" << true << MethodResponse::success("png") << kBadReplyCode;
+        QTest::newRow("available: not implemented")
+            << "thumbnailsAvailable" << false << MethodResponse() << kNotImplementedCode;
+        QTest::newRow("available: an int")
+            << "thumbnailsAvailable" << true << MethodResponse::success(1) << kBadReplyCode;
+        QTest::newRow("request access: error")
+            << "requestThumbnailAccess" << true << MethodResponse::failure({"e", "m", {}}) << "e";
     }
 
     void requestFailures() {
@@ -270,8 +279,7 @@ private slots:
         QFETCH(MethodResponse, reply);
         QFETCH(QString, code);
         Fixture f;
-        if (hasReply)
-            f.host->replies[request.toStdString()] = reply;
+        if (hasReply) f.host->replies[request.toStdString()] = reply;
         std::optional<MethodError> error;
         if (request == "listWindows")
             error = failure(f.service->listWindows());
@@ -332,8 +340,8 @@ private slots:
         QTest::newRow("pid differs") << base << with([](WindowInfo& w) { w.ownerPid = 101; }) << false
                                      << "WindowInfo(7, Editor, org.ed, title: notes)";
         QTest::newRow("absent bundle vs empty")
-            << with([](WindowInfo& w) { w.bundleId.reset(); }) << with([](WindowInfo& w) { w.bundleId = ""; })
-            << false << "WindowInfo(7, Editor, null, title: notes)";
+            << with([](WindowInfo& w) { w.bundleId.reset(); }) << with([](WindowInfo& w) { w.bundleId = ""; }) << false
+            << "WindowInfo(7, Editor, null, title: notes)";
         QTest::newRow("absent title") << with([](WindowInfo& w) { w.title.reset(); })
                                       << with([](WindowInfo& w) { w.title = "other"; }) << false
                                       << "WindowInfo(7, Editor, org.ed, title: null)";
@@ -354,7 +362,6 @@ private slots:
         QCOMPARE(set.size(), equal ? 1 : 2);
     }
 };
-
 
 QTEST_GUILESS_MAIN(TestMonitorService)
 #include "tst_monitor_service.moc"

@@ -19,16 +19,17 @@ namespace pestrel::test {
 class ScriptedHost final : public StreamHandler {
 public:
     explicit ScriptedHost(BinaryMessenger& messenger) {
-        MethodChannel(messenger, kMonitorChannelName).setMethodCallHandler([this](const MethodCall& call, MethodResult result) {
-            calls.push_back(call);
-            const auto it = replies.find(call.method);
-            if (it == replies.end())
-                result.notImplemented();
-            else if (it->second.isError())
-                result.error(it->second.error.code, it->second.error.message);
-            else
-                result.success(it->second.result);
-        });
+        MethodChannel(messenger, kMonitorChannelName)
+            .setMethodCallHandler([this](const MethodCall& call, MethodResult result) {
+                calls.push_back(call);
+                const auto it = replies.find(call.method);
+                if (it == replies.end())
+                    result.notImplemented();
+                else if (it->second.isError())
+                    result.error(it->second.error.code, it->second.error.message);
+                else
+                    result.success(it->second.result);
+            });
     }
 
     std::optional<MethodError> onListen(const EncodableValue&, EventSink eventSink) override {
@@ -54,8 +55,7 @@ inline EncodableValue frontmost(EncodableValue windowId, EncodableValue bundleId
 
 // Lets the messenger deliver everything queued (delivery always goes through the event loop).
 inline void flush() {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
 // Registers `host` as the stream handler of the frontmost-window channel on `messenger` (the host's end).

@@ -83,7 +83,7 @@ void TestBottomSheet::closesWithAValueOrNothing() {
     QCOMPARE(f.calls, 1);
     QCOMPARE(f.result.has_value(), expected.isValid());
     if (expected.isValid()) QCOMPARE(*f.result, expected);
-    QVERIFY(!f.sheetVisibleInCallback);        // closed before reporting
+    QVERIFY(!f.sheetVisibleInCallback);              // closed before reporting
     QCOMPARE(QApplication::focusWidget(), f.field);  // focus handed back
     QTRY_VERIFY(sheet.isNull());
     // A second close does not report again.

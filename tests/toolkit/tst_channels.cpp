@@ -92,8 +92,9 @@ void TestChannels::answersWithoutAHandler() {
 void TestChannels::deferredReplyOnlyFirstCounts() {
     LocalMessengerPair pair;
     std::optional<MethodResult> pending;
-    MethodChannel(pair.host(), "c").setMethodCallHandler(
-        [&pending](const MethodCall&, const MethodResult& r) { pending = r; });
+    MethodChannel(pair.host(), "c").setMethodCallHandler([&pending](const MethodCall&, const MethodResult& r) {
+        pending = r;
+    });
     int replies = 0;
     std::optional<MethodResponse> got;
     MethodChannel(pair.app(), "c").invokeMethod("slow", {}, [&](const MethodResponse& r) {
@@ -115,8 +116,9 @@ void TestChannels::deferredReplyOnlyFirstCounts() {
 void TestChannels::malformedCallGetsAnErrorReply() {
     LocalMessengerPair pair;
     bool reached = false;
-    MethodChannel(pair.host(), "c").setMethodCallHandler(
-        [&reached](const MethodCall&, const MethodResult& r) { reached = true, r.success(); });
+    MethodChannel(pair.host(), "c").setMethodCallHandler([&reached](const MethodCall&, const MethodResult& r) {
+        reached = true, r.success();
+    });
     std::optional<QByteArray> reply;
     pair.app().send("c", QByteArray::fromHex("07ffffffff7f61"), [&reply](const QByteArray& r) { reply = r; });
     QTRY_VERIFY(reply);

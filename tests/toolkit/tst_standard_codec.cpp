@@ -8,7 +8,9 @@ Q_DECLARE_METATYPE(pestrel::EncodableValue)
 
 namespace {
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text)); }
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(QByteArray(text));
+}
 
 EncodableValue nestedLists(int depth) {
     EncodableValue v = EncodableList{};
@@ -47,13 +49,19 @@ void TestStandardCodec::encodesTheWireLayout_data() {
     QTest::newRow("just beyond int32") << EncodableValue(std::int64_t{2147483648}) << hex("040000008000000000");
     QTest::newRow("uint32 window id") << EncodableValue(std::uint32_t{0xfffffffe}) << hex("04feffffff00000000");
     QTest::newRow("double padded at start") << EncodableValue(1.0) << hex("0600000000000000000000000000f03f");
-    QTest::newRow("double inside list aligned")
-        << EncodableValue(EncodableList{1.0}) << hex("0c0106" "0000000000" "000000000000f03f");
-    QTest::newRow("string utf8") << EncodableValue("h\xc3\xa9") << hex("0703" "68c3a9");
+    QTest::newRow("double inside list aligned") << EncodableValue(EncodableList{1.0})
+                                                << hex("0c0106"
+                                                       "0000000000"
+                                                       "000000000000f03f");
+    QTest::newRow("string utf8") << EncodableValue("h\xc3\xa9")
+                                 << hex("0703"
+                                        "68c3a9");
     QTest::newRow("empty string") << EncodableValue("") << hex("0700");
     QTest::newRow("bytes") << EncodableValue(EncodableBytes{0, 255}) << hex("080200ff");
     QTest::newRow("list") << EncodableValue(EncodableList{1, "a", nullptr}) << hex("0c03030100000007016100");
-    QTest::newRow("map") << EncodableValue(EncodableMap{{"a", true}}) << hex("0d01070161" "01");
+    QTest::newRow("map") << EncodableValue(EncodableMap{{"a", true}})
+                         << hex("0d01070161"
+                                "01");
 }
 
 void TestStandardCodec::encodesTheWireLayout() {
@@ -92,13 +100,12 @@ void TestStandardCodec::sizePrefixes() {
 
 void TestStandardCodec::roundTripsNestedValues() {
     const EncodableValue value(EncodableMap{
-        {"windows",
-         EncodableList{EncodableMap{{"windowId", std::int64_t{4294967295}},
-                                    {"ownerPid", 1234},
-                                    {"ownerName", "Caf\xc3\xa9 \xf0\x9f\x98\x80"},
-                                    {"bundleId", nullptr},
-                                    {"title", ""}},
-                       EncodableList{-0.5, 1e300, std::int64_t{-9223372036854775807LL - 1}, false}}},
+        {"windows", EncodableList{EncodableMap{{"windowId", std::int64_t{4294967295}},
+                                               {"ownerPid", 1234},
+                                               {"ownerName", "Caf\xc3\xa9 \xf0\x9f\x98\x80"},
+                                               {"bundleId", nullptr},
+                                               {"title", ""}},
+                                  EncodableList{-0.5, 1e300, std::int64_t{-9223372036854775807LL - 1}, false}}},
         {"png", EncodableBytes(70000, 0x42)},
         {"deep", nestedLists(kMaxNestingDepth - 1)},
     });
@@ -150,9 +157,13 @@ void TestStandardCodec::rejectsMalformedMessages() {
 
 void TestStandardCodec::methodCallsAndEnvelopes() {
     const MethodCall call{"windowThumbnail", EncodableMap{{"windowId", 42}}};
-    QCOMPARE(encodeMethodCall(call).toHex(), hex("070f" "77696e646f775468756d626e61696c" "0d01" "0708" "77696e646f774964"
-                                                  "032a000000")
-                                                  .toHex());
+    QCOMPARE(encodeMethodCall(call).toHex(), hex("070f"
+                                                 "77696e646f775468756d626e61696c"
+                                                 "0d01"
+                                                 "0708"
+                                                 "77696e646f774964"
+                                                 "032a000000")
+                                                 .toHex());
     QVERIFY(decodeMethodCall(encodeMethodCall(call)) == call);
     QVERIFY(decodeMethodCall(encodeMethodCall({"listWindows", {}})) == (MethodCall{"listWindows", {}}));
 
@@ -162,7 +173,10 @@ void TestStandardCodec::methodCallsAndEnvelopes() {
     QVERIFY(decodeEnvelope(encodeErrorEnvelope(error)) == MethodResponse::failure(error));
     QVERIFY(decodeEnvelope(QByteArray()).isNotImplemented());
     // A null message is allowed in an error reply.
-    QVERIFY(decodeEnvelope(hex("01" "070178" "00" "00")) == MethodResponse::failure({"x", "", {}}));
+    QVERIFY(decodeEnvelope(hex("01"
+                               "070178"
+                               "00"
+                               "00")) == MethodResponse::failure({"x", "", {}}));
 }
 
 void TestStandardCodec::rejectsMalformedCalls_data() {
@@ -187,7 +201,9 @@ void TestStandardCodec::malformedRepliesBecomeErrors_data() {
     QTest::newRow("success without value") << hex("00");
     QTest::newRow("success with trailing bytes") << hex("000000");
     QTest::newRow("error code not a string") << hex("0103010000000000");
-    QTest::newRow("error message not a string") << hex("0107017801" "00");
+    QTest::newRow("error message not a string")
+        << hex("0107017801"
+               "00");
     QTest::newRow("error truncated") << hex("0107017807");
     QTest::newRow("error details missing") << hex("01070178070179");
 }

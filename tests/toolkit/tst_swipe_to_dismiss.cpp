@@ -44,7 +44,8 @@ struct Fixture {
             QCoreApplication::sendEvent(button, &e);
         };
         send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
-        for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, start + QPoint(dx * i / 4, dy * i / 4), Qt::NoButton, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i)
+            send(QEvent::MouseMove, start + QPoint(dx * i / 4, dy * i / 4), Qt::NoButton, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, start + QPoint(dx, dy), Qt::LeftButton, Qt::NoButton);
     }
 };

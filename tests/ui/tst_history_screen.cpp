@@ -34,7 +34,8 @@ struct Fixture {
 std::vector<Fixture> numbered(int n) {
     std::vector<Fixture> out;
     for (int i = 1; i <= n; ++i) {
-        out.push_back({"r" + std::to_string(i), 100 - 5 * i, QStringLiteral("2025-03-%1T10:00:00.000").arg(i, 2, 10, QChar('0')).toStdString()});
+        out.push_back({"r" + std::to_string(i), 100 - 5 * i,
+                       QStringLiteral("2025-03-%1T10:00:00.000").arg(i, 2, 10, QChar('0')).toStdString()});
     }
     return out;
 }
@@ -140,12 +141,11 @@ void TestHistoryScreen::listsTopTenThenRecent_data() {
     QTest::newRow("sixteen: the oldest outside the top ten is left out")
         << numbered(16)
         << "lb-r1 lb-r2 lb-r3 lb-r4 lb-r5 lb-r6 lb-r7 lb-r8 lb-r9 lb-r10 re-r16 re-r15 re-r14 re-r13 re-r12";
-    QTest::newRow("equal scores: the later ranks higher")
-        << std::vector<Fixture>{{"a", 80, "2025-03-01T10:00:00.000"},
-                                {"b", 80, "2025-03-02T09:00:00.000"},
-                                {"c", 90, "2025-02-01T10:00:00.000"},
-                                {"d", 80, "2025-03-01T10:00:00.500"}}
-        << "lb-c lb-b lb-d lb-a";
+    QTest::newRow("equal scores: the later ranks higher") << std::vector<Fixture>{{"a", 80, "2025-03-01T10:00:00.000"},
+                                                                                  {"b", 80, "2025-03-02T09:00:00.000"},
+                                                                                  {"c", 90, "2025-02-01T10:00:00.000"},
+                                                                                  {"d", 80, "2025-03-01T10:00:00.500"}}
+                                                          << "lb-c lb-b lb-d lb-a";
     QTest::newRow("a date that cannot be read hides only its record")
         << std::vector<Fixture>{{"a", 70, "2025-03-01T10:00:00.000"},
                                 {"bad", 99, "yesterday"},
@@ -188,14 +188,30 @@ void TestHistoryScreen::savingAFieldAsksOnlyForARealChange_data() {
     QTest::addColumn<QString>("how");        // "enter", "check" or "outside"
     QTest::addColumn<QString>("requested");  // what the row asks for; "-" for nothing
 
-    QTest::newRow("new name, trimmed") << true << "  Essay v2 " << "enter" << "Essay v2";
-    QTest::newRow("name by check mark") << true << "Deep work" << "check" << "Deep work";
-    QTest::newRow("name by a tap outside") << true << "Deep work" << "outside" << "Deep work";
-    QTest::newRow("blank name is refused") << true << "   " << "enter" << "-";
-    QTest::newRow("same name writes nothing") << true << "Essay" << "enter" << "-";
-    QTest::newRow("cleared label is stored empty") << false << "" << "enter" << "";
-    QTest::newRow("label by a tap outside") << false << " later " << "outside" << "later";
-    QTest::newRow("same label writes nothing") << false << "draft" << "check" << "-";
+    QTest::newRow("new name, trimmed") << true << "  Essay v2 "
+                                       << "enter"
+                                       << "Essay v2";
+    QTest::newRow("name by check mark") << true << "Deep work"
+                                        << "check"
+                                        << "Deep work";
+    QTest::newRow("name by a tap outside") << true << "Deep work"
+                                           << "outside"
+                                           << "Deep work";
+    QTest::newRow("blank name is refused") << true << "   "
+                                           << "enter"
+                                           << "-";
+    QTest::newRow("same name writes nothing") << true << "Essay"
+                                              << "enter"
+                                              << "-";
+    QTest::newRow("cleared label is stored empty") << false << ""
+                                                   << "enter"
+                                                   << "";
+    QTest::newRow("label by a tap outside") << false << " later "
+                                            << "outside"
+                                            << "later";
+    QTest::newRow("same label writes nothing") << false << "draft"
+                                               << "check"
+                                               << "-";
 }
 
 void TestHistoryScreen::savingAFieldAsksOnlyForARealChange() {
@@ -205,8 +221,12 @@ void TestHistoryScreen::savingAFieldAsksOnlyForARealChange() {
     QFETCH(QString, requested);
     QStringList asked;
     HistoryActions actions;
-    actions.onRename = [&](const std::string& id, const std::string& v) { asked << QString::fromStdString(id + " name " + v); };
-    actions.onRelabel = [&](const std::string& id, const std::string& v) { asked << QString::fromStdString(id + " label " + v); };
+    actions.onRename = [&](const std::string& id, const std::string& v) {
+        asked << QString::fromStdString(id + " name " + v);
+    };
+    actions.onRelabel = [&](const std::string& id, const std::string& v) {
+        asked << QString::fromStdString(id + " label " + v);
+    };
     QWidget window;
     auto* outsideTarget = new QLabel("elsewhere", &window);
     outsideTarget->setGeometry(0, 0, 600, 40);
@@ -229,8 +249,9 @@ void TestHistoryScreen::savingAFieldAsksOnlyForARealChange() {
         QTest::mouseClick(outsideTarget, Qt::LeftButton);
     }
     QVERIFY(!row->editingName() && !row->editingLabel());
-    const QStringList expected =
-        requested == "-" ? QStringList{} : QStringList{QStringLiteral("r1 %1 %2").arg(name ? "name" : "label", requested)};
+    const QStringList expected = requested == "-"
+                                     ? QStringList{}
+                                     : QStringList{QStringLiteral("r1 %1 %2").arg(name ? "name" : "label", requested)};
     QCOMPARE(asked, expected);
     // Until the reload the row shows what the record says.
     QCOMPARE(row->nameButton()->text(), QStringLiteral("Essay"));
@@ -273,7 +294,7 @@ void TestHistoryScreen::editInProgressSurvivesAReload() {
 
 void TestHistoryScreen::swipeAsksBeforeDeleting_data() {
     QTest::addColumn<QString>("key");
-    QTest::addColumn<int>("share");  // swipe length in percent of the row width
+    QTest::addColumn<int>("share");       // swipe length in percent of the row width
     QTest::addColumn<QString>("answer");  // the button pressed, or "-" when no dialog should open
     QTest::addColumn<bool>("deleted");
 

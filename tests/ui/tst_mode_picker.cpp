@@ -61,8 +61,9 @@ void TestModePicker::cardsShowTheCurrentMode() {
         QCOMPARE(card->findChild<QLabel*>("selectedMark") != nullptr, card->isChecked());
         QCOMPARE(card->previewButton()->toolTip(), "Preview " + card->accessibleName());
     }
-    QCOMPARE(titles, (QStringList{"Taunt: Sassy, funny mockery.", "Encourage: Warm, positive cheerleading.",
-                                  "Drill Sergeant: Loud, no-nonsense orders.", "Explicit: Sassy mockery, uncensored."}));
+    QCOMPARE(titles,
+             (QStringList{"Taunt: Sassy, funny mockery.", "Encourage: Warm, positive cheerleading.",
+                          "Drill Sergeant: Loud, no-nonsense orders.", "Explicit: Sassy mockery, uncensored."}));
     QCOMPARE(checked, selected);
 }
 

@@ -31,9 +31,15 @@ SavedTimerEntry entry(const std::string& name, Duration d, std::optional<std::in
     return SavedTimerEntry{window(name, d), used};
 }
 
-QSlider* slider(ModalDialog* d) { return d->findChild<QSlider*>("valueSlider"); }
-QLineEdit* field(ModalDialog* d) { return d->findChild<QLineEdit*>("valueField"); }
-QPushButton* valueButton(ModalDialog* d) { return d->findChild<QPushButton*>("valueButton"); }
+QSlider* slider(ModalDialog* d) {
+    return d->findChild<QSlider*>("valueSlider");
+}
+QLineEdit* field(ModalDialog* d) {
+    return d->findChild<QLineEdit*>("valueField");
+}
+QPushButton* valueButton(ModalDialog* d) {
+    return d->findChild<QPushButton*>("valueButton");
+}
 
 Json savedSettings(LocalStore& store) {
     auto f = store.loadSettings();
@@ -262,9 +268,11 @@ void TestSavedTimers::deletingFollowsTheActiveTimer() {
     h.state->_deleteTimerAt(deleted);
     const auto& timers = h.state->savedTimers();
     QCOMPARE(timers.size(), std::size_t{2});
-    QCOMPARE(QString::fromStdString(timers[static_cast<std::size_t>(h.state->activeTimerIndex())].window->name), nowActive);
+    QCOMPARE(QString::fromStdString(timers[static_cast<std::size_t>(h.state->activeTimerIndex())].window->name),
+             nowActive);
     QCOMPARE(h.state->loadCount() > loads, reloads);
-    if (reloads) QCOMPARE(h.state->remaining(), timers[static_cast<std::size_t>(h.state->activeTimerIndex())].window->duration);
+    if (reloads)
+        QCOMPARE(h.state->remaining(), timers[static_cast<std::size_t>(h.state->activeTimerIndex())].window->duration);
     QTRY_COMPARE(savedSettings(*h.store)["savedTimers"].size(), std::size_t{2});
 }
 
@@ -282,8 +290,8 @@ void TestSavedTimers::editingAnotherTimerMakesItActive() {
 
 void TestSavedTimers::idleFocusEditUpdatesTheTimerAndKeepsItsLastUse() {
     TimerScreenArgs args;
-    args.savedTimers = {SavedTimerEntry{makeFocusWindow({"Essay", 20min, FeedbackMode::drill, "beep", "horn"}),
-                                        LocalDateTime{123}}};
+    args.savedTimers = {
+        SavedTimerEntry{makeFocusWindow({"Essay", 20min, FeedbackMode::drill, "beep", "horn"}), LocalDateTime{123}}};
     Harness h(args);
     h.state->_editFocusDuration();
     ModalDialog* picker = h.dialog("Focus duration");
@@ -505,13 +513,15 @@ void TestSavedTimers::screenshots() {
     p.setColor(QPalette::Text, QColor(0xF2, 0xF4, 0xF7));
     p.setColor(QPalette::ButtonText, QColor(0xF2, 0xF4, 0xF7));
     QApplication::setPalette(p);
-    qApp->setStyleSheet("QDialog { background: #0E1116; } QLineEdit { background: #171B22; color: #F2F4F7;"
-                        " border: 1px solid #2A3140; border-radius: 8px; padding: 8px 10px; }"
-                        "QPushButton { color: #F2F4F7; background: #1E242E; border: none; border-radius: 8px;"
-                        " padding: 9px 16px; font-weight: 600; }"
-                        "QPushButton[role=\"primary\"] { background: #FFB02E; color: #1A1205; }");
+    qApp->setStyleSheet(
+        "QDialog { background: #0E1116; } QLineEdit { background: #171B22; color: #F2F4F7;"
+        " border: 1px solid #2A3140; border-radius: 8px; padding: 8px 10px; }"
+        "QPushButton { color: #F2F4F7; background: #1E242E; border: none; border-radius: 8px;"
+        " padding: 9px 16px; font-weight: 600; }"
+        "QPushButton[role=\"primary\"] { background: #FFB02E; color: #1A1205; }");
     TimerScreenArgs args;
-    args.savedTimers = {entry("Reading", 25min, 5), entry("A very long timer name that does not fit in one row", 45min, 3 * 24 * 60),
+    args.savedTimers = {entry("Reading", 25min, 5),
+                        entry("A very long timer name that does not fit in one row", 45min, 3 * 24 * 60),
                         entry("Never used", 12min + 30s)};
     args.idleWindows = 3;
     Harness h(args);
@@ -541,7 +551,8 @@ void TestSavedTimers::screenshots() {
     h.screen.grab().save(dir + "/timer_list.png");
     sheet->dismiss();
     Navigator navigator;
-    auto* screen = new TimerScreen(TimerScreenArgs{h.audio.get(), h.store.get(), args.savedTimers, {}, {}, {}, 3, false});
+    auto* screen =
+        new TimerScreen(TimerScreenArgs{h.audio.get(), h.store.get(), args.savedTimers, {}, {}, {}, 3, false});
     navigator.setHome(screen);
     navigator.resize(480, 720);
     navigator.show();

@@ -71,12 +71,13 @@ void TestSoundSettingsSheet::percentages() {
 void TestSoundSettingsSheet::everySliderMovementReportsAllLevels() {
     std::vector<SoundLevels> reported;
     QStringList previews;
-    SoundSettingsSheet sheet(SoundLevels(0.8, 0.5, 1.0, 0.3, 0.806), [&](const SoundLevels& l) { reported.push_back(l); },
-                             [&](const QString& key) { previews << key; });
+    SoundSettingsSheet sheet(
+        SoundLevels(0.8, 0.5, 1.0, 0.3, 0.806), [&](const SoundLevels& l) { reported.push_back(l); },
+        [&](const QString& key) { previews << key; });
     QStringList rows;
     for (QSlider* s : sheet.findChildren<QSlider*>()) rows << s->accessibleName() + " " + s->accessibleDescription();
-    QCOMPARE(rows, (QStringList{"Master volume 80%", "Ticking volume 50%", "Alarm volume 100%", "Voice phrases volume 30%",
-                                "Attention sounds volume 81%"}));
+    QCOMPARE(rows, (QStringList{"Master volume 80%", "Ticking volume 50%", "Alarm volume 100%",
+                                "Voice phrases volume 30%", "Attention sounds volume 81%"}));
     // Four preview buttons, in row order; Master has none.
     for (QToolButton* b : sheet.findChildren<QToolButton*>()) {
         QCOMPARE(b->toolTip(), QStringLiteral("Preview"));
@@ -101,7 +102,7 @@ void TestSoundSettingsSheet::everySliderMovementReportsAllLevels() {
 
 void TestSoundSettingsSheet::previewsReachTheAudioService_data() {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("running");  // a drill focus segment runs, else idle
+    QTest::addColumn<bool>("running");      // a drill focus segment runs, else idle
     QTest::addColumn<QString>("expected");  // the start of the command sent, empty for none
     QTest::newRow("tick") << "tick" << false << "preview play audio/tick/clocktick.mp3";
     QTest::newRow("alarm") << "alarm" << false << "preview play audio/alarm/bell.mp3";

@@ -57,8 +57,7 @@ QByteArray describe(const QColor& actual, const QColor& expected) {
 bool contains(const QImage& image, const QRect& area, const QColor& color) {
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (near(image.pixelColor(x, y), color, 2))
-                return true;
+            if (near(image.pixelColor(x, y), color, 2)) return true;
     return false;
 }
 
@@ -93,12 +92,13 @@ class TestTheme final : public QObject {
 private slots:
     void initTestCase() {
         const QStringList families = registerAppFonts(QStringLiteral(PESTREL_FONT_SOURCE_DIR));
-        for (const char* family : kDisplayFontFamilies)
-            QVERIFY2(families.contains(QLatin1String(family)), family);
+        for (const char* family : kDisplayFontFamilies) QVERIFY2(families.contains(QLatin1String(family)), family);
         PRTheme::setAnimationsOffQuery([] { return false; });
     }
 
-    void cleanup() { PRTheme::setAnimationsOffQuery([] { return false; }); }
+    void cleanup() {
+        PRTheme::setAnimationsOffQuery([] { return false; });
+    }
 
     // Edge (left edge, middle row), fill just inside it, and whether the label colour appears.
     void buttonLooks_data() {
@@ -119,19 +119,18 @@ private slots:
         // The ring is amber like the fill; the dark hairline inside it is what shows.
         QTest::newRow("primary focused") << int(Primary) << true << true << accent << PRTheme::onAccent
                                          << PRTheme::onAccent;
-        QTest::newRow("secondary enabled") << int(Secondary) << true << false << raised << raised
-                                           << PRTheme::textPrimary;
+        QTest::newRow("secondary enabled")
+            << int(Secondary) << true << false << raised << raised << PRTheme::textPrimary;
         QTest::newRow("secondary disabled")
             << int(Secondary) << false << false << over(alpha(raised, 0.5), bg) << over(alpha(raised, 0.5), bg)
             << over(alpha(PRTheme::textPrimary, 0.4), over(alpha(raised, 0.5), bg));
-        QTest::newRow("secondary focused") << int(Secondary) << true << true << accent << raised
-                                           << PRTheme::textPrimary;
-        QTest::newRow("destructive enabled") << int(Destructive) << true << false << PRTheme::danger << bg
-                                             << PRTheme::danger;
+        QTest::newRow("secondary focused")
+            << int(Secondary) << true << true << accent << raised << PRTheme::textPrimary;
+        QTest::newRow("destructive enabled")
+            << int(Destructive) << true << false << PRTheme::danger << bg << PRTheme::danger;
         QTest::newRow("destructive disabled")
             << int(Destructive) << false << false << PRTheme::danger << bg << over(alpha(PRTheme::danger, 0.4), bg);
-        QTest::newRow("destructive focused") << int(Destructive) << true << true << accent << bg
-                                             << PRTheme::danger;
+        QTest::newRow("destructive focused") << int(Destructive) << true << true << accent << bg << PRTheme::danger;
     }
 
     void buttonLooks() {
@@ -143,7 +142,8 @@ private slots:
         QFETCH(QColor, text);
 
         Stage stage;
-        auto* button = stage.place(makeButton(Kind(kind), QStringLiteral("Start"), enabled ? [] {} : std::function<void()>()));
+        auto* button =
+            stage.place(makeButton(Kind(kind), QStringLiteral("Start"), enabled ? [] {} : std::function<void()>()));
         stage.show();
         QVERIFY(QTest::qWaitForWindowExposed(&stage));
         if (focused) {
@@ -214,8 +214,7 @@ private slots:
 
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(presses, enabled ? 1 : 0);
-        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
-            QTest::keyClick(button, key);
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(button, key);
         QTRY_COMPARE(presses, enabled ? 4 : 0);
 
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
@@ -245,11 +244,15 @@ private slots:
         QTest::addColumn<QColor>("color");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("family");
-        QTest::newRow("taunt") << FeedbackMode::taunt << QColor(0xFF6B4A) << "TAUNT" << "PassionOne";
-        QTest::newRow("encourage") << FeedbackMode::encourage << QColor(0x58B7FF) << "ENCOURAGE" << "Fredoka";
-        QTest::newRow("drill") << FeedbackMode::drill << QColor(0xA3B18A) << "DRILL" << "BigShouldersStencil";
+        QTest::newRow("taunt") << FeedbackMode::taunt << QColor(0xFF6B4A) << "TAUNT"
+                               << "PassionOne";
+        QTest::newRow("encourage") << FeedbackMode::encourage << QColor(0x58B7FF) << "ENCOURAGE"
+                                   << "Fredoka";
+        QTest::newRow("drill") << FeedbackMode::drill << QColor(0xA3B18A) << "DRILL"
+                               << "BigShouldersStencil";
         // Shares the taunt typeface but not its colour or label.
-        QTest::newRow("explicit") << FeedbackMode::explicit_ << QColor(0xC2255C) << "EXPLICIT" << "PassionOne";
+        QTest::newRow("explicit") << FeedbackMode::explicit_ << QColor(0xC2255C) << "EXPLICIT"
+                                  << "PassionOne";
     }
 
     void modeBadge() {
@@ -345,7 +348,8 @@ private slots:
         QTest::newRow("gtk3 off") << QString() << "false" << 0;
         QTest::newRow("gtk3 off as 0") << QString() << "0" << 0;
         QTest::newRow("gtk3 on") << QString() << "true" << 200;
-        QTest::newRow("gtk4 on over gtk3 off") << "true" << "false" << 200;
+        QTest::newRow("gtk4 on over gtk3 off") << "true"
+                                               << "false" << 200;
         QTest::newRow("gtk4 off") << "false" << QString() << 0;
         QTest::newRow("unreadable value") << QString() << "maybe" << 200;
     }
@@ -355,9 +359,9 @@ private slots:
         QFETCH(QString, gtk3);
         QFETCH(int, ms);
         QTemporaryDir config;
-        for (const auto& [dir, value] : {std::pair{QStringLiteral("gtk-4.0"), gtk4}, std::pair{QStringLiteral("gtk-3.0"), gtk3}}) {
-            if (value.isNull())
-                continue;
+        for (const auto& [dir, value] :
+             {std::pair{QStringLiteral("gtk-4.0"), gtk4}, std::pair{QStringLiteral("gtk-3.0"), gtk3}}) {
+            if (value.isNull()) continue;
             QVERIFY(QDir(config.path()).mkpath(dir));
             QFile file(config.filePath(dir + "/settings.ini"));
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -404,8 +408,7 @@ private slots:
     // Not a check: writes a picture of every control when PESTREL_SCREENSHOT is set, for a person to look at.
     void screenshot() {
         const QString path = qEnvironmentVariable("PESTREL_SCREENSHOT");
-        if (path.isEmpty())
-            QSKIP("PESTREL_SCREENSHOT not set");
+        if (path.isEmpty()) QSKIP("PESTREL_SCREENSHOT not set");
         Stage stage;
         stage.resize(760, 380);
         auto* grid = new QGridLayout(&stage);
@@ -421,8 +424,7 @@ private slots:
         grid->addWidget(new PRDestructiveButton(QStringLiteral("Delete"), {}), 2, 1);
         auto* focusedDestructive = new PRDestructiveButton(QStringLiteral("Delete"), [] {});
         grid->addWidget(focusedDestructive, 2, 2);
-        for (FeedbackMode mode : kFeedbackModes)
-            grid->addWidget(new PRModeBadge(mode), 3, int(mode), Qt::AlignLeft);
+        for (FeedbackMode mode : kFeedbackModes) grid->addWidget(new PRModeBadge(mode), 3, int(mode), Qt::AlignLeft);
         auto* label = new QLabel(QStringLiteral("child"));
         grid->addWidget(new PRSelectionBorder(label, true, 12), 4, 0);
         grid->addWidget(new PRSelectionBorder(new QLabel(QStringLiteral("child")), false, 12), 4, 1);

@@ -26,7 +26,9 @@ ModalDialog* dialog(const QString& title) {
     return nullptr;
 }
 
-void press(ModalDialog* d, const QString& button) { d->findChild<QPushButton*>("dialogButton_" + button)->click(); }
+void press(ModalDialog* d, const QString& button) {
+    d->findChild<QPushButton*>("dialogButton_" + button)->click();
+}
 
 QString shape(const std::vector<Segment>& segments) {
     QStringList parts;
@@ -95,13 +97,20 @@ void TestTimerEditors::typedDurationIsClamped_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("label");  // empty: the dialog stays open with the error
     QTest::addColumn<int>("thumb");
-    QTest::newRow("25") << "25" << "25 min" << 25;
-    QTest::newRow("12:30") << "12:30" << "12:30" << 12;
-    QTest::newRow("0") << "0" << "1 min" << 1;
-    QTest::newRow("-3") << "-3" << "1 min" << 1;
-    QTest::newRow("0:30") << "0:30" << "1 min" << 1;
-    QTest::newRow("200") << "200" << "90 min" << 90;
-    QTest::newRow("2.5") << "2.5" << "" << 20;
+    QTest::newRow("25") << "25"
+                        << "25 min" << 25;
+    QTest::newRow("12:30") << "12:30"
+                           << "12:30" << 12;
+    QTest::newRow("0") << "0"
+                       << "1 min" << 1;
+    QTest::newRow("-3") << "-3"
+                        << "1 min" << 1;
+    QTest::newRow("0:30") << "0:30"
+                          << "1 min" << 1;
+    QTest::newRow("200") << "200"
+                         << "90 min" << 90;
+    QTest::newRow("2.5") << "2.5"
+                         << "" << 20;
 }
 
 void TestTimerEditors::typedDurationIsClamped() {
@@ -147,8 +156,8 @@ void TestTimerEditors::newTimerDefaults() {
 }
 
 void TestTimerEditors::storedDurationIsClampedAndUnknownTickKept() {
-    for (const auto& [stored, shown] : {std::pair{Duration(120min), QStringLiteral("90 min")},
-                                        std::pair{Duration(30s), QStringLiteral("1 min")}}) {
+    for (const auto& [stored, shown] :
+         {std::pair{Duration(120min), QStringLiteral("90 min")}, std::pair{Duration(30s), QStringLiteral("1 min")}}) {
         FocusWindowRef saved;
         EditTimerScreenArgs args;
         args.window = makeFocusWindow({"Old", stored, FeedbackMode::drill, "tock", "chime"});
@@ -235,10 +244,22 @@ void TestTimerEditors::savingStripsEndRests_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("savedShape");  // empty: nothing saved
     QTest::addColumn<QString>("savedName");
-    QTest::newRow("rest focus rest rest") << "R F R R" << "Evening" << "Focus #1" << "Evening";
-    QTest::newRow("rests between stay") << "F R R F" << "  Evening " << "Focus #1 R R Focus #2" << "Evening";
-    QTest::newRow("only rests") << "R R" << "x" << "" << "";
-    QTest::newRow("blank name") << "F" << "   " << "Focus #1" << "2024-03-07";
+    QTest::newRow("rest focus rest rest") << "R F R R"
+                                          << "Evening"
+                                          << "Focus #1"
+                                          << "Evening";
+    QTest::newRow("rests between stay") << "F R R F"
+                                        << "  Evening "
+                                        << "Focus #1 R R Focus #2"
+                                        << "Evening";
+    QTest::newRow("only rests") << "R R"
+                                << "x"
+                                << ""
+                                << "";
+    QTest::newRow("blank name") << "F"
+                                << "   "
+                                << "Focus #1"
+                                << "2024-03-07";
 }
 
 void TestTimerEditors::savingStripsEndRests() {
@@ -250,7 +271,8 @@ void TestTimerEditors::savingStripsEndRests() {
     int focus = 0;
     for (const QString& k : layout.split(' ')) {
         if (k == "F") {
-            start.segments.emplace_back(makeFocusWindow({"Focus #" + std::to_string(++focus), 20min, FeedbackMode::taunt, {}, {}}));
+            start.segments.emplace_back(
+                makeFocusWindow({"Focus #" + std::to_string(++focus), 20min, FeedbackMode::taunt, {}, {}}));
         } else {
             start.segments.emplace_back(makeRestInterval(5min));
         }
@@ -346,7 +368,8 @@ void TestTimerEditors::dragFromTheHandleReordersAndKeepsCards() {
     send(handle, QEvent::MouseMove, start + QPoint(0, -screen.card(4)->y() - 10), Qt::LeftButton);
     QCOMPARE(list->dragIndex(), 4);
     QCOMPARE(list->dropIndex(), 0);
-    if (qEnvironmentVariableIsSet("PESTREL_SHOT_DIR")) screen.grab().save(qEnvironmentVariable("PESTREL_SHOT_DIR") + "/stream_builder_drag.png");
+    if (qEnvironmentVariableIsSet("PESTREL_SHOT_DIR"))
+        screen.grab().save(qEnvironmentVariable("PESTREL_SHOT_DIR") + "/stream_builder_drag.png");
     send(handle, QEvent::MouseButtonRelease, start + QPoint(0, -screen.card(4)->y() - 10), Qt::NoButton);
     std::vector<int> ids;
     for (const auto& i : screen.items()) ids.push_back(i.id);
@@ -387,12 +410,13 @@ void TestTimerEditors::screenshots() {
     p.setColor(QPalette::Button, PRTheme::surfaceRaised);
     p.setColor(QPalette::ButtonText, PRTheme::textPrimary);
     QApplication::setPalette(p);
-    qApp->setStyleSheet("QDialog { background: #0E1116; } QLineEdit { background: #171B22; color: #F2F4F7;"
-                        " border: 1px solid #2A3140; border-radius: 8px; padding: 8px 10px; }"
-                        "QPushButton { color: #F2F4F7; background: #1E242E; border: none; border-radius: 8px;"
-                        " padding: 9px 16px; font-weight: 600; }"
-                        "QPushButton[role=\"primary\"] { background: #FFB02E; color: #1A1205; }"
-                        "QPushButton[role=\"destructive\"] { background: transparent; color: #E5484D; border: 1px solid #E5484D; }");
+    qApp->setStyleSheet(
+        "QDialog { background: #0E1116; } QLineEdit { background: #171B22; color: #F2F4F7;"
+        " border: 1px solid #2A3140; border-radius: 8px; padding: 8px 10px; }"
+        "QPushButton { color: #F2F4F7; background: #1E242E; border: none; border-radius: 8px;"
+        " padding: 9px 16px; font-weight: 600; }"
+        "QPushButton[role=\"primary\"] { background: #FFB02E; color: #1A1205; }"
+        "QPushButton[role=\"destructive\"] { background: transparent; color: #E5484D; border: 1px solid #E5484D; }");
     EditTimerScreenArgs editArgs;
     editArgs.window = makeFocusWindow({"Essay draft", 25min, FeedbackMode::encourage, "metronome", "chime"});
     editArgs.onDelete = [] {};

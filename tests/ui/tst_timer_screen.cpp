@@ -41,7 +41,8 @@ struct ScreenHarness {
         TimerScreenArgs args;
         args.store = store.get();
         args.audio = audio.get();
-        args.savedTimers = {SavedTimerEntry{makeFocusWindow({"Write the report", 25min, FeedbackMode::taunt, {}, {}}), {}}};
+        args.savedTimers = {
+            SavedTimerEntry{makeFocusWindow({"Write the report", 25min, FeedbackMode::taunt, {}, {}}), {}}};
         TimerScreenEnvironment env;
         env.clock = &clock;
         env.messenger = &pair.app();

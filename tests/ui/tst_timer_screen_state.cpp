@@ -53,7 +53,8 @@ void TestTimerScreenState::activeSelectionBuildsTheQuickStream() {
     QFETCH(int, restSeconds);
     QFETCH(QString, shape);
     TimerScreenArgs args;
-    args.savedTimers = {SavedTimerEntry{makeFocusWindow({"Essay", 25min, FeedbackMode::drill, "metronome", "horn"}), {}}};
+    args.savedTimers = {
+        SavedTimerEntry{makeFocusWindow({"Essay", 25min, FeedbackMode::drill, "metronome", "horn"}), {}}};
     args.idleFocusSeconds = 600;  // the quick stream's length wins over the timer's own
     args.idleRestSeconds = restSeconds;
     args.idleWindows = windows;
@@ -165,8 +166,8 @@ void TestTimerScreenState::alarmOfAFinishedSegmentSurvivesTheNextStart() {
     QFETCH(bool, answerLater);
     Harness h;
     auto first = makeFocusWindow({"A", 1s, FeedbackMode::taunt, {}, std::string("chime")});
-    auto stream = std::make_shared<const SessionStream>(
-        SessionStream{"two", {first, makeRestInterval(60s), window("B", 60s)}});
+    auto stream =
+        std::make_shared<const SessionStream>(SessionStream{"two", {first, makeRestInterval(60s), window("B", 60s)}});
     h.state->_restart(stream);
     h.log.holding = answerLater;
     h.run(1s);
@@ -264,9 +265,9 @@ void TestTimerScreenState::persistedDocumentHasEveryKeyInOrder() {
     const Json doc = f.result();
     QStringList keys;
     for (auto it = doc.begin(); it != doc.end(); ++it) keys << QString::fromStdString(it.key());
-    QCOMPARE(keys, (QStringList{"savedTimers", "savedStream", "idleFocusSeconds", "idleRestSeconds", "idleWindows",
-                                "thumbnailAccessRequested", "vol.master", "vol.tick", "vol.alarm", "vol.voice",
-                                "vol.sfx"}));
+    QCOMPARE(keys,
+             (QStringList{"savedTimers", "savedStream", "idleFocusSeconds", "idleRestSeconds", "idleWindows",
+                          "thumbnailAccessRequested", "vol.master", "vol.tick", "vol.alarm", "vol.voice", "vol.sfx"}));
     QCOMPARE(doc["idleFocusSeconds"].get<int>(), 1500);
     QCOMPARE(doc["idleRestSeconds"].get<int>(), 120);
     QCOMPARE(doc["idleWindows"].get<int>(), 2);

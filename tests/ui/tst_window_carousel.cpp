@@ -3,11 +3,11 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
-#include <QScrollBar>
 #include <QBuffer>
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -115,9 +115,7 @@ struct Fixture {
         }
         return ids;
     }
-    QAbstractButton* tile(std::int64_t id) const {
-        return qobject_cast<QAbstractButton*>(carousel->tileFor(id));
-    }
+    QAbstractButton* tile(std::int64_t id) const { return qobject_cast<QAbstractButton*>(carousel->tileFor(id)); }
     // The texts of the visible labels and buttons below `widget`.
     static QStringList texts(QWidget* widget) {
         QStringList out;
@@ -352,7 +350,8 @@ private slots:
         Fixture f(s, flag);
         QWidget* chip = f.carousel->findChild<QWidget*>("enablePreviews");
         QCOMPARE(chip->isVisible(), !before.isEmpty());
-        if (!before.isEmpty()) QVERIFY2(Fixture::texts(chip).contains(before), qPrintable(Fixture::texts(chip).join('|')));
+        if (!before.isEmpty())
+            QVERIFY2(Fixture::texts(chip).contains(before), qPrintable(Fixture::texts(chip).join('|')));
         if (before.isEmpty()) return;
 
         const int listed = f.script.listCalls;

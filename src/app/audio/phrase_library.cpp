@@ -54,13 +54,10 @@ const std::vector<std::string>& attentionEffects(FeedbackMode mode) {
         "drill", {"bassdrum.mp3", "bugle.ogg", "gong.mp3", "helicopter.mp3", "klaxon.ogg", "marching.mp3", "siren.mp3",
                   "snareroll.mp3", "startpistol.ogg", "thunder.mp3", "warhorn.mp3", "whistleblast.mp3"});
     switch (mode) {
-        case FeedbackMode::encourage:
-            return encourage;
-        case FeedbackMode::drill:
-            return drill;
-        case FeedbackMode::taunt:
-        case FeedbackMode::explicit_:
-            break;
+    case FeedbackMode::encourage: return encourage;
+    case FeedbackMode::drill: return drill;
+    case FeedbackMode::taunt:
+    case FeedbackMode::explicit_: break;
     }
     return taunt;
 }

@@ -18,11 +18,10 @@ DataBus::DataBus(QUrl endpoint) : endpoint_(std::move(endpoint)) {
     client_.setProxy(QNetworkProxy::NoProxy);
 }
 
-void DataBus::sendSessionComplete(const std::string& name, int scorePercent, int focusWindows,
-                                  Duration duration) {
+void DataBus::sendSessionComplete(const std::string& name, int scorePercent, int focusWindows, Duration duration) {
     std::string content = "Session completed: " + name + ", " + std::to_string(focusWindows) +
-                          (focusWindows == 1 ? " focus window, " : " focus windows, ") +
-                          std::to_string(scorePercent) + "% on-task";
+                          (focusWindows == 1 ? " focus window, " : " focus windows, ") + std::to_string(scorePercent) +
+                          "% on-task";
     nlohmann::ordered_json metadata = {
         {"name", name},
         {"scorePercent", scorePercent},

@@ -35,9 +35,8 @@ std::shared_ptr<const SessionStream> SessionStream::single(const FocusWindowRef&
 }
 
 int SessionStream::totalFocusWindows() const {
-    return static_cast<int>(std::count_if(segments.begin(), segments.end(), [](const Segment& s) {
-        return segmentKind(s) == SegmentKind::focus;
-    }));
+    return static_cast<int>(std::count_if(segments.begin(), segments.end(),
+                                          [](const Segment& s) { return segmentKind(s) == SegmentKind::focus; }));
 }
 
 }  // namespace pestrel

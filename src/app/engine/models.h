@@ -31,7 +31,7 @@ enum class FeedbackMode { taunt, encourage, drill, explicit_ };
 
 // Every mode in listing and cycling order.
 inline constexpr std::array<FeedbackMode, 4> kFeedbackModes = {FeedbackMode::taunt, FeedbackMode::encourage,
-                                                                FeedbackMode::drill, FeedbackMode::explicit_};
+                                                               FeedbackMode::drill, FeedbackMode::explicit_};
 
 // The mode's text form: "taunt", "encourage", "drill", "explicit".
 std::string_view feedbackModeName(FeedbackMode mode);

@@ -17,21 +17,18 @@ namespace {
 // other type.
 std::optional<std::string> optionalString(const EncodableValue& map, const char* key, bool& ok) {
     const EncodableValue* value = map.find(key);
-    if (value == nullptr || value->isNull())
-        return std::nullopt;
-    if (const std::string* text = value->asString())
-        return *text;
+    if (value == nullptr || value->isNull()) return std::nullopt;
+    if (const std::string* text = value->asString()) return *text;
     ok = false;
     return std::nullopt;
 }
 
 // The result of a successful reply; a failed future for an error reply or a method the host does not implement.
 EncodableValue resultOrThrow(const MethodResponse& response, const char* method) {
-    if (response.isError())
-        throw ChannelCallError(response.error);
+    if (response.isError()) throw ChannelCallError(response.error);
     if (response.isNotImplemented())
-        throw ChannelCallError(MethodError{kNotImplementedCode,
-                                           std::string(kMonitorChannelName) + " does not implement " + method, {}});
+        throw ChannelCallError(
+            MethodError{kNotImplementedCode, std::string(kMonitorChannelName) + " does not implement " + method, {}});
     return response.result;
 }
 
@@ -46,10 +43,8 @@ QFuture<bool> invokeBool(BinaryMessenger& messenger, const char* method) {
         .invokeMethod(method)
         .then(QtFuture::Launch::Sync, [method](const MethodResponse& response) {
             const EncodableValue result = resultOrThrow(response, method);
-            if (result.isNull())
-                return false;
-            if (const auto value = result.asBool())
-                return *value;
+            if (result.isNull()) return false;
+            if (const auto value = result.asBool()) return *value;
             throw badReply(method, result);
         });
 }
@@ -64,8 +59,7 @@ std::string WindowInfo::toString() const {
 }
 
 std::optional<WindowInfo> WindowInfo::fromEncodable(const EncodableValue& record) {
-    if (!record.isMap())
-        return std::nullopt;
+    if (!record.isMap()) return std::nullopt;
     const EncodableValue* windowId = record.find("windowId");
     const EncodableValue* ownerPid = record.find("ownerPid");
     const EncodableValue* ownerName = record.find("ownerName");
@@ -75,8 +69,7 @@ std::optional<WindowInfo> WindowInfo::fromEncodable(const EncodableValue& record
     bool ok = true;
     WindowInfo info{*windowId->asInt(), *ownerPid->asInt(), *ownerName->asString(),
                     optionalString(record, "bundleId", ok), optionalString(record, "title", ok)};
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     return info;
 }
 
@@ -84,10 +77,9 @@ std::size_t qHash(const WindowInfo& info, std::size_t seed) noexcept {
     const auto optionalText = [](const std::optional<std::string>& text) {
         return text ? QByteArrayView(text->data(), qsizetype(text->size())) : QByteArrayView();
     };
-    return qHashMulti(seed, info.windowId, info.ownerPid, QByteArrayView(info.ownerName.data(),
-                                                                         qsizetype(info.ownerName.size())),
-                      info.bundleId.has_value(), optionalText(info.bundleId), info.title.has_value(),
-                      optionalText(info.title));
+    return qHashMulti(
+        seed, info.windowId, info.ownerPid, QByteArrayView(info.ownerName.data(), qsizetype(info.ownerName.size())),
+        info.bundleId.has_value(), optionalText(info.bundleId), info.title.has_value(), optionalText(info.title));
 }
 
 ChannelCallError::ChannelCallError(MethodError error)
@@ -104,15 +96,12 @@ MonitorService::MonitorService(BinaryMessenger& messenger, Requests requests) : 
                 .then(QtFuture::Launch::Sync, [](const MethodResponse& response) {
                     const EncodableValue result = resultOrThrow(response, "listWindows");
                     std::vector<WindowInfo> windows;
-                    if (result.isNull())
-                        return windows;
+                    if (result.isNull()) return windows;
                     const EncodableList* records = result.asList();
-                    if (records == nullptr)
-                        throw badReply("listWindows", result);
+                    if (records == nullptr) throw badReply("listWindows", result);
                     for (const EncodableValue& record : *records) {
                         std::optional<WindowInfo> info = WindowInfo::fromEncodable(record);
-                        if (!info)
-                            throw badReply("listWindows", record);
+                        if (!info) throw badReply("listWindows", record);
                         windows.push_back(std::move(*info));
                     }
                     return windows;
@@ -125,10 +114,8 @@ MonitorService::MonitorService(BinaryMessenger& messenger, Requests requests) : 
                 .invokeMethod("windowThumbnail", EncodableMap{{"windowId", windowId}})
                 .then(QtFuture::Launch::Sync, [](const MethodResponse& response) -> std::optional<QByteArray> {
                     const EncodableValue result = resultOrThrow(response, "windowThumbnail");
-                    if (result.isNull())
-                        return std::nullopt;
-                    if (auto bytes = result.asQByteArray())
-                        return bytes;
+                    if (result.isNull()) return std::nullopt;
+                    if (auto bytes = result.asQByteArray()) return bytes;
                     throw badReply("windowThumbnail", result);
                 });
         };
@@ -148,8 +135,7 @@ MonitorService::~MonitorService() {
 }
 
 void MonitorService::setEnabled(bool enabled) {
-    if (enabled == enabled_)
-        return;
+    if (enabled == enabled_) return;
     enabled_ = enabled;
     _emitIfChanged();
 }
@@ -199,34 +185,25 @@ void MonitorService::dispose() {
 // Events that do not have the host's shape (not a map, a "windowId" that is not an integer, a "bundleId" that is
 // not a string) are passed over: they change nothing, and the next well-formed event is handled as usual.
 void MonitorService::_handleEvent(const EncodableValue& event) {
-    if (!event.isMap())
-        return;
+    if (!event.isMap()) return;
     const EncodableValue* windowId = event.find("windowId");
-    if (windowId != nullptr && !windowId->isNull() && !windowId->isInt())
-        return;
+    if (windowId != nullptr && !windowId->isNull() && !windowId->isInt()) return;
     bool ok = true;
     std::optional<std::string> bundleId = optionalString(event, "bundleId", ok);
-    if (!ok)
-        return;
+    if (!ok) return;
     last_ = FrontmostEvent{windowId != nullptr ? windowId->asInt() : std::nullopt, std::move(bundleId)};
     _emitIfChanged();
 }
 
 bool MonitorService::computeOnTask(const std::optional<FrontmostEvent>& last, const WindowSelection& selection) {
-    if (!last)
-        return true;
-    if (last->bundleId == kAppId)
-        return true;
-    if (selection.empty())
-        return true;
-    if (!last->windowId)
-        return false;
-    const auto entry = std::find_if(selection.begin(), selection.end(),
-                                    [&](const auto& e) { return e.first == *last->windowId; });
-    if (entry == selection.end())
-        return false;
-    if (!entry->second)
-        return true;
+    if (!last) return true;
+    if (last->bundleId == kAppId) return true;
+    if (selection.empty()) return true;
+    if (!last->windowId) return false;
+    const auto entry =
+        std::find_if(selection.begin(), selection.end(), [&](const auto& e) { return e.first == *last->windowId; });
+    if (entry == selection.end()) return false;
+    if (!entry->second) return true;
     return entry->second == last->bundleId;
 }
 
@@ -235,11 +212,9 @@ bool MonitorService::_computeOnTask() const {
 }
 
 void MonitorService::_emitIfChanged() {
-    if (!enabled_)
-        return;
+    if (!enabled_) return;
     const bool onTask = _computeOnTask();
-    if (lastEmitted_ == onTask)
-        return;
+    if (lastEmitted_ == onTask) return;
     lastEmitted_ = onTask;
     onTaskController_.publish(onTask);
 }

@@ -2,8 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -26,7 +26,9 @@ namespace pestrel {
 
 namespace {
 
-std::int64_t wholeSeconds(Duration d) { return std::chrono::duration_cast<std::chrono::seconds>(d).count(); }
+std::int64_t wholeSeconds(Duration d) {
+    return std::chrono::duration_cast<std::chrono::seconds>(d).count();
+}
 
 int maxMinutesOf(Duration maxDuration) {
     return static_cast<int>(std::clamp<std::int64_t>(wholeSeconds(maxDuration) / 60, 1, 90));
@@ -35,7 +37,8 @@ int maxMinutesOf(Duration maxDuration) {
 QLabel* heading(const QString& text) {
     auto* l = new QLabel(text);
     l->setObjectName(QStringLiteral("heading"));
-    l->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; padding-top: 8px;").arg(PRTheme::textSecondary.name()));
+    l->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 600; padding-top: 8px;").arg(PRTheme::textSecondary.name()));
     return l;
 }
 
@@ -73,14 +76,18 @@ QString modeTitle(FeedbackMode mode) {
     return {};
 }
 
-QString _formatDurationLabel(Duration d) { return _formatMinutesLabel(d); }
+QString _formatDurationLabel(Duration d) {
+    return _formatMinutesLabel(d);
+}
 
 Duration EditTimerScreen::_clampDuration(Duration d, Duration maximum) {
     if (d < std::chrono::seconds(60)) return std::chrono::seconds(60);
     return std::min(d, maximum);
 }
 
-QString EditTimerScreen::_seedDurationInput(Duration d) { return _seedMinutesInput(d); }
+QString EditTimerScreen::_seedDurationInput(Duration d) {
+    return _seedMinutesInput(d);
+}
 
 std::optional<Duration> EditTimerScreen::_parseDurationInput(const QString& input) {
     static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
@@ -109,7 +116,9 @@ std::optional<Duration> EditTimerScreen::_parseDurationInput(const QString& inpu
 }
 
 EditTimerScreen::EditTimerScreen(EditTimerScreenArgs args, QWidget* parent)
-    : QWidget(parent), args_(std::move(args)), _maxMinutes(maxMinutesOf(args_.maxDuration)),
+    : QWidget(parent),
+      args_(std::move(args)),
+      _maxMinutes(maxMinutesOf(args_.maxDuration)),
       _duration(_clampDuration(args_.window ? args_.window->duration : std::chrono::minutes(20),
                                std::chrono::minutes(_maxMinutes))),
       _mode(args_.window ? args_.window->mode : FeedbackMode::taunt),
@@ -132,7 +141,8 @@ EditTimerScreen::EditTimerScreen(EditTimerScreenArgs args, QWidget* parent)
     auto* nameCaption = new QLabel(QStringLiteral("Timer name"));
     nameCaption->setStyleSheet(QStringLiteral("color: %1;").arg(PRTheme::textSecondary.name()));
     column->addWidget(nameCaption);
-    nameField_ = new QLineEdit(args_.window ? QString::fromStdString(args_.window->name) : QStringLiteral("Focus Session"));
+    nameField_ =
+        new QLineEdit(args_.window ? QString::fromStdString(args_.window->name) : QStringLiteral("Focus Session"));
     nameField_->setObjectName(QStringLiteral("timerNameField"));
     nameField_->setAccessibleName(QStringLiteral("Timer name"));
     connect(nameField_, &QLineEdit::textChanged, this, &EditTimerScreen::refresh);
@@ -147,10 +157,11 @@ EditTimerScreen::EditTimerScreen(EditTimerScreenArgs args, QWidget* parent)
     durationValue_->setObjectName(QStringLiteral("durationValue"));
     durationValue_->setFlat(true);
     durationValue_->setCursor(Qt::PointingHandCursor);
-    durationValue_->setStyleSheet(QStringLiteral("QPushButton#durationValue { background: transparent; font-weight: 700;"
-                                                 " font-size: 12pt; padding: 4px 8px; }"
-                                                 "QPushButton#durationValue:hover { background: %1; }")
-                                      .arg(PRTheme::surfaceRaised.name()));
+    durationValue_->setStyleSheet(
+        QStringLiteral("QPushButton#durationValue { background: transparent; font-weight: 700;"
+                       " font-size: 12pt; padding: 4px 8px; }"
+                       "QPushButton#durationValue:hover { background: %1; }")
+            .arg(PRTheme::surfaceRaised.name()));
     connect(durationValue_, &QPushButton::clicked, this, &EditTimerScreen::_editDurationByKeyboard);
     durationRow->addWidget(durationValue_);
     column->addSpacing(8);
@@ -227,7 +238,8 @@ QWidget* EditTimerScreen::_addRow(const QString& objectName, const QString& labe
 QWidget* EditTimerScreen::_buildModeRow(FeedbackMode mode) {
     const QString label = modeTitle(mode);
     return _addRow(
-        QStringLiteral("modeRow_") + QString::fromUtf8(feedbackModeName(mode)), label, QStringLiteral("Preview ") + label,
+        QStringLiteral("modeRow_") + QString::fromUtf8(feedbackModeName(mode)), label,
+        QStringLiteral("Preview ") + label,
         [this, mode] {
             if (args_.onPreviewPhrase) args_.onPreviewPhrase(mode);
         },
@@ -251,7 +263,8 @@ QWidget* EditTimerScreen::_buildSoundRow(const SoundOption& option, bool tick) {
 void EditTimerScreen::refresh() {
     const QString label = _formatDurationLabel(_duration);
     durationValue_->setText(label);
-    durationValue_->setAccessibleName(QStringLiteral("Duration, ") + label + QStringLiteral(". Tap to set exact value."));
+    durationValue_->setAccessibleName(QStringLiteral("Duration, ") + label +
+                                      QStringLiteral(". Tap to set exact value."));
     {
         const QSignalBlocker quiet(slider_);
         slider_->setValue(static_cast<int>(std::clamp<std::int64_t>(wholeSeconds(_duration) / 60, 1, _maxMinutes)));
@@ -271,7 +284,9 @@ void EditTimerScreen::refresh() {
     saveButton_->setOnPressed(_canSave() ? std::function<void()>([this] { _save(); }) : std::function<void()>());
 }
 
-bool EditTimerScreen::_canSave() const { return !nameField_->text().trimmed().isEmpty(); }
+bool EditTimerScreen::_canSave() const {
+    return !nameField_->text().trimmed().isEmpty();
+}
 
 void EditTimerScreen::_save() {
     const QString name = nameField_->text().trimmed();

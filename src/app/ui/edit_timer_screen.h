@@ -48,12 +48,12 @@ QString modeTitle(FeedbackMode mode);
 QString _formatDurationLabel(Duration d);
 
 struct EditTimerScreenArgs {
-    FocusWindowRef window;                                    // null: a new timer
-    std::function<void(FocusWindowRef)> onSave;               // receives the finished window
-    std::function<void()> onDelete;                           // empty: no Delete button
-    std::function<void(FeedbackMode)> onPreviewPhrase;        // plays a phrase of the mode
-    std::function<void(const std::string&)> onPreviewSound;   // plays a sound asset
-    Duration maxDuration = std::chrono::hours(24);            // longest allowed duration
+    FocusWindowRef window;                                   // null: a new timer
+    std::function<void(FocusWindowRef)> onSave;              // receives the finished window
+    std::function<void()> onDelete;                          // empty: no Delete button
+    std::function<void(FeedbackMode)> onPreviewPhrase;       // plays a phrase of the mode
+    std::function<void(const std::string&)> onPreviewSound;  // plays a sound asset
+    Duration maxDuration = std::chrono::hours(24);           // longest allowed duration
 };
 
 class EditTimerScreen final : public QWidget {

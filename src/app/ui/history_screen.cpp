@@ -66,7 +66,9 @@ void _deleteBackground(QPainter& painter, const QRect& rect) {
                        iconPixmap(IconKind::trash, Qt::white, size, painter.device()->devicePixelRatioF()));
 }
 
-QString scoreText(int percent) { return QString::number(percent) + QStringLiteral("%"); }
+QString scoreText(int percent) {
+    return QString::number(percent) + QStringLiteral("%");
+}
 
 }  // namespace
 
@@ -116,7 +118,9 @@ QSize TextButton::sizeHint() const {
     return {fontMetrics().horizontalAdvance(shown) + 4, fontMetrics().height() + 2};
 }
 
-QSize TextButton::minimumSizeHint() const { return {20, fontMetrics().height() + 2}; }
+QSize TextButton::minimumSizeHint() const {
+    return {20, fontMetrics().height() + 2};
+}
 
 void TextButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -167,9 +171,15 @@ QLineEdit* buildEditor(QWidget* editor, qreal pointSize, const QColor& color, in
 }  // namespace
 
 LeaderboardRow::LeaderboardRow(int rank, SessionEntry entry, const HistoryActions& actions, QWidget* parent)
-    : QWidget(parent), rank_(rank), entry_(std::move(entry)), actions_(actions),
-      rankLabel_(textLabel({}, PRTheme::accent, 16, QFont::Bold)), nameButton_(new TextButton),
-      labelButton_(new TextButton), nameEditor_(new QWidget), labelEditor_(new QWidget),
+    : QWidget(parent),
+      rank_(rank),
+      entry_(std::move(entry)),
+      actions_(actions),
+      rankLabel_(textLabel({}, PRTheme::accent, 16, QFont::Bold)),
+      nameButton_(new TextButton),
+      labelButton_(new TextButton),
+      nameEditor_(new QWidget),
+      labelEditor_(new QWidget),
       score_(textLabel({}, PRTheme::textPrimary, 15, QFont::Bold)),
       date_(textLabel({}, PRTheme::textSecondary, 12, QFont::Normal)) {
     auto* layout = new QHBoxLayout(this);
@@ -273,12 +283,16 @@ bool LeaderboardRow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void LeaderboardRow::paintEvent(QPaintEvent*) { paintCard(this, 12); }
+void LeaderboardRow::paintEvent(QPaintEvent*) {
+    paintCard(this, 12);
+}
 
 // ---- RecentRow ------------------------------------------------------------------------------------------------
 
 RecentRow::RecentRow(SessionEntry entry, QWidget* parent)
-    : QWidget(parent), entry_(std::move(entry)), name_(textLabel({}, PRTheme::textSecondary, 13, QFont::Normal)),
+    : QWidget(parent),
+      entry_(std::move(entry)),
+      name_(textLabel({}, PRTheme::textSecondary, 13, QFont::Normal)),
       score_(textLabel({}, PRTheme::textSecondary, 13, QFont::Normal)),
       date_(textLabel({}, PRTheme::textMuted, 12, QFont::Normal)) {
     auto* layout = new QHBoxLayout(this);
@@ -313,7 +327,10 @@ void RecentRow::paintEvent(QPaintEvent*) {
 // ---- HistoryScreen --------------------------------------------------------------------------------------------
 
 HistoryScreen::HistoryScreen(HistoryActions actions, QWidget* parent)
-    : QWidget(parent), actions_(std::move(actions)), scroll_(new QScrollArea), list_(new QWidget),
+    : QWidget(parent),
+      actions_(std::move(actions)),
+      scroll_(new QScrollArea),
+      list_(new QWidget),
       listLayout_(new QVBoxLayout(list_)),
       empty_(textLabel(QStringLiteral("No sessions yet \u2014 finish a focus session to get on the board."),
                        PRTheme::textSecondary, 16, QFont::Normal)),
@@ -463,7 +480,9 @@ void HistoryScreen::setEntries(std::vector<SessionEntry> entries) {
     scroll_->setVisible(!entries_.empty());
 }
 
-QStringList HistoryScreen::rowKeys() const { return order_; }
+QStringList HistoryScreen::rowKeys() const {
+    return order_;
+}
 
 SwipeToDismiss* HistoryScreen::row(const QString& key) const {
     auto it = rows_.find(key);

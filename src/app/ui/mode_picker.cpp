@@ -138,8 +138,8 @@ ModePicker::ModePicker(AudioService& audio, std::optional<FeedbackMode> current,
     for (const ModeInfo& info : modeInfos()) {
         const bool selected = current && *current == info.mode;
         const FeedbackMode mode = info.mode;
-        auto* card = new ModeCard(info, selected, [onPick, mode] { onPick(mode); },
-                                  [&audio, mode] { audio.previewPhrase(mode); });
+        auto* card = new ModeCard(
+            info, selected, [onPick, mode] { onPick(mode); }, [&audio, mode] { audio.previewPhrase(mode); });
         cards_.push_back(card);
         layout->addWidget(new PRSelectionBorder(card, selected, 12));
     }

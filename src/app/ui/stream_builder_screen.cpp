@@ -28,7 +28,9 @@ namespace pestrel {
 
 namespace {
 
-std::int64_t wholeMinutes(Duration d) { return std::chrono::duration_cast<std::chrono::minutes>(d).count(); }
+std::int64_t wholeMinutes(Duration d) {
+    return std::chrono::duration_cast<std::chrono::minutes>(d).count();
+}
 
 QLabel* dragHandle(int size, const QColor& color) {
     auto* handle = new QLabel;
@@ -85,8 +87,9 @@ public:
         column->setSpacing(4);
         nameStack_ = new QStackedLayout;
         name_ = linkButton(QStringLiteral("focusName"));
-        name_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; text-align: left; font-weight: 700;"
-                                            " font-size: 11pt; padding: 2px 4px; }"));
+        name_->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; text-align: left; font-weight: 700;"
+                           " font-size: 11pt; padding: 2px 4px; }"));
         connect(name_, &QPushButton::clicked, this, [this] { startEditing(); });
         nameStack_->addWidget(name_);
         auto* editor = new QWidget;
@@ -196,7 +199,8 @@ public:
         : maxMinutes_(maxMinutes), onReschedule_(std::move(onReschedule)) {
         setObjectName(QStringLiteral("restCard_%1").arg(id));
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("#%1 { background: rgba(23, 27, 34, 0.55); border-radius: 12px; }").arg(objectName()));
+        setStyleSheet(
+            QStringLiteral("#%1 { background: rgba(23, 27, 34, 0.55); border-radius: 12px; }").arg(objectName()));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 2, 8, 2);
         row->setSpacing(6);
@@ -257,15 +261,17 @@ void _showDurationDialog(QWidget* parent, std::int64_t initialMinutes, int maxMi
     layout->addWidget(slider);
     dialog->setContent(content);
     dialog->addButton(QStringLiteral("Cancel"), QVariant());
-    dialog->addActionButton(QStringLiteral("Save"), [dialog, slider] { dialog->finishWith(slider->value()); },
-                            ModalDialog::ButtonRole::primary);
+    dialog->addActionButton(
+        QStringLiteral("Save"), [dialog, slider] { dialog->finishWith(slider->value()); },
+        ModalDialog::ButtonRole::primary);
     dialog->present([done = std::move(done)](std::optional<QVariant> result) {
         done(result && result->isValid() ? std::optional<int>(result->toInt()) : std::nullopt);
     });
 }
 
 StreamBuilderScreen::StreamBuilderScreen(StreamBuilderScreenArgs args, QWidget* parent)
-    : QWidget(parent), args_(std::move(args)),
+    : QWidget(parent),
+      args_(std::move(args)),
       _maxMinutes(static_cast<int>(std::clamp<std::int64_t>(wholeMinutes(args_.maxDuration), 1, 90))) {
     setObjectName(QStringLiteral("streamBuilderScreen"));
     setAutoFillBackground(true);
@@ -378,10 +384,12 @@ QWidget* StreamBuilderScreen::_buildCard(const SegmentItem& item) {
             p.setBrush(PRTheme::danger);
             p.drawRoundedRect(QRectF(rect), 12, 12);
             const int size = 20;
-            p.drawPixmap(rect.right() - 20 - size, rect.center().y() - size / 2, iconPixmap(IconKind::trash, Qt::white, size));
+            p.drawPixmap(rect.right() - 20 - size, rect.center().y() - size / 2,
+                         iconPixmap(IconKind::trash, Qt::white, size));
         },
         [](std::function<void(bool)> answer) { answer(true); }, [this, id] { _deleteItem(id); });
-    swipe->setObjectName(QString::fromLatin1(asFocusWindow(item.segment) ? "dismiss-focus-%1" : "dismiss-rest-%1").arg(id));
+    swipe->setObjectName(
+        QString::fromLatin1(asFocusWindow(item.segment) ? "dismiss-focus-%1" : "dismiss-rest-%1").arg(id));
     list_->setDragHandle(swipe, c->handle());
     return swipe;
 }
@@ -462,15 +470,19 @@ void StreamBuilderScreen::_rescheduleRest(int id, Duration duration) {
 }
 
 std::vector<Segment> StreamBuilderScreen::_strippedSegments() const {
-    auto first = std::find_if(_items.begin(), _items.end(), [](const SegmentItem& i) { return asFocusWindow(i.segment); });
-    auto last = std::find_if(_items.rbegin(), _items.rend(), [](const SegmentItem& i) { return asFocusWindow(i.segment); });
+    auto first =
+        std::find_if(_items.begin(), _items.end(), [](const SegmentItem& i) { return asFocusWindow(i.segment); });
+    auto last =
+        std::find_if(_items.rbegin(), _items.rend(), [](const SegmentItem& i) { return asFocusWindow(i.segment); });
     std::vector<Segment> segments;
     if (first == _items.end()) return segments;
     for (auto it = first; it != last.base(); ++it) segments.push_back(it->segment);
     return segments;
 }
 
-bool StreamBuilderScreen::_canSave() const { return !_strippedSegments().empty(); }
+bool StreamBuilderScreen::_canSave() const {
+    return !_strippedSegments().empty();
+}
 
 void StreamBuilderScreen::_save() {
     std::vector<Segment> segments = _strippedSegments();

@@ -24,12 +24,12 @@ class PRPrimaryButton;
 class ReorderableList;
 
 struct StreamBuilderScreenArgs {
-    SessionStreamRef stream;                              // null: start empty
-    std::function<void(SessionStreamRef)> onSave;         // receives the finished stream
-    std::function<void()> onDiscard;                      // leaves without saving (also the back arrow)
-    std::function<void(FeedbackMode)> onPreviewPhrase;    // plays a phrase of the mode
-    Duration maxDuration = std::chrono::hours(24);        // longest allowed segment
-    std::function<QDate()> today;                         // empty: the system's local date
+    SessionStreamRef stream;                            // null: start empty
+    std::function<void(SessionStreamRef)> onSave;       // receives the finished stream
+    std::function<void()> onDiscard;                    // leaves without saving (also the back arrow)
+    std::function<void(FeedbackMode)> onPreviewPhrase;  // plays a phrase of the mode
+    Duration maxDuration = std::chrono::hours(24);      // longest allowed segment
+    std::function<QDate()> today;                       // empty: the system's local date
 };
 
 // The minutes dialog of the builder's cards: `initial` clamped to 1..maxMinutes, a slider of whole minutes,

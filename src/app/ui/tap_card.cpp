@@ -22,9 +22,13 @@ void TapCard::setSelectedState(bool selected) {
     setChecked(selected);
 }
 
-QSize TapCard::sizeHint() const { return layout() ? layout()->sizeHint() : QSize(40, 40); }
+QSize TapCard::sizeHint() const {
+    return layout() ? layout()->sizeHint() : QSize(40, 40);
+}
 
-QSize TapCard::minimumSizeHint() const { return layout() ? layout()->minimumSize() : QSize(40, 40); }
+QSize TapCard::minimumSizeHint() const {
+    return layout() ? layout()->minimumSize() : QSize(40, 40);
+}
 
 void TapCard::paintEvent(QPaintEvent*) {
     QPainter p(this);

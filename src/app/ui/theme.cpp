@@ -31,8 +31,7 @@ public:
     static FocusHighlight& instance() {
         static auto* highlight = [] {
             auto* h = new FocusHighlight;
-            if (QCoreApplication* app = QCoreApplication::instance())
-                app->installEventFilter(h);
+            if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(h);
             return h;
         }();
         return *highlight;
@@ -61,11 +60,9 @@ protected:
 
 private:
     void setKeyboard(bool keyboard) {
-        if (keyboard == keyboard_)
-            return;
+        if (keyboard == keyboard_) return;
         keyboard_ = keyboard;
-        if (QWidget* focused = QApplication::focusWidget())
-            focused->update();
+        if (QWidget* focused = QApplication::focusWidget()) focused->update();
     }
 
     bool keyboard_ = false;
@@ -94,8 +91,7 @@ QPainterPath roundedPath(QRectF rect, qreal radius, qreal inset) {
 
 // Strokes a line of `side` just inside `rect` shrunk by `inset`.
 void strokeInside(QPainter& painter, QRectF rect, qreal radius, qreal inset, const BorderSide& side) {
-    if (side.width <= 0 || side.color.alpha() == 0)
-        return;
+    if (side.width <= 0 || side.color.alpha() == 0) return;
     const qreal half = side.width / 2.0;
     painter.setPen(QPen(side.color, side.width));
     painter.setBrush(Qt::NoBrush);
@@ -160,8 +156,7 @@ bool PRTheme::desktopAnimationsOff() {
         const QSettings ini(config + QLatin1Char('/') + QLatin1String(toolkit) + QStringLiteral("/settings.ini"),
                             QSettings::IniFormat);
         const QVariant value = ini.value(QStringLiteral("Settings/gtk-enable-animations"));
-        if (!value.isValid())
-            continue;
+        if (!value.isValid()) continue;
         const QString text = value.toString().trimmed().toLower();
         return text == QLatin1String("false") || text == QLatin1String("0") || text == QLatin1String("no") ||
                text == QLatin1String("off");
@@ -183,8 +178,7 @@ qreal CountdownStyle::advance(const QString& text) const {
     const QFontMetricsF metrics(font);
     const qreal cell = digitCellWidth();
     qreal width = 0;
-    for (const QChar c : text)
-        width += c.isDigit() ? cell : metrics.horizontalAdvance(c);
+    for (const QChar c : text) width += c.isDigit() ? cell : metrics.horizontalAdvance(c);
     return width;
 }
 
@@ -216,15 +210,13 @@ CountdownStyle prCountdownStyle(FeedbackMode mode) {
 
 // --- PRControl -----------------------------------------------------------------------------------------------------
 
-PRControl::PRControl(const QString& label, std::function<void()> onPressed, QWidget* parent)
-    : QAbstractButton(parent) {
+PRControl::PRControl(const QString& label, std::function<void()> onPressed, QWidget* parent) : QAbstractButton(parent) {
     FocusHighlight::instance();
     setText(label);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (onPressed_)
-            onPressed_();
+        if (onPressed_) onPressed_();
     });
     setOnPressed(std::move(onPressed));
 }
@@ -273,7 +265,8 @@ void PRControl::paintEvent(QPaintEvent* /*event*/) {
     const QRect content = rect().marginsRemoved(l.padding);
     int x = content.left() + std::max(0, (content.width() - contentWidth) / 2);
     if (hasIcon) {
-        const QPixmap pixmap = icon().pixmap(iconSize(), devicePixelRatioF(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        const QPixmap pixmap =
+            icon().pixmap(iconSize(), devicePixelRatioF(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
         painter.drawPixmap(QPoint(x, rect().center().y() - iconSize().height() / 2 + 1), pixmap);
         x += iconSize().width() + 8;
     }
@@ -313,8 +306,7 @@ ControlLook PRPrimaryButton::look() const {
     l.text = isEnabled() ? PRTheme::onAccent : withOpacity(PRTheme::onAccent, 0.60);
     l.border = PRTheme::focusRingSide(this);
     // The accent ring on an accent fill would vanish: a dark hairline inside it keeps the focus visible.
-    if (l.border.width > 0)
-        l.separator = BorderSide{PRTheme::onAccent, 1};
+    if (l.border.width > 0) l.separator = BorderSide{PRTheme::onAccent, 1};
     return l;
 }
 
@@ -411,8 +403,7 @@ PRSelectionBorder::PRSelectionBorder(QWidget* child, bool selected, int radius, 
 }
 
 void PRSelectionBorder::setSelected(bool selected) {
-    if (selected == selected_)
-        return;
+    if (selected == selected_) return;
     selected_ = selected;
     animation_->stop();
     const qreal target = selected ? 1.0 : 0.0;
@@ -439,8 +430,7 @@ void PRSelectionBorder::paintEvent(QPaintEvent* /*event*/) {
 }
 
 bool PRSelectionBorder::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == child_ && event->type() == QEvent::Resize)
-        clipChild();
+    if (watched == child_ && event->type() == QEvent::Resize) clipChild();
     return QWidget::eventFilter(watched, event);
 }
 

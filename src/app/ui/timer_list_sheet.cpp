@@ -42,7 +42,9 @@ QLabel* icon(IconKind kind, const QColor& color, int size) {
 // A one-line label that cuts its text with an ellipsis instead of growing.
 class ElidedText final : public QLabel {
 public:
-    explicit ElidedText(const QString& text) : full_(text) { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); }
+    explicit ElidedText(const QString& text) : full_(text) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
     QSize minimumSizeHint() const override { return {20, fontMetrics().height()}; }
     QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_) + 4, fontMetrics().height()}; }
     QString fullText() const { return full_; }
@@ -59,8 +61,12 @@ private:
     QString full_;
 };
 
-QString tickLabel(const std::optional<std::string>& key) { return soundLabel(kTickOptions, key); }
-QString alarmLabel(const std::optional<std::string>& key) { return soundLabel(kAlarmOptions, key); }
+QString tickLabel(const std::optional<std::string>& key) {
+    return soundLabel(kTickOptions, key);
+}
+QString alarmLabel(const std::optional<std::string>& key) {
+    return soundLabel(kAlarmOptions, key);
+}
 
 }  // namespace
 
@@ -160,20 +166,23 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
         edit->setAutoRaise(true);
         edit->setIconSize(QSize(18, 18));
         edit->setIcon(makeIcon(IconKind::edit, PRTheme::textPrimary));
-        connect(edit, &QToolButton::clicked, this,
-                [choose, position] { choose(QVariantList{QStringLiteral("edit"), position}); });
+        connect(edit, &QToolButton::clicked, this, [choose, position] {
+            choose(QVariantList{QStringLiteral("edit"), position});
+        });
         row->addWidget(edit);
         auto* frame = new PRSelectionBorder(inner, r.isActive, 12);
         auto* cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(0, 0, 0, 0);
         cardLayout->addWidget(frame);
-        connect(card, &TapCard::clicked, this,
-                [choose, position] { choose(QVariantList{QStringLiteral("pick"), position}); });
+        connect(card, &TapCard::clicked, this, [choose, position] {
+            choose(QVariantList{QStringLiteral("pick"), position});
+        });
         column->addWidget(card);
         column->addSpacing(8);
     }
     column->addSpacing(16);
-    auto* add = new PRPrimaryButton(QStringLiteral("New timer"), [choose] { choose(QVariantList{QStringLiteral("new")}); });
+    auto* add =
+        new PRPrimaryButton(QStringLiteral("New timer"), [choose] { choose(QVariantList{QStringLiteral("new")}); });
     add->setObjectName(QStringLiteral("newTimerButton"));
     add->setIcon(makeIcon(IconKind::add, PRTheme::onAccent, PRTheme::onAccent));
     add->setExpand(true);

@@ -22,13 +22,13 @@ struct TimerRow {
 };
 
 struct TimerListSheetArgs {
-    std::vector<TimerRow> rows;                 // in display order
-    std::function<void(int position)> onPick;   // a row was tapped
-    std::function<void(int position)> onEdit;   // a row's edit button was pressed
-    std::function<void()> onNew;                // "New timer"
-    std::optional<QString> streamName;          // the active saved stream's name
-    std::function<void()> onPickStream;         // the stream row was tapped
-    LocalDateTime now;                          // what the last-use labels count from
+    std::vector<TimerRow> rows;                // in display order
+    std::function<void(int position)> onPick;  // a row was tapped
+    std::function<void(int position)> onEdit;  // a row's edit button was pressed
+    std::function<void()> onNew;               // "New timer"
+    std::optional<QString> streamName;         // the active saved stream's name
+    std::function<void()> onPickStream;        // the stream row was tapped
+    LocalDateTime now;                         // what the last-use labels count from
 };
 
 // When a timer was last used, counted back from `now`: "Never", "Just now" (also for a time in the future),
@@ -39,7 +39,8 @@ QString _relativeLabel(const std::optional<LocalDateTime>& lastUsedAt, LocalDate
 class TimerListSheet final : public QWidget {
     Q_OBJECT
 public:
-    TimerListSheet(const TimerListSheetArgs& args, std::function<void(const QVariant&)> choose, QWidget* parent = nullptr);
+    TimerListSheet(const TimerListSheetArgs& args, std::function<void(const QVariant&)> choose,
+                   QWidget* parent = nullptr);
 };
 
 // Shows the sheet over `context`'s window; `closed` runs once it has closed (after any callback it called).

@@ -15,16 +15,15 @@
 #include "toolkit/binary_messenger.h"
 #include "toolkit/clock.h"
 #include "toolkit/modal_dialog.h"
+#include "toolkit/navigator.h"
 #include "toolkit/when_finished.h"
-#include "toolkit/navigator.h"
 #include "ui/edit_timer_screen.h"
-#include "ui/stream_builder_screen.h"
-#include "ui/timer_list_sheet.h"
-#include "ui/value_dialogs.h"
-#include "toolkit/navigator.h"
 #include "ui/history_screen.h"
 #include "ui/mode_picker.h"
 #include "ui/sound_settings_sheet.h"
+#include "ui/stream_builder_screen.h"
+#include "ui/timer_list_sheet.h"
+#include "ui/value_dialogs.h"
 
 namespace pestrel {
 
@@ -37,7 +36,9 @@ struct Overloaded : Fs... {
 template <class... Fs>
 Overloaded(Fs...) -> Overloaded<Fs...>;
 
-std::int64_t wholeSeconds(Duration d) { return std::chrono::duration_cast<std::chrono::seconds>(d).count(); }
+std::int64_t wholeSeconds(Duration d) {
+    return std::chrono::duration_cast<std::chrono::seconds>(d).count();
+}
 
 }  // namespace
 
@@ -71,7 +72,9 @@ TimerScreenState::TimerScreenState(TimerScreenArgs args, TimerScreenEnvironment 
       _tickAsset(_tickAssetPath(std::nullopt)),
       _alarmAsset("audio/alarm/bell.mp3") {}
 
-TimerScreenState::~TimerScreenState() { dispose(); }
+TimerScreenState::~TimerScreenState() {
+    dispose();
+}
 
 void TimerScreenState::initState() {
     if (!messenger_) {
@@ -85,8 +88,9 @@ void TimerScreenState::initState() {
     _savedTimers = args_.savedTimers;
     if (_savedTimers.empty()) _savedTimers.push_back(SavedTimerEntry{defaultTimerWindow(), std::nullopt});
     _savedStream = args_.savedStream;
-    _idleFocusLength = args_.idleFocusSeconds ? Duration(std::chrono::seconds(*args_.idleFocusSeconds))
-                                              : _savedTimers[static_cast<std::size_t>(_activeTimerIndex)].window->duration;
+    _idleFocusLength = args_.idleFocusSeconds
+                           ? Duration(std::chrono::seconds(*args_.idleFocusSeconds))
+                           : _savedTimers[static_cast<std::size_t>(_activeTimerIndex)].window->duration;
     _idleRestLength = std::chrono::seconds(args_.idleRestSeconds.value_or(300));
     _idleWindows = static_cast<int>(args_.idleWindows.value_or(1));
     _taskListener = _monitor->onTask().listen([this](bool onTask) { _onMonitorTaskChanged(onTask); });
@@ -110,22 +114,34 @@ void TimerScreenState::dispose() {
 // ---------------------------------------------------------------------------------------------------------------
 // Derived state
 
-EngineState TimerScreenState::engineState() const { return _engine ? _engine->state() : EngineState::idle; }
+EngineState TimerScreenState::engineState() const {
+    return _engine ? _engine->state() : EngineState::idle;
+}
 
 bool TimerScreenState::_isActive() const {
     const EngineState s = engineState();
     return s == EngineState::runningFocus || s == EngineState::runningRest || s == EngineState::paused;
 }
 
-bool TimerScreenState::_isIdle() const { return engineState() == EngineState::idle; }
+bool TimerScreenState::_isIdle() const {
+    return engineState() == EngineState::idle;
+}
 
-EngineProgress TimerScreenState::progress() const { return _engine ? _engine->progress() : EngineProgress{}; }
+EngineProgress TimerScreenState::progress() const {
+    return _engine ? _engine->progress() : EngineProgress{};
+}
 
-bool TimerScreenState::showsOnTask() const { return !_monitor || !_monitor->enabled() || _monitor->isOnTask(); }
+bool TimerScreenState::showsOnTask() const {
+    return !_monitor || !_monitor->enabled() || _monitor->isOnTask();
+}
 
-bool TimerScreenState::hasSelectedWindows() const { return _monitor && !_monitor->selectedWindows().empty(); }
+bool TimerScreenState::hasSelectedWindows() const {
+    return _monitor && !_monitor->selectedWindows().empty();
+}
 
-bool TimerScreenState::tickerRunning() const { return _ticker && _ticker->isActive(); }
+bool TimerScreenState::tickerRunning() const {
+    return _ticker && _ticker->isActive();
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Selection and loading
@@ -137,7 +153,8 @@ SessionStreamRef TimerScreenState::_currentSavedSelection() const {
     if (_idleWindows <= 1) return SessionStream::single(w);
     SessionStream stream{t.name, {}};
     for (int i = 0; i < _idleWindows; ++i) {
-        if (i > 0 && _idleRestLength > Duration::zero()) stream.segments.emplace_back(makeRestInterval(_idleRestLength));
+        if (i > 0 && _idleRestLength > Duration::zero())
+            stream.segments.emplace_back(makeRestInterval(_idleRestLength));
         stream.segments.emplace_back(w);
     }
     return std::make_shared<const SessionStream>(std::move(stream));
@@ -214,9 +231,13 @@ void TimerScreenState::_togglePause() {
     }
 }
 
-void TimerScreenState::_skip() { _engine->skipSegment(); }
+void TimerScreenState::_skip() {
+    _engine->skipSegment();
+}
 
-void TimerScreenState::_cancelTicker() { _ticker.reset(); }
+void TimerScreenState::_cancelTicker() {
+    _ticker.reset();
+}
 
 void TimerScreenState::_startTicker() {
     _cancelTicker();
@@ -251,67 +272,67 @@ void TimerScreenState::_syncMonitorEnabled() {
 }
 
 void TimerScreenState::_onEngineEvent(const EngineEvent& event) {
-    std::visit(
-        Overloaded{
-            [this](const SegmentStarted& e) {
-                const FocusWindowRef* w = asFocusWindow(_engine->stream().segments[static_cast<std::size_t>(e.index)]);
-                _segmentKind = e.kind;
-                _activeMode = e.mode;
-                if (e.mode) _displayMode = *e.mode;
-                _remaining = e.duration;
-                _segmentTotal = e.duration;
-                _setStateFromWindow(w ? w->get() : nullptr);
-                emit changed();
-                _audio->stopAlarm();
-                _maybeStartTick();
-                _scoreTracker.focusActive = e.kind == SegmentKind::focus;
-                if (e.kind == SegmentKind::focus) {
-                    _escalator.start(e.mode.value_or(FeedbackMode::taunt));
-                } else {
-                    _escalator.stop();
-                }
-                _syncMonitorEnabled();
-            },
-            [this](const TickUpdate& e) {
-                _remaining = e.remaining;
-                emit changed();
-            },
-            [this](const SegmentCompleted&) {
-                _audio->stopAlarm();
-                _audio->playAlarm(_alarmAsset);
-            },
-            [this](const EnginePaused&) {
-                _cancelTicker();
-                _audio->stopTick();
-                _escalator.stop();
-                _syncMonitorEnabled();
-                emit changed();
-            },
-            [this](const EngineAborted&) {
-                _cancelTicker();
-                _audio->stopTick();
-                _escalator.stop();
-                _syncMonitorEnabled();
-                emit changed();
-            },
-            [this](const EngineResumed&) {
-                _startTicker();
-                _maybeStartTick();
-                if (_segmentKind == SegmentKind::focus) _escalator.start(_activeMode.value_or(_displayMode));
-                _syncMonitorEnabled();
-                emit changed();
-            },
-            [this](const StreamCompleted&) {
-                _cancelTicker();
-                _audio->stopTick();
-                _escalator.stop();
-                _syncMonitorEnabled();
-                emit changed();
-                _completeSession();
-            },
-            [](const SegmentSkipped&) {},
-        },
-        event);
+    std::visit(Overloaded{
+                   [this](const SegmentStarted& e) {
+                       const FocusWindowRef* w =
+                           asFocusWindow(_engine->stream().segments[static_cast<std::size_t>(e.index)]);
+                       _segmentKind = e.kind;
+                       _activeMode = e.mode;
+                       if (e.mode) _displayMode = *e.mode;
+                       _remaining = e.duration;
+                       _segmentTotal = e.duration;
+                       _setStateFromWindow(w ? w->get() : nullptr);
+                       emit changed();
+                       _audio->stopAlarm();
+                       _maybeStartTick();
+                       _scoreTracker.focusActive = e.kind == SegmentKind::focus;
+                       if (e.kind == SegmentKind::focus) {
+                           _escalator.start(e.mode.value_or(FeedbackMode::taunt));
+                       } else {
+                           _escalator.stop();
+                       }
+                       _syncMonitorEnabled();
+                   },
+                   [this](const TickUpdate& e) {
+                       _remaining = e.remaining;
+                       emit changed();
+                   },
+                   [this](const SegmentCompleted&) {
+                       _audio->stopAlarm();
+                       _audio->playAlarm(_alarmAsset);
+                   },
+                   [this](const EnginePaused&) {
+                       _cancelTicker();
+                       _audio->stopTick();
+                       _escalator.stop();
+                       _syncMonitorEnabled();
+                       emit changed();
+                   },
+                   [this](const EngineAborted&) {
+                       _cancelTicker();
+                       _audio->stopTick();
+                       _escalator.stop();
+                       _syncMonitorEnabled();
+                       emit changed();
+                   },
+                   [this](const EngineResumed&) {
+                       _startTicker();
+                       _maybeStartTick();
+                       if (_segmentKind == SegmentKind::focus) _escalator.start(_activeMode.value_or(_displayMode));
+                       _syncMonitorEnabled();
+                       emit changed();
+                   },
+                   [this](const StreamCompleted&) {
+                       _cancelTicker();
+                       _audio->stopTick();
+                       _escalator.stop();
+                       _syncMonitorEnabled();
+                       emit changed();
+                       _completeSession();
+                   },
+                   [](const SegmentSkipped&) {},
+               },
+               event);
 }
 
 void TimerScreenState::_onEscalatorAction(const EscalatorAction& action) {
@@ -420,21 +441,19 @@ void TimerScreenState::_completeSession() {
     // completed session stays on screen.
     whenFinished(_store->addSession(record), this, [this, record](const QFuture<void>& added) {
         if (failed(added)) return;
-        whenFinished(_store->loadSessions(), this,
-                     [this, record](const QFuture<std::vector<SessionRecord>>& loaded) {
-                         if (failed(loaded)) return;
-                         std::optional<int> rank;
-                         const auto top = LocalStore::top10(loaded.result());
-                         for (std::size_t i = 0; i < top.size(); ++i) {
-                             if (top[i].id == record.id) {
-                                 rank = static_cast<int>(i) + 1;
-                                 break;
-                             }
-                         }
-                         _dataBus->sendSessionComplete(_sessionName, record.scorePercent, record.focusWindows,
-                                                       _focusElapsed);
-                         _showSessionCompleteDialog(record, rank);
-                     });
+        whenFinished(_store->loadSessions(), this, [this, record](const QFuture<std::vector<SessionRecord>>& loaded) {
+            if (failed(loaded)) return;
+            std::optional<int> rank;
+            const auto top = LocalStore::top10(loaded.result());
+            for (std::size_t i = 0; i < top.size(); ++i) {
+                if (top[i].id == record.id) {
+                    rank = static_cast<int>(i) + 1;
+                    break;
+                }
+            }
+            _dataBus->sendSessionComplete(_sessionName, record.scorePercent, record.focusWindows, _focusElapsed);
+            _showSessionCompleteDialog(record, rank);
+        });
     });
 }
 
@@ -446,12 +465,15 @@ void TimerScreenState::_showSessionCompleteDialog(const SessionRecord& record, s
     dialog->setObjectName(QStringLiteral("sessionCompleteDialog"));
     dialog->setMessage(text);
     QPointer<TimerScreenState> self(this);
-    dialog->addActionButton(QStringLiteral("Close"), [self, dialog] {
-        dialog->finishWith(QStringLiteral("close"));
-        if (!self) return;
-        self->_audio->stopAlarm();
-        self->_loadSession(self->_currentSavedSelection());
-    }, ModalDialog::ButtonRole::primary);
+    dialog->addActionButton(
+        QStringLiteral("Close"),
+        [self, dialog] {
+            dialog->finishWith(QStringLiteral("close"));
+            if (!self) return;
+            self->_audio->stopAlarm();
+            self->_loadSession(self->_currentSavedSelection());
+        },
+        ModalDialog::ButtonRole::primary);
     dialog->addActionButton(QStringLiteral("View History"), [self, dialog] {
         if (self) self->_audio->stopAlarm();
         dialog->finishWith(QStringLiteral("history"));
@@ -493,7 +515,8 @@ void whenStored(QObject* context, QFuture<T> future, F then) {
 }  // namespace
 
 HistoryScreenLoader::HistoryScreenLoader(LocalStore& store, QWidget* parent)
-    : QWidget(parent), store_(store),
+    : QWidget(parent),
+      store_(store),
       screen_(new HistoryScreen({[this](const std::string& id, const std::string& name) { _rename(id, name); },
                                  [this](const std::string& id, const std::string& label) { _relabel(id, label); },
                                  [this](const std::string& id) { _delete(id); }},
@@ -523,13 +546,13 @@ void HistoryScreenLoader::_delete(const std::string& id) {
     whenStored(this, store_.deleteSession(id), [this] { _reload(); });
 }
 
-void HistoryScreenLoader::_update(const std::string& id,
-                                  std::function<SessionRecord(const SessionRecord&)> change) {
-    whenStored(this, store_.loadSessions(), [this, id, change = std::move(change)](const std::vector<SessionRecord>& records) {
-        auto it = std::find_if(records.begin(), records.end(), [&](const SessionRecord& r) { return r.id == id; });
-        if (it == records.end()) return _reload();
-        whenStored(this, store_.updateSession(change(*it)), [this] { _reload(); });
-    });
+void HistoryScreenLoader::_update(const std::string& id, std::function<SessionRecord(const SessionRecord&)> change) {
+    whenStored(
+        this, store_.loadSessions(), [this, id, change = std::move(change)](const std::vector<SessionRecord>& records) {
+            auto it = std::find_if(records.begin(), records.end(), [&](const SessionRecord& r) { return r.id == id; });
+            if (it == records.end()) return _reload();
+            whenStored(this, store_.updateSession(change(*it)), [this] { _reload(); });
+        });
 }
 
 void HistoryScreenLoader::_rename(const std::string& id, const std::string& name) {
@@ -570,8 +593,8 @@ void TimerScreenState::_pickMode() {
 void TimerScreenState::_openSoundSettings() {
     if (!mounted()) return;
     QPointer<TimerScreenState> self(this);
-    const SoundLevels levels(_audio->masterVolume(), _audio->tickVolume(), _audio->alarmVolume(),
-                             _audio->voiceVolume(), _audio->sfxVolume());
+    const SoundLevels levels(_audio->masterVolume(), _audio->tickVolume(), _audio->alarmVolume(), _audio->voiceVolume(),
+                             _audio->sfxVolume());
     showSoundSettingsSheet(
         screen_, levels,
         [self](const SoundLevels& changed) {
@@ -631,7 +654,6 @@ QFuture<void> TimerScreenState::_persistSettings() {
                                     _audio->voiceVolume(), _audio->sfxVolume()};
     return _store->saveSettings(settingsToJson(document));
 }
-
 
 // ---------------------------------------------------------------------------------------------------------------
 // Saved timers and selection
@@ -722,11 +744,12 @@ void TimerScreenState::_editFocusDuration() {
 
 void TimerScreenState::_editRestDuration() {
     QPointer<TimerScreenState> self(this);
-    _pickDurationDialog(_idleRestLength, 60, 0, QStringLiteral("Rest between windows"), [self](std::optional<Duration> d) {
-        if (!self || !d) return;
-        self->_idleRestLength = *d;
-        self->_applyIdleEdit();
-    });
+    _pickDurationDialog(_idleRestLength, 60, 0, QStringLiteral("Rest between windows"),
+                        [self](std::optional<Duration> d) {
+                            if (!self || !d) return;
+                            self->_idleRestLength = *d;
+                            self->_applyIdleEdit();
+                        });
 }
 
 void TimerScreenState::_editWindowCount() {

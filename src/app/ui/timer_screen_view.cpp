@@ -52,8 +52,7 @@ protected:
         QPainter p(this);
         p.setPen(palette().color(QPalette::WindowText));
         p.setFont(font());
-        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
-                   fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(full_, Qt::ElideRight, width()));
     }
 
 private:
@@ -112,7 +111,9 @@ QRectF CountdownView::boxFor(QSizeF size, bool showHairline) {
     return {(size.width() - w) / 2, std::max<qreal>(0, (size.height() - h - reserved) / 2), w, h};
 }
 
-QRectF CountdownView::box() const { return boxFor(size(), hairline_); }
+QRectF CountdownView::box() const {
+    return boxFor(size(), hairline_);
+}
 
 void CountdownView::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -215,7 +216,8 @@ TimerScreen::TimerScreen(TimerScreenArgs args, TimerScreenEnvironment environmen
     testButton_->setText(QStringLiteral("1-min test"));
     testButton_->setToolTip(QString());
     testButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    testButton_->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 9pt; }").arg(PRTheme::textMuted.name()));
+    testButton_->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; font-size: 9pt; }").arg(PRTheme::textMuted.name()));
     connect(testButton_, &QToolButton::clicked, this, [this] { state_->_startOneMinuteTest(); });
     root->addWidget(testButton_, 0, Qt::AlignHCenter);
 
@@ -275,7 +277,8 @@ QWidget* TimerScreen::_buildTopBar() {
     overflowButton_->setMenu(menu);
     row->addWidget(overflowButton_);
 
-    modeBadge_ = new PRModeBadge(FeedbackMode::taunt, [this] { state_->_pickMode(); }, bar);
+    modeBadge_ = new PRModeBadge(
+        FeedbackMode::taunt, [this] { state_->_pickMode(); }, bar);
     modeBadge_->setObjectName(QStringLiteral("modeBadge"));
     row->addWidget(modeBadge_);
     return bar;
@@ -361,8 +364,9 @@ void TimerScreen::refresh() {
     }
 
     const Duration total = s.segmentTotal();
-    const double progress =
-        total.count() > 0 ? std::clamp(1.0 - static_cast<double>(s.remaining().count()) / total.count(), 0.0, 1.0) : 0.0;
+    const double progress = total.count() > 0
+                                ? std::clamp(1.0 - static_cast<double>(s.remaining().count()) / total.count(), 0.0, 1.0)
+                                : 0.0;
     countdown_->setValues(_formatDuration(s.remaining()), mode, progress, !idle);
 
     _refreshCarousel();
@@ -431,7 +435,8 @@ void TimerScreen::_refreshControls() {
     activeControls_->setVisible(!idle);
     // Runs on every tick: a control gets its action (or loses it) only when its enabled state changes.
     const auto enableIf = [](PRControl* control, bool enabled, std::function<void()> action) {
-        if (static_cast<bool>(control->onPressed()) != enabled) control->setOnPressed(enabled ? std::move(action) : std::function<void()>());
+        if (static_cast<bool>(control->onPressed()) != enabled)
+            control->setOnPressed(enabled ? std::move(action) : std::function<void()>());
     };
     if (idle) {
         const bool canStart = s.hasSelectedWindows();

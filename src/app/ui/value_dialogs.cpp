@@ -23,7 +23,9 @@ constexpr int kMaxCount = 20;
 // The largest number of seconds a duration can hold.
 constexpr std::int64_t kMaxSeconds = std::numeric_limits<std::int64_t>::max() / 1'000'000;
 
-std::int64_t wholeSeconds(Duration d) { return std::chrono::duration_cast<std::chrono::seconds>(d).count(); }
+std::int64_t wholeSeconds(Duration d) {
+    return std::chrono::duration_cast<std::chrono::seconds>(d).count();
+}
 
 // A whole decimal number with an optional sign, blanks around it allowed.
 std::optional<std::int64_t> parseWhole(const QString& text, bool* tooLarge = nullptr) {
@@ -84,7 +86,9 @@ QLineEdit* makeField(const QString& text, const QString& accessibleName) {
 }
 
 // A result of "Cancel" (an empty value) counts as none, like a dismissal.
-bool hasValue(const std::optional<QVariant>& result) { return result && result->isValid(); }
+bool hasValue(const std::optional<QVariant>& result) {
+    return result && result->isValid();
+}
 
 }  // namespace
 
@@ -143,12 +147,13 @@ QSlider* makeAccentSlider(int minimum, int maximum, int value, const QString& ac
     slider->setPageStep(1);
     slider->setValue(value);
     slider->setMinimumWidth(260);
-    slider->setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
-        "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
-        "QSlider::handle:horizontal { background: %2; width: 18px; height: 18px; margin: -7px 0; border-radius: 9px; }"
-        "QSlider::handle:horizontal:focus { border: 2px solid %3; }")
-                              .arg(PRTheme::outline.name(), PRTheme::accent.name(), PRTheme::textPrimary.name()));
+    slider->setStyleSheet(
+        QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
+                       "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
+                       "QSlider::handle:horizontal { background: %2; width: 18px; height: 18px; margin: -7px 0; "
+                       "border-radius: 9px; }"
+                       "QSlider::handle:horizontal:focus { border: 2px solid %3; }")
+            .arg(PRTheme::outline.name(), PRTheme::accent.name(), PRTheme::textPrimary.name()));
     return slider;
 }
 
@@ -177,9 +182,10 @@ void pickDurationDialog(QWidget* parent, Duration initial, int maxMinutes, int m
     });
     dialog->setContent(column({value, slider}));
     dialog->addButton(QStringLiteral("Cancel"), QVariant());
-    dialog->addActionButton(QStringLiteral("Save"), [dialog, working] {
-        dialog->finishWith(QVariant::fromValue<qint64>(working->count()));
-    }, ModalDialog::ButtonRole::primary);
+    dialog->addActionButton(
+        QStringLiteral("Save"),
+        [dialog, working] { dialog->finishWith(QVariant::fromValue<qint64>(working->count())); },
+        ModalDialog::ButtonRole::primary);
     dialog->present([done = std::move(done)](std::optional<QVariant> result) {
         done(hasValue(result) ? std::optional<Duration>(Duration(result->toLongLong())) : std::nullopt);
     });
@@ -238,8 +244,8 @@ void pickIntDialog(QWidget* parent, int current, CountResult done) {
     });
     dialog->setContent(column({value, slider}));
     dialog->addButton(QStringLiteral("Cancel"), QVariant());
-    dialog->addActionButton(QStringLiteral("Save"), [dialog, working] { dialog->finishWith(*working); },
-                            ModalDialog::ButtonRole::primary);
+    dialog->addActionButton(
+        QStringLiteral("Save"), [dialog, working] { dialog->finishWith(*working); }, ModalDialog::ButtonRole::primary);
     dialog->present([done = std::move(done)](std::optional<QVariant> result) {
         done(hasValue(result) ? std::optional<int>(result->toInt()) : std::nullopt);
     });

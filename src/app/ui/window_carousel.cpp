@@ -32,13 +32,14 @@ constexpr int kCardPicture = WindowCarousel::kCardWidth - 2 * kCardPadding;  // 
 template <typename T, typename F>
 void whenAnswered(QObject* context, QFuture<T> future, F onAnswer) {
     auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, onAnswer = std::move(onAnswer)]() mutable {
-        watcher->deleteLater();
-        const QFuture<T> done = watcher->future();
-        std::optional<T> value;
-        if (!done.isCanceled() && done.resultCount() > 0) value = done.result();
-        onAnswer(std::move(value));
-    });
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                     [watcher, onAnswer = std::move(onAnswer)]() mutable {
+                         watcher->deleteLater();
+                         const QFuture<T> done = watcher->future();
+                         std::optional<T> value;
+                         if (!done.isCanceled() && done.resultCount() > 0) value = done.result();
+                         onAnswer(std::move(value));
+                     });
     watcher->setFuture(std::move(future));
 }
 
@@ -78,7 +79,8 @@ void paintCovering(QPainter& p, const QImage& image, const QRectF& target) {
 
 QString windowLabel(const WindowInfo& window) {
     QString label = QString::fromStdString(window.ownerName);
-    if (window.title && !window.title->empty()) label += QStringLiteral(" \u2014 ") + QString::fromStdString(*window.title);
+    if (window.title && !window.title->empty())
+        label += QStringLiteral(" \u2014 ") + QString::fromStdString(*window.title);
     return label;
 }
 
@@ -217,7 +219,8 @@ public:
             auto* layout = new QVBoxLayout(this);
             layout->addWidget(new Spinner, 0, Qt::AlignCenter);
         } else {
-            const int height = std::max(1, static_cast<int>(kCardPicture * static_cast<double>(image_.height()) / image_.width()));
+            const int height =
+                std::max(1, static_cast<int>(kCardPicture * static_cast<double>(image_.height()) / image_.width()));
             setFixedSize(kCardPicture, std::min(height, 3 * kCardPicture));
         }
     }
@@ -281,7 +284,9 @@ public:
                 auto* line = new QHBoxLayout;
                 line->setSpacing(6);
                 line->addWidget(makeIconLabel(IconKind::info, PRTheme::textSecondary, 16), 0, Qt::AlignTop);
-                line->addWidget(makeText(QStringLiteral("Granted \u2014 restart Pestrel to load previews"), PRTheme::textSecondary), 1);
+                line->addWidget(
+                    makeText(QStringLiteral("Granted \u2014 restart Pestrel to load previews"), PRTheme::textSecondary),
+                    1);
                 column->addLayout(line);
                 column->addWidget(makeLink(QStringLiteral("Try again"), values.onRequestAccess), 0, Qt::AlignLeft);
             } else {
@@ -410,11 +415,14 @@ bool WindowCarousel::_isSelected(std::int64_t windowId) const {
 }
 
 const WindowInfo* WindowCarousel::_windowById(std::int64_t windowId) const {
-    const auto it = std::find_if(windows_.begin(), windows_.end(), [&](const WindowInfo& w) { return w.windowId == windowId; });
+    const auto it =
+        std::find_if(windows_.begin(), windows_.end(), [&](const WindowInfo& w) { return w.windowId == windowId; });
     return it == windows_.end() ? nullptr : &*it;
 }
 
-QWidget* WindowCarousel::previewCard() const { return previewEntry_ ? previewEntry_->widget() : nullptr; }
+QWidget* WindowCarousel::previewCard() const {
+    return previewEntry_ ? previewEntry_->widget() : nullptr;
+}
 
 QWidget* WindowCarousel::tileFor(std::int64_t windowId) const {
     const auto it = tileKeys_.find(windowId);
@@ -519,8 +527,9 @@ void WindowCarousel::_redraw() {
         QPointer<QWidget>& key = tileKeys_[window.windowId];
         auto* tile = static_cast<WindowTile*>(key.data());
         if (!tile) {
-            tile = new WindowTile(window.windowId, [this](std::int64_t id) { _onHoverEnter(id); },
-                                  [this](std::int64_t id) { _onHoverExit(id); });
+            tile = new WindowTile(
+                window.windowId, [this](std::int64_t id) { _onHoverEnter(id); },
+                [this](std::int64_t id) { _onHoverExit(id); });
             const std::int64_t id = window.windowId;
             // A tap, a key or an accessibility toggle flips the check; redraws set it back in step with the
             // selection, which toggles nothing.
@@ -567,9 +576,13 @@ void WindowCarousel::_scheduleExitGrace() {
     exitGraceTimer_ = clock_->singleShot(kExitGrace, [this] { _dismissPreview(); });
 }
 
-void WindowCarousel::_onPreviewEnter() { exitGraceTimer_.reset(); }
+void WindowCarousel::_onPreviewEnter() {
+    exitGraceTimer_.reset();
+}
 
-void WindowCarousel::_onPreviewExit() { _dismissPreview(); }
+void WindowCarousel::_onPreviewExit() {
+    _dismissPreview();
+}
 
 void WindowCarousel::_dismissPreview() {
     hoverTimer_.reset();
@@ -600,7 +613,8 @@ void WindowCarousel::_showPreview(const WindowInfo& window) {
         values.thumbsAvailable = thumbsAvailable_;
         values.needsRestart = needsRestart_;
         values.onRequestAccess = [this] { _requestThumbnailAccess(); };
-        return new PreviewCard(std::move(values), [this] { _onPreviewEnter(); }, [this] { _onPreviewExit(); });
+        return new PreviewCard(
+            std::move(values), [this] { _onPreviewEnter(); }, [this] { _onPreviewExit(); });
     });
 }
 

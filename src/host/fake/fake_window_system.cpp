@@ -53,7 +53,9 @@ bool FakeWindowSystem::capturedOffCreatorThread() const {
     return !capturedOnCreator_;
 }
 
-void FakeWindowSystem::count(const std::string& method) { ++calls_[method]; }
+void FakeWindowSystem::count(const std::string& method) {
+    ++calls_[method];
+}
 
 std::vector<WindowEntry> FakeWindowSystem::onScreenWindows() {
     std::lock_guard lock(mutex_);
