@@ -12,6 +12,8 @@
 #include <limits>
 #include <map>
 
+#include "toolkit/core/continuation.h"
+
 namespace pestrel {
 
 namespace {
@@ -97,7 +99,8 @@ void MonitorPlugin::pollFrontmostWindow() {
     if (hasPolled_ && lastKey_ == key) return;
     hasPolled_ = true;
     lastKey_ = key;
-    eventSink_->success(EncodableMap{{"windowId", number}, {"bundleId", optionalString(app->bundleId)}});
+    eventSink_->success(
+        EncodableMap{{monitor_key::kWindowId, number}, {monitor_key::kBundleId, optionalString(app->bundleId)}});
 }
 
 std::string MonitorPlugin::windowKey(std::int64_t windowNumber, const std::optional<std::string>& bundleId) {
@@ -109,12 +112,12 @@ std::string MonitorPlugin::windowKey(std::int64_t windowNumber, const std::optio
 void MonitorPlugin::handleMethodCall(const std::shared_ptr<WindowSystem>& windowSystem, const MethodCall& call,
                                      const MethodResult& result) {
     const std::string& method = call.method;
-    if (method == "listWindows") {
+    if (method == monitor_method::kListWindows) {
         result.success(listWindows(*windowSystem));
-    } else if (method == "listRunningApps") {
+    } else if (method == monitor_method::kListRunningApps) {
         result.success(listRunningApps(*windowSystem));
-    } else if (method == "windowThumbnail") {
-        const EncodableValue* id = call.arguments.find("windowId");
+    } else if (method == monitor_method::kWindowThumbnail) {
+        const EncodableValue* id = call.arguments.find(monitor_key::kWindowId);
         if (!id || !id->isInt()) {
             result.error("bad_args", "windowThumbnail requires an Int windowId");
             return;
@@ -127,18 +130,19 @@ void MonitorPlugin::handleMethodCall(const std::shared_ptr<WindowSystem>& window
         const auto number = static_cast<std::uint32_t>(*id->asInt());
         // Asked here, on the UI thread: the permission queries are not meant for other threads.
         const bool captureAllowed = windowSystem->screenCaptureAllowed();
-        QtConcurrent::run([windowSystem, number, captureAllowed] {
-            return thumbnailPNG(*windowSystem, number, captureAllowed);
-        }).then(QCoreApplication::instance(), [result](const std::optional<QByteArray>& png) {
-            result.success(png ? EncodableValue::fromBytes(*png) : EncodableValue());
-        });
-    } else if (method == "thumbnailsAvailable") {
+        onFinished(QCoreApplication::instance(), QtConcurrent::run([windowSystem, number, captureAllowed] {
+                       return thumbnailPNG(*windowSystem, number, captureAllowed);
+                   }),
+                   [result](const std::optional<QByteArray>& png) {
+                       result.success(png ? EncodableValue::fromBytes(*png) : EncodableValue());
+                   });
+    } else if (method == monitor_method::kThumbnailsAvailable) {
         result.success(windowSystem->screenCaptureAllowed());
-    } else if (method == "requestThumbnailAccess") {
+    } else if (method == monitor_method::kRequestThumbnailAccess) {
         result.success(windowSystem->requestScreenCapture());
-    } else if (method == "accessibilityAvailable") {
+    } else if (method == monitor_method::kAccessibilityAvailable) {
         result.success(windowSystem->accessibilityTrusted());
-    } else if (method == "requestAccessibilityAccess") {
+    } else if (method == monitor_method::kRequestAccessibilityAccess) {
         result.success(windowSystem->requestAccessibilityTrust());
     } else {
         result.notImplemented();
@@ -179,11 +183,11 @@ EncodableList MonitorPlugin::listWindows(WindowSystem& windowSystem) {
             title = matchTitle(entry.bounds, cached->second, fallbackIndex);
         }
         records.emplace_back(EncodableMap{
-            {"windowId", *entry.number},
-            {"ownerPid", pid},
-            {"ownerName", validUtf8(*entry.ownerName)},
-            {"bundleId", optionalString(bundleId->second)},
-            {"title", optionalString(title)},
+            {monitor_key::kWindowId, *entry.number},
+            {monitor_key::kOwnerPid, pid},
+            {monitor_key::kOwnerName, validUtf8(*entry.ownerName)},
+            {monitor_key::kBundleId, optionalString(bundleId->second)},
+            {monitor_key::kTitle, optionalString(title)},
         });
     }
     return records;
@@ -228,7 +232,8 @@ EncodableList MonitorPlugin::listRunningApps(WindowSystem& windowSystem) {
     EncodableList list;
     list.reserve(records.size());
     for (auto& record : records) {
-        list.emplace_back(EncodableMap{{"bundleId", std::move(record.bundleId)}, {"name", std::move(record.name)}});
+        list.emplace_back(EncodableMap{{monitor_key::kBundleId, std::move(record.bundleId)},
+                                       {monitor_key::kName, std::move(record.name)}});
     }
     return list;
 }

@@ -8,8 +8,8 @@
 #include <set>
 
 #include "audio/phrase_library.h"
-#include "toolkit/audio_playback.h"
-#include "toolkit/fonts.h"
+#include "toolkit/playback/audio_playback.h"
+#include "ui/fonts.h"
 
 using namespace pestrel;
 

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "toolkit/fonts.h"
+#include "ui/fonts.h"
 #include "ui/theme.h"
 
 using namespace pestrel;

@@ -13,9 +13,9 @@
 #include "support/loopback_listener.h"
 #include "support/recording_player.h"
 #include "support/scripted_host.h"
-#include "toolkit/fonts.h"
+#include "ui/fonts.h"
 #include "ui/theme.h"
-#include "ui/timer_screen_view.h"
+#include "ui/timer_screen.h"
 
 using namespace pestrel;
 using namespace std::chrono_literals;
@@ -75,8 +75,8 @@ struct ScreenHarness {
         }
     }
     void shot(const QString& name) {
-        const QByteArray dir = qgetenv("PESTREL_SCREENSHOT_DIR");
-        if (!dir.isEmpty()) screen->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+        const QByteArray folder = qgetenv("PESTREL_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) screen->grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
     }
 };
 
