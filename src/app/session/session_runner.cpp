@@ -1,5 +1,7 @@
 #include "session/session_runner.h"
 
+#include <utility>
+
 #include "audio/audio_service.h"
 #include "audio/phrase_library.h"
 #include "bus/databus.h"
@@ -175,10 +177,14 @@ void SessionRunner::startTicker() {
 
 void SessionRunner::_tickerStep() {
     const Duration elapsed{stopwatch_.lap()};
+    inTickerStep_ = true;
     engine_->tick(elapsed);
+    inTickerStep_ = false;
     scoreTracker_.tick(elapsed);
     if (segmentKind_ == SegmentKind::focus) focusElapsed_ += elapsed;
     if (engineState() == EngineState::runningFocus) escalator_.tick(elapsed);
+    // The step that ends the stream counts as the session's last time before it is recorded.
+    if (std::exchange(completeAfterStep_, false)) complete();
 }
 
 void SessionRunner::maybeStartTick() {
@@ -246,7 +252,11 @@ void SessionRunner::onEngineEvent(const EngineEvent& event) {
                    },
                    [this](const StreamCompleted&) {
                        _halt();
-                       complete();
+                       if (inTickerStep_) {
+                           completeAfterStep_ = true;
+                       } else {
+                           complete();
+                       }
                    },
                    [](const SegmentSkipped&) {},
                },

@@ -136,6 +136,8 @@ private:
     SessionScoreTracker scoreTracker_;
     Duration focusElapsed_{0};
     int loadCount_ = 0;
+    bool inTickerStep_ = false;
+    bool completeAfterStep_ = false;
     bool disposed_ = false;
 };
 
