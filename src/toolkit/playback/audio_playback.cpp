@@ -26,7 +26,7 @@ QFuture<void> failed(const QString& why) {
 }  // namespace
 
 QString assetDirectory() {
-    const QString fromEnv = qEnvironmentVariable("PESTREL_ASSET_DIR");
+    QString fromEnv = qEnvironmentVariable("PESTREL_ASSET_DIR");
     if (!fromEnv.isEmpty()) return fromEnv;
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("assets"));
 }

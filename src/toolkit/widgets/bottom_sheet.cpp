@@ -179,11 +179,10 @@ bool BottomSheet::focusNextPrevChild(bool next) {
 }
 
 bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        layoutPanel();
-    } else if (watched == content_ && event->type() == QEvent::LayoutRequest) {
-        layoutPanel();
-    }
+    // The panel follows the window's size and its content's wishes.
+    const bool windowResized = watched == parentWidget() && event->type() == QEvent::Resize;
+    const bool contentChanged = watched == content_ && event->type() == QEvent::LayoutRequest;
+    if (windowResized || contentChanged) layoutPanel();
     return QWidget::eventFilter(watched, event);
 }
 
