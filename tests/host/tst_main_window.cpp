@@ -62,8 +62,8 @@ void TestMainWindow::windowOnTheDesktop() {
 
 void TestMainWindow::servicesForTheApp() {
     auto fake = std::make_shared<FakeWindowSystem>();
-    fake->setWindows({WindowEntry{5, 50, std::string("Five"), 0, {}}});
-    fake->setFrontmost(RunningApplication{50, std::string("org.example.Five"), std::string("Five"), true});
+    fake->setWindows({WindowEntry{5, 50, std::string("Five"), std::string("org.example.Five"), {}, 0, {}}});
+    fake->setFrontmost(FrontWindow{5, 50, std::string("org.example.Five")});
     MainWindow window(fake);
     QVERIFY(window.plugins().contains("MonitorPlugin"));
     QVERIFY(!window.plugins().registrarFor("MonitorPlugin"));  // one plug-in per key
@@ -94,7 +94,7 @@ void TestMainWindow::appShutsDownBeforeTheMessenger() {
     auto fake = std::make_shared<FakeWindowSystem>();
     auto window = std::make_unique<MainWindow>(fake);
     window->appView()->setRoot(new ListeningRoot(*window->appView()->messenger()));
-    QTRY_VERIFY(fake->calls("frontmostApplication") > 0);  // the listen reached the host
+    QTRY_VERIFY(fake->calls("frontmostWindow") > 0);  // the listen reached the host
     window.reset();  // the root cancels its subscription on a messenger that must still exist
     QTest::qWait(20);
 }
