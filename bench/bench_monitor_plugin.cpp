@@ -1,17 +1,22 @@
-// The monitor plug-in's answers (run under scripts/test-env): one watcher poll and one listWindows on the real X11
-// backend with 50 managed windows of this process, a thumbnail of a 1920 x 1080 window, and the channel codec
-// on a 100-window list.
+// The monitor plug-in's answers on the real X11 backend (run under scripts/test-env): a focus change from the
+// window manager's _NET_ACTIVE_WINDOW to the event reaching the app, one unchanged watcher poll, listWindows with
+// 50 windows of one process and of 50 processes, a thumbnail of a 1920 x 1080 window, and the channel codec on a
+// 100-window list.
 
 #include "host/main_window.h"
 #include "host/monitor_plugin.h"
+#include "host/x11/x11_window_system.h"
 
 #include <QApplication>
-#include <QPainter>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -21,7 +26,11 @@ using namespace pestrel;
 
 std::shared_ptr<WindowSystem> windowSystem;
 std::shared_ptr<MonitorPlugin> plugin;
+std::unique_ptr<EventSubscription> subscription;
+std::vector<std::unique_ptr<QWidget>> ownWindows;
+std::vector<std::unique_ptr<QProcess>> clients;
 std::uint32_t bigWindow = 0;
+constexpr int kWindows = 50;
 
 // A picture with detail everywhere, so scaling and encoding do real work.
 QImage detailedPicture(int w, int h) {
@@ -46,12 +55,87 @@ EncodableValue windowList(int count) {
     return list;
 }
 
-void BM_Poll(benchmark::State& state) {
-    for (auto _ : state) plugin->pollFrontmostWindow();
+std::size_t listedCount() {
+    return MonitorPlugin::listWindows(*windowSystem).size();
 }
-BENCHMARK(BM_Poll)->Unit(benchmark::kMillisecond);
 
+// Shows the 50 windows of this process, or 50 single-window client processes instead.
+bool arrange(bool ownProcess) {
+    for (auto& window : ownWindows) window->setVisible(ownProcess);
+    if (!ownProcess && clients.empty()) {
+        for (int i = 0; i < kWindows; ++i) {
+            auto client = std::make_unique<QProcess>();
+            client->start(QStringLiteral(PESTREL_X11_CLIENT_PATH),
+                          {QStringLiteral("--window"),
+                           QStringLiteral("class=BenchClient%1,title=Client window %1,at=%2+%3,size=300x200")
+                               .arg(i)
+                               .arg(20 + 10 * i)
+                               .arg(20 + 8 * i)});
+            client->closeWriteChannel();
+            clients.push_back(std::move(client));
+        }
+    }
+    for (auto& client : clients) {
+        if (ownProcess) {
+            client->kill();
+            client->waitForFinished(2000);
+        }
+    }
+    if (ownProcess) clients.clear();
+    // Until the window manager manages them all (and only them, besides the big window).
+    const std::size_t expected = kWindows + 1;
+    return QTest::qWaitFor([&] { return listedCount() == expected; }, 20000);
+}
+
+void BM_FocusChangeToApp(benchmark::State& state) {
+    // The window manager's part played by hand: _NET_ACTIVE_WINDOW set on the root, alternately naming two windows.
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 18, "_NET_ACTIVE_WINDOW"), nullptr);
+    const xcb_atom_t active = reply->atom;
+    std::free(reply);
+    const std::uint32_t windows[] = {static_cast<std::uint32_t>(ownWindows[0]->winId()),
+                                     static_cast<std::uint32_t>(ownWindows[1]->winId())};
+    std::int64_t received = 0;
+    QObject::connect(subscription.get(), &EventSubscription::event, subscription.get(),
+                     [&received](const EncodableValue& event) {
+                         if (const auto* id = event.find("windowId")) received = id->asInt().value_or(0);
+                     });
+    int next = 0;
+    for (auto _ : state) {
+        const std::uint32_t window = windows[next];
+        next = 1 - next;
+        QElapsedTimer timer;
+        timer.start();
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, active, XCB_ATOM_WINDOW, 32, 1, &window);
+        xcb_flush(c);
+        while (received != window) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+    QObject::disconnect(subscription.get(), &EventSubscription::event, subscription.get(), nullptr);
+    xcb_disconnect(c);
+}
+BENCHMARK(BM_FocusChangeToApp)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One poll with nothing changed: what the one-second safety net costs.
+void BM_UnchangedPoll(benchmark::State& state) {
+    plugin->pollFrontmostWindow();
+    const X11Statistics before = x11Statistics(*windowSystem);
+    for (auto _ : state) plugin->pollFrontmostWindow();
+    const X11Statistics after = x11Statistics(*windowSystem);
+    state.counters["round_trips"] = benchmark::Counter(static_cast<double>(after.roundTrips - before.roundTrips),
+                                                       benchmark::Counter::kAvgIterations);
+    state.counters["described"] = benchmark::Counter(
+        static_cast<double>(after.windowsDescribed - before.windowsDescribed), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_UnchangedPoll)->Unit(benchmark::kMicrosecond);
+
+// listWindows with 50 windows owned by one process (argument 1) or by 50 processes (argument 50).
 void BM_ListWindows(benchmark::State& state) {
+    if (!arrange(state.range(0) == 1)) {
+        state.SkipWithError("the window manager did not take the windows on");
+        return;
+    }
     std::size_t listed = 0;
     for (auto _ : state) {
         const EncodableList list = MonitorPlugin::listWindows(*windowSystem);
@@ -60,7 +144,7 @@ void BM_ListWindows(benchmark::State& state) {
     }
     state.counters["windows"] = static_cast<double>(listed);
 }
-BENCHMARK(BM_ListWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListWindows)->ArgName("processes")->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void BM_Thumbnail1920x1080Window(benchmark::State& state) {
     std::size_t bytes = 0;
@@ -98,25 +182,24 @@ int main(int argc, char** argv) {
     LocalMessengerPair messengers;
     plugin = MonitorPlugin::registerWith(messengers.host(), windowSystem);
 
-    std::vector<std::unique_ptr<QWidget>> windows;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < kWindows; ++i) {
         auto window = std::make_unique<QWidget>();
         window->setWindowTitle(QStringLiteral("Benchmark window %1").arg(i));
         window->setGeometry(10 + 12 * i, 10 + 9 * i, 320, 200);
         window->show();
-        windows.push_back(std::move(window));
+        ownWindows.push_back(std::move(window));
     }
     auto big = std::make_unique<QWidget>();
     big->setWindowTitle(QStringLiteral("Big"));
     big->setGeometry(0, 0, 1920, 1080);
     big->show();
     if (!QTest::qWaitForWindowExposed(big.get())) return 1;
-    QTest::qWait(1000);  // let the window manager take every window in
+    if (!QTest::qWaitFor([] { return listedCount() == kWindows + 1; }, 20000)) return 1;
     bigWindow = static_cast<std::uint32_t>(big->winId());
     big->activateWindow();
 
-    // A listener, so each poll does the full work (after the first it finds the same key and sends nothing).
-    auto subscription = EventChannel(messengers.app(), kFrontmostWindowChannel).listen();
+    // A listener, so polls and announcements do the full work (a poll that finds the same key sends nothing).
+    subscription = EventChannel(messengers.app(), kFrontmostWindowChannel).listen();
     QTest::qWait(100);
 
     benchmark::Initialize(&argc, argv);
@@ -124,5 +207,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     subscription.reset();
     plugin.reset();
+    for (auto& client : clients) client->kill();
     return 0;
 }

@@ -52,12 +52,22 @@ void TestMainWindow::windowOnTheDesktop() {
     QCOMPARE(window.size(), before);
 
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
-                                          QStringLiteral("WM_CLASS"), QStringLiteral("_NET_WM_NAME")});
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("WM_CLASS"),
+                 QStringLiteral("_NET_WM_NAME"), QStringLiteral("WM_NORMAL_HINTS")});
     QVERIFY(xprop.waitForFinished(5000));
     const QString properties = QString::fromUtf8(xprop.readAllStandardOutput());
     QVERIFY2(properties.contains(QStringLiteral(", \"%1\"").arg(QString::fromLatin1(kAppId))), qPrintable(properties));
     QVERIFY2(properties.contains(QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Pestrel\"")), qPrintable(properties));
+    // The window manager places the window (no position asked for), and it keeps the home screen whole.
+    QVERIFY2(!properties.contains(QStringLiteral("specified location")), qPrintable(properties));
+    QVERIFY2(properties.contains(QStringLiteral("program specified minimum size: %1 by %2")
+                                     .arg(MainWindow::kMinimumSize.width())
+                                     .arg(MainWindow::kMinimumSize.height())),
+             qPrintable(properties));
+    // Its title bar is on the screen.
+    QTRY_VERIFY(window.geometry().top() > window.frameGeometry().top());
+    QVERIFY(window.frameGeometry().top() >= 0);
 }
 
 void TestMainWindow::servicesForTheApp() {

@@ -576,8 +576,11 @@ void X11WindowSystem::refreshClientLists() {
 }
 
 void X11WindowSystem::describeClients() {
+    const bool listsChanged = listsStale_;
     refreshClientLists();
-    std::erase_if(cache_, [this](const auto& entry) { return !clientSet_.contains(entry.first); });
+    if (listsChanged) {
+        std::erase_if(cache_, [this](const auto& entry) { return !clientSet_.contains(entry.first); });
+    }
     std::vector<xcb_window_t> missing;
     for (const xcb_window_t window : mapping_) {
         if (!cache_.contains(window)) {
@@ -599,6 +602,9 @@ void X11WindowSystem::describeClients() {
         }
         // A change reported while the replies came in drops what was just read.
         processEvents(false);
+    }
+    if (!listsChanged && missing.empty()) {
+        return;  // nothing came or went
     }
     std::unordered_set<std::int32_t> pids;
     for (const auto& [window, description] : cache_) {
