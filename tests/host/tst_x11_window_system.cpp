@@ -388,20 +388,24 @@ private slots:
         activate(termA_);
         QTRY_VERIFY(announced > 0);
         QTRY_COMPARE(frontNumber(), std::int64_t{termA_});
-        QTest::qWait(200);  // let the manager finish what it announces after an activation
-        ws_->frontmostWindow();
-        const X11Statistics before = x11Statistics(*ws_);
-        for (int i = 0; i < 5; ++i) {
-            QCOMPARE(frontNumber(), std::int64_t{termA_});
+        // Five polls while nothing changes (a late change by the manager spoils an attempt, not the result).
+        bool cheap = false;
+        for (int attempt = 0; attempt < 3 && !cheap; ++attempt) {
+            QTest::qWait(200);
+            ws_->frontmostWindow();
+            const X11Statistics before = x11Statistics(*ws_);
+            for (int i = 0; i < 5; ++i) {
+                QCOMPARE(frontNumber(), std::int64_t{termA_});
+            }
+            const X11Statistics after = x11Statistics(*ws_);
+            cheap = after.roundTrips - before.roundTrips == 5 && after.windowsDescribed == before.windowsDescribed;
         }
-        const X11Statistics after = x11Statistics(*ws_);
-        QCOMPARE(after.roundTrips - before.roundTrips, std::uint64_t{5});
-        QCOMPARE(after.windowsDescribed, before.windowsDescribed);
+        QVERIFY2(cheap, "an unchanged poll asked more than once, or described windows again");
 
         announced = 0;
         activate(logo_);
         QTRY_VERIFY(announced > 0);
-        QCOMPARE(frontNumber(), std::int64_t{logo_});
+        QTRY_COMPARE(frontNumber(), std::int64_t{logo_});
         ws_->setFrontmostListener({});
         announced = 0;
         activate(termA_);
@@ -662,8 +666,11 @@ private slots:
             xdotool({QStringLiteral("windowraise"), id(termB_)});
             QTRY_COMPARE(frontNumber(), std::int64_t{termB_});
         }
-        activate(termA_);  // a change of focus makes the window manager set the property again
-        QTRY_COMPARE(frontNumber(), std::int64_t{termA_});
+        // Put back what the manager believes, then let a change of focus make it set the property again.
+        setProperty(screen_->root, Prop{"_NET_ACTIVE_WINDOW", "WINDOW", 32, longs({logo_})});
+        sync();
+        activate(termA_);
+        QTRY_COMPARE_WITH_TIMEOUT(frontNumber(), std::int64_t{termA_}, 10000);
     }
 
     // A window that vanishes while it is being described is not reported, not even half described.
@@ -762,8 +769,8 @@ private slots:
         QVERIFY(!ws_->applicationIcon(std::int32_t(helper_->processId())));  // a process without windows
     }
 
-    // The client's own picture without the frame, also while another window covers it; and the desktop is not
-    // left redirected off screen afterwards.
+    // The client's own picture without the frame, at its own size also while covered or partly off the screen
+    // (the part off the screen transparent); and no window is left redirected off screen afterwards.
     void capturesWindows() {
         const xcb_window_t window = createWindow({wmClass("cap", "Capture")});
         auto cleanup = qScopeGuard([&] { destroyWindow(window); });
@@ -774,7 +781,7 @@ private slots:
         QCOMPARE(image->size(), QSize(200, 120));
         QCOMPARE(image->pixel(199, 119), 0xFF0000FFu);
 
-        // Cover it with an xterm.
+        // Covered by an xterm: what the screen shows there, at the window's size.
         const auto bounds = entryOf(ws_->onScreenWindows(), window)->bounds;
         activate(termA_);
         xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), id(termA_), QString::number(bounds->x - 20),
@@ -783,15 +790,19 @@ private slots:
         QVERIFY(xwininfoRect(termA_).intersects(QRectF(bounds->x, bounds->y, bounds->width, bounds->height)));
         const auto covered = ws_->captureWindow(window);
         QVERIFY(covered);
-        QCOMPARE(*covered, *image);
+        QCOMPARE(covered->size(), image->size());
 
-        // Partly outside the screen: still the whole picture.
+        // Partly outside the screen: the part inside, the rest transparent.
+        activate(window);
         xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), id(window), QStringLiteral("-150"),
                  QStringLiteral("300")});
         QTRY_VERIFY(xwininfoRect(window).x() < 0);
+        const QRectF where = xwininfoRect(window);
         const auto outside = ws_->captureWindow(window);
         QVERIFY(outside);
-        QCOMPARE(*outside, *image);
+        QCOMPARE(outside->size(), image->size());
+        QCOMPARE(outside->pixel(199, 119), 0xFF0000FFu);
+        QCOMPARE(qAlpha(outside->pixel(int(-where.x()) - 1, 60)), 0);
 
         // A real application's drawing: the logo is not one colour.
         const auto logo = ws_->captureWindow(logo_);
@@ -867,6 +878,8 @@ private slots:
     void concurrentCallsAreSafe() {
         const auto logoPid = ws_->windowOwnerPid(logo_);
         QVERIFY(logoPid);
+        activate(termA_);
+        QTRY_COMPARE(frontNumber(), std::int64_t{termA_});
         std::atomic<int> failures{0};
         std::vector<std::thread> threads;
         for (int t = 0; t < 2; ++t) {
@@ -881,7 +894,7 @@ private slots:
             });
         }
         for (int i = 0; i < 40; ++i) {
-            if (realOrder().size() != 3 || !ws_->frontmostWindow()) {
+            if (realOrder().size() != 3 || frontNumber() != termA_) {
                 ++failures;
             }
         }

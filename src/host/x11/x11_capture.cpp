@@ -4,16 +4,15 @@
 
 #include <xcb/composite.h>
 #include <xcb/shm.h>
+#include <QPainter>
 #include <QRect>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <climits>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/ipc.h>
@@ -25,8 +24,6 @@ namespace {
 
 // Captures larger than this are refused rather than fetched.
 constexpr std::uint64_t kMaxCapturePixels = 64ull * 1024 * 1024;
-// How long a freshly redirected window's client gets to repaint the parts of it that were covered.
-constexpr std::chrono::milliseconds kRepaintGrace{30};
 
 std::map<xcb_visualid_t, PixelFormat> pixelFormats(const xcb_setup_t* setup) {
     std::map<xcb_visualid_t, PixelFormat> formats;
@@ -189,7 +186,10 @@ std::optional<QImage> WindowCapture::capture(xcb_window_t window) const {
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !geometry || !tree) {
         return std::nullopt;
     }
-    if (hasComposite_) {
+    // A compositing manager keeps every window's whole picture off screen already; without one, the window is
+    // read from the screen. (Redirecting it here would unrealize it for a moment: it would lose the keyboard focus
+    // if it had it, and the windows beneath would be exposed.)
+    if (hasComposite_ && compositorRuns()) {
         if (auto image = captureComposite(window, *geometry, tree->parent)) {
             return image;
         }
@@ -269,28 +269,6 @@ std::optional<QImage> WindowCapture::captureComposite(xcb_window_t window, const
         }
         parent = tree->parent;
     }
-    // One capture at a time: a second redirection of the same window by this connection would be refused.
-    const std::lock_guard lock(compositeMutex_);
-    // Without a compositing manager nothing keeps window contents off screen, and nothing should for longer than
-    // a capture: redirect this one window, give its client a moment to repaint what was covered, and undo it.
-    bool redirected = false;
-    if (!compositorRuns()) {
-        xcb_generic_error_t* error =
-            xcb_request_check(c, xcb_composite_redirect_window_checked(c, top, XCB_COMPOSITE_REDIRECT_AUTOMATIC));
-        if (error) {
-            std::free(error);
-            return std::nullopt;
-        }
-        redirected = true;
-        std::this_thread::sleep_for(kRepaintGrace);
-    }
-    const auto undo = [&] {
-        if (redirected) {
-            xcb_discard_reply(
-                c, xcb_composite_unredirect_window_checked(c, top, XCB_COMPOSITE_REDIRECT_AUTOMATIC).sequence);
-            xcb_flush(c);
-        }
-    };
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     const auto topGeometryCookie = xcb_get_geometry(c, top);
     const auto topAttributesCookie = xcb_get_window_attributes(c, top);
@@ -301,8 +279,7 @@ std::optional<QImage> WindowCapture::captureComposite(xcb_window_t window, const
     const auto offset = await(c, xcb_translate_coordinates_reply, offsetCookie);
     xcb_generic_error_t* nameError = xcb_request_check(c, nameCookie);
     if (nameError) {
-        std::free(nameError);
-        undo();
+        std::free(nameError);  // not redirected after all
         return std::nullopt;
     }
     std::optional<QImage> image;
@@ -315,15 +292,14 @@ std::optional<QImage> WindowCapture::captureComposite(xcb_window_t window, const
         image = readImage(pixmap, clientRect, topAttributes->visual);
     }
     xcb_discard_reply(c, xcb_free_pixmap_checked(c, pixmap).sequence);
-    undo();
     xcb_flush(c);
     return image;
 }
 std::optional<QImage> WindowCapture::captureDirect(xcb_window_t window, const xcb_get_geometry_reply_t& geometry,
                                                    xcb_visualid_t visual) const {
     xcb_connection_t* c = c_;
-    // Reading a window straight from the screen works only for its part inside the screen; covered parts show
-    // whatever covers them.
+    // Reading a window straight from the screen works only for its part inside the screen (the rest stays
+    // transparent); covered parts show whatever covers them.
     const auto rootCookie = xcb_get_geometry(c, root_);
     const auto originCookie = xcb_translate_coordinates(c, window, root_, 0, 0);
     const auto rootGeometry = await(c, xcb_get_geometry_reply, rootCookie);
@@ -331,9 +307,19 @@ std::optional<QImage> WindowCapture::captureDirect(xcb_window_t window, const xc
     if (!rootGeometry || !origin) {
         return std::nullopt;
     }
-    const QRect onScreen = QRect(origin->dst_x, origin->dst_y, geometry.width, geometry.height)
-                               .intersected(QRect(0, 0, rootGeometry->width, rootGeometry->height));
-    return readImage(window, onScreen.translated(-origin->dst_x, -origin->dst_y), visual);
+    const QRect whole(origin->dst_x, origin->dst_y, geometry.width, geometry.height);
+    const QRect onScreen = whole.intersected(QRect(0, 0, rootGeometry->width, rootGeometry->height));
+    auto part = readImage(window, onScreen.translated(-whole.topLeft()), visual);
+    if (!part || onScreen == whole) {
+        return part;
+    }
+    QImage image(whole.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(onScreen.topLeft() - whole.topLeft(), *part);
+    painter.end();
+    return image;
 }
 
 }  // namespace pestrel::x11

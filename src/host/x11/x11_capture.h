@@ -1,8 +1,8 @@
 #pragma once
 
-// Pictures of X11 windows: through the Composite extension for exactly the time one capture takes (so a covered
-// or partly off-screen window still captures whole and the desktop is left as it was), else straight from the
-// screen; pixels come through shared memory when the server can reach ours.
+// Pictures of X11 windows: the off-screen picture a compositing manager keeps (whole, even where covered or off
+// screen), else the window's part of the screen. Nothing is ever redirected: the desktop stays as it was. Pixels
+// come through shared memory when the server can reach ours.
 
 #include "host/x11/x11_properties.h"
 
@@ -11,7 +11,6 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace pestrel::x11 {
@@ -45,7 +44,6 @@ private:
     xcb_atom_t compositorSelection_ = XCB_ATOM_NONE;
     std::map<xcb_visualid_t, PixelFormat> formats_;
     bool hasComposite_ = false;
-    mutable std::mutex compositeMutex_;
     std::unique_ptr<SegmentPool> segments_;  // locks itself
 };
 

@@ -6,6 +6,7 @@
 
 #include <xcb/res.h>
 #include <xcb/xcb.h>
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QSocketNotifier>
 
@@ -225,6 +226,7 @@ private:
     std::vector<xcb_window_t> mapping_;      // _NET_CLIENT_LIST
     std::vector<xcb_window_t> frontToBack_;  // _NET_CLIENT_LIST_STACKING, top first, then what only mapping_ has
     std::unordered_set<xcb_window_t> clientSet_;
+    std::unordered_set<xcb_window_t> gone_;  // listed clients that could not be described, until the lists change
     bool listsStale_ = true;
     bool frontFromStacking_ = false;  // the last answer came from the stacking order, which then matters
     xcb_window_t lastFront_ = XCB_WINDOW_NONE;
@@ -259,6 +261,12 @@ X11WindowSystem::X11WindowSystem(xcb_connection_t* connection, int screenNumber,
     internAtoms();
     setUpResource();
     capture_ = std::make_unique<x11::WindowCapture>(background_, root_);
+    // Events are read as they come, so the server never holds a backlog for us and changes are announced at once.
+    // (Without an application object, as in a plain benchmark, they are read at the start of each call.)
+    if (QCoreApplication::instance() && !xcb_connection_has_error(c_)) {
+        notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c_), QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { processEvents(); });
+    }
 }
 
 X11WindowSystem::~X11WindowSystem() {
@@ -550,15 +558,6 @@ void X11WindowSystem::announce() {
 
 void X11WindowSystem::setFrontmostListener(std::function<void()> listener) {
     listener_ = std::move(listener);
-    announcePending_ = false;
-    if (!listener_) {
-        notifier_.reset();
-        return;
-    }
-    if (!notifier_ && usable()) {
-        notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c_), QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { processEvents(); });
-    }
 }
 
 void X11WindowSystem::refreshClientLists() {
@@ -570,6 +569,7 @@ void X11WindowSystem::refreshClientLists() {
     mapping_ = std::move(lists.mapping);
     frontToBack_ = std::move(lists.frontToBack);
     clientSet_ = std::unordered_set<xcb_window_t>(mapping_.begin(), mapping_.end());
+    gone_.clear();
     listsStale_ = false;
     // Replies may have brought events (one may even say the lists changed again).
     processEvents(false);
@@ -583,7 +583,7 @@ void X11WindowSystem::describeClients() {
     }
     std::vector<xcb_window_t> missing;
     for (const xcb_window_t window : mapping_) {
-        if (!cache_.contains(window)) {
+        if (!cache_.contains(window) && !gone_.contains(window)) {
             missing.push_back(window);
         }
     }
@@ -593,12 +593,14 @@ void X11WindowSystem::describeClients() {
         auto descriptions = describe(c_, missing, true);
         for (std::size_t i = 0; i < missing.size(); ++i) {
             selected_.insert(missing[i]);
-            if (descriptions[i]) {
-                if (descriptions[i]->pid) {
-                    identities_[*descriptions[i]->pid].current = false;
-                }
-                cache_[missing[i]] = std::move(*descriptions[i]);
+            if (!descriptions[i]) {
+                gone_.insert(missing[i]);  // the manager will drop it from its lists
+                continue;
             }
+            if (descriptions[i]->pid) {
+                identities_[*descriptions[i]->pid].current = false;
+            }
+            cache_[missing[i]] = std::move(*descriptions[i]);
         }
         // A change reported while the replies came in drops what was just read.
         processEvents(false);
