@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -71,7 +73,6 @@ bool arrange(bool ownProcess) {
                                .arg(i)
                                .arg(20 + 10 * i)
                                .arg(20 + 8 * i)});
-            client->closeWriteChannel();
             clients.push_back(std::move(client));
         }
     }
@@ -87,33 +88,103 @@ bool arrange(bool ownProcess) {
     return QTest::qWaitFor([&] { return listedCount() == expected; }, 20000);
 }
 
+// A display of the benchmark's own (a private Xvfb) on which the benchmark plays the window manager: it publishes
+// the client list and moves _NET_ACTIVE_WINDOW between two windows. A real manager under load decides when it
+// announces; this times only what follows the announcement.
+struct PrivateDisplay {
+    QProcess server;
+    QString name;
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    xcb_atom_t active = XCB_ATOM_NONE;
+    std::uint32_t windows[2] = {};
+
+    bool start() {
+        for (int n = 170; n < 190 && !c; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
+            name = QStringLiteral(":%1").arg(n);
+            server.start(QStringLiteral("Xvfb"),
+                         {name, QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
+                          QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("800x600x24")});
+            for (int i = 0; i < 100 && !c; ++i) {
+                QThread::msleep(50);
+                xcb_connection_t* tried = xcb_connect(name.toLatin1().constData(), nullptr);
+                if (!xcb_connection_has_error(tried))
+                    c = tried;
+                else
+                    xcb_disconnect(tried);
+            }
+            if (!c) server.kill();
+        }
+        if (!c) return false;
+        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        active = atom("_NET_ACTIVE_WINDOW");
+        for (std::uint32_t& window : windows) {
+            window = xcb_generate_id(c);
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 10, 10, 200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              XCB_COPY_FROM_PARENT, 0, nullptr);
+            const char wmClass[] = "bench\0BenchFocus";
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                                sizeof(wmClass), wmClass);
+            xcb_map_window(c, window);
+        }
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 32, 2, windows);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, active, XCB_ATOM_WINDOW, 32, 1, &windows[0]);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        return true;
+    }
+    xcb_atom_t atom(const char* text) {
+        auto* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(text)), text), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return result;
+    }
+    ~PrivateDisplay() {
+        if (c) xcb_disconnect(c);
+        server.kill();
+        server.waitForFinished(3000);
+    }
+};
+
 void BM_FocusChangeToApp(benchmark::State& state) {
-    // The window manager's part played by hand: _NET_ACTIVE_WINDOW set on the root, alternately naming two windows.
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 18, "_NET_ACTIVE_WINDOW"), nullptr);
-    const xcb_atom_t active = reply->atom;
-    std::free(reply);
-    const std::uint32_t windows[] = {static_cast<std::uint32_t>(ownWindows[0]->winId()),
-                                     static_cast<std::uint32_t>(ownWindows[1]->winId())};
+    PrivateDisplay display;
+    if (!display.start()) {
+        state.SkipWithError("no private X display");
+        return;
+    }
+    X11Options options;
+    options.display = display.name.toStdString();
+    std::shared_ptr<WindowSystem> system = createX11WindowSystem(std::move(options));
+    LocalMessengerPair messengers;
+    auto watcher = MonitorPlugin::registerWith(messengers.host(), system);
+    auto events = EventChannel(messengers.app(), kFrontmostWindowChannel).listen();
     std::int64_t received = 0;
-    QObject::connect(subscription.get(), &EventSubscription::event, subscription.get(),
-                     [&received](const EncodableValue& event) {
-                         if (const auto* id = event.find("windowId")) received = id->asInt().value_or(0);
-                     });
-    int next = 0;
+    QObject::connect(events.get(), &EventSubscription::event, events.get(), [&received](const EncodableValue& event) {
+        if (const auto* id = event.find("windowId")) received = id->asInt().value_or(0);
+    });
+    if (!QTest::qWaitFor([&] { return received == display.windows[0]; }, 5000)) {
+        state.SkipWithError("the first frontmost window never reached the app");
+        return;
+    }
+    int next = 1;
     for (auto _ : state) {
-        const std::uint32_t window = windows[next];
+        const std::uint32_t window = display.windows[next];
         next = 1 - next;
         QElapsedTimer timer;
         timer.start();
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, active, XCB_ATOM_WINDOW, 32, 1, &window);
-        xcb_flush(c);
-        while (received != window) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        xcb_change_property(display.c, XCB_PROP_MODE_REPLACE, display.root, display.active, XCB_ATOM_WINDOW, 32, 1,
+                            &window);
+        xcb_flush(display.c);
+        while (received != window && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (received != window) {
+            state.SkipWithError("the change never reached the app");
+            break;
+        }
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
-    QObject::disconnect(subscription.get(), &EventSubscription::event, subscription.get(), nullptr);
-    xcb_disconnect(c);
+    events.reset();
+    watcher.reset();
 }
 BENCHMARK(BM_FocusChangeToApp)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -207,6 +278,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     subscription.reset();
     plugin.reset();
+    windowSystem.reset();
     for (auto& client : clients) client->kill();
+    clients.clear();
+    ownWindows.clear();
     return 0;
 }
