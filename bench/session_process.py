@@ -22,15 +22,16 @@ def cpu_seconds(pid):
 
 
 def thread_cpu_seconds(pid):
-    """CPU seconds of each thread of the process, by thread id: (name, seconds)."""
+    """CPU seconds of each thread of the process, by thread id: (name, seconds). schedstat counts nanoseconds,
+    where stat counts 10 ms ticks, too coarse for a thread that works a few milliseconds a minute."""
     threads = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
-            with open(f"/proc/{pid}/task/{tid}/stat") as f:
-                head, tail = f.read().rsplit(")", 1)
-            fields = tail.split()
-            threads[tid] = (head.split("(", 1)[1], (int(fields[11]) + int(fields[12])) / TICKS)
-        except (FileNotFoundError, ProcessLookupError, IndexError):
+            with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                name = f.read().strip()
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                threads[tid] = (name, int(f.read().split()[0]) / 1e9)
+        except (FileNotFoundError, ProcessLookupError, IndexError, ValueError):
             pass
     return threads
 
