@@ -519,6 +519,41 @@ private slots:
         QCOMPARE(app->regular, regular);
     }
 
+    void readsTitles_data() {
+        QTest::addColumn<QList<Prop>>("props");
+        QTest::addColumn<QString>("title");  // null: none
+
+        const QString longTitle = QStringLiteral(u"Überlänge ") + QStringLiteral(u"ÄÖÜ✓").repeated(5000);
+        QTest::newRow("utf8") << QList<Prop>{utf8Name(QStringLiteral(u"Grüße, Ωmega ✓").toUtf8())}
+                              << QStringLiteral(u"Grüße, Ωmega ✓");
+        QTest::newRow("very long") << QList<Prop>{utf8Name(longTitle.toUtf8())} << longTitle;
+        QTest::newRow("invalid utf8") << QList<Prop>{utf8Name("bad\xff"
+                                                              "byte")}
+                                      << QStringLiteral(u"bad\uFFFDbyte");
+        QTest::newRow("latin1 WM_NAME") << QList<Prop>{Prop{"WM_NAME", "STRING", 8, "caf\xe9"}}
+                                        << QStringLiteral(u"café");
+        QTest::newRow("net name preferred")
+            << QList<Prop>{Prop{"WM_NAME", "STRING", 8, "old"}, utf8Name("new")} << "new";
+        QTest::newRow("net name of wrong type")
+            << QList<Prop>{Prop{"WM_NAME", "STRING", 8, "plain"}, Prop{"_NET_WM_NAME", "CARDINAL", 32, longs({7})}}
+            << "plain";
+        QTest::newRow("no name") << QList<Prop>{} << QString();
+    }
+    void readsTitles() {
+        QFETCH(QList<Prop>, props);
+        QFETCH(QString, title);
+        Client client({QStringLiteral("class=PestrelTitles,hidden")});
+        const std::uint32_t window = client.window(0);
+        xcb_delete_property(c_, window, atom("_NET_WM_NAME"));
+        xcb_delete_property(c_, window, XCB_ATOM_WM_NAME);
+        setProperties(window, props);
+        client.command(QStringLiteral("map 0"));
+        waitListed(window);
+        const auto entry = entryOf(ws_->onScreenWindows(), window);
+        QCOMPARE(entry->title.has_value(), !title.isNull());
+        QCOMPARE(QString::fromStdString(entry->title.value_or("")), title);
+    }
+
     // Every window of a process carries the process's one application id, in listings, in the frontmost window
     // and among running applications: the class of its oldest window that has one.
     void oneIdentityPerProcess_data() {
@@ -711,6 +746,8 @@ private slots:
         QTest::newRow("another machine") << QList<Prop>{pidProp(other), machineProp("elsewhere.example.org")} << false;
         QTest::newRow("machine not named") << QList<Prop>{pidProp(other)} << false;
         QTest::newRow("this machine, no pid") << QList<Prop>{machineProp(host)} << false;
+        QTest::newRow("pid zero") << QList<Prop>{pidProp(0), machineProp(host)} << false;
+        QTest::newRow("pid beyond int32") << QList<Prop>{pidProp(0x80000000u), machineProp(host)} << false;
     }
     void pidOfAnotherMachine() {
         QFETCH(QList<Prop>, props);
