@@ -142,15 +142,15 @@ class MultiWindowClient:
     """pestrel_x11_client with a picked window, a second window of another class and a dialog of the first."""
 
     def __init__(self, desktop):
-        specs = ["class=PestrelMatrixWork,instance=work,title=Matrix work,at=40+60,size=360x240",
+        plans = ["class=PestrelMatrixWork,instance=work,title=Matrix work,at=40+60,size=360x240",
                  "class=PestrelMatrixSide,instance=side,title=Matrix side,at=440+60,size=360x240",
                  "class=PestrelMatrixWork,instance=work,title=Matrix dialog,type=dialog,transient=0,"
                  "at=120+200,size=240x120,hidden"]
         args = [os.environ["PESTREL_X11_CLIENT"]]
-        for spec in specs:
-            args += ["--window", spec]
+        for plan in plans:
+            args += ["--window", plan]
         self.process = desktop.start(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.windows = [self.process.stdout.readline().strip() for _ in specs]
+        self.windows = [self.process.stdout.readline().strip() for _ in plans]
 
     def command(self, line):
         self.process.stdin.write(line + "\n")

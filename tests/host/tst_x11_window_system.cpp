@@ -81,23 +81,23 @@ QString hostName() {
     return QString::fromLatin1(name);
 }
 
-// A pestrel_x11_client process: its windows (as the window specs asked, in order) and its commands.
+// A pestrel_x11_client process: its windows (as the window plans asked, in order) and its commands.
 class Client final {
 public:
-    explicit Client(const QStringList& specs) {
+    explicit Client(const QStringList& plans) {
         QStringList args;
-        for (const QString& spec : specs) {
-            args << QStringLiteral("--window") << spec;
+        for (const QString& plan : plans) {
+            args << QStringLiteral("--window") << plan;
         }
         process_.start(QString::fromLocal8Bit(qgetenv("PESTREL_X11_CLIENT")), args);
         if (!process_.waitForStarted(5000)) {
             qFatal("cannot start pestrel_x11_client (PESTREL_X11_CLIENT)");
         }
-        while (windows_.size() < std::size_t(specs.size())) {
+        while (windows_.size() < std::size_t(plans.size())) {
             if (!process_.canReadLine() && !process_.waitForReadyRead(10000)) {
                 qFatal("pestrel_x11_client printed no window ids");
             }
-            while (process_.canReadLine() && windows_.size() < std::size_t(specs.size())) {
+            while (process_.canReadLine() && windows_.size() < std::size_t(plans.size())) {
                 windows_.push_back(process_.readLine().trimmed().toUInt());
             }
         }
@@ -557,7 +557,7 @@ private slots:
     // Every window of a process carries the process's one application id, in listings, in the frontmost window
     // and among running applications: the class of its oldest window that has one.
     void oneIdentityPerProcess_data() {
-        QTest::addColumn<QStringList>("specs");
+        QTest::addColumn<QStringList>("plans");
         QTest::addColumn<QString>("appId");
         QTest::newRow("two classes") << QStringList{QStringLiteral("class=PestrelOffice,title=Letter"),
                                                     QStringLiteral("class=PestrelSheets,title=Sums,at=420+80")}
@@ -568,10 +568,10 @@ private slots:
             << "PestrelIde";
     }
     void oneIdentityPerProcess() {
-        QFETCH(QStringList, specs);
+        QFETCH(QStringList, plans);
         QFETCH(QString, appId);
         const std::optional<std::string> expected = appId.toStdString();
-        Client client(specs);
+        Client client(plans);
         waitListed(client.window(0));
         waitListed(client.window(1));
         // Seen first from either window, by a fresh backend each time.
@@ -618,7 +618,7 @@ private slots:
     // A dialog or tool window that belongs to a window counts as that window; one that belongs to none stands
     // for itself, and a panel of an application stands for its front normal window.
     void transientsCountAsTheirOwner_data() {
-        QTest::addColumn<QStringList>("specs");
+        QTest::addColumn<QStringList>("plans");
         QTest::addColumn<int>("activated");
         QTest::addColumn<int>("expected");  // -1: nothing
         QTest::newRow("dialog of the main window")
@@ -642,11 +642,11 @@ private slots:
         QTest::newRow("panel only") << QStringList{QStringLiteral("class=PestrelOwner,type=utility")} << 0 << -1;
     }
     void transientsCountAsTheirOwner() {
-        QFETCH(QStringList, specs);
+        QFETCH(QStringList, plans);
         QFETCH(int, activated);
         QFETCH(int, expected);
-        Client client(specs);
-        for (int i = 0; i < specs.size(); ++i) {
+        Client client(plans);
+        for (int i = 0; i < plans.size(); ++i) {
             QTRY_VERIFY(ws_->captureWindow(client.window(std::size_t(i))).has_value());
         }
         activate(client.window(std::size_t(activated)));
@@ -789,12 +789,12 @@ private slots:
         QFETCH(QList<Prop>, second);
         QFETCH(int, side);
         QFETCH(unsigned, pixel);
-        QStringList specs{QStringLiteral("class=PestrelIcons,hidden")};
+        QStringList plans{QStringLiteral("class=PestrelIcons,hidden")};
         if (!second.isEmpty()) {
-            specs << QStringLiteral("class=PestrelIcons,hidden");
+            plans << QStringLiteral("class=PestrelIcons,hidden");
         }
-        Client client(specs);
-        for (int i = 0; i < specs.size(); ++i) {
+        Client client(plans);
+        for (int i = 0; i < plans.size(); ++i) {
             setProperties(client.window(std::size_t(i)), i == 0 ? first : second);
             client.command(QStringLiteral("map %1").arg(i));
             waitListed(client.window(std::size_t(i)));

@@ -1,9 +1,9 @@
 // pestrel_x11_client: a small real X11 client for tests and benchmarks, with as many top-level windows as asked,
 // each with exact properties, all in one process (as office suites and IDEs have).
 //
-//   pestrel_x11_client [--window SPEC]...
+//   pestrel_x11_client [--window PLAN]...
 //
-// SPEC is a comma-separated list of key=value: class=NAME (the WM_CLASS class; "class=" leaves WM_CLASS unset),
+// PLAN is a comma-separated list of key=value: class=NAME (the WM_CLASS class; "class=" leaves WM_CLASS unset),
 // instance=NAME, title=TEXT, type=normal|dialog|utility, transient=INDEX (WM_TRANSIENT_FOR the window given
 // earlier at that index), at=X+Y, size=WxH, hidden (created but not mapped). The client prints each window's id
 // in decimal, one a line, once all are created, then obeys lines on standard input:
@@ -27,7 +27,7 @@
 
 namespace {
 
-struct Spec {
+struct WindowPlan {
     std::string instance = "pestrel-client";
     std::string className = "PestrelClient";
     std::string title = "Pestrel test client";
@@ -75,8 +75,8 @@ void setTitle(xcb_window_t window, const std::string& title) {
     setText(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
 }
 
-Spec parse(const std::string& text) {
-    Spec spec;
+WindowPlan parse(const std::string& text) {
+    WindowPlan plan;
     std::stringstream stream(text);
     std::string item;
     while (std::getline(stream, item, ',')) {
@@ -84,36 +84,36 @@ Spec parse(const std::string& text) {
         const std::string key = item.substr(0, eq);
         const std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1);
         if (key == "class") {
-            spec.className = value;
+            plan.className = value;
         } else if (key == "instance") {
-            spec.instance = value;
+            plan.instance = value;
         } else if (key == "title") {
-            spec.title = value;
+            plan.title = value;
         } else if (key == "type") {
-            spec.type = value;
+            plan.type = value;
         } else if (key == "transient") {
-            spec.transient = std::atoi(value.c_str());
+            plan.transient = std::atoi(value.c_str());
         } else if (key == "at") {
-            std::sscanf(value.c_str(), "%d+%d", &spec.x, &spec.y);
+            std::sscanf(value.c_str(), "%d+%d", &plan.x, &plan.y);
         } else if (key == "size") {
-            std::sscanf(value.c_str(), "%dx%d", &spec.width, &spec.height);
+            std::sscanf(value.c_str(), "%dx%d", &plan.width, &plan.height);
         } else if (key == "hidden") {
-            spec.hidden = true;
+            plan.hidden = true;
         }
     }
-    return spec;
+    return plan;
 }
 
-xcb_window_t create(const Spec& spec, const std::vector<xcb_window_t>& earlier) {
+xcb_window_t create(const WindowPlan& plan, const std::vector<xcb_window_t>& earlier) {
     const xcb_window_t window = xcb_generate_id(c);
     const std::uint32_t values[] = {0x4477AA + static_cast<std::uint32_t>(earlier.size()) * 0x203040,
                                     XCB_EVENT_MASK_EXPOSURE};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, static_cast<std::int16_t>(spec.x),
-                      static_cast<std::int16_t>(spec.y), static_cast<std::uint16_t>(spec.width),
-                      static_cast<std::uint16_t>(spec.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, static_cast<std::int16_t>(plan.x),
+                      static_cast<std::int16_t>(plan.y), static_cast<std::uint16_t>(plan.width),
+                      static_cast<std::uint16_t>(plan.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-    setClass(window, spec.instance, spec.className);
-    setTitle(window, spec.title);
+    setClass(window, plan.instance, plan.className);
+    setTitle(window, plan.title);
     const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
     char host[256] = {};
@@ -125,26 +125,26 @@ xcb_window_t create(const Spec& spec, const std::vector<xcb_window_t>& earlier) 
     // WM_NORMAL_HINTS with a user-given position and size, so managers that place windows keep them.
     std::uint32_t sizeHints[18] = {};
     sizeHints[0] = 1 | 2;  // USPosition | USSize
-    sizeHints[1] = static_cast<std::uint32_t>(spec.x);
-    sizeHints[2] = static_cast<std::uint32_t>(spec.y);
-    sizeHints[3] = static_cast<std::uint32_t>(spec.width);
-    sizeHints[4] = static_cast<std::uint32_t>(spec.height);
+    sizeHints[1] = static_cast<std::uint32_t>(plan.x);
+    sizeHints[2] = static_cast<std::uint32_t>(plan.y);
+    sizeHints[3] = static_cast<std::uint32_t>(plan.width);
+    sizeHints[4] = static_cast<std::uint32_t>(plan.height);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
                         sizeHints);
-    if (!spec.type.empty()) {
-        std::string name = spec.type;
+    if (!plan.type.empty()) {
+        std::string name = plan.type;
         for (char& ch : name) {
             ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         }
         const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE_" + name);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
     }
-    if (spec.transient >= 0 && static_cast<std::size_t>(spec.transient) < earlier.size()) {
-        const xcb_window_t owner = earlier[static_cast<std::size_t>(spec.transient)];
+    if (plan.transient >= 0 && static_cast<std::size_t>(plan.transient) < earlier.size()) {
+        const xcb_window_t owner = earlier[static_cast<std::size_t>(plan.transient)];
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
                             &owner);
     }
-    if (!spec.hidden) {
+    if (!plan.hidden) {
         xcb_map_window(c, window);
     }
     return window;
@@ -169,18 +169,18 @@ int main(int argc, char** argv) {
     }
     screen = it.data;
 
-    std::vector<Spec> specs;
+    std::vector<WindowPlan> plans;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--window") == 0) {
-            specs.push_back(parse(argv[i + 1]));
+            plans.push_back(parse(argv[i + 1]));
         }
     }
-    if (specs.empty()) {
-        specs.push_back(Spec{});
+    if (plans.empty()) {
+        plans.push_back(WindowPlan{});
     }
     std::vector<xcb_window_t> windows;
-    for (const Spec& spec : specs) {
-        windows.push_back(create(spec, windows));
+    for (const WindowPlan& plan : plans) {
+        windows.push_back(create(plan, windows));
     }
     roundTrip();
     for (const xcb_window_t window : windows) {
@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
         } else if (verb == "destroy") {
             xcb_destroy_window(c, window);
         } else if (verb == "class") {
-            setClass(window, specs[index].instance, rest);
+            setClass(window, plans[index].instance, rest);
         } else if (verb == "title") {
             setTitle(window, rest);
         }
