@@ -29,6 +29,19 @@ encode() { # encode <wav> <target>
   mv -f "$tmp" "$2"
 }
 
+# encode_near_full_scale <wav normalised to -1 dBFS> <target>: encodes, and where the encoder pushed the decoded
+# peak to full scale (it clips in every player), lowers the level half a decibel at a time and encodes again.
+encode_near_full_scale() {
+  local try peak
+  for try in 1 2 3 4; do
+    encode "$1" "$2"
+    peak=$(sox "$2" -n stats 2>&1 | awk '/^Pk lev dB/ { print $4 }')
+    awk -v p="$peak" 'BEGIN { exit !(p < -0.2) }' && return 0
+    sox "$1" "$1.quieter.wav" gain -0.5 && mv -f "$1.quieter.wav" "$1"
+  done
+  die "$2 still peaks at $peak dBFS"
+}
+
 # Festival reads the texts from a Scheme string.
 scheme_string() {
   local s=${1//\\/\\\\}
@@ -94,7 +107,7 @@ phrases() {
       # shellcheck disable=SC2086  # effects are lists of sox arguments
       sox "$dir/${NUMS[$i]}.wav" -r 44100 -b 16 "$dir/v.wav" \
         silence 1 0.01 -50d reverse silence 1 0.01 -50d reverse pad 0.03 0.2 $effects $m_effects norm -1
-      encode "$dir/v.wav" "$out/phrase_${NUMS[$i]}_$name.mp3"
+      encode_near_full_scale "$dir/v.wav" "$out/phrase_${NUMS[$i]}_$name.mp3"
     done
   done <"$voices"
 }
@@ -112,7 +125,7 @@ sounds() {
     target="$out/${path#audio/}"
     mkdir -p "$(dirname "$target")"
     "$fn" "$WORK/$fn.wav"
-    encode "$WORK/$fn.wav" "$target"
+    encode_near_full_scale "$WORK/$fn.wav" "$target"
   done < <(sed -n 's/^#> //p' "$recipes")
 }
 

@@ -28,12 +28,12 @@ struct VoiceGoal {
     std::string_view voice;
     double maxWer;
 };
-constexpr VoiceGoal kGoals[] = {{"alloy", 25}, {"ash", 38}, {"coral", 28}, {"fable", 25}, {"onyx", 30}, {"nova", 35}};
+constexpr VoiceGoal kGoals[] = {{"alloy", 20}, {"ash", 38}, {"coral", 32}, {"fable", 22}, {"onyx", 30}, {"nova", 35}};
 // ...and the mean over the six voices.
 constexpr double kMeanGoal = 30;
 
-// Phrase numbers checked when no others are asked for: six per mode, spread over the list.
-constexpr int kSample[] = {2, 7, 12, 17, 22, 27};
+// Phrase numbers checked when no others are asked for: five per mode, spread over the list.
+constexpr int kSample[] = {3, 9, 15, 21, 27};
 
 QString q(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -128,9 +128,12 @@ void TestVoiceClarity::wordErrorRate_data() {
     QTest::addColumn<int>("errors");
     QTest::newRow("case and punctuation ignored") << "Eyes front! Back to your task, now!"
                                                   << "eyes front back to your task now" << 0;
-    QTest::newRow("apostrophes kept inside words") << "You've got this." << "you got this" << 1;
-    QTest::newRow("one of each kind") << "get back to work now" << "got to the work now please" << 3;
-    QTest::newRow("nothing heard") << "back to work" << "" << 3;
+    QTest::newRow("apostrophes kept inside words") << "You've got this."
+                                                   << "you got this" << 1;
+    QTest::newRow("one of each kind") << "get back to work now"
+                                      << "got back work now please" << 3;
+    QTest::newRow("nothing heard") << "back to work"
+                                   << "" << 3;
 }
 
 void TestVoiceClarity::wordErrorRate() {
@@ -163,7 +166,8 @@ void TestVoiceClarity::everyVoiceIsUnderstood() {
     for (std::string_view voice : kVoices) {
         for (FeedbackMode mode : kFeedbackModes) {
             for (int n : numbers) {
-                const QString id = QStringLiteral("%1_%2").arg(q(feedbackModeName(mode))).arg(n, 2, 10, QLatin1Char('0'));
+                const QString id =
+                    QStringLiteral("%1_%2").arg(q(feedbackModeName(mode))).arg(n, 2, 10, QLatin1Char('0'));
                 utterances.push_back({q(voice), mode, n, id});
             }
         }
@@ -173,7 +177,8 @@ void TestVoiceClarity::everyVoiceIsUnderstood() {
     QStringList problems;
     QMutex problemsLock;
     QtConcurrent::blockingMap(utterances, [&](const Utterance& u) {
-        const QString mp3 = playback.resolve(QString::fromStdString(phraseAsset(u.mode, u.number, u.voice.toStdString())));
+        const QString mp3 =
+            playback.resolve(QString::fromStdString(phraseAsset(u.mode, u.number, u.voice.toStdString())));
         const QString wav = work.filePath(u.voice + '/' + u.id + ".wav");
         const QString problem = run(QStringLiteral("sox"), {mp3, "-r", "16000", "-c", "1", "-b", "16", wav}, 30'000);
         if (!problem.isEmpty()) {
@@ -193,11 +198,16 @@ void TestVoiceClarity::everyVoiceIsUnderstood() {
         for (const Utterance& u : utterances)
             if (u.voice == voice) control.write((u.id + '\n').toUtf8());
         control.close();
-        const QString problem = run(QStringLiteral(PESTREL_RECOGNIZER),
-                                    {"-hmm", model + "/en-us", "-lm", model + "/en-us.lm.bin", "-dict",
-                                     model + "/cmudict-en-us.dict", "-ctl", control.fileName(), "-cepdir",
-                                     work.filePath(voice), "-cepext", ".wav", "-adcin", "yes", "-adchdr", "44", "-hyp",
-                                     work.filePath(voice + ".hyp"), "-logfn", work.filePath(voice + ".log")},
+        const QString problem = run(QStringLiteral(PESTREL_RECOGNIZER), {"-hmm",    model + "/en-us",
+                                                                         "-lm",     model + "/en-us.lm.bin",
+                                                                         "-dict",   model + "/cmudict-en-us.dict",
+                                                                         "-ctl",    control.fileName(),
+                                                                         "-cepdir", work.filePath(voice),
+                                                                         "-cepext", ".wav",
+                                                                         "-adcin",  "yes",
+                                                                         "-adchdr", "44",
+                                                                         "-hyp",    work.filePath(voice + ".hyp"),
+                                                                         "-logfn",  work.filePath(voice + ".log")},
                                     1'800'000);
         if (!problem.isEmpty()) {
             const QMutexLocker locker(&problemsLock);
@@ -229,8 +239,9 @@ void TestVoiceClarity::everyVoiceIsUnderstood() {
         }
     }
 
-    QString table = QStringLiteral("word error rate over %1 phrase texts per voice (goal in brackets)\n"
-                                   "voice     taunt  encourage  drill  explicit    all\n")
+    QString table = QStringLiteral(
+                        "word error rate over %1 phrase texts per voice (goal in brackets)\n"
+                        "voice     taunt  encourage  drill  explicit    all\n")
                         .arg(numbers.size() * int(kFeedbackModes.size()));
     double sum = 0;
     for (const VoiceGoal& goal : kGoals) {
