@@ -19,24 +19,28 @@ die() {
   exit 1
 }
 
+# Every file goes straight to its name: "cached" makes a whole entry under a temporary name, so a half-written file
+# is never seen.
 encode() { # encode <wav> <target>
-  local tmp="$2.part"
   case "$2" in
-    *.mp3) lame --quiet -V 5 "$1" "$tmp" ;;
-    *.ogg) oggenc --quiet -q 4 -o "$tmp" "$1" ;;
+    *.mp3) lame --quiet -V 5 "$1" "$2" ;;
+    *.ogg) oggenc --quiet -q 4 -o "$2" "$1" ;;
     *) die "no encoder for $2" ;;
   esac
-  mv -f "$tmp" "$2"
 }
 
 # encode_near_full_scale <wav normalised to -1 dBFS> <target>: encodes, and where the encoder pushed the decoded
 # peak to full scale (it clips in every player), lowers the level half a decibel at a time and encodes again.
+# Processes are dear here (four per phrase already), so the peak is read without awk.
 encode_near_full_scale() {
-  local try peak
+  local try stats peak hundredths
   for try in 1 2 3 4; do
     encode "$1" "$2"
-    peak=$(sox "$2" -n stats 2>&1 | awk '/^Pk lev dB/ { print $4 }')
-    awk -v p="$peak" 'BEGIN { exit !(p < -0.2) }' && return 0
+    stats=$(sox "$2" -n stats 2>&1)
+    [[ $stats =~ Pk\ lev\ dB\ +(-?)([0-9]+)\.([0-9]+) ]] || die "no peak level for $2"
+    peak="${BASH_REMATCH[1]}${BASH_REMATCH[2]}.${BASH_REMATCH[3]}"
+    hundredths=$((10#${BASH_REMATCH[2]}${BASH_REMATCH[3]}))
+    [ -n "${BASH_REMATCH[1]}" ] && [ "$hundredths" -gt 20 ] && return 0
     sox "$1" "$1.quieter.wav" gain -0.5 && mv -f "$1.quieter.wav" "$1"
   done
   die "$2 still peaks at $peak dBFS"
@@ -103,10 +107,10 @@ phrases() {
     "speak_$engine" "$voice" "$pitch" "$rate" "$dir"
     for i in "${!NUMS[@]}"; do
       # Trim the synthesiser's silences so a phrase starts at once, leave a short tail for the effects, then
-      # bring the peak to -1 dBFS.
+      # bring the peak to -1 dBFS. "gain -h" gives the boosting effects headroom, so nothing clips on the way.
       # shellcheck disable=SC2086  # effects are lists of sox arguments
-      sox "$dir/${NUMS[$i]}.wav" -r 44100 -b 16 "$dir/v.wav" \
-        silence 1 0.01 -50d reverse silence 1 0.01 -50d reverse pad 0.03 0.2 $effects $m_effects norm -1
+      sox "$dir/${NUMS[$i]}.wav" -b 16 "$dir/v.wav" gain -h \
+        silence 1 0.01 -50d reverse silence 1 0.01 -50d reverse pad 0.03 0.2 $effects $m_effects rate 44100 norm -1
       encode_near_full_scale "$dir/v.wav" "$out/phrase_${NUMS[$i]}_$name.mp3"
     done
   done <"$voices"
