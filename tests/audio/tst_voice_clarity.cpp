@@ -3,7 +3,7 @@
 // that voice's goal. The figures are printed per voice and mode.
 //
 // By default a fixed sample of phrase numbers is checked, so that the suite keeps its time; set
-// PESTREL_CLARITY_PHRASES=all to transcribe every phrase file (about ten minutes of CPU), or to a comma-separated
+// PESTREL_CLARITY_PHRASES=all to transcribe every phrase file (about fifteen minutes of CPU), or to a comma-separated
 // list of phrase numbers.
 
 #include <QDir>
