@@ -1,17 +1,24 @@
-// The monitor plug-in's answers (run under scripts/test-env): one watcher poll and one listWindows on the real X11
-// backend with 50 managed windows of this process, a thumbnail of a 1920 x 1080 window, and the channel codec
-// on a 100-window list.
+// The monitor plug-in's answers on the real X11 backend (run under scripts/test-env): a focus change from the
+// window manager's _NET_ACTIVE_WINDOW to the event reaching the app, one unchanged watcher poll, listWindows with
+// 50 windows of one process and of 50 processes, a thumbnail of a 1920 x 1080 window, and the channel codec on a
+// 100-window list.
 
 #include "host/main_window.h"
 #include "host/monitor_plugin.h"
+#include "host/x11/x11_window_system.h"
 
 #include <QApplication>
-#include <QPainter>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -21,7 +28,11 @@ using namespace pestrel;
 
 std::shared_ptr<WindowSystem> windowSystem;
 std::shared_ptr<MonitorPlugin> plugin;
+std::unique_ptr<EventSubscription> subscription;
+std::vector<std::unique_ptr<QWidget>> ownWindows;
+std::vector<std::unique_ptr<QProcess>> clients;
 std::uint32_t bigWindow = 0;
+constexpr int kWindows = 50;
 
 // A picture with detail everywhere, so scaling and encoding do real work.
 QImage detailedPicture(int w, int h) {
@@ -46,12 +57,156 @@ EncodableValue windowList(int count) {
     return list;
 }
 
-void BM_Poll(benchmark::State& state) {
-    for (auto _ : state) plugin->pollFrontmostWindow();
+std::size_t listedCount() {
+    return MonitorPlugin::listWindows(*windowSystem).size();
 }
-BENCHMARK(BM_Poll)->Unit(benchmark::kMillisecond);
 
+// Shows the 50 windows of this process, or 50 single-window client processes instead.
+bool arrange(bool ownProcess) {
+    for (auto& window : ownWindows) window->setVisible(ownProcess);
+    if (!ownProcess && clients.empty()) {
+        for (int i = 0; i < kWindows; ++i) {
+            auto client = std::make_unique<QProcess>();
+            client->start(QStringLiteral(PESTREL_X11_CLIENT_PATH),
+                          {QStringLiteral("--window"),
+                           QStringLiteral("class=BenchClient%1,title=Client window %1,at=%2+%3,size=300x200")
+                               .arg(i)
+                               .arg(20 + 10 * i)
+                               .arg(20 + 8 * i)});
+            clients.push_back(std::move(client));
+        }
+    }
+    for (auto& client : clients) {
+        if (ownProcess) {
+            client->kill();
+            client->waitForFinished(2000);
+        }
+    }
+    if (ownProcess) clients.clear();
+    // Until the window manager manages them all (and only them, besides the big window).
+    const std::size_t expected = kWindows + 1;
+    return QTest::qWaitFor([&] { return listedCount() == expected; }, 20000);
+}
+
+// A display of the benchmark's own (a private Xvfb) on which the benchmark plays the window manager: it publishes
+// the client list and moves _NET_ACTIVE_WINDOW between two windows. A real manager under load decides when it
+// announces; this times only what follows the announcement.
+struct PrivateDisplay {
+    QProcess server;
+    QString name;
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    xcb_atom_t active = XCB_ATOM_NONE;
+    std::uint32_t windows[2] = {};
+
+    bool start() {
+        for (int n = 170; n < 190 && !c; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
+            name = QStringLiteral(":%1").arg(n);
+            server.start(QStringLiteral("Xvfb"),
+                         {name, QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
+                          QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("800x600x24")});
+            for (int i = 0; i < 100 && !c; ++i) {
+                QThread::msleep(50);
+                xcb_connection_t* tried = xcb_connect(name.toLatin1().constData(), nullptr);
+                if (!xcb_connection_has_error(tried))
+                    c = tried;
+                else
+                    xcb_disconnect(tried);
+            }
+            if (!c) server.kill();
+        }
+        if (!c) return false;
+        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        active = atom("_NET_ACTIVE_WINDOW");
+        for (std::uint32_t& window : windows) {
+            window = xcb_generate_id(c);
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 10, 10, 200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              XCB_COPY_FROM_PARENT, 0, nullptr);
+            const char wmClass[] = "bench\0BenchFocus";
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                                sizeof(wmClass), wmClass);
+            xcb_map_window(c, window);
+        }
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 32, 2, windows);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, active, XCB_ATOM_WINDOW, 32, 1, &windows[0]);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        return true;
+    }
+    xcb_atom_t atom(const char* text) {
+        auto* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(text)), text), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return result;
+    }
+    ~PrivateDisplay() {
+        if (c) xcb_disconnect(c);
+        server.kill();
+        server.waitForFinished(3000);
+    }
+};
+
+void BM_FocusChangeToApp(benchmark::State& state) {
+    PrivateDisplay display;
+    if (!display.start()) {
+        state.SkipWithError("no private X display");
+        return;
+    }
+    X11Options options;
+    options.display = display.name.toStdString();
+    std::shared_ptr<WindowSystem> system = createX11WindowSystem(std::move(options));
+    LocalMessengerPair messengers;
+    auto watcher = MonitorPlugin::registerWith(messengers.host(), system);
+    auto events = EventChannel(messengers.app(), kFrontmostWindowChannel).listen();
+    std::int64_t received = 0;
+    QObject::connect(events.get(), &EventSubscription::event, events.get(), [&received](const EncodableValue& event) {
+        if (const auto* id = event.find("windowId")) received = id->asInt().value_or(0);
+    });
+    if (!QTest::qWaitFor([&] { return received == display.windows[0]; }, 5000)) {
+        state.SkipWithError("the first frontmost window never reached the app");
+        return;
+    }
+    int next = 1;
+    for (auto _ : state) {
+        const std::uint32_t window = display.windows[next];
+        next = 1 - next;
+        QElapsedTimer timer;
+        timer.start();
+        xcb_change_property(display.c, XCB_PROP_MODE_REPLACE, display.root, display.active, XCB_ATOM_WINDOW, 32, 1,
+                            &window);
+        xcb_flush(display.c);
+        while (received != window && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (received != window) {
+            state.SkipWithError("the change never reached the app");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+    events.reset();
+    watcher.reset();
+}
+BENCHMARK(BM_FocusChangeToApp)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One poll with nothing changed: what the one-second safety net costs.
+void BM_UnchangedPoll(benchmark::State& state) {
+    plugin->pollFrontmostWindow();
+    const X11Statistics before = x11Statistics(*windowSystem);
+    for (auto _ : state) plugin->pollFrontmostWindow();
+    const X11Statistics after = x11Statistics(*windowSystem);
+    state.counters["round_trips"] = benchmark::Counter(static_cast<double>(after.roundTrips - before.roundTrips),
+                                                       benchmark::Counter::kAvgIterations);
+    state.counters["described"] = benchmark::Counter(
+        static_cast<double>(after.windowsDescribed - before.windowsDescribed), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_UnchangedPoll)->Unit(benchmark::kMicrosecond);
+
+// listWindows with 50 windows owned by one process (argument 1) or by 50 processes (argument 50).
 void BM_ListWindows(benchmark::State& state) {
+    if (!arrange(state.range(0) == 1)) {
+        state.SkipWithError("the window manager did not take the windows on");
+        return;
+    }
     std::size_t listed = 0;
     for (auto _ : state) {
         const EncodableList list = MonitorPlugin::listWindows(*windowSystem);
@@ -60,7 +215,7 @@ void BM_ListWindows(benchmark::State& state) {
     }
     state.counters["windows"] = static_cast<double>(listed);
 }
-BENCHMARK(BM_ListWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListWindows)->ArgName("processes")->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void BM_Thumbnail1920x1080Window(benchmark::State& state) {
     std::size_t bytes = 0;
@@ -98,25 +253,24 @@ int main(int argc, char** argv) {
     LocalMessengerPair messengers;
     plugin = MonitorPlugin::registerWith(messengers.host(), windowSystem);
 
-    std::vector<std::unique_ptr<QWidget>> windows;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < kWindows; ++i) {
         auto window = std::make_unique<QWidget>();
         window->setWindowTitle(QStringLiteral("Benchmark window %1").arg(i));
         window->setGeometry(10 + 12 * i, 10 + 9 * i, 320, 200);
         window->show();
-        windows.push_back(std::move(window));
+        ownWindows.push_back(std::move(window));
     }
     auto big = std::make_unique<QWidget>();
     big->setWindowTitle(QStringLiteral("Big"));
     big->setGeometry(0, 0, 1920, 1080);
     big->show();
     if (!QTest::qWaitForWindowExposed(big.get())) return 1;
-    QTest::qWait(1000);  // let the window manager take every window in
+    if (!QTest::qWaitFor([] { return listedCount() == kWindows + 1; }, 20000)) return 1;
     bigWindow = static_cast<std::uint32_t>(big->winId());
     big->activateWindow();
 
-    // A listener, so each poll does the full work (after the first it finds the same key and sends nothing).
-    auto subscription = EventChannel(messengers.app(), kFrontmostWindowChannel).listen();
+    // A listener, so polls and announcements do the full work (a poll that finds the same key sends nothing).
+    subscription = EventChannel(messengers.app(), kFrontmostWindowChannel).listen();
     QTest::qWait(100);
 
     benchmark::Initialize(&argc, argv);
@@ -124,5 +278,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     subscription.reset();
     plugin.reset();
+    windowSystem.reset();
+    for (auto& client : clients) client->kill();
+    clients.clear();
+    ownWindows.clear();
     return 0;
 }

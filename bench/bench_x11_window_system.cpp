@@ -54,18 +54,10 @@ BENCHMARK(BM_OnScreenWindows)->Unit(benchmark::kMillisecond);
 // What one poll of the frontmost-window watcher asks.
 void BM_FrontmostPoll(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ws->frontmostApplication());
-        benchmark::DoNotOptimize(ws->onScreenWindows());
+        benchmark::DoNotOptimize(ws->frontmostWindow());
     }
 }
 BENCHMARK(BM_FrontmostPoll)->Unit(benchmark::kMillisecond);
-
-void BM_AccessibilityWindows(benchmark::State& state) {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ws->accessibilityWindows(getpid()));
-    }
-}
-BENCHMARK(BM_AccessibilityWindows)->Unit(benchmark::kMillisecond);
 
 void BM_Capture1920x1080(benchmark::State& state) {
     for (auto _ : state) {
@@ -100,7 +92,7 @@ int main(int argc, char** argv) {
     bigWindow = createWindow(c, it.data, kWindows, 1920, 1080);
     xcb_flush(c);
     // Wait until the window manager has taken every window on.
-    for (int tries = 0; tries < 200 && ws->accessibilityWindows(getpid()).size() < std::size_t(kWindows); ++tries) {
+    for (int tries = 0; tries < 200 && ws->onScreenWindows().size() < std::size_t(kWindows); ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     // The window manager fits new windows into the screen; ask again once it manages the window.

@@ -17,11 +17,13 @@ void configureHostApplication() {
 
 MainWindow::MainWindow(std::shared_ptr<WindowSystem> windowSystem, QWidget* parent)
     : QMainWindow(parent), plugins_(messengers_.host()), appView_(new AppView(this)) {
-    resize(480, 720);
-    // Installing the content must not resize the window.
-    const QRect frame = geometry();
+    resize(kDefaultSize);
+    setMinimumSize(kMinimumSize);
+    // Installing the content must not resize the window. Only the size is set back: where the window goes is the
+    // window manager's choice.
+    const QSize size = this->size();
     setCentralWidget(appView_);
-    setGeometry(frame);
+    resize(size);
 
     appView_->setMessenger(&messengers_.app());
     appView_->setAudioPlayback(new AudioPlayback(assetDirectory(), this));

@@ -22,6 +22,11 @@ void configureHostApplication();
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
+    // The size the window opens at.
+    static constexpr QSize kDefaultSize{480, 720};
+    // The smallest size at which every control of the home screen shows without scrolling.
+    static constexpr QSize kMinimumSize{400, 560};
+
     // `windowSystem` answers the monitor plug-in; the window keeps it alive.
     explicit MainWindow(std::shared_ptr<WindowSystem> windowSystem, QWidget* parent = nullptr);
     ~MainWindow() override;

@@ -8,9 +8,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
-#include <map>
 
 #include "toolkit/core/continuation.h"
 
@@ -38,15 +36,13 @@ bool fitsWindowNumber(std::int64_t value) {
     return value >= 0 && value <= std::numeric_limits<std::uint32_t>::max();
 }
 
-bool within(double a, double b) {
-    return std::abs(a - b) <= kTitleMatchTolerance;
-}
-
 }  // namespace
 
 MonitorPlugin::MonitorPlugin(std::shared_ptr<WindowSystem> windowSystem) : windowSystem_(std::move(windowSystem)) {}
 
-MonitorPlugin::~MonitorPlugin() = default;
+MonitorPlugin::~MonitorPlugin() {
+    stopWatching();
+}
 
 std::shared_ptr<MonitorPlugin> MonitorPlugin::registerWith(BinaryMessenger& messenger,
                                                            std::shared_ptr<WindowSystem> windowSystem) {
@@ -62,11 +58,14 @@ std::shared_ptr<MonitorPlugin> MonitorPlugin::registerWith(BinaryMessenger& mess
 // --- The frontmost-window watcher ---
 
 std::optional<MethodError> MonitorPlugin::onListen(const EncodableValue&, EventSink sink) {
-    timer_.reset();
+    stopWatching();
     eventSink_ = std::move(sink);
     hasPolled_ = false;
     lastKey_.reset();
     pollFrontmostWindow();
+    // The window system's announcements make the events prompt; the poll catches anything a backend cannot
+    // announce. The plug-in clears the listener before it goes, so `this` outlives it.
+    windowSystem_->setFrontmostListener([this] { pollFrontmostWindow(); });
     timer_ = std::make_unique<QTimer>();
     timer_->setInterval(kPollIntervalMs);
     QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] { pollFrontmostWindow(); });
@@ -75,11 +74,16 @@ std::optional<MethodError> MonitorPlugin::onListen(const EncodableValue&, EventS
 }
 
 std::optional<MethodError> MonitorPlugin::onCancel(const EncodableValue&) {
-    timer_.reset();
+    stopWatching();
     eventSink_.reset();
     hasPolled_ = false;
     lastKey_.reset();
     return std::nullopt;
+}
+
+void MonitorPlugin::stopWatching() {
+    if (timer_) windowSystem_->setFrontmostListener({});
+    timer_.reset();
 }
 
 bool MonitorPlugin::isWatching() const {
@@ -88,19 +92,14 @@ bool MonitorPlugin::isWatching() const {
 
 void MonitorPlugin::pollFrontmostWindow() {
     if (!eventSink_) return;
-    const auto app = windowSystem_->frontmostApplication();
-    if (!app) return;
-    const auto windows = onScreenLayerZeroWindows(*windowSystem_);
-    const auto front = std::find_if(windows.begin(), windows.end(),
-                                    [&app](const WindowEntry& w) { return w.ownerPid && *w.ownerPid == app->pid; });
-    if (front == windows.end() || !front->number) return;
-    const std::int64_t number = *front->number;
-    const std::string key = windowKey(number, app->bundleId);
+    const auto front = windowSystem_->frontmostWindow();
+    if (!front || !fitsWindowNumber(front->number)) return;
+    const std::string key = windowKey(front->number, front->appId);
     if (hasPolled_ && lastKey_ == key) return;
     hasPolled_ = true;
     lastKey_ = key;
-    eventSink_->success(
-        EncodableMap{{monitor_key::kWindowId, number}, {monitor_key::kBundleId, optionalString(app->bundleId)}});
+    eventSink_->success(EncodableMap{{monitor_key::kWindowId, front->number},
+                                     {monitor_key::kBundleId, optionalString(front->appId)}});
 }
 
 std::string MonitorPlugin::windowKey(std::int64_t windowNumber, const std::optional<std::string>& bundleId) {
@@ -158,60 +157,21 @@ std::vector<WindowEntry> MonitorPlugin::onScreenLayerZeroWindows(WindowSystem& w
 EncodableList MonitorPlugin::listWindows(WindowSystem& windowSystem) {
     const auto entries = onScreenLayerZeroWindows(windowSystem);
     const bool trusted = windowSystem.accessibilityTrusted();
-    // These tables live for this one call only: each process is looked up once however many windows it has.
-    std::map<std::int32_t, std::size_t> handledPerProcess;
-    std::map<std::int32_t, std::vector<AccessibilityWindow>> accessibilityCache;
-    std::map<std::int32_t, std::optional<std::string>> bundleIdCache;
     EncodableList records;
+    records.reserve(entries.size());
     for (const auto& entry : entries) {
         if (!entry.number || !fitsWindowNumber(*entry.number)) continue;
         if (!entry.ownerPid || !fitsPid(*entry.ownerPid)) continue;
         if (!entry.ownerName) continue;
-        const auto pid = static_cast<std::int32_t>(*entry.ownerPid);
-        auto bundleId = bundleIdCache.find(pid);
-        if (bundleId == bundleIdCache.end()) {
-            const auto app = windowSystem.runningApplication(pid);
-            bundleId = bundleIdCache.emplace(pid, app ? app->bundleId : std::nullopt).first;
-        }
-        const std::size_t fallbackIndex = handledPerProcess[pid]++;
-        std::optional<std::string> title;
-        if (trusted) {
-            auto cached = accessibilityCache.find(pid);
-            if (cached == accessibilityCache.end()) {
-                cached = accessibilityCache.emplace(pid, windowSystem.accessibilityWindows(pid)).first;
-            }
-            title = matchTitle(entry.bounds, cached->second, fallbackIndex);
-        }
         records.emplace_back(EncodableMap{
             {monitor_key::kWindowId, *entry.number},
-            {monitor_key::kOwnerPid, pid},
+            {monitor_key::kOwnerPid, static_cast<std::int32_t>(*entry.ownerPid)},
             {monitor_key::kOwnerName, validUtf8(*entry.ownerName)},
-            {monitor_key::kBundleId, optionalString(bundleId->second)},
-            {monitor_key::kTitle, optionalString(title)},
+            {monitor_key::kBundleId, optionalString(entry.appId)},
+            {monitor_key::kTitle, trusted ? optionalString(entry.title) : EncodableValue()},
         });
     }
     return records;
-}
-
-std::optional<std::string> MonitorPlugin::matchTitle(const std::optional<WindowRect>& frame,
-                                                     const std::vector<AccessibilityWindow>& windows,
-                                                     std::size_t fallbackIndex) {
-    if (frame) {
-        const AccessibilityWindow* match = nullptr;
-        int matches = 0;
-        for (const auto& window : windows) {
-            if (!window.frame) continue;
-            const WindowRect& f = *window.frame;
-            if (within(f.x, frame->x) && within(f.y, frame->y) && within(std::abs(f.width), std::abs(frame->width)) &&
-                within(std::abs(f.height), std::abs(frame->height))) {
-                match = &window;
-                ++matches;
-            }
-        }
-        if (matches == 1) return match->title;
-    }
-    if (fallbackIndex < windows.size()) return windows[fallbackIndex].title;
-    return std::nullopt;
 }
 
 EncodableList MonitorPlugin::listRunningApps(WindowSystem& windowSystem) {

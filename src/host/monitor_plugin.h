@@ -4,7 +4,8 @@
 //   "pestrel/monitor"           requests: listWindows, listRunningApps, windowThumbnail, thumbnailsAvailable,
 //                               requestThumbnailAccess, accessibilityAvailable, requestAccessibilityAccess;
 //   "pestrel/frontmost_window"  events {"windowId": int, "bundleId": string|null} whenever the frontmost window or
-//                               its application changes, polled once a second while the app listens.
+//                               its application changes: asked whenever the window system announces a change, and
+//                               once a second as a safety net, while the app listens.
 // Everything runs on the UI thread except the picture work of windowThumbnail, which runs on the shared thread
 // pool and replies from the UI thread.
 
@@ -26,8 +27,6 @@ namespace pestrel {
 
 // Thumbnails are reduced to at most this many pixels wide.
 inline constexpr int kThumbnailMaxWidth = 300;
-// How far apart, in points, a window's bounds and an accessibility frame may be and still be the same window.
-inline constexpr double kTitleMatchTolerance = 2.0;
 
 class MonitorPlugin final : public StreamHandler {
 public:
@@ -39,7 +38,8 @@ public:
     static std::shared_ptr<MonitorPlugin> registerWith(BinaryMessenger& messenger,
                                                        std::shared_ptr<WindowSystem> windowSystem);
 
-    // Event channel: starts watching (polls at once, then every second) and restarts de-duplication.
+    // Event channel: starts watching (polls at once, then on every announced change and every second) and restarts
+    // de-duplication.
     std::optional<MethodError> onListen(const EncodableValue& arguments, EventSink sink) override;
     // Event channel: stops watching.
     std::optional<MethodError> onCancel(const EncodableValue& arguments) override;
@@ -56,13 +56,8 @@ public:
     static std::vector<WindowEntry> onScreenLayerZeroWindows(WindowSystem& windowSystem);
     // "windowNumber|bundleId", nothing after the bar when there is no bundle id.
     static std::string windowKey(std::int64_t windowNumber, const std::optional<std::string>& bundleId);
-    // Window records, front to back, with titles when accessibility is trusted.
+    // Window records of the layer-0 windows, front to back, with titles when accessibility is trusted.
     static EncodableList listWindows(WindowSystem& windowSystem);
-    // The title of the accessibility window that matches `frame` within the tolerance, or else the one at
-    // `fallbackIndex`; nothing when neither exists.
-    static std::optional<std::string> matchTitle(const std::optional<WindowRect>& frame,
-                                                 const std::vector<AccessibilityWindow>& windows,
-                                                 std::size_t fallbackIndex);
     // Regular applications with an id and a name, stably sorted by name in code-point order after NFC.
     static EncodableList listRunningApps(WindowSystem& windowSystem);
     // The thumbnail of one window: its picture when capture is allowed and works, else its owner's icon; nothing
@@ -75,6 +70,8 @@ public:
     static std::optional<QByteArray> pngData(const QImage& image);
 
 private:
+    void stopWatching();
+
     std::shared_ptr<WindowSystem> windowSystem_;
     std::optional<EventSink> eventSink_;
     std::unique_ptr<QTimer> timer_;

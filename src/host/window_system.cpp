@@ -12,13 +12,12 @@ namespace {
 // watcher then sends no events and the lists are empty.
 class NullWindowSystem final : public WindowSystem {
 public:
+    std::optional<FrontWindow> frontmostWindow() override { return std::nullopt; }
+    void setFrontmostListener(std::function<void()>) override {}
     std::vector<WindowEntry> onScreenWindows() override { return {}; }
-    std::optional<RunningApplication> frontmostApplication() override { return std::nullopt; }
     std::vector<RunningApplication> runningApplications() override { return {}; }
-    std::optional<RunningApplication> runningApplication(std::int32_t) override { return std::nullopt; }
     bool accessibilityTrusted() override { return false; }
     bool requestAccessibilityTrust() override { return false; }
-    std::vector<AccessibilityWindow> accessibilityWindows(std::int32_t) override { return {}; }
     bool screenCaptureAllowed() override { return false; }
     bool requestScreenCapture() override { return false; }
     std::optional<QImage> captureWindow(std::uint32_t) override { return std::nullopt; }

@@ -1,16 +1,20 @@
 #pragma once
 
-// The window system as the host's window logic sees it: on-screen windows, the frontmost application, running
-// applications, accessibility windows, window capture, application icons and permissions.
+// The window system as the host's window logic sees it: the frontmost window and the announcement of its changes,
+// on-screen windows, running applications, window capture, application icons and permissions.
 //
-// The portable logic (the frontmost-window watcher, window listing with title matching, thumbnails with icon
-// fallback, the monitor channel's dispatcher) is written against this interface only. Backends: x11/ (X11 with
-// EWMH) and fake/ (in memory, for tests). A backend that cannot answer gives the empty answer: no windows, no
-// frontmost application, false, nothing.
+// The portable logic (the frontmost-window watcher, window listing, thumbnails with icon fallback, the monitor
+// channel's dispatcher) is written against this interface only. Backends: x11/ (X11 with EWMH) and fake/ (in
+// memory, for tests). A backend that cannot answer gives the empty answer: no windows, no frontmost window, false,
+// nothing.
+//
+// Threads: captureWindow, windowOwnerPid and applicationIcon may be called from any thread; everything else,
+// the frontmost listener included, runs on the thread that created the backend (the UI thread).
 
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,9 +36,19 @@ struct WindowRect {
 struct WindowEntry {
     std::optional<std::int64_t> number;  // the window's number (X11: the client window id)
     std::optional<std::int64_t> ownerPid;
-    std::optional<std::string> ownerName;
+    std::optional<std::string> ownerName;  // the owning application's name
+    std::optional<std::string> appId;      // the owning application's id, as frontmostWindow gives it
+    std::optional<std::string> title;
     std::optional<std::int64_t> layer;  // 0 for normal application windows
     std::optional<WindowRect> bounds;
+};
+
+// The window the user works in.
+struct FrontWindow {
+    std::int64_t number = 0;
+    std::optional<std::int32_t> pid;
+    std::optional<std::string> appId;  // absent when the application has none
+    friend bool operator==(const FrontWindow&, const FrontWindow&) = default;
 };
 
 // A running application.
@@ -45,12 +59,6 @@ struct RunningApplication {
     bool regular = true;  // an ordinary application (not an accessory or background agent)
 };
 
-// One of an application's windows as its accessibility interface reports it.
-struct AccessibilityWindow {
-    std::optional<WindowRect> frame;   // absent when position or size cannot be read
-    std::optional<std::string> title;  // absent when the title cannot be read
-};
-
 class WindowSystem {
 public:
     WindowSystem() = default;
@@ -58,28 +66,29 @@ public:
     WindowSystem(const WindowSystem&) = delete;
     WindowSystem& operator=(const WindowSystem&) = delete;
 
+    // The window that has the user's attention, when it is an application's normal window; a dialog or other
+    // transient window counts as the window it belongs to. Nothing when no such window is in front.
+    virtual std::optional<FrontWindow> frontmostWindow() = 0;
+    // Announces changes: from now on `listener` runs (on this thread, never from inside a call into the backend)
+    // whenever the frontmost window or its application id may have changed. An empty function stops it. A
+    // backend that learns of no changes never calls it; callers poll as well.
+    virtual void setFrontmostListener(std::function<void()> listener) = 0;
+
     // Windows on screen, desktop elements excluded, front to back, of every layer.
     virtual std::vector<WindowEntry> onScreenWindows() = 0;
-    // The frontmost application, if any.
-    virtual std::optional<RunningApplication> frontmostApplication() = 0;
-    // Every running application in the system's order.
+    // Every running application that has windows, one entry per process, in the system's order.
     virtual std::vector<RunningApplication> runningApplications() = 0;
-    // The running application with that process id, if any.
-    virtual std::optional<RunningApplication> runningApplication(std::int32_t pid) = 0;
 
     // Whether window titles may be read; asking never prompts.
     virtual bool accessibilityTrusted() = 0;
     // Asks the system (and the user, where it prompts) for that trust; the trust at that moment.
     virtual bool requestAccessibilityTrust() = 0;
-    // The accessibility windows of the application with that process id, in the application's order.
-    virtual std::vector<AccessibilityWindow> accessibilityWindows(std::int32_t pid) = 0;
 
     // Whether window pictures may be captured; asking never prompts.
     virtual bool screenCaptureAllowed() = 0;
     // Asks for that permission; the permission at that moment.
     virtual bool requestScreenCapture() = 0;
 
-    // The following three may be called from a background thread, concurrently with everything else.
     // The window's picture without frame or shadow at full pixel density; nothing when it cannot be captured.
     virtual std::optional<QImage> captureWindow(std::uint32_t number) = 0;
     // The owner process of that one window; nothing when the window does not exist.

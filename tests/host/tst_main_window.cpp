@@ -52,18 +52,28 @@ void TestMainWindow::windowOnTheDesktop() {
     QCOMPARE(window.size(), before);
 
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
-                                          QStringLiteral("WM_CLASS"), QStringLiteral("_NET_WM_NAME")});
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("WM_CLASS"),
+                 QStringLiteral("_NET_WM_NAME"), QStringLiteral("WM_NORMAL_HINTS")});
     QVERIFY(xprop.waitForFinished(5000));
     const QString properties = QString::fromUtf8(xprop.readAllStandardOutput());
     QVERIFY2(properties.contains(QStringLiteral(", \"%1\"").arg(QString::fromLatin1(kAppId))), qPrintable(properties));
     QVERIFY2(properties.contains(QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Pestrel\"")), qPrintable(properties));
+    // The window manager places the window (no position asked for), and it keeps the home screen whole.
+    QVERIFY2(!properties.contains(QStringLiteral("specified location")), qPrintable(properties));
+    QVERIFY2(properties.contains(QStringLiteral("program specified minimum size: %1 by %2")
+                                     .arg(MainWindow::kMinimumSize.width())
+                                     .arg(MainWindow::kMinimumSize.height())),
+             qPrintable(properties));
+    // Its title bar is on the screen.
+    QTRY_VERIFY(window.geometry().top() > window.frameGeometry().top());
+    QVERIFY(window.frameGeometry().top() >= 0);
 }
 
 void TestMainWindow::servicesForTheApp() {
     auto fake = std::make_shared<FakeWindowSystem>();
-    fake->setWindows({WindowEntry{5, 50, std::string("Five"), 0, {}}});
-    fake->setFrontmost(RunningApplication{50, std::string("org.example.Five"), std::string("Five"), true});
+    fake->setWindows({WindowEntry{5, 50, std::string("Five"), std::string("org.example.Five"), {}, 0, {}}});
+    fake->setFrontmost(FrontWindow{5, 50, std::string("org.example.Five")});
     MainWindow window(fake);
     QVERIFY(window.plugins().contains("MonitorPlugin"));
     QVERIFY(!window.plugins().registrarFor("MonitorPlugin"));  // one plug-in per key
@@ -94,7 +104,7 @@ void TestMainWindow::appShutsDownBeforeTheMessenger() {
     auto fake = std::make_shared<FakeWindowSystem>();
     auto window = std::make_unique<MainWindow>(fake);
     window->appView()->setRoot(new ListeningRoot(*window->appView()->messenger()));
-    QTRY_VERIFY(fake->calls("frontmostApplication") > 0);  // the listen reached the host
+    QTRY_VERIFY(fake->calls("frontmostWindow") > 0);  // the listen reached the host
     window.reset();  // the root cancels its subscription on a messenger that must still exist
     QTest::qWait(20);
 }

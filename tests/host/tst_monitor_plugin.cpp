@@ -12,9 +12,13 @@ Q_DECLARE_METATYPE(pestrel::EncodableValue)
 
 namespace {
 
-WindowEntry window(std::int64_t number, std::int64_t pid, const char* owner, std::optional<WindowRect> bounds = {},
-                   std::int64_t layer = 0) {
-    return WindowEntry{number, pid, std::string(owner), layer, bounds};
+WindowEntry window(std::int64_t number, std::int64_t pid, const char* owner, std::optional<std::string> appId = {},
+                   std::optional<std::string> title = {}, std::int64_t layer = 0) {
+    return WindowEntry{number, pid, std::string(owner), std::move(appId), std::move(title), layer, WindowRect{}};
+}
+
+FrontWindow front(std::int64_t number, std::optional<std::string> appId, std::int32_t pid = 100) {
+    return FrontWindow{number, pid, std::move(appId)};
 }
 
 RunningApplication app(std::int32_t pid, std::optional<std::string> id, std::optional<std::string> name = "App",
@@ -52,12 +56,11 @@ private slots:
     void dispatcher_data();
     void dispatcher();
     void watcherSendsOnlyChanges();
+    void announcedChangesAreSentAtOnce();
     void listenCancelListenResends();
     void timerPollsEverySecond();
-    void listWindowsMatchesTitles();
-    void listWindowsWithoutTrust();
-    void matchTitle_data();
-    void matchTitle();
+    void listWindows_data();
+    void listWindows();
     void listRunningAppsSortsByCodePoint();
     void thumbnails_data();
     void thumbnails();
@@ -152,11 +155,7 @@ void TestMonitorPlugin::dispatcher() {
 }
 
 void TestMonitorPlugin::watcherSendsOnlyChanges() {
-    const WindowRect r{0, 0, 100, 100};
-    fake_->setApplications({app(100, "org.example.Editor"), app(200, std::nullopt), app(300, kAppId)});
-    fake_->setWindows({window(11, 100, "Editor", r), window(12, 100, "Editor", r), window(21, 200, "tool", r),
-                       window(31, 300, "Pestrel", r), window(41, 400, "Panel", r, 3)});
-    fake_->setFrontmost(app(100, "org.example.Editor"));
+    fake_->setFrontmost(front(11, "org.example.Editor"));
 
     auto subscription = EventChannel(pair_->app(), kFrontmostWindowChannel).listen();
     QSignalSpy events(subscription.get(), &EventSubscription::event);
@@ -165,50 +164,22 @@ void TestMonitorPlugin::watcherSendsOnlyChanges() {
 
     struct Step {
         const char* what;
-        std::function<void()> change;
+        std::optional<FrontWindow> frontmost;
         std::optional<EncodableValue> expected;
     };
     const std::vector<Step> steps = {
-        {"same window stays in front", [] {}, std::nullopt},
-        {"switch between two windows of one application",
-         [this, r] {
-             fake_->setWindows({window(12, 100, "Editor", r), window(11, 100, "Editor", r)});
-         },
+        {"same window stays in front", front(11, "org.example.Editor"), std::nullopt},
+        {"switch between two windows of one application", front(12, "org.example.Editor"),
          frontEvent(12, "org.example.Editor")},
-        {"frontmost application without a bundle id",
-         [this, r] {
-             fake_->setWindows({window(21, 200, "tool", r), window(12, 100, "Editor", r)});
-             fake_->setFrontmost(app(200, std::nullopt));
-         },
-         frontEvent(21, nullptr)},
-        {"the host itself in front",
-         [this, r] {
-             fake_->setWindows({window(31, 300, "Pestrel", r)});
-             fake_->setFrontmost(app(300, kAppId));
-         },
-         frontEvent(31, kAppId)},
-        {"frontmost application has only a floating panel",
-         [this, r] {
-             fake_->setWindows({window(41, 400, "Panel", r, 3), window(31, 300, "Pestrel", r)});
-             fake_->setFrontmost(app(400, "org.example.Panel"));
-         },
-         std::nullopt},
-        {"no frontmost application", [this] { fake_->setFrontmost(std::nullopt); }, std::nullopt},
-        {"first window of the application has no number",
-         [this, r] {
-             fake_->setWindows({WindowEntry{std::nullopt, 100, "Editor", 0, r}, window(11, 100, "Editor", r)});
-             fake_->setFrontmost(app(100, "org.example.Editor"));
-         },
-         std::nullopt},
-        {"same window, application id changes",
-         [this, r] {
-             fake_->setWindows({window(31, 300, "Pestrel", r)});
-             fake_->setFrontmost(app(300, "org.example.Other"));
-         },
+        {"application without an id", front(21, std::nullopt, 200), frontEvent(21, nullptr)},
+        {"the host itself in front", front(31, kAppId, 300), frontEvent(31, kAppId)},
+        {"no frontmost window", std::nullopt, std::nullopt},
+        {"a window number beyond 32 bits", front(std::int64_t{1} << 32, "org.example.Huge"), std::nullopt},
+        {"same window, application id changes", front(31, "org.example.Other", 300),
          frontEvent(31, "org.example.Other")},
     };
     for (const auto& step : steps) {
-        step.change();
+        fake_->setFrontmost(step.frontmost);
         plugin_->pollFrontmostWindow();
         QTest::qWait(10);
         if (step.expected) {
@@ -221,9 +192,31 @@ void TestMonitorPlugin::watcherSendsOnlyChanges() {
     QCOMPARE(MonitorPlugin::windowKey(21, std::nullopt), std::string("21|"));
 }
 
+// A backend that announces changes gets them sent right away, not at the next poll; the announcements stop with
+// the listening.
+void TestMonitorPlugin::announcedChangesAreSentAtOnce() {
+    fake_->setFrontmost(front(11, "org.example.Editor"));
+    auto subscription = EventChannel(pair_->app(), kFrontmostWindowChannel).listen();
+    QSignalSpy events(subscription.get(), &EventSubscription::event);
+    QTRY_COMPARE(events.count(), 1);
+    QVERIFY(fake_->hasFrontmostListener());
+
+    const int asked = fake_->calls("frontmostWindow");
+    fake_->setFrontmost(front(12, "org.example.Editor"));
+    fake_->announceFrontmostChange();
+    QCOMPARE(fake_->calls("frontmostWindow"), asked + 1);  // asked inside the announcement
+    QTRY_COMPARE(events.count(), 2);
+    QVERIFY(events.at(1).at(0).value<EncodableValue>() == frontEvent(12, "org.example.Editor"));
+
+    subscription->cancel();
+    QTRY_VERIFY(!plugin_->isWatching());
+    QVERIFY(!fake_->hasFrontmostListener());
+    fake_->announceFrontmostChange();
+    QCOMPARE(fake_->calls("frontmostWindow"), asked + 1);
+}
+
 void TestMonitorPlugin::listenCancelListenResends() {
-    fake_->setWindows({window(11, 100, "Editor")});
-    fake_->setFrontmost(app(100, "org.example.Editor"));
+    fake_->setFrontmost(front(11, "org.example.Editor"));
     EventChannel channel(pair_->app(), kFrontmostWindowChannel);
 
     auto first = channel.listen();
@@ -248,90 +241,48 @@ void TestMonitorPlugin::listenCancelListenResends() {
 }
 
 void TestMonitorPlugin::timerPollsEverySecond() {
-    fake_->setWindows({window(11, 100, "Editor")});
-    fake_->setFrontmost(app(100, "org.example.Editor"));
+    fake_->setFrontmost(front(11, "org.example.Editor"));
     auto subscription = EventChannel(pair_->app(), kFrontmostWindowChannel).listen();
     QSignalSpy events(subscription.get(), &EventSubscription::event);
     QTRY_COMPARE(events.count(), 1);
-    fake_->setWindows({window(12, 100, "Editor")});
+    fake_->setFrontmost(front(12, "org.example.Editor"));  // not announced: the poll finds it
     QTRY_COMPARE_WITH_TIMEOUT(events.count(), 2, 3000);
 }
 
-void TestMonitorPlugin::listWindowsMatchesTitles() {
-    fake_->setApplications({app(100, "org.example.Alpha"), app(200, "org.example.Beta"), app(400, std::nullopt)});
-    fake_->setWindows({
-        window(10, 100, "Alpha", WindowRect{0, 0, 800, 600}),
-        window(90, 100, "Alpha", WindowRect{0, 0, 800, 20}, 25),                 // a menu: not listed, not counted
-        WindowEntry{91, 100, std::string("Alpha"), std::nullopt, WindowRect{}},  // no layer: not listed
-        window(20, 200, "Beta", WindowRect{10, 10, 300, 200}),
-        window(12, 100, "Alpha", WindowRect{100, 100, 400, 300}),
-        WindowEntry{std::nullopt, 200, std::string("Beta"), 0, {}},  // skipped: no number
-        WindowEntry{92, std::nullopt, std::string("Beta"), 0, {}},   // skipped: no owner
-        WindowEntry{93, 200, std::nullopt, 0, {}},                   // skipped: no owner name
-        window(30, 300, "systemd", WindowRect{0, 0, 1, 1}),
-        window(40, 400, "Bad \xff name", WindowRect{5, 5, 5, 5}),
-        window(13, 100, "Alpha"),
-    });
-    fake_->setAccessibilityWindows(
-        100, {{WindowRect{2, -2, 802, 598}, "Alpha main"}, {WindowRect{500, 500, 10, 10}, "Alpha second"}});
-    fake_->setAccessibilityWindows(200, {{WindowRect{900, 900, 50, 50}, "Beta far"},
-                                         {WindowRect{11, 9, 301, 199}, "Beta near 1"},
-                                         {WindowRect{10, 12, 300, 202}, "Beta near 2"}});
-    fake_->setAccessibilityWindows(400, {{WindowRect{5, 5, 5, 5}, std::nullopt}});
+void TestMonitorPlugin::listWindows_data() {
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("titles readable") << true;
+    QTest::newRow("titles not readable") << false;
+}
 
+void TestMonitorPlugin::listWindows() {
+    QFETCH(bool, trusted);
+    fake_->setAccessibilityTrusted(trusted);
+    const std::optional<std::string> none;
+    fake_->setWindows({
+        window(10, 100, "Alpha", "org.example.Alpha", "Alpha main"),
+        window(90, 100, "Alpha", "org.example.Alpha", "menu", 25),                 // a menu: not listed
+        WindowEntry{91, 100, std::string("Alpha"), none, none, std::nullopt, {}},  // no layer: not listed
+        window(20, 200, "Beta"),
+        WindowEntry{std::nullopt, 200, std::string("Beta"), none, none, 0, {}},  // skipped: no number
+        WindowEntry{92, std::nullopt, std::string("Beta"), none, none, 0, {}},   // skipped: no owner
+        WindowEntry{93, 200, std::nullopt, none, none, 0, {}},                   // skipped: no owner name
+        window(94, std::int64_t{1} << 40, "Huge pid"),                           // skipped: pid beyond 32 bits
+        window(40, 400, "Bad \xff name", "bad.\xff", "T\xfftle"),
+        window(12, 100, "Alpha", "org.example.Alpha", "Alpha second"),
+    });
     const MethodResponse response = call("listWindows");
     QVERIFY(response.isSuccess());
+    auto title = [trusted](const char* text) { return trusted ? EncodableValue(text) : EncodableValue(); };
     const EncodableValue expected = EncodableList{
-        record(10, 100, "Alpha", "org.example.Alpha", "Alpha main"),    // frame within 2.0 points, inclusive
-        record(20, 200, "Beta", "org.example.Beta", "Beta far"),        // two frames within tolerance: first by index
-        record(12, 100, "Alpha", "org.example.Alpha", "Alpha second"),  // no frame match: second by index
-        record(30, 300, "systemd", nullptr, nullptr),                   // no application, no accessibility windows
-        record(40, 400, "Bad \xef\xbf\xbd name", nullptr, nullptr),     // unreadable title; name made valid UTF-8
-        record(13, 100, "Alpha", "org.example.Alpha", nullptr),         // third window, two accessibility windows
+        record(10, 100, "Alpha", "org.example.Alpha", title("Alpha main")),
+        record(20, 200, "Beta", nullptr, nullptr),
+        // Text made valid UTF-8.
+        record(40, 400, "Bad \xef\xbf\xbd name", "bad.\xef\xbf\xbd", title("T\xef\xbf\xbdtle")),
+        record(12, 100, "Alpha", "org.example.Alpha", title("Alpha second")),
     };
     QVERIFY2(response.result == expected, toDebugString(response.result).c_str());
-    QCOMPARE(fake_->calls("accessibilityTrusted"), 1);
-    QCOMPARE(fake_->calls("accessibilityWindows"), 4);  // once per process
-    QCOMPARE(fake_->calls("runningApplication"), 4);
-}
-
-void TestMonitorPlugin::listWindowsWithoutTrust() {
-    fake_->setAccessibilityTrusted(false);
-    fake_->setWindows({window(10, 100, "Alpha", WindowRect{0, 0, 10, 10}), window(11, 100, "Alpha")});
-    fake_->setAccessibilityWindows(100, {{WindowRect{0, 0, 10, 10}, "Alpha main"}, {std::nullopt, "x"}});
-    const MethodResponse response = call("listWindows");
-    QVERIFY(response.result == EncodableValue(EncodableList{record(10, 100, "Alpha", nullptr, nullptr),
-                                                            record(11, 100, "Alpha", nullptr, nullptr)}));
-    QCOMPARE(fake_->calls("accessibilityWindows"), 0);
-}
-
-void TestMonitorPlugin::matchTitle_data() {
-    QTest::addColumn<bool>("hasFrame");
-    QTest::addColumn<double>("offset");
-    QTest::addColumn<double>("widthSign");
-    QTest::addColumn<int>("fallback");
-    QTest::addColumn<QString>("title");  // "<none>" for no title
-    QTest::newRow("exact frame") << true << 0.0 << 1.0 << 1 << "target";
-    QTest::newRow("2.0 points off still matches") << true << 2.0 << 1.0 << 1 << "target";
-    QTest::newRow("2.01 points off falls back") << true << 2.01 << 1.0 << 1 << "other";
-    QTest::newRow("negative width compared by size") << true << 0.0 << -1.0 << 1 << "target";
-    QTest::newRow("no frame falls back") << false << 0.0 << 1.0 << 0 << "target";
-    QTest::newRow("fallback beyond the list") << false << 0.0 << 1.0 << 2 << "<none>";
-}
-
-void TestMonitorPlugin::matchTitle() {
-    QFETCH(bool, hasFrame);
-    QFETCH(double, offset);
-    QFETCH(double, widthSign);
-    QFETCH(int, fallback);
-    QFETCH(QString, title);
-    const std::vector<AccessibilityWindow> windows = {
-        {WindowRect{100 + offset, 50 - offset, widthSign * (640 + offset), 480 - offset}, "target"},
-        {std::nullopt, "other"},
-    };
-    const auto frame = hasFrame ? std::optional(WindowRect{100, 50, 640, 480}) : std::nullopt;
-    const auto got = MonitorPlugin::matchTitle(frame, windows, static_cast<std::size_t>(fallback));
-    QCOMPARE(got ? QString::fromStdString(*got) : QStringLiteral("<none>"), title);
+    QCOMPARE(fake_->calls("onScreenWindows"), 1);
 }
 
 void TestMonitorPlugin::listRunningAppsSortsByCodePoint() {

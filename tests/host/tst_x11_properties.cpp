@@ -111,6 +111,61 @@ private slots:
         }
     }
 
+    void namesHost_data() {
+        QTest::addColumn<QString>("clientMachine");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("same name") << "box"
+                                   << "box" << true;
+        QTest::newRow("letter case") << "BOX"
+                                     << "box" << true;
+        QTest::newRow("qualified client, short host") << "box.example.org"
+                                                      << "box" << true;
+        QTest::newRow("short client, qualified host") << "box"
+                                                      << "box.example.org" << true;
+        QTest::newRow("both qualified, other domain") << "box.example.org"
+                                                      << "box.other.org" << false;
+        QTest::newRow("other machine") << "elsewhere"
+                                       << "box" << false;
+        QTest::newRow("prefix only") << "boxer"
+                                     << "box" << false;
+        QTest::newRow("empty client") << ""
+                                      << "box" << false;
+        QTest::newRow("unknown host") << "box"
+                                      << "" << false;
+    }
+    void namesHost() {
+        QFETCH(QString, clientMachine);
+        QFETCH(QString, host);
+        QFETCH(bool, same);
+        QCOMPARE(pestrel::x11::namesHost(clientMachine.toStdString(), host.toStdString()), same);
+    }
+
+    // X-Resource client-id records: {client, mask, length in bytes, value...}, in 32-bit words.
+    void readsLocalClientPid_data() {
+        QTest::addColumn<std::vector<std::uint32_t>>("words");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<qint64>("pid");  // -1: none
+        QTest::newRow("pid record") << std::vector<std::uint32_t>{7, 2, 4, 4242} << 1 << qint64(4242);
+        QTest::newRow("after a record of another kind")
+            << std::vector<std::uint32_t>{7, 1, 8, 0xAAAA, 0xBBBB, 7, 2, 4, 99} << 2 << qint64(99);
+        QTest::newRow("count says one") << std::vector<std::uint32_t>{7, 1, 4, 1, 7, 2, 4, 99} << 1 << qint64(-1);
+        QTest::newRow("length beyond the data") << std::vector<std::uint32_t>{7, 2, 400, 99} << 1 << qint64(-1);
+        QTest::newRow("huge length") << std::vector<std::uint32_t>{7, 1, 0xFFFFFFFF, 0, 7, 2, 4, 99} << 2 << qint64(-1);
+        QTest::newRow("pid value too short") << std::vector<std::uint32_t>{7, 2, 0} << 1 << qint64(-1);
+        QTest::newRow("header cut") << std::vector<std::uint32_t>{7, 2} << 1 << qint64(-1);
+        QTest::newRow("no records") << std::vector<std::uint32_t>{} << 3 << qint64(-1);
+    }
+    void readsLocalClientPid() {
+        QFETCH(std::vector<std::uint32_t>, words);
+        QFETCH(int, count);
+        QFETCH(qint64, pid);
+        const std::vector<std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(words.data()),
+                                             reinterpret_cast<const std::uint8_t*>(words.data() + words.size()));
+        const auto got = localClientPid(data, std::uint32_t(count));
+        QCOMPARE(got ? qint64(*got) : qint64(-1), pid);
+    }
+
     void picksLargestIcon_data() {
         QTest::addColumn<std::vector<std::uint32_t>>("data");
         QTest::addColumn<QSize>("size");      // invalid: no icon

@@ -1,5 +1,6 @@
 // The X11 backend against a real X server with a real window manager (run under scripts/test-env): xterm and
-// xlogo windows driven with xdotool, and windows this test creates itself with exact (also malformed) properties.
+// xlogo windows driven with xdotool, clients of our own (pestrel_x11_client) with exact (also malformed)
+// properties, several windows in one process, and windows this test creates itself.
 
 #include "host/x11/x11_window_system.h"
 
@@ -7,6 +8,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <xcb/composite.h>
 #include <xcb/xcb.h>
 
 #include <unistd.h>
@@ -53,6 +55,9 @@ Prop utf8Name(const QByteArray& title) {
 Prop pidProp(std::int64_t pid) {
     return {"_NET_WM_PID", "CARDINAL", 32, longs({std::uint32_t(pid)})};
 }
+Prop machineProp(const QByteArray& host) {
+    return {"WM_CLIENT_MACHINE", "STRING", 8, host};
+}
 // A window type list, given by atom names separated by commas (resolved when the property is set).
 Prop typeProp(const QByteArray& names) {
     return {"_NET_WM_WINDOW_TYPE", "ATOM", 32, names};
@@ -70,6 +75,61 @@ std::optional<WindowEntry> entryOf(const std::vector<WindowEntry>& entries, std:
     return std::nullopt;
 }
 
+QString hostName() {
+    char name[256] = {};
+    gethostname(name, sizeof(name) - 1);
+    return QString::fromLatin1(name);
+}
+
+// A pestrel_x11_client process: its windows (as the window plans asked, in order) and its commands.
+class Client final {
+public:
+    explicit Client(const QStringList& plans) {
+        QStringList args;
+        for (const QString& plan : plans) {
+            args << QStringLiteral("--window") << plan;
+        }
+        process_.start(QString::fromLocal8Bit(qgetenv("PESTREL_X11_CLIENT")), args);
+        if (!process_.waitForStarted(5000)) {
+            qFatal("cannot start pestrel_x11_client (PESTREL_X11_CLIENT)");
+        }
+        while (windows_.size() < std::size_t(plans.size())) {
+            if (!process_.canReadLine() && !process_.waitForReadyRead(10000)) {
+                qFatal("pestrel_x11_client printed no window ids");
+            }
+            while (process_.canReadLine() && windows_.size() < std::size_t(plans.size())) {
+                windows_.push_back(process_.readLine().trimmed().toUInt());
+            }
+        }
+    }
+    ~Client() {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(3000)) {
+            process_.kill();
+            process_.waitForFinished(3000);
+        }
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    std::uint32_t window(std::size_t index) const { return windows_.at(index); }
+    std::int32_t pid() const { return std::int32_t(process_.processId()); }
+    // Runs "verb index rest" in the client and waits until the server has done it.
+    void command(const QString& line) {
+        process_.write((line + QLatin1Char('\n')).toUtf8());
+        while (!process_.canReadLine()) {
+            if (!process_.waitForReadyRead(10000)) {
+                qFatal("pestrel_x11_client did not answer %s", qPrintable(line));
+            }
+        }
+        process_.readLine();
+    }
+
+private:
+    QProcess process_;
+    std::vector<std::uint32_t> windows_;
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(QList<Prop>)
@@ -82,9 +142,8 @@ private:
     xcb_connection_t* c_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
     std::vector<QProcess*> processes_;
-    // Stand-in processes whose pids test windows claim through _NET_WM_PID.
-    QProcess* helperA_ = nullptr;
-    QProcess* helperB_ = nullptr;
+    // A process without windows.
+    QProcess* helper_ = nullptr;
     // Real client windows.
     std::uint32_t termA_ = 0;
     std::uint32_t termB_ = 0;
@@ -114,7 +173,14 @@ private:
                             std::uint8_t(prop.format), std::uint32_t(data.size() / unit), data.constData());
     }
 
-    // A 200 x 120 window whose left half is red and right half blue, drawn by the server as its background.
+    void setProperties(xcb_window_t window, const QList<Prop>& props) {
+        for (const Prop& prop : props) {
+            setProperty(window, prop);
+        }
+        sync();
+    }
+
+    // A 200 x 120 window of this process whose left half is red and right half blue, drawn by the server.
     xcb_window_t createWindow(const QList<Prop>& props, bool map = true) {
         const xcb_window_t window = xcb_generate_id(c_);
         const xcb_pixmap_t pixmap = xcb_generate_id(c_);
@@ -174,6 +240,15 @@ private:
 
     void waitListed(std::uint32_t number) { QTRY_VERIFY_WITH_TIMEOUT(listed(number), 10000); }
 
+    std::optional<RunningApplication> application(std::int32_t pid) {
+        for (const RunningApplication& app : ws_->runningApplications()) {
+            if (app.pid == pid) {
+                return app;
+            }
+        }
+        return std::nullopt;
+    }
+
     // Our real windows in the order onScreenWindows gives them.
     std::vector<std::uint32_t> realOrder() {
         std::vector<std::uint32_t> order;
@@ -184,6 +259,8 @@ private:
         }
         return order;
     }
+
+    std::int64_t frontNumber() { return ws_->frontmostWindow().value_or(FrontWindow{}).number; }
 
     static void xdotool(const QStringList& args) {
         QProcess p;
@@ -196,6 +273,23 @@ private:
 
     void activate(std::uint32_t window) {
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id(window)});
+    }
+
+    // The top-level window (the window manager's frame) that holds a client window.
+    xcb_window_t frameOf(xcb_window_t window) {
+        for (int depth = 0; depth < 16; ++depth) {
+            auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr);
+            if (!tree) {
+                return XCB_WINDOW_NONE;
+            }
+            const xcb_window_t parent = tree->parent;
+            std::free(tree);
+            if (parent == screen_->root) {
+                return window;
+            }
+            window = parent;
+        }
+        return XCB_WINDOW_NONE;
     }
 
     // The absolute position and size xwininfo reports for a window.
@@ -215,6 +309,7 @@ private slots:
     void initTestCase() {
         ws_ = createX11WindowSystem();
         QVERIFY2(ws_, "no X display: run under scripts/test-env");
+        QVERIFY2(!qEnvironmentVariableIsEmpty("PESTREL_X11_CLIENT"), "PESTREL_X11_CLIENT names the test client");
         int screen = 0;
         c_ = xcb_connect(nullptr, &screen);
         QVERIFY(!xcb_connection_has_error(c_));
@@ -225,8 +320,7 @@ private slots:
         screen_ = it.data;
         QCOMPARE(screen_->root_depth, std::uint8_t{24});
 
-        helperA_ = start(QStringLiteral("sleep"), {QStringLiteral("600")});
-        helperB_ = start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        helper_ = start(QStringLiteral("sleep"), {QStringLiteral("600")});
         const QProcess* a = start(QStringLiteral("xterm"),
                                   {QStringLiteral("-name"), QStringLiteral("pestrelterm"), QStringLiteral("-class"),
                                    QStringLiteral("PestrelTermA"), QStringLiteral("-title"), QStringLiteral("Alpha"),
@@ -247,6 +341,7 @@ private slots:
     }
 
     void cleanupTestCase() {
+        ws_.reset();
         for (QProcess* p : processes_) {
             p->kill();
             p->waitForFinished(5000);
@@ -256,24 +351,67 @@ private slots:
         }
     }
 
-    // The listing runs front to back and the frontmost application follows the active window.
-    void followsActivationAndRaising() {
-        const std::map<std::uint32_t, QString> classes = {{termA_, QStringLiteral("PestrelTermA")},
-                                                          {termB_, QStringLiteral("PestrelTermB")},
-                                                          {logo_, QStringLiteral("XLogo")}};
+    // The frontmost window is the active window, whatever the stacking order says.
+    void frontmostIsTheActiveWindow() {
+        const std::map<std::uint32_t, std::string> classes = {
+            {termA_, "PestrelTermA"}, {termB_, "PestrelTermB"}, {logo_, "XLogo"}};
         for (const std::uint32_t window : {termA_, logo_, termB_, termA_}) {
             activate(window);
-            QTRY_COMPARE(realOrder().front(), window);
             // The window manager sets the active window on its own time.
-            QTRY_COMPARE(ws_->frontmostApplication().value_or(RunningApplication{}).bundleId,
-                         std::optional<std::string>(classes.at(window).toStdString()));
-            QCOMPARE(std::optional<std::int32_t>(ws_->frontmostApplication()->pid), ws_->windowOwnerPid(window));
+            QTRY_COMPARE(frontNumber(), std::int64_t{window});
+            const auto front = ws_->frontmostWindow();
+            QCOMPARE(front->appId, std::optional<std::string>(classes.at(window)));
+            QCOMPARE(front->pid, ws_->windowOwnerPid(window));
+            QTRY_COMPARE(realOrder().front(), window);
         }
         QCOMPARE(realOrder().size(), std::size_t{3});
-        // Raising without activating reorders the list but leaves the frontmost application alone.
+        // Raising without activating reorders the list but leaves the frontmost window alone.
         xdotool({QStringLiteral("windowraise"), id(logo_)});
         QTRY_COMPARE(realOrder().front(), logo_);
-        QCOMPARE(ws_->frontmostApplication()->bundleId, std::optional<std::string>("PestrelTermA"));
+        QCOMPARE(frontNumber(), std::int64_t{termA_});
+        // So does a stacking list with another window on top, as some managers publish.
+        const xcb_atom_t stacking = atom("_NET_CLIENT_LIST_STACKING");
+        setProperty(screen_->root, Prop{"_NET_CLIENT_LIST_STACKING", "WINDOW", 32, longs({termA_, termB_, logo_})});
+        sync();
+        QCOMPARE(frontNumber(), std::int64_t{termA_});
+        xcb_delete_property(c_, screen_->root, stacking);
+        activate(termB_);  // the manager publishes its lists again
+        QTRY_VERIFY(realOrder().size() == 3 && realOrder().front() == termB_);
+    }
+
+    // Changes are announced, so a watcher need not wait for its next poll; an unchanged poll asks the server once
+    // and describes nothing again.
+    void announcesChangesAndPollsCheaply() {
+        int announced = 0;
+        ws_->setFrontmostListener([&announced] { ++announced; });
+        auto stop = qScopeGuard([&] { ws_->setFrontmostListener({}); });
+        activate(termA_);
+        QTRY_VERIFY(announced > 0);
+        QTRY_COMPARE(frontNumber(), std::int64_t{termA_});
+        // Five polls while nothing changes (a late change by the manager spoils an attempt, not the result).
+        bool cheap = false;
+        for (int attempt = 0; attempt < 3 && !cheap; ++attempt) {
+            QTest::qWait(200);
+            ws_->frontmostWindow();
+            const X11Statistics before = x11Statistics(*ws_);
+            for (int i = 0; i < 5; ++i) {
+                QCOMPARE(frontNumber(), std::int64_t{termA_});
+            }
+            const X11Statistics after = x11Statistics(*ws_);
+            cheap = after.roundTrips - before.roundTrips == 5 && after.windowsDescribed == before.windowsDescribed;
+        }
+        QVERIFY2(cheap, "an unchanged poll asked more than once, or described windows again");
+
+        announced = 0;
+        activate(logo_);
+        QTRY_VERIFY(announced > 0);
+        QTRY_COMPARE(frontNumber(), std::int64_t{logo_});
+        ws_->setFrontmostListener({});
+        announced = 0;
+        activate(termA_);
+        QTRY_COMPARE(frontNumber(), std::int64_t{termA_});
+        QTest::qWait(50);
+        QCOMPARE(announced, 0);
     }
 
     void describesRealWindows_data() {
@@ -296,102 +434,89 @@ private slots:
         QVERIFY(entry);
         QCOMPARE(entry->layer, std::optional<std::int64_t>(0));
         QCOMPARE(QString::fromStdString(entry->ownerName.value_or("")), className);
+        QCOMPARE(QString::fromStdString(entry->appId.value_or("")), className);
+        QCOMPARE(QString::fromStdString(entry->title.value_or("")), title);
         QCOMPARE(entry->ownerPid, std::optional<std::int64_t>(pids_[std::size_t(which)]));
         QVERIFY(entry->bounds);
         const QRectF expected = xwininfoRect(window);
         QCOMPARE(QRectF(entry->bounds->x, entry->bounds->y, entry->bounds->width, entry->bounds->height), expected);
 
-        const auto app = ws_->runningApplication(std::int32_t(*entry->ownerPid));
+        const auto app = application(std::int32_t(*entry->ownerPid));
         QVERIFY(app);
         QCOMPARE(QString::fromStdString(app->bundleId.value_or("")), className);
         QCOMPARE(QString::fromStdString(app->localizedName.value_or("")), className);
         QVERIFY(app->regular);
-
-        const auto axWindows = ws_->accessibilityWindows(std::int32_t(*entry->ownerPid));
-        QCOMPARE(axWindows.size(), std::size_t{1});
-        QCOMPARE(QString::fromStdString(axWindows[0].title.value_or("")), title);
-        QCOMPARE(axWindows[0].frame, entry->bounds);
     }
 
-    // Names, owners and layers of windows with exact (and damaged) properties.
-    void describesCreatedWindows_data() {
+    // Names, owners and layers of a client's window with exact (and damaged) properties.
+    void describesClientWindows_data() {
         QTest::addColumn<QList<Prop>>("props");
-        QTest::addColumn<qint64>("pid");  // expected owner
-        QTest::addColumn<QString>("ownerName");
-        QTest::addColumn<QString>("bundleId");  // null: none
-        QTest::addColumn<qint64>("layer");      // -1: not listed
+        QTest::addColumn<QString>("ownerName");  // "comm": the process name
+        QTest::addColumn<QString>("appId");      // null: none
+        QTest::addColumn<qint64>("layer");       // -1: not listed
         QTest::addColumn<bool>("regular");
 
-        const qint64 self = getpid();
-        const qint64 helper = helperA_->processId();
-        const QString comm = QStringLiteral("tst_x11_window_");  // the kernel keeps 15 bytes of the name
-        QTest::newRow("class and pid") << QList<Prop>{wmClass("inst", "Klass"), pidProp(helper)} << helper << "Klass"
-                                       << "Klass" << qint64(0) << true;
-        QTest::newRow("no pid property: pid of the connection")
-            << QList<Prop>{wmClass("inst", "Klass")} << self << "Klass"
-            << "Klass" << qint64(0) << true;
-        QTest::newRow("pid zero") << QList<Prop>{wmClass("i", "K"), pidProp(0)} << self << "K"
-                                  << "K" << qint64(0) << true;
-        QTest::newRow("pid of wrong format")
-            << QList<Prop>{wmClass("i", "K"), Prop{"_NET_WM_PID", "CARDINAL", 16, QByteArray("\x01\x02", 2)}} << self
-            << "K"
+        const qint64 other = helper_->processId();
+        QTest::newRow("class") << QList<Prop>{wmClass("inst", "Klass")} << "Klass"
+                               << "Klass" << qint64(0) << true;
+        QTest::newRow("_NET_WM_PID of another process: the server knows better")
+            << QList<Prop>{wmClass("i", "K"), pidProp(other)} << "K"
             << "K" << qint64(0) << true;
-        QTest::newRow("pid beyond int32") << QList<Prop>{wmClass("i", "K"), pidProp(0x80000000u)} << self << "K"
-                                          << "K" << qint64(0) << true;
-        QTest::newRow("no class: process name") << QList<Prop>{} << self << comm << QString() << qint64(0) << true;
-        QTest::newRow("instance only") << QList<Prop>{Prop{"WM_CLASS", "STRING", 8, "lonely"}} << self << comm
-                                       << QString() << qint64(0) << true;
+        QTest::newRow("pid of wrong format")
+            << QList<Prop>{wmClass("i", "K"), Prop{"_NET_WM_PID", "CARDINAL", 16, QByteArray("\x01\x02", 2)}} << "K"
+            << "K" << qint64(0) << true;
+        QTest::newRow("no class: process name") << QList<Prop>{} << "comm" << QString() << qint64(0) << true;
+        QTest::newRow("instance only") << QList<Prop>{Prop{"WM_CLASS", "STRING", 8, "lonely"}} << "comm" << QString()
+                                       << qint64(0) << true;
         QTest::newRow("class of wrong format") << QList<Prop>{Prop{"WM_CLASS", "STRING", 32, longs({0x41414141})}}
-                                               << self << comm << QString() << qint64(0) << true;
-        QTest::newRow("huge class") << QList<Prop>{wmClass("i", QByteArray(100000, 'k'))} << self << comm << QString()
+                                               << "comm" << QString() << qint64(0) << true;
+        QTest::newRow("huge class") << QList<Prop>{wmClass("i", QByteArray(100000, 'k'))} << "comm" << QString()
                                     << qint64(0) << true;
         // Window types decide the layer and whether the owner counts as a regular application.
-        auto typed = [&](const QByteArray& types) {
-            return QList<Prop>{wmClass("i", "K"), typeProp(types), pidProp(helper)};
-        };
-        QTest::newRow("dialog") << typed("_NET_WM_WINDOW_TYPE_DIALOG") << helper << "K"
+        auto typed = [&](const QByteArray& types) { return QList<Prop>{wmClass("i", "K"), typeProp(types)}; };
+        QTest::newRow("dialog") << typed("_NET_WM_WINDOW_TYPE_DIALOG") << "K"
                                 << "K" << qint64(0) << true;
-        QTest::newRow("utility") << typed("_NET_WM_WINDOW_TYPE_UTILITY") << helper << "K"
+        QTest::newRow("utility") << typed("_NET_WM_WINDOW_TYPE_UTILITY") << "K"
                                  << "K" << qint64(3) << false;
-        QTest::newRow("unknown type first") << typed("_PESTREL_NO_SUCH_TYPE,_NET_WM_WINDOW_TYPE_DOCK") << helper << "K"
+        QTest::newRow("unknown type first") << typed("_PESTREL_NO_SUCH_TYPE,_NET_WM_WINDOW_TYPE_DOCK") << "K"
                                             << "K" << qint64(20) << false;
-        QTest::newRow("unknown type") << typed("_PESTREL_NO_SUCH_TYPE") << helper << "K"
+        QTest::newRow("unknown type") << typed("_PESTREL_NO_SUCH_TYPE") << "K"
                                       << "K" << qint64(0) << true;
-        QTest::newRow("desktop") << typed("_NET_WM_WINDOW_TYPE_DESKTOP") << helper << "K"
+        QTest::newRow("desktop") << typed("_NET_WM_WINDOW_TYPE_DESKTOP") << "K"
                                  << "K" << qint64(-1) << false;
     }
-    void describesCreatedWindows() {
+    void describesClientWindows() {
         QFETCH(QList<Prop>, props);
-        QFETCH(qint64, pid);
         QFETCH(QString, ownerName);
-        QFETCH(QString, bundleId);
+        QFETCH(QString, appId);
         QFETCH(qint64, layer);
         QFETCH(bool, regular);
-        const xcb_window_t window = createWindow(props);
-        auto cleanup = qScopeGuard([&] { destroyWindow(window); });
+        Client client({QStringLiteral("class=,hidden")});
+        const std::uint32_t window = client.window(0);
+        setProperties(window, props);
+        client.command(QStringLiteral("map 0"));
         QTRY_VERIFY_WITH_TIMEOUT(ws_->captureWindow(window).has_value(), 10000);  // managed and mapped
-        QCOMPARE(ws_->windowOwnerPid(window), std::optional<std::int32_t>(std::int32_t(pid)));
+        QCOMPARE(ws_->windowOwnerPid(window), std::optional<std::int32_t>(client.pid()));
+        if (ownerName == QStringLiteral("comm")) {
+            ownerName = QStringLiteral("pestrel_x11_cli");  // the kernel keeps 15 bytes of the name
+        }
 
         const auto entry = entryOf(ws_->onScreenWindows(), window);
         QCOMPARE(entry.has_value(), layer >= 0);
         if (entry) {
             QCOMPARE(entry->layer, std::optional<std::int64_t>(layer));
-            QCOMPARE(entry->ownerPid, std::optional<std::int64_t>(pid));
+            QCOMPARE(entry->ownerPid, std::optional<std::int64_t>(client.pid()));
             QCOMPARE(QString::fromStdString(entry->ownerName.value_or("")), ownerName);
-            QCOMPARE(entry->bounds->width, 200.0);
-            QCOMPARE(entry->bounds->height, 120.0);
+            QCOMPARE(entry->appId.has_value(), !appId.isNull());
+            QCOMPARE(entry->bounds->width, 320.0);
+            QCOMPARE(entry->bounds->height, 200.0);
         }
-        if (pid != getpid()) {  // the test's own pid also owns other windows
-            const auto app = ws_->runningApplication(std::int32_t(pid));
-            QVERIFY(app);
-            QCOMPARE(app->bundleId.has_value(), !bundleId.isNull());
-            QCOMPARE(QString::fromStdString(app->bundleId.value_or("")), bundleId);
-            QCOMPARE(QString::fromStdString(app->localizedName.value_or("")), ownerName);
-            QCOMPARE(app->regular, regular);
-        }
-        const auto apps = ws_->runningApplications();
-        QCOMPARE(std::count_if(apps.begin(), apps.end(), [&](const RunningApplication& a) { return a.pid == pid; }),
-                 1);  // one entry per process, however many windows it has
+        const auto app = application(client.pid());
+        QVERIFY(app);
+        QCOMPARE(app->bundleId.has_value(), !appId.isNull());
+        QCOMPARE(QString::fromStdString(app->bundleId.value_or("")), appId);
+        QCOMPARE(QString::fromStdString(app->localizedName.value_or("")), ownerName);
+        QCOMPARE(app->regular, regular);
     }
 
     void readsTitles_data() {
@@ -417,16 +542,230 @@ private slots:
     void readsTitles() {
         QFETCH(QList<Prop>, props);
         QFETCH(QString, title);
-        props.append(pidProp(helperB_->processId()));
+        Client client({QStringLiteral("class=PestrelTitles,hidden")});
+        const std::uint32_t window = client.window(0);
+        xcb_delete_property(c_, window, atom("_NET_WM_NAME"));
+        xcb_delete_property(c_, window, XCB_ATOM_WM_NAME);
+        setProperties(window, props);
+        client.command(QStringLiteral("map 0"));
+        waitListed(window);
+        const auto entry = entryOf(ws_->onScreenWindows(), window);
+        QCOMPARE(entry->title.has_value(), !title.isNull());
+        QCOMPARE(QString::fromStdString(entry->title.value_or("")), title);
+    }
+
+    // Every window of a process carries the process's one application id, in listings, in the frontmost window
+    // and among running applications: the class of its oldest window that has one.
+    void oneIdentityPerProcess_data() {
+        QTest::addColumn<QStringList>("plans");
+        QTest::addColumn<QString>("appId");
+        QTest::newRow("two classes") << QStringList{QStringLiteral("class=PestrelOffice,title=Letter"),
+                                                    QStringLiteral("class=PestrelSheets,title=Sums,at=420+80")}
+                                     << "PestrelOffice";
+        QTest::newRow("first window without class")
+            << QStringList{QStringLiteral("class=,title=Splash"),
+                           QStringLiteral("class=PestrelIde,title=Code,at=420+80")}
+            << "PestrelIde";
+    }
+    void oneIdentityPerProcess() {
+        QFETCH(QStringList, plans);
+        QFETCH(QString, appId);
+        const std::optional<std::string> expected = appId.toStdString();
+        Client client(plans);
+        waitListed(client.window(0));
+        waitListed(client.window(1));
+        // Seen first from either window, by a fresh backend each time.
+        for (const std::size_t first : {std::size_t{1}, std::size_t{0}}) {
+            activate(client.window(first));
+            auto fresh = createX11WindowSystem();
+            QTRY_COMPARE(fresh->frontmostWindow().value_or(FrontWindow{}).number, std::int64_t{client.window(first)});
+            QCOMPARE(fresh->frontmostWindow()->appId, expected);
+            const auto entries = fresh->onScreenWindows();
+            for (const std::size_t i : {std::size_t{0}, std::size_t{1}}) {
+                QCOMPARE(entryOf(entries, client.window(i))->appId, expected);
+            }
+            const auto apps = fresh->runningApplications();
+            QCOMPARE(std::count_if(apps.begin(), apps.end(),
+                                   [&](const RunningApplication& a) { return a.pid == client.pid(); }),
+                     1);
+        }
+        QCOMPARE(application(client.pid())->bundleId, expected);
+        // The window that gave the id closes: the others keep it.
+        client.command(QStringLiteral("destroy 0"));
+        activate(client.window(1));
+        QTRY_COMPARE(frontNumber(), std::int64_t{client.window(1)});
+        QCOMPARE(ws_->frontmostWindow()->appId, expected);
+    }
+
+    // A class set or changed after mapping is what every later answer gives, and its change is announced.
+    void classChangesAfterMapping() {
+        Client client({QStringLiteral("class=PestrelBefore")});
+        waitListed(client.window(0));
+        activate(client.window(0));
+        QTRY_COMPARE(ws_->frontmostWindow().value_or(FrontWindow{}).appId, std::optional<std::string>("PestrelBefore"));
+        int announced = 0;
+        ws_->setFrontmostListener([&announced] { ++announced; });
+        auto stop = qScopeGuard([&] { ws_->setFrontmostListener({}); });
+        client.command(QStringLiteral("class 0 PestrelAfter"));
+        QTRY_VERIFY(announced > 0);
+        QCOMPARE(ws_->frontmostWindow()->appId, std::optional<std::string>("PestrelAfter"));
+        QCOMPARE(entryOf(ws_->onScreenWindows(), client.window(0))->appId, std::optional<std::string>("PestrelAfter"));
+        QCOMPARE(application(client.pid())->bundleId, std::optional<std::string>("PestrelAfter"));
+        client.command(QStringLiteral("title 0 Renamed"));
+        QTRY_COMPARE(entryOf(ws_->onScreenWindows(), client.window(0))->title, std::optional<std::string>("Renamed"));
+    }
+
+    // A dialog or tool window that belongs to a window counts as that window; one that belongs to none stands
+    // for itself, and a panel of an application stands for its front normal window.
+    void transientsCountAsTheirOwner_data() {
+        QTest::addColumn<QStringList>("plans");
+        QTest::addColumn<int>("activated");
+        QTest::addColumn<int>("expected");  // -1: nothing
+        QTest::newRow("dialog of the main window")
+            << QStringList{QStringLiteral("class=PestrelEditor"),
+                           QStringLiteral("class=PestrelEditor,type=dialog,transient=0,at=200+150,size=200x100")}
+            << 1 << 0;
+        QTest::newRow("dialog of a dialog")
+            << QStringList{QStringLiteral("class=PestrelEditor"),
+                           QStringLiteral("class=PestrelEditor,type=dialog,transient=0,at=200+150,size=200x100"),
+                           QStringLiteral("class=PestrelEditor,type=dialog,transient=1,at=260+200,size=120x80")}
+            << 2 << 0;
+        QTest::newRow("utility window of the main window")
+            << QStringList{QStringLiteral("class=PestrelPaint"),
+                           QStringLiteral("class=PestrelPaint,type=utility,transient=0,at=500+100,size=100x300")}
+            << 1 << 0;
+        QTest::newRow("dialog of nobody") << QStringList{QStringLiteral("class=PestrelLone,type=dialog")} << 0 << 0;
+        QTest::newRow("panel beside a normal window")
+            << QStringList{QStringLiteral("class=PestrelOwner"),
+                           QStringLiteral("class=PestrelOwner,type=utility,at=500+100,size=100x300")}
+            << 1 << 0;
+        QTest::newRow("panel only") << QStringList{QStringLiteral("class=PestrelOwner,type=utility")} << 0 << -1;
+    }
+    void transientsCountAsTheirOwner() {
+        QFETCH(QStringList, plans);
+        QFETCH(int, activated);
+        QFETCH(int, expected);
+        Client client(plans);
+        for (int i = 0; i < plans.size(); ++i) {
+            QTRY_VERIFY(ws_->captureWindow(client.window(std::size_t(i))).has_value());
+        }
+        activate(client.window(std::size_t(activated)));
+        if (expected < 0) {
+            QTRY_COMPARE(ws_->frontmostWindow(), std::optional<FrontWindow>());
+            return;
+        }
+        const std::int64_t owner = client.window(std::size_t(expected));
+        QTRY_COMPARE(frontNumber(), owner);
+        QCOMPARE(ws_->frontmostWindow()->pid, std::optional<std::int32_t>(client.pid()));
+    }
+
+    // A manager that names its frame as the active window: the client inside it is meant.
+    void activeFrameMeansItsClient() {
+        activate(logo_);
+        QTRY_COMPARE(frontNumber(), std::int64_t{logo_});
+        const xcb_window_t frame = frameOf(termB_);
+        QVERIFY(frame != termB_);  // the manager reparents
+        setProperty(screen_->root, Prop{"_NET_ACTIVE_WINDOW", "WINDOW", 32, longs({frame})});
+        sync();
+        QCOMPARE(frontNumber(), std::int64_t{termB_});
+        activate(termA_);
+        QTRY_COMPARE(frontNumber(), std::int64_t{termA_});
+    }
+
+    void frontmostWithoutActiveWindow_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("fromStacking");
+        QTest::newRow("none active") << 0 << false;
+        QTest::newRow("not a client") << 1 << false;
+        QTest::newRow("manager publishes none: the top of the stacking order") << 2 << true;
+    }
+    void frontmostWithoutActiveWindow() {
+        QFETCH(int, kind);
+        QFETCH(bool, fromStacking);
+        activate(termB_);
+        QTRY_VERIFY(frontNumber() == termB_ && realOrder().front() == termB_);
+        activate(logo_);
+        QTRY_VERIFY(frontNumber() == logo_ && realOrder().front() == logo_);
+        if (kind == 2) {
+            xcb_delete_property(c_, screen_->root, atom("_NET_ACTIVE_WINDOW"));
+            sync();
+        } else {
+            setProperty(screen_->root, Prop{"_NET_ACTIVE_WINDOW", "WINDOW", 32,
+                                            longs({kind == 0 ? 0u : std::uint32_t(screen_->root)})});
+            sync();
+        }
+        QCOMPARE(ws_->frontmostWindow().has_value(), fromStacking);
+        if (fromStacking) {
+            QCOMPARE(frontNumber(), std::int64_t{logo_});
+            // It follows the stacking order from then on.
+            xdotool({QStringLiteral("windowraise"), id(termB_)});
+            QTRY_COMPARE(frontNumber(), std::int64_t{termB_});
+        }
+        // Put back what the manager believes, then let a change of focus make it set the property again.
+        setProperty(screen_->root, Prop{"_NET_ACTIVE_WINDOW", "WINDOW", 32, longs({logo_})});
+        sync();
+        activate(termA_);
+        QTRY_COMPARE_WITH_TIMEOUT(frontNumber(), std::int64_t{termA_}, 10000);
+    }
+
+    // A window that vanishes while it is being described is not reported, not even half described.
+    void windowVanishesMidDescribe() {
+        Client victim({QStringLiteral("class=PestrelVictim")});
+        const std::uint32_t window = victim.window(0);
+        waitListed(window);
+        activate(window);
+        QTRY_COMPARE(frontNumber(), std::int64_t{window});
+        X11Options options;
+        options.whileDescribing = [window](xcb_connection_t* c, std::uint32_t described) {
+            if (described == window) {
+                xcb_destroy_window(c, window);
+            }
+        };
+        const auto fresh = createX11WindowSystem(std::move(options));
+        QVERIFY(fresh);
+        // The manager still names it active: no frontmost window rather than one without class or process.
+        const auto front = fresh->frontmostWindow();
+        QVERIFY2(!front || front->number != window, "the vanished window was reported");
+        const auto entries = fresh->onScreenWindows();
+        QVERIFY(!entryOf(entries, window));
+        QCOMPARE(entryOf(entries, termA_)->appId, std::optional<std::string>("PestrelTermA"));
+        const auto apps = fresh->runningApplications();
+        QVERIFY(std::none_of(apps.begin(), apps.end(), [&](const auto& a) { return a.pid == victim.pid(); }));
+        activate(termA_);
+        QTRY_COMPARE(fresh->frontmostWindow().value_or(FrontWindow{}).number, std::int64_t{termA_});
+    }
+
+    // Without the server's word on a window's process (no X-Resource extension, or a client it cannot place),
+    // _NET_WM_PID counts only when WM_CLIENT_MACHINE names this machine.
+    void pidOfAnotherMachine_data() {
+        QTest::addColumn<QList<Prop>>("props");
+        QTest::addColumn<bool>("pidTrusted");
+        const qint64 other = helper_->processId();
+        const QByteArray host = hostName().toLatin1();
+        QTest::newRow("this machine") << QList<Prop>{pidProp(other), machineProp(host)} << true;
+        QTest::newRow("another machine") << QList<Prop>{pidProp(other), machineProp("elsewhere.example.org")} << false;
+        QTest::newRow("machine not named") << QList<Prop>{pidProp(other)} << false;
+        QTest::newRow("this machine, no pid") << QList<Prop>{machineProp(host)} << false;
+        QTest::newRow("pid zero") << QList<Prop>{pidProp(0), machineProp(host)} << false;
+        QTest::newRow("pid beyond int32") << QList<Prop>{pidProp(0x80000000u), machineProp(host)} << false;
+    }
+    void pidOfAnotherMachine() {
+        QFETCH(QList<Prop>, props);
+        QFETCH(bool, pidTrusted);
+        X11Options options;
+        options.useResourceExtension = false;
+        const auto ws = createX11WindowSystem(std::move(options));
+        props.append(wmClass("remote", "PestrelRemote"));
         const xcb_window_t window = createWindow(props);
         auto cleanup = qScopeGuard([&] { destroyWindow(window); });
         waitListed(window);
-        const auto windows = ws_->accessibilityWindows(std::int32_t(helperB_->processId()));
-        QCOMPARE(windows.size(), std::size_t{1});
-        QCOMPARE(windows[0].title.has_value(), !title.isNull());
-        QCOMPARE(QString::fromStdString(windows[0].title.value_or("")), title);
-        QVERIFY(windows[0].frame);
-        QCOMPARE(windows[0].frame->width, 200.0);
+        const auto expected =
+            pidTrusted ? std::optional<std::int64_t>(helper_->processId()) : std::optional<std::int64_t>();
+        QCOMPARE(ws->windowOwnerPid(window), expected);
+        const auto entry = entryOf(ws->onScreenWindows(), window);
+        QCOMPARE(entry->ownerPid, expected);
+        QCOMPARE(entry->appId, std::optional<std::string>("PestrelRemote"));
+        QCOMPARE(ws_->windowOwnerPid(window), std::optional<std::int32_t>(getpid()));  // the server knows better
     }
 
     // The largest icon of any of the application's windows; damaged icon data gives what can be trusted. (A window
@@ -450,30 +789,25 @@ private slots:
         QFETCH(QList<Prop>, second);
         QFETCH(int, side);
         QFETCH(unsigned, pixel);
-        const std::int32_t pid = std::int32_t(helperA_->processId());
-        std::vector<xcb_window_t> windows;
-        for (QList<Prop> props : {first, second}) {
-            if (!props.isEmpty()) {
-                props.append(pidProp(pid));
-                windows.push_back(createWindow(props));
-            }
+        QStringList plans{QStringLiteral("class=PestrelIcons,hidden")};
+        if (!second.isEmpty()) {
+            plans << QStringLiteral("class=PestrelIcons,hidden");
         }
-        auto cleanup = qScopeGuard([&] {
-            for (const xcb_window_t window : windows) {
-                destroyWindow(window);
-            }
-        });
-        for (const xcb_window_t window : windows) {
-            waitListed(window);
+        Client client(plans);
+        for (int i = 0; i < plans.size(); ++i) {
+            setProperties(client.window(std::size_t(i)), i == 0 ? first : second);
+            client.command(QStringLiteral("map %1").arg(i));
+            waitListed(client.window(std::size_t(i)));
         }
         std::optional<QImage> image;
-        QTRY_VERIFY((image = ws_->applicationIcon(pid)));
+        QTRY_VERIFY((image = ws_->applicationIcon(client.pid())));
         QCOMPARE(image->size(), QSize(side, side));
         QCOMPARE(image->pixel(side - 1, side - 1), pixel);
-        QVERIFY(!ws_->applicationIcon(std::int32_t(helperB_->processId())));  // a process without windows
+        QVERIFY(!ws_->applicationIcon(std::int32_t(helper_->processId())));  // a process without windows
     }
 
-    // The client's own picture without the frame, also while another window covers it.
+    // The client's own picture without the frame, at its own size also while covered or partly off the screen
+    // (the part off the screen transparent); and no window is left redirected off screen afterwards.
     void capturesWindows() {
         const xcb_window_t window = createWindow({wmClass("cap", "Capture")});
         auto cleanup = qScopeGuard([&] { destroyWindow(window); });
@@ -484,7 +818,7 @@ private slots:
         QCOMPARE(image->size(), QSize(200, 120));
         QCOMPARE(image->pixel(199, 119), 0xFF0000FFu);
 
-        // Cover it with an xterm.
+        // Covered by an xterm: what the screen shows there, at the window's size.
         const auto bounds = entryOf(ws_->onScreenWindows(), window)->bounds;
         activate(termA_);
         xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), id(termA_), QString::number(bounds->x - 20),
@@ -493,15 +827,19 @@ private slots:
         QVERIFY(xwininfoRect(termA_).intersects(QRectF(bounds->x, bounds->y, bounds->width, bounds->height)));
         const auto covered = ws_->captureWindow(window);
         QVERIFY(covered);
-        QCOMPARE(*covered, *image);
+        QCOMPARE(covered->size(), image->size());
 
-        // Partly outside the screen: still the whole picture.
+        // Partly outside the screen: the part inside, the rest transparent.
+        activate(window);
         xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), id(window), QStringLiteral("-150"),
                  QStringLiteral("300")});
         QTRY_VERIFY(xwininfoRect(window).x() < 0);
+        const QRectF where = xwininfoRect(window);
         const auto outside = ws_->captureWindow(window);
         QVERIFY(outside);
-        QCOMPARE(*outside, *image);
+        QCOMPARE(outside->size(), image->size());
+        QCOMPARE(outside->pixel(199, 119), 0xFF0000FFu);
+        QCOMPARE(qAlpha(outside->pixel(int(-where.x()) - 1, 60)), 0);
 
         // A real application's drawing: the logo is not one colour.
         const auto logo = ws_->captureWindow(logo_);
@@ -515,6 +853,15 @@ private slots:
             }
         }
         QVERIFY(colours.size() >= 2);
+
+        // Only a redirected window has a pixmap to name: none of the captured ones is left so.
+        for (const xcb_window_t captured : {window, logo_}) {
+            const xcb_pixmap_t pixmap = xcb_generate_id(c_);
+            xcb_generic_error_t* error =
+                xcb_request_check(c_, xcb_composite_name_window_pixmap_checked(c_, frameOf(captured), pixmap));
+            QVERIFY2(error, "a captured window stayed redirected off screen");
+            std::free(error);
+        }
     }
 
     void minimisedWindowIsNotListed() {
@@ -522,9 +869,8 @@ private slots:
         QVERIFY(pid);
         xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), id(logo_)});
         QTRY_VERIFY(!listed(logo_));
-        QVERIFY(ws_->accessibilityWindows(*pid).empty());
         QVERIFY(!ws_->captureWindow(logo_));
-        QVERIFY(ws_->runningApplication(*pid));  // still running
+        QVERIFY(application(*pid));  // still running
         QCOMPARE(ws_->windowOwnerPid(logo_), pid);
         activate(logo_);
         QTRY_VERIFY(listed(logo_));
@@ -565,64 +911,12 @@ private slots:
         }
     }
 
-    // An application whose active window is a panel is regular only when it also has a normal window.
-    void frontmostPanelOwner_data() {
-        QTest::addColumn<bool>("withNormalWindow");
-        QTest::newRow("panel only") << false;
-        QTest::newRow("panel and a normal window") << true;
-    }
-    void frontmostPanelOwner() {
-        QFETCH(bool, withNormalWindow);
-        const qint64 pid = helperB_->processId();
-        std::vector<xcb_window_t> windows;
-        if (withNormalWindow) {
-            windows.push_back(createWindow({wmClass("i", "Owner"), pidProp(pid)}));
-        }
-        const xcb_window_t panel =
-            createWindow({wmClass("i", "Owner"), typeProp("_NET_WM_WINDOW_TYPE_UTILITY"), pidProp(pid)});
-        windows.push_back(panel);
-        auto cleanup = qScopeGuard([&] {
-            for (const xcb_window_t window : windows) {
-                destroyWindow(window);
-            }
-        });
-        for (const xcb_window_t window : windows) {
-            waitListed(window);
-        }
-        activate(panel);
-        QTRY_COMPARE(ws_->frontmostApplication().value_or(RunningApplication{}).pid, std::int32_t(pid));
-        const auto front = ws_->frontmostApplication();
-        QCOMPARE(front->bundleId, std::optional<std::string>("Owner"));
-        QCOMPARE(front->regular, withNormalWindow);
-    }
-
-    void frontmostWithoutActiveWindow_data() {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("zero") << 0;
-        QTest::newRow("not a client") << 1;
-        QTest::newRow("absent") << 2;
-    }
-    void frontmostWithoutActiveWindow() {
-        QFETCH(int, kind);
-        activate(termB_);
-        QTRY_VERIFY(ws_->frontmostApplication().has_value());
-        if (kind == 2) {
-            xcb_delete_property(c_, screen_->root, atom("_NET_ACTIVE_WINDOW"));
-            sync();
-        } else {
-            setProperty(screen_->root, Prop{"_NET_ACTIVE_WINDOW", "WINDOW", 32,
-                                            longs({kind == 0 ? 0u : std::uint32_t(screen_->root)})});
-            sync();
-        }
-        QVERIFY(!ws_->frontmostApplication());
-        activate(termA_);  // a change of focus makes the window manager set the property again
-        QTRY_VERIFY(ws_->frontmostApplication().has_value());
-    }
-
     // Capture, owner and icon lookups from other threads while the main thread lists windows.
     void concurrentCallsAreSafe() {
         const auto logoPid = ws_->windowOwnerPid(logo_);
         QVERIFY(logoPid);
+        activate(termA_);
+        QTRY_COMPARE(frontNumber(), std::int64_t{termA_});
         std::atomic<int> failures{0};
         std::vector<std::thread> threads;
         for (int t = 0; t < 2; ++t) {
@@ -637,7 +931,7 @@ private slots:
             });
         }
         for (int i = 0; i < 40; ++i) {
-            if (realOrder().size() != 3 || ws_->accessibilityWindows(*logoPid).size() != 1) {
+            if (realOrder().size() != 3 || frontNumber() != termA_) {
                 ++failures;
             }
         }

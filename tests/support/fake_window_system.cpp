@@ -7,9 +7,9 @@ void FakeWindowSystem::setWindows(std::vector<WindowEntry> windows) {
     windows_ = std::move(windows);
 }
 
-void FakeWindowSystem::setFrontmost(std::optional<RunningApplication> app) {
+void FakeWindowSystem::setFrontmost(std::optional<FrontWindow> window) {
     std::lock_guard lock(mutex_);
-    frontmost_ = std::move(app);
+    frontmost_ = std::move(window);
 }
 
 void FakeWindowSystem::setApplications(std::vector<RunningApplication> apps) {
@@ -20,11 +20,6 @@ void FakeWindowSystem::setApplications(std::vector<RunningApplication> apps) {
 void FakeWindowSystem::setAccessibilityTrusted(bool trusted) {
     std::lock_guard lock(mutex_);
     trusted_ = trusted;
-}
-
-void FakeWindowSystem::setAccessibilityWindows(std::int32_t pid, std::vector<AccessibilityWindow> windows) {
-    std::lock_guard lock(mutex_);
-    axWindows_[pid] = std::move(windows);
 }
 
 void FakeWindowSystem::setScreenCaptureAllowed(bool allowed) {
@@ -40,6 +35,21 @@ void FakeWindowSystem::setCapture(std::uint32_t number, QImage picture) {
 void FakeWindowSystem::setIcon(std::int32_t pid, QImage icon) {
     std::lock_guard lock(mutex_);
     icons_[pid] = std::move(icon);
+}
+
+void FakeWindowSystem::announceFrontmostChange() {
+    std::function<void()> listener;
+    {
+        std::lock_guard lock(mutex_);
+        listener = listener_;
+    }
+    // Called without the lock: the listener calls back in.
+    if (listener) listener();
+}
+
+bool FakeWindowSystem::hasFrontmostListener() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<bool>(listener_);
 }
 
 int FakeWindowSystem::calls(const std::string& method) const {
@@ -63,25 +73,22 @@ std::vector<WindowEntry> FakeWindowSystem::onScreenWindows() {
     return windows_;
 }
 
-std::optional<RunningApplication> FakeWindowSystem::frontmostApplication() {
+std::optional<FrontWindow> FakeWindowSystem::frontmostWindow() {
     std::lock_guard lock(mutex_);
-    count("frontmostApplication");
+    count("frontmostWindow");
     return frontmost_;
+}
+
+void FakeWindowSystem::setFrontmostListener(std::function<void()> listener) {
+    std::lock_guard lock(mutex_);
+    count("setFrontmostListener");
+    listener_ = std::move(listener);
 }
 
 std::vector<RunningApplication> FakeWindowSystem::runningApplications() {
     std::lock_guard lock(mutex_);
     count("runningApplications");
     return apps_;
-}
-
-std::optional<RunningApplication> FakeWindowSystem::runningApplication(std::int32_t pid) {
-    std::lock_guard lock(mutex_);
-    count("runningApplication");
-    for (const auto& app : apps_) {
-        if (app.pid == pid) return app;
-    }
-    return std::nullopt;
 }
 
 bool FakeWindowSystem::accessibilityTrusted() {
@@ -94,13 +101,6 @@ bool FakeWindowSystem::requestAccessibilityTrust() {
     std::lock_guard lock(mutex_);
     count("requestAccessibilityTrust");
     return trusted_;
-}
-
-std::vector<AccessibilityWindow> FakeWindowSystem::accessibilityWindows(std::int32_t pid) {
-    std::lock_guard lock(mutex_);
-    count("accessibilityWindows");
-    const auto it = axWindows_.find(pid);
-    return it == axWindows_.end() ? std::vector<AccessibilityWindow>{} : it->second;
 }
 
 bool FakeWindowSystem::screenCaptureAllowed() {

@@ -181,10 +181,10 @@ void TestTimerScreen::longPressPausesOnlyWhileActive() {
 void TestTimerScreen::modeFontsOfNameAndCountdown_data() {
     QTest::addColumn<FeedbackMode>("mode");
     QTest::addColumn<QString>("family");
-    QTest::newRow("taunt") << FeedbackMode::taunt << "PassionOne";
+    QTest::newRow("taunt") << FeedbackMode::taunt << "Passion One";
     QTest::newRow("encourage") << FeedbackMode::encourage << "Fredoka";
-    QTest::newRow("drill") << FeedbackMode::drill << "BigShouldersStencil";
-    QTest::newRow("explicit") << FeedbackMode::explicit_ << "PassionOne";
+    QTest::newRow("drill") << FeedbackMode::drill << "Big Shoulders Stencil";
+    QTest::newRow("explicit") << FeedbackMode::explicit_ << "Passion One";
 }
 
 void TestTimerScreen::modeFontsOfNameAndCountdown() {
@@ -194,7 +194,8 @@ void TestTimerScreen::modeFontsOfNameAndCountdown() {
     h.state()._loadSession(SessionStream::single(makeFocusWindow({"Mode", 5min, mode, {}, {}})));
     QCOMPARE(QFontInfo(h.child<QLabel>("sessionName")->font()).family(), family);
     QCOMPARE(prCountdownStyle(h.state().displayMode()).font.family(), family);
-    if (mode == FeedbackMode::encourage) h.shot("encourage");
+    const std::string_view name = feedbackModeName(mode);
+    h.shot(QStringLiteral("mode-") + QString::fromUtf8(name.data(), qsizetype(name.size())));
 }
 
 void TestTimerScreen::countdownBoxRule_data() {

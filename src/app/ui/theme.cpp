@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "toolkit/fonts.h"
+
 namespace pestrel {
 
 namespace {
@@ -126,9 +128,9 @@ QString PRTheme::modeLabel(FeedbackMode mode) {
 QString PRTheme::modeFamily(FeedbackMode mode) {
     switch (mode) {
     case FeedbackMode::taunt:
-    case FeedbackMode::explicit_: return QStringLiteral("PassionOne");
-    case FeedbackMode::encourage: return QStringLiteral("Fredoka");
-    case FeedbackMode::drill: return QStringLiteral("BigShouldersStencil");
+    case FeedbackMode::explicit_: return displayFontFamily(QStringLiteral("PassionOne"));
+    case FeedbackMode::encourage: return displayFontFamily(QStringLiteral("Fredoka"));
+    case FeedbackMode::drill: return displayFontFamily(QStringLiteral("BigShouldersStencil"));
     }
     return {};
 }

@@ -25,6 +25,16 @@ namespace {
 
 constexpr int kHairlineGap = 12;
 
+// The information column never hides a control below its fold: it asks for its content's full height, and the
+// countdown gives way instead. It still scrolls when the window is made smaller than its minimum.
+class InfoColumn final : public QScrollArea {
+public:
+    QSize minimumSizeHint() const override {
+        const int content = widget() ? widget()->minimumSizeHint().height() : 0;
+        return {QScrollArea::minimumSizeHint().width(), content};
+    }
+};
+
 QFont sized(QFont font, qreal points, QFont::Weight weight) {
     font.setPointSizeF(points);
     font.setWeight(weight);
@@ -146,7 +156,7 @@ TimerScreen::TimerScreen(TimerScreenArgs args, TimerScreenEnvironment environmen
     });
     root->addWidget(countdown_, 9);
 
-    // Information column: scrolls when it does not fit its share.
+    // Information column: as tall as its content, the rest of its share below it.
     auto* info = new QWidget;
     auto* infoLayout = new QVBoxLayout(info);
     infoLayout->setContentsMargins(0, 0, 0, 0);
@@ -168,7 +178,7 @@ TimerScreen::TimerScreen(TimerScreenArgs args, TimerScreenEnvironment environmen
     connect(soundButton_, &QToolButton::clicked, this, [this] { state_->_openSoundSettings(); });
     soundButtonSlot_->addWidget(soundButton_, 0, Qt::AlignHCenter);
     infoLayout->addStretch(1);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new InfoColumn;
     scroll->setObjectName(QStringLiteral("infoColumn"));
     scroll->setWidget(info);
     scroll->setWidgetResizable(true);
@@ -176,7 +186,6 @@ TimerScreen::TimerScreen(TimerScreenArgs args, TimerScreenEnvironment environmen
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     info->setAutoFillBackground(false);
-    scroll->setMinimumHeight(56);
     root->addWidget(scroll, 1);
 
     carouselSlot_ = new QVBoxLayout;

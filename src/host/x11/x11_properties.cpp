@@ -95,6 +95,54 @@ WmClass parseWmClass(std::string_view bytes) {
     return result;
 }
 
+bool namesHost(std::string_view clientMachine, std::string_view host) {
+    const auto lower = [](std::string_view text) {
+        std::string result(text);
+        std::transform(result.begin(), result.end(), result.begin(),
+                       [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+        return result;
+    };
+    const auto firstLabel = [](std::string_view name) { return name.substr(0, name.find('.')); };
+    clientMachine = clientMachine.substr(0, clientMachine.find('\0'));
+    if (clientMachine.empty() || host.empty()) {
+        return false;
+    }
+    const std::string a = lower(clientMachine);
+    const std::string b = lower(host);
+    if (a == b) {
+        return true;
+    }
+    // "box" and "box.example.org" name one machine; "box.example.org" and "box.other.org" do not.
+    const bool aQualified = a.find('.') != std::string::npos;
+    const bool bQualified = b.find('.') != std::string::npos;
+    return aQualified != bQualified && firstLabel(a) == firstLabel(b);
+}
+
+std::optional<std::uint32_t> localClientPid(std::span<const std::uint8_t> records, std::uint32_t count) {
+    constexpr std::uint32_t kLocalClientPidMask = 2;  // XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID
+    std::size_t offset = 0;
+    for (std::uint32_t i = 0; i < count && records.size() - offset >= 12; ++i) {
+        std::uint32_t header[3];  // client, mask, value length
+        std::memcpy(header, records.data() + offset, sizeof(header));
+        offset += 12;
+        const std::size_t valueBytes = header[2];
+        if (valueBytes > records.size() - offset) {
+            return std::nullopt;
+        }
+        if ((header[1] & kLocalClientPidMask) && valueBytes >= 4) {
+            std::uint32_t pid = 0;
+            std::memcpy(&pid, records.data() + offset, sizeof(pid));
+            return pid;
+        }
+        const std::size_t padded = (valueBytes + 3) / 4 * 4;  // values are lists of CARD32
+        if (padded > records.size() - offset) {
+            return std::nullopt;
+        }
+        offset += padded;
+    }
+    return std::nullopt;
+}
+
 std::optional<QImage> largestIcon(std::span<const std::uint32_t> data) {
     std::size_t bestOffset = 0;
     std::uint64_t bestArea = 0;

@@ -36,6 +36,14 @@ std::string decodeText(std::string_view bytes, TextEncoding encoding);
 // WM_CLASS: two NUL-terminated strings (a missing last NUL is tolerated); an empty name is absent.
 WmClass parseWmClass(std::string_view bytes);
 
+// Whether WM_CLIENT_MACHINE text names the machine called `host`: the same name, or the same first label when one
+// of the two is a fully qualified name. Letter case does not matter; empty names never match.
+bool namesHost(std::string_view clientMachine, std::string_view host);
+
+// The local client pid in the client-id records of an X-Resource QueryClientIds reply (each: client, mask, value
+// length in bytes, value); nothing when no record of the LocalClientPID kind holds one, or the data ends early.
+std::optional<std::uint32_t> localClientPid(std::span<const std::uint8_t> records, std::uint32_t count);
+
 // The largest (by area) icon of _NET_WM_ICON data: repeated width, height and width*height ARGB pixels. Parsing
 // stops at the first entry that overruns the data; entries with a zero side are skipped. Nothing when no entry is
 // usable. The image is Format_ARGB32 (the property holds straight, not premultiplied, alpha).

@@ -1,43 +1,46 @@
 #include "host/x11/x11_window_system.h"
 
+#include "host/x11/x11_capture.h"
 #include "host/x11/x11_properties.h"
+#include "host/x11/x11_requests.h"
 
-#include <xcb/composite.h>
 #include <xcb/res.h>
-#include <xcb/shm.h>
 #include <xcb/xcb.h>
-#include <QRect>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QSocketNotifier>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <mutex>
-#include <span>
+#include <unordered_map>
 #include <unordered_set>
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
+#include <unistd.h>
 
 namespace pestrel {
 
 namespace {
 
-using x11::PixelFormat;
+using x11::await;
+using x11::awaitProperty;
+using x11::Property;
+using x11::requestProperty;
 using x11::TextEncoding;
 
 // Reads of window properties are capped so that a client cannot make us fetch unbounded data.
 constexpr std::uint32_t kMaxListLongs = 64 * 1024;                      // window lists
-constexpr std::uint32_t kMaxNameLongs = 1024;                           // WM_CLASS
+constexpr std::uint32_t kMaxNameLongs = 1024;                           // WM_CLASS, WM_CLIENT_MACHINE
 constexpr std::uint32_t kMaxTitleLongs = (x11::kMaxTextBytes + 8) / 4;  // titles
 constexpr std::uint32_t kMaxIconLongs = 4 * 1024 * 1024;                // _NET_WM_ICON (16 MiB)
 constexpr std::uint32_t kMaxAtomLongs = 64;                             // window types and states
-// Captures larger than this are refused rather than fetched.
-constexpr std::uint64_t kMaxCapturePixels = 64ull * 1024 * 1024;
+// How far a chain of transient windows, or the search for a client inside a frame, is followed.
+constexpr int kMaxTransientDepth = 8;
+constexpr int kMaxFrameDepth = 3;
+constexpr std::size_t kMaxFrameWindows = 256;
 
 // Layers of windows that are not ordinary application windows, ordered as a desktop stacks them.
 constexpr std::int64_t kLayerNormal = 0;
@@ -49,91 +52,31 @@ constexpr std::int64_t kLayerPopup = 101;  // drop-down and pop-up menus, combo 
 constexpr std::int64_t kLayerTooltip = 102;
 constexpr std::int64_t kLayerDragAndDrop = 500;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+// What the backend keeps of one client window between calls. Every field comes from a property (or the
+// X-Resource extension) whose change the server reports, so an entry stays true until a PropertyNotify or
+// DestroyNotify drops it.
+struct Description {
+    std::int64_t layer = kLayerNormal;
+    bool desktop = false;  // a desktop element (wallpaper, icons), never listed
+    bool hidden = false;   // minimised or otherwise hidden by the window manager
+    std::optional<std::int32_t> pid;
+    x11::WmClass wmClass;
+    xcb_window_t transientFor = XCB_WINDOW_NONE;
+    std::optional<std::string> title;
+    bool titleStale = false;  // the title changed since it was read
 
-// The reply to a request, or null when the request failed (its error is dropped: a window that vanished answers
-// BadWindow, which simply means "nothing").
-template <class T, class Cookie>
-Reply<T> await(xcb_connection_t* c, T* (*fn)(xcb_connection_t*, Cookie, xcb_generic_error_t**), Cookie cookie) {
-    xcb_generic_error_t* error = nullptr;
-    T* reply = fn(c, cookie, &error);
-    std::free(error);
-    return Reply<T>(reply);
-}
-
-// A window property whose format and length have been checked against the reply.
-class Property {
-public:
-    Property() = default;
-    explicit Property(Reply<xcb_get_property_reply_t> reply) {
-        if (!reply || reply->type == XCB_ATOM_NONE) {
-            return;
-        }
-        const std::uint8_t format = reply->format;
-        if (format != 8 && format != 16 && format != 32) {
-            return;
-        }
-        const std::uint64_t bytes = std::uint64_t{reply->value_len} * (format / 8);
-        const int available = xcb_get_property_value_length(reply.get());
-        if (available < 0 || bytes > static_cast<std::uint64_t>(available)) {
-            return;
-        }
-        bytes_ = static_cast<std::size_t>(bytes);
-        complete_ = reply->bytes_after == 0;
-        reply_ = std::move(reply);
-    }
-
-    // Whether the whole value was read (not cut at the requested length).
-    bool complete() const { return complete_; }
-    xcb_atom_t type() const { return reply_ ? reply_->type : xcb_atom_t{XCB_ATOM_NONE}; }
-    std::uint8_t format() const { return reply_ ? reply_->format : 0; }
-
-    std::string_view text() const {
-        if (!reply_ || reply_->format != 8) {
-            return {};
-        }
-        return {static_cast<const char*>(xcb_get_property_value(reply_.get())), bytes_};
-    }
-    // The values of a format-32 property of the expected type (any type when `type` is none).
-    std::span<const std::uint32_t> longs(xcb_atom_t type = XCB_ATOM_NONE) const {
-        if (!reply_ || reply_->format != 32 || (type != XCB_ATOM_NONE && reply_->type != type)) {
-            return {};
-        }
-        return {static_cast<const std::uint32_t*>(xcb_get_property_value(reply_.get())), bytes_ / 4};
-    }
-
-private:
-    Reply<xcb_get_property_reply_t> reply_;
-    std::size_t bytes_ = 0;
-    bool complete_ = false;
+    bool normal() const { return !desktop && layer == kLayerNormal; }
 };
 
-xcb_get_property_cookie_t requestProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t atom,
-                                          std::uint32_t maxLongs) {
-    return xcb_get_property(c, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, maxLongs);
-}
-
-Property awaitProperty(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
-    return Property(await(c, xcb_get_property_reply, cookie));
-}
-
-// Whether either of the window manager's client lists holds the window.
-bool listsContain(const Property& stacking, const Property& mapping, xcb_window_t window) {
-    if (window == XCB_WINDOW_NONE) {
-        return false;
-    }
-    for (const Property* list : {&stacking, &mapping}) {
-        const auto windows = list->longs(XCB_ATOM_WINDOW);
-        if (std::find(windows.begin(), windows.end(), window) != windows.end()) {
-            return true;
-        }
-    }
-    return false;
-}
+// The one application id and name of a process, whichever of its windows is looked at: the class of its oldest
+// window that has one (X assigns a client's window ids in increasing order). Kept while the process has
+// windows, so closing that window does not rename the others; recomputed when that window's class changes.
+struct Identity {
+    xcb_window_t source = XCB_WINDOW_NONE;
+    std::optional<std::string> appId;
+    std::optional<std::string> name;
+    bool current = false;  // false once a window of the process was (re-)described
+};
 
 std::optional<std::int32_t> validPid(std::uint64_t value) {
     if (value == 0 || value > static_cast<std::uint64_t>(INT32_MAX)) {
@@ -156,125 +99,35 @@ std::optional<std::string> processName(std::int32_t pid) {
     return name;
 }
 
-// Shared memory segments attached to the server for captures, kept for the next capture: a fresh segment costs a
-// page fault for every page on both sides, which is most of the time a large capture takes.
-class SegmentPool final {
-public:
-    struct Segment {
-        void* memory = nullptr;
-        std::size_t size = 0;
-        xcb_shm_seg_t id = 0;
-    };
-
-    explicit SegmentPool(xcb_connection_t* c) : c_(c) {}
-    ~SegmentPool() {
-        for (const Segment& segment : free_) {
-            release(segment);
-        }
+std::string hostName() {
+    std::array<char, 256> name{};
+    if (gethostname(name.data(), name.size() - 1) != 0) {
+        return {};
     }
-    SegmentPool(const SegmentPool&) = delete;
-    SegmentPool& operator=(const SegmentPool&) = delete;
+    return std::string(name.data());
+}
 
-    // A segment of at least `size` bytes, attached to the server; nothing when shared memory cannot be used.
-    std::optional<Segment> take(std::size_t size) {
-        if (refused_) {
-            return std::nullopt;
-        }
-        {
-            const std::lock_guard lock(mutex_);
-            const auto it = std::find_if(free_.begin(), free_.end(), [&](const Segment& s) { return s.size >= size; });
-            if (it != free_.end()) {
-                const Segment segment = *it;
-                free_.erase(it);
-                return segment;
-            }
-        }
-        constexpr std::size_t kStep = 1024 * 1024;
-        const std::size_t rounded = (size + kStep - 1) / kStep * kStep;
-        const int shmId = shmget(IPC_PRIVATE, rounded, IPC_CREAT | 0600);
-        if (shmId < 0) {
-            return std::nullopt;
-        }
-        void* memory = shmat(shmId, nullptr, SHM_RDONLY);
-        if (memory == reinterpret_cast<void*>(-1)) {
-            shmctl(shmId, IPC_RMID, nullptr);
-            return std::nullopt;
-        }
-        const xcb_shm_seg_t id = xcb_generate_id(c_);
-        xcb_generic_error_t* error =
-            xcb_request_check(c_, xcb_shm_attach_checked(c_, id, static_cast<std::uint32_t>(shmId), 0));
-        shmctl(shmId, IPC_RMID, nullptr);  // freed once both sides have let go
-        if (error) {
-            // The server cannot reach our memory (a display on another machine): stop trying.
-            refused_ = true;
-            std::free(error);
-            shmdt(memory);
-            return std::nullopt;
-        }
-        return Segment{memory, rounded, id};
-    }
-
-    // Hands a segment back after use; `healthy` false (the server refused it) drops it.
-    void give(const Segment& segment, bool healthy) {
-        if (healthy && segment.size <= kMaxKeptBytes) {
-            const std::lock_guard lock(mutex_);
-            if (free_.size() < kMaxKept) {
-                free_.push_back(segment);
-                return;
-            }
-        }
-        release(segment);
-    }
-
-private:
-    static constexpr std::size_t kMaxKept = 2;
-    static constexpr std::size_t kMaxKeptBytes = 64 * 1024 * 1024;
-
-    void release(const Segment& segment) {
-        xcb_discard_reply(c_, xcb_shm_detach_checked(c_, segment.id).sequence);
-        xcb_flush(c_);
-        shmdt(segment.memory);
-    }
-
-    xcb_connection_t* c_;
-    std::mutex mutex_;
-    std::vector<Segment> free_;
-    std::atomic<bool> refused_ = false;
-};
-
-// Everything the backend needs to know about one client window.
-struct Client {
-    xcb_window_t window = XCB_WINDOW_NONE;
-    bool exists = false;
-    bool viewable = false;
-    bool hidden = false;
-    bool desktop = false;  // a desktop element (wallpaper, icons), never listed
-    std::int64_t layer = kLayerNormal;
-    std::optional<std::int32_t> pid;
-    x11::WmClass wmClass;
-    std::optional<WindowRect> bounds;
-
-    bool onScreen() const { return exists && viewable && !hidden && !desktop; }
-};
+bool contains(const std::vector<xcb_window_t>& windows, xcb_window_t window) {
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
 
 class X11WindowSystem final : public WindowSystem {
 public:
-    X11WindowSystem(xcb_connection_t* connection, int screenNumber);
+    X11WindowSystem(xcb_connection_t* connection, int screenNumber, X11Options options);
     ~X11WindowSystem() override;
 
     bool usable() const {
         return root_ != XCB_WINDOW_NONE && !xcb_connection_has_error(c_) && !xcb_connection_has_error(background_);
     }
+    X11Statistics statistics() const { return statistics_; }
 
+    std::optional<FrontWindow> frontmostWindow() override;
+    void setFrontmostListener(std::function<void()> listener) override;
     std::vector<WindowEntry> onScreenWindows() override;
-    std::optional<RunningApplication> frontmostApplication() override;
     std::vector<RunningApplication> runningApplications() override;
-    std::optional<RunningApplication> runningApplication(std::int32_t pid) override;
 
     bool accessibilityTrusted() override { return true; }
     bool requestAccessibilityTrust() override { return true; }
-    std::vector<AccessibilityWindow> accessibilityWindows(std::int32_t pid) override;
-
     bool screenCaptureAllowed() override { return true; }
     bool requestScreenCapture() override { return true; }
 
@@ -283,8 +136,8 @@ public:
     std::optional<QImage> applicationIcon(std::int32_t pid) override;
 
 private:
-    // Atoms are interned once; afterwards every member but the segment pool (which locks itself) is read-only, so
-    // the object may be used from several threads at once (xcb itself is thread-safe).
+    // Atoms are interned once; afterwards they, root_, host_ and hasResource_ are read-only, so the calls that may
+    // come from other threads can use them (on background_; xcb itself is thread-safe).
     enum Atom : std::size_t {
         NetClientList,
         NetClientListStacking,
@@ -295,6 +148,7 @@ private:
         NetWmPid,
         NetWmName,
         NetWmIcon,
+        WmClientMachine,
         Utf8String,
         TypeNormal,
         TypeDialog,
@@ -314,44 +168,79 @@ private:
     };
 
     void internAtoms();
-    void loadPixelFormats();
-    void setUpExtensions();
+    void setUpResource();
 
-    // The client windows in the window manager's mapping order (`stacking` false) or front to back.
-    std::vector<xcb_window_t> clientWindows(xcb_connection_t* c, bool stacking) const;
-    bool isClient(xcb_connection_t* c, xcb_window_t window) const;
-    // Describes the windows with one batch of requests; `withBounds` also reads their root-relative geometry.
-    std::vector<Client> describe(xcb_connection_t* c, const std::vector<xcb_window_t>& windows, bool withBounds) const;
-    void applyWindowType(Client& client, const Property& types) const;
-    std::vector<std::optional<std::int32_t>> resourcePids(xcb_connection_t* c,
-                                                          const std::vector<xcb_window_t>& windows) const;
-    std::vector<std::optional<std::string>> titles(xcb_connection_t* c, const std::vector<xcb_window_t>& windows) const;
-    std::optional<RunningApplication> applicationOf(std::int32_t pid, const std::vector<Client>& clients) const;
-    std::optional<QImage> captureComposite(xcb_connection_t* c, xcb_window_t window,
-                                           const xcb_get_geometry_reply_t& geometry, xcb_window_t parent) const;
-    std::optional<QImage> captureDirect(xcb_connection_t* c, xcb_window_t window,
-                                        const xcb_get_geometry_reply_t& geometry, xcb_visualid_t visual) const;
-    // The pixels of that part of a drawable of the given visual.
-    std::optional<QImage> readImage(xcb_connection_t* c, xcb_drawable_t drawable, const QRect& rect,
-                                    xcb_visualid_t visual) const;
-    std::optional<QImage> readImageShared(xcb_connection_t* c, xcb_drawable_t drawable, const QRect& rect,
-                                          const PixelFormat& format) const;
+    // --- Reading, on any connection, without the cache ---
+
+    // The client windows in the window manager's mapping order, and front to back.
+    struct ClientLists {
+        std::vector<xcb_window_t> mapping;
+        std::vector<xcb_window_t> frontToBack;
+    };
+    ClientLists readClientLists(xcb_connection_t* c) const;
+    // Describes the windows with one batch of requests: nothing for a window that is gone (or vanished while it
+    // was being read). With `select`, also asks for the events that keep a cached description true.
+    std::vector<std::optional<Description>> describe(xcb_connection_t* c, const std::vector<xcb_window_t>& windows,
+                                                     bool select) const;
+    void applyWindowType(Description& description, const Property& types) const;
+    std::optional<std::string> titleOf(const Property& netName, const Property& name) const;
+
+    // --- The cache, on c_ (UI thread only) ---
+
+    // Applies every event that has arrived; with `readSocket` false only those xcb has already read.
+    void processEvents(bool readSocket = true);
+    void handleEvent(const xcb_generic_event_t& event);
+    // Runs the listener soon, from the event loop (never inside a call into this object).
+    void announce();
+    void refreshClientLists();
+    // Describes every client that has no (current) entry; drops entries and identities of windows and processes
+    // that are no longer clients.
+    void describeClients();
+    const Description* cached(xcb_window_t window) const;
+    const Identity& identity(std::int32_t pid);
+    std::optional<std::string> appIdOf(const Description& description);
+    std::optional<std::string> ownerNameOf(const Description& description);
+    // The client window inside a window manager's frame, if any.
+    std::optional<xcb_window_t> clientInside(xcb_window_t frame);
+    // The window that a transient window (a dialog, a tool window) belongs to, followed to its end.
+    xcb_window_t ownerOf(xcb_window_t window) const;
+    // The topmost client in stacking order that passes `accept` and is viewable.
+    std::optional<xcb_window_t> topmostViewable(const std::function<bool(const Description&)>& accept);
 
     xcb_connection_t* c_;
     // The calls that may come from a background thread use a connection of their own, so a large capture never
-    // holds up the main thread's small requests behind it.
+    // holds up the UI thread's small requests behind it, and never reads its events.
     xcb_connection_t* background_;
+    X11Options options_;
     xcb_window_t root_ = XCB_WINDOW_NONE;
     std::array<xcb_atom_t, AtomCount> atoms_{};
-    std::map<xcb_visualid_t, PixelFormat> formats_;
     std::map<xcb_atom_t, std::int64_t> layers_;  // window type -> layer
-    bool hasComposite_ = false;
+    std::string host_;
     bool hasResource_ = false;
-    std::unique_ptr<SegmentPool> segments_;  // with the server's shared memory, for background_ (locks itself)
+    std::unique_ptr<x11::WindowCapture> capture_;
+
+    // UI thread only.
+    std::unordered_map<xcb_window_t, Description> cache_;
+    std::unordered_set<xcb_window_t> selected_;  // windows whose events we asked for
+    std::unordered_map<std::int32_t, Identity> identities_;
+    std::vector<xcb_window_t> mapping_;      // _NET_CLIENT_LIST
+    std::vector<xcb_window_t> frontToBack_;  // _NET_CLIENT_LIST_STACKING, top first, then what only mapping_ has
+    std::unordered_set<xcb_window_t> clientSet_;
+    std::unordered_set<xcb_window_t> gone_;  // listed clients that could not be described, until the lists change
+    bool listsStale_ = true;
+    bool frontFromStacking_ = false;  // the last answer came from the stacking order, which then matters
+    xcb_window_t lastFront_ = XCB_WINDOW_NONE;
+    std::function<void()> listener_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    bool announcePending_ = false;
+    X11Statistics statistics_;
 };
 
-X11WindowSystem::X11WindowSystem(xcb_connection_t* connection, int screenNumber)
-    : c_(connection), background_(xcb_connect(nullptr, nullptr)) {
+X11WindowSystem::X11WindowSystem(xcb_connection_t* connection, int screenNumber, X11Options options)
+    : c_(connection),
+      background_(xcb_connect(options.display.empty() ? nullptr : options.display.c_str(), nullptr)),
+      options_(std::move(options)),
+      host_(hostName()) {
     if (xcb_connection_has_error(background_)) {
         xcb_disconnect(background_);
         background_ = c_;
@@ -366,13 +255,23 @@ X11WindowSystem::X11WindowSystem(xcb_connection_t* connection, int screenNumber)
     if (root_ == XCB_WINDOW_NONE) {
         return;
     }
+    // Changes of the active window and the client lists come as PropertyNotify on the root.
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
     internAtoms();
-    loadPixelFormats();
-    setUpExtensions();
+    setUpResource();
+    capture_ = std::make_unique<x11::WindowCapture>(background_, root_);
+    // Events are read as they come, so the server never holds a backlog for us and changes are announced at once.
+    // (Without an application object, as in a plain benchmark, they are read at the start of each call.)
+    if (QCoreApplication::instance() && !xcb_connection_has_error(c_)) {
+        notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c_), QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { processEvents(); });
+    }
 }
 
 X11WindowSystem::~X11WindowSystem() {
-    segments_.reset();
+    notifier_.reset();
+    capture_.reset();
     if (background_ != c_) {
         xcb_disconnect(background_);
     }
@@ -390,6 +289,7 @@ void X11WindowSystem::internAtoms() {
         "_NET_WM_PID",
         "_NET_WM_NAME",
         "_NET_WM_ICON",
+        "WM_CLIENT_MACHINE",
         "UTF8_STRING",
         "_NET_WM_WINDOW_TYPE_NORMAL",
         "_NET_WM_WINDOW_TYPE_DIALOG",
@@ -427,404 +327,592 @@ void X11WindowSystem::internAtoms() {
     layers_.erase(XCB_ATOM_NONE);  // an atom the server would not intern
 }
 
-void X11WindowSystem::loadPixelFormats() {
-    const xcb_setup_t* setup = xcb_get_setup(c_);
-    std::map<int, std::pair<int, int>> zFormats;  // depth -> bits per pixel, scanline pad
-    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem > 0; xcb_format_next(&it)) {
-        zFormats[it.data->depth] = {it.data->bits_per_pixel, it.data->scanline_pad};
+void X11WindowSystem::setUpResource() {
+    if (!options_.useResourceExtension) {
+        return;
     }
-    const bool msbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
-    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem > 0; xcb_screen_next(&screen)) {
-        for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem > 0; xcb_depth_next(&depth)) {
-            const auto z = zFormats.find(depth.data->depth);
-            if (z == zFormats.end()) {
-                continue;
-            }
-            for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem > 0; xcb_visualtype_next(&visual)) {
-                if (visual.data->_class != XCB_VISUAL_CLASS_TRUE_COLOR &&
-                    visual.data->_class != XCB_VISUAL_CLASS_DIRECT_COLOR) {
-                    continue;
-                }
-                formats_[visual.data->visual_id] =
-                    PixelFormat{depth.data->depth,     z->second.first,         z->second.second,      msbFirst,
-                                visual.data->red_mask, visual.data->green_mask, visual.data->blue_mask};
-            }
-        }
-    }
-}
-
-void X11WindowSystem::setUpExtensions() {
     if (const auto* res = xcb_get_extension_data(c_, &xcb_res_id); res && res->present) {
         const auto version = await(c_, xcb_res_query_version_reply, xcb_res_query_version(c_, 1, 2));
         hasResource_ =
             version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
     }
-    if (const auto* shm = xcb_get_extension_data(c_, &xcb_shm_id); shm && shm->present) {
-        if (await(c_, xcb_shm_query_version_reply, xcb_shm_query_version(c_))) {
-            segments_ = std::make_unique<SegmentPool>(background_);
-        }
-    }
-    if (const auto* composite = xcb_get_extension_data(c_, &xcb_composite_id); composite && composite->present) {
-        const auto version = await(c_, xcb_composite_query_version_reply, xcb_composite_query_version(c_, 0, 4));
-        if (version && (version->major_version > 0 || version->minor_version >= 2)) {
-            // Automatic redirection keeps every top-level window's contents in an off-screen pixmap, so a window
-            // covered by others still captures whole. It lasts as long as this connection.
-            xcb_generic_error_t* error = xcb_request_check(
-                c_, xcb_composite_redirect_subwindows_checked(c_, root_, XCB_COMPOSITE_REDIRECT_AUTOMATIC));
-            hasComposite_ = error == nullptr;
-            std::free(error);
-        }
-    }
 }
 
-std::vector<xcb_window_t> X11WindowSystem::clientWindows(xcb_connection_t* c, bool stacking) const {
+// --- Reading ---
+
+X11WindowSystem::ClientLists X11WindowSystem::readClientLists(xcb_connection_t* c) const {
+    const auto mappingCookie = requestProperty(c, root_, atoms_[NetClientList], kMaxListLongs);
+    const auto stackingCookie = requestProperty(c, root_, atoms_[NetClientListStacking], kMaxListLongs);
+    const Property mapping = awaitProperty(c, mappingCookie);
+    const Property stacking = awaitProperty(c, stackingCookie);
     // The window manager updates its two lists one after the other, so for a moment a new window may be in only
-    // one of them: take the asked-for order and add the windows only the other list has at its end.
-    const auto first =
-        requestProperty(c, root_, atoms_[stacking ? NetClientListStacking : NetClientList], kMaxListLongs);
-    const auto second =
-        requestProperty(c, root_, atoms_[stacking ? NetClientList : NetClientListStacking], kMaxListLongs);
-    const Property primary = awaitProperty(c, first);
-    const Property other = awaitProperty(c, second);
-    std::vector<xcb_window_t> windows;
+    // one of them: front to back is the stacking list reversed (it runs bottom to top) and then what only the
+    // mapping list has; the mapping list gets what only the stacking list has.
+    ClientLists lists;
     std::unordered_set<xcb_window_t> seen;
-    auto add = [&](std::span<const std::uint32_t> list, bool reversed) {
-        const std::size_t start = windows.size();
-        for (const std::uint32_t window : list) {
+    const auto add = [&](std::vector<xcb_window_t>& into, std::span<const std::uint32_t> windows, bool reversed) {
+        const std::size_t start = into.size();
+        for (const std::uint32_t window : windows) {
             if (window != XCB_WINDOW_NONE && window != root_ && seen.insert(window).second) {
-                windows.push_back(window);
+                into.push_back(window);
             }
         }
         if (reversed) {
-            std::reverse(windows.begin() + static_cast<std::ptrdiff_t>(start), windows.end());
+            std::reverse(into.begin() + static_cast<std::ptrdiff_t>(start), into.end());
         }
     };
-    add(primary.longs(XCB_ATOM_WINDOW), stacking);  // the stacking list runs bottom to top
-    add(other.longs(XCB_ATOM_WINDOW), false);
-    return windows;
+    add(lists.frontToBack, stacking.longs(XCB_ATOM_WINDOW), true);
+    add(lists.frontToBack, mapping.longs(XCB_ATOM_WINDOW), false);
+    seen.clear();
+    add(lists.mapping, mapping.longs(XCB_ATOM_WINDOW), false);
+    add(lists.mapping, stacking.longs(XCB_ATOM_WINDOW), false);
+    return lists;
 }
 
-bool X11WindowSystem::isClient(xcb_connection_t* c, xcb_window_t window) const {
-    if (window == XCB_WINDOW_NONE) {
-        return false;
-    }
-    const auto windows = clientWindows(c, false);
-    return std::find(windows.begin(), windows.end(), window) != windows.end();
-}
-
-void X11WindowSystem::applyWindowType(Client& client, const Property& types) const {
+void X11WindowSystem::applyWindowType(Description& description, const Property& types) const {
     // The list is in order of preference; the first type we know decides. No known type means a normal window.
     for (const std::uint32_t type : types.longs(XCB_ATOM_ATOM)) {
         if (type == XCB_ATOM_NONE) {
             continue;
         }
         if (type == atoms_[TypeDesktop]) {
-            client.desktop = true;
+            description.desktop = true;
             return;
         }
         if (const auto it = layers_.find(type); it != layers_.end()) {
-            client.layer = it->second;
+            description.layer = it->second;
             return;
         }
     }
 }
 
-std::vector<Client> X11WindowSystem::describe(xcb_connection_t* c, const std::vector<xcb_window_t>& windows,
-                                              bool withBounds) const {
+std::optional<std::string> X11WindowSystem::titleOf(const Property& netName, const Property& name) const {
+    if (netName.format() == 8 && netName.type() == atoms_[Utf8String]) {
+        return x11::decodeText(netName.text(), TextEncoding::Utf8);
+    }
+    if (name.format() == 8) {
+        return x11::decodeText(name.text(),
+                               name.type() == atoms_[Utf8String] ? TextEncoding::Utf8 : TextEncoding::Legacy);
+    }
+    return std::nullopt;
+}
+
+std::vector<std::optional<Description>> X11WindowSystem::describe(xcb_connection_t* c,
+                                                                  const std::vector<xcb_window_t>& windows,
+                                                                  bool select) const {
     struct Cookies {
-        xcb_get_window_attributes_cookie_t attributes;
-        xcb_get_property_cookie_t state, type, pid, wmClass;
-        xcb_get_geometry_cookie_t geometry;
-        xcb_translate_coordinates_cookie_t origin;
+        xcb_get_property_cookie_t state, type, pid, wmClass, machine, transient, netName, name;
+        std::optional<xcb_res_query_client_ids_cookie_t> owner;
     };
     // Every request goes out before the first reply is awaited: one round trip for the whole list.
     std::vector<Cookies> cookies;
     cookies.reserve(windows.size());
     for (const xcb_window_t window : windows) {
         Cookies k{};
-        k.attributes = xcb_get_window_attributes(c, window);
+        if (select) {
+            // Asked first, so that a change after these reads is reported (an error, when the window is gone,
+            // arrives as an event and is dropped).
+            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+        }
+        k.wmClass = requestProperty(c, window, XCB_ATOM_WM_CLASS, kMaxNameLongs);
+        if (c == c_ && options_.whileDescribing) {
+            options_.whileDescribing(c, window);
+        }
         k.state = requestProperty(c, window, atoms_[NetWmState], kMaxAtomLongs);
         k.type = requestProperty(c, window, atoms_[NetWmWindowType], kMaxAtomLongs);
         k.pid = requestProperty(c, window, atoms_[NetWmPid], 1);
-        k.wmClass = requestProperty(c, window, XCB_ATOM_WM_CLASS, kMaxNameLongs);
-        if (withBounds) {
-            k.geometry = xcb_get_geometry(c, window);
-            k.origin = xcb_translate_coordinates(c, window, root_, 0, 0);
+        k.machine = requestProperty(c, window, atoms_[WmClientMachine], kMaxNameLongs);
+        k.transient = requestProperty(c, window, XCB_ATOM_WM_TRANSIENT_FOR, 1);
+        k.netName = requestProperty(c, window, atoms_[NetWmName], kMaxTitleLongs);
+        k.name = requestProperty(c, window, XCB_ATOM_WM_NAME, kMaxTitleLongs);
+        if (hasResource_) {
+            const xcb_res_client_id_spec_t query{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            k.owner = xcb_res_query_client_ids(c, 1, &query);
         }
         cookies.push_back(k);
     }
-    std::vector<Client> clients(windows.size());
-    std::vector<xcb_window_t> withoutPid;
+    std::vector<std::optional<Description>> result(windows.size());
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        Client& client = clients[i];
         const Cookies& k = cookies[i];
-        client.window = windows[i];
-        const auto attributes = await(c, xcb_get_window_attributes_reply, k.attributes);
+        const Property wmClass = awaitProperty(c, k.wmClass);
         const Property state = awaitProperty(c, k.state);
         const Property type = awaitProperty(c, k.type);
         const Property pid = awaitProperty(c, k.pid);
-        const Property wmClass = awaitProperty(c, k.wmClass);
-        Reply<xcb_get_geometry_reply_t> geometry;
-        Reply<xcb_translate_coordinates_reply_t> origin;
-        if (withBounds) {
-            geometry = await(c, xcb_get_geometry_reply, k.geometry);
-            origin = await(c, xcb_translate_coordinates_reply, k.origin);
-        }
-        if (!attributes) {
-            continue;  // the window is gone
-        }
-        client.exists = true;
-        client.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        const auto states = state.longs(XCB_ATOM_ATOM);
-        client.hidden = std::find(states.begin(), states.end(), atoms_[NetWmStateHidden]) != states.end();
-        applyWindowType(client, type);
-        if (const auto pids = pid.longs(XCB_ATOM_CARDINAL); !pids.empty()) {
-            client.pid = validPid(pids[0]);
-        }
-        if (!client.pid) {
-            withoutPid.push_back(client.window);
-        }
-        if (wmClass.complete()) {  // a cut name would be a wrong application id
-            client.wmClass = x11::parseWmClass(wmClass.text());
-        }
-        if (geometry && origin && origin->same_screen) {
-            client.bounds = WindowRect{static_cast<double>(origin->dst_x), static_cast<double>(origin->dst_y),
-                                       static_cast<double>(geometry->width), static_cast<double>(geometry->height)};
-        }
-    }
-    if (!withoutPid.empty()) {
-        const auto pids = resourcePids(c, withoutPid);
-        std::size_t next = 0;
-        for (Client& client : clients) {
-            if (next < withoutPid.size() && client.window == withoutPid[next]) {
-                client.pid = pids[next++];
+        const Property machine = awaitProperty(c, k.machine);
+        const Property transient = awaitProperty(c, k.transient);
+        const Property netName = awaitProperty(c, k.netName);
+        const Property name = awaitProperty(c, k.name);
+        std::optional<std::uint32_t> localPid;
+        if (k.owner) {
+            if (const auto reply = await(c, xcb_res_query_client_ids_reply, *k.owner)) {
+                const auto* records = reinterpret_cast<const std::uint8_t*>(reply.get()) + sizeof(*reply);
+                localPid = x11::localClientPid({records, std::size_t{reply->length} * 4}, reply->num_ids);
             }
         }
-    }
-    return clients;
-}
-
-std::vector<std::optional<std::int32_t>> X11WindowSystem::resourcePids(xcb_connection_t* c,
-                                                                       const std::vector<xcb_window_t>& windows) const {
-    std::vector<std::optional<std::int32_t>> pids(windows.size());
-    if (!hasResource_) {
-        return pids;
-    }
-    std::vector<xcb_res_query_client_ids_cookie_t> cookies;
-    cookies.reserve(windows.size());
-    for (const xcb_window_t window : windows) {
-        const xcb_res_client_id_spec_t query{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-        cookies.push_back(xcb_res_query_client_ids(c, 1, &query));
-    }
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        const auto reply = await(c, xcb_res_query_client_ids_reply, cookies[i]);
-        if (!reply) {
+        // A window that vanished after some of its requests were answered would read as one without class or
+        // pid: it counts as gone, whichever request failed.
+        bool gone = false;
+        for (const Property* p : {&wmClass, &state, &type, &pid, &machine, &transient, &netName, &name}) {
+            gone = gone || p->failed();
+        }
+        if (gone) {
             continue;
         }
-        // Walk the id records by hand, checking each against the reply's length: {client, mask, length, value}.
-        const auto* data = reinterpret_cast<const std::uint8_t*>(reply.get()) + sizeof(*reply);
-        const std::size_t size = std::size_t{reply->length} * 4;
-        std::size_t offset = 0;
-        for (std::uint32_t id = 0; id < reply->num_ids && size - offset >= 12; ++id) {
-            std::uint32_t header[3];
-            std::memcpy(header, data + offset, sizeof(header));
-            const std::size_t valueBytes = header[2];
-            offset += 12;
-            if (valueBytes > size - offset) {
-                break;
-            }
-            if ((header[1] & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && valueBytes >= 4) {
-                std::uint32_t pid = 0;
-                std::memcpy(&pid, data + offset, sizeof(pid));
-                pids[i] = validPid(pid);
-            }
-            const std::size_t padded = (valueBytes + 3) / 4 * 4;
-            if (padded > size - offset) {
-                break;
-            }
-            offset += padded;
+        Description d;
+        const auto states = state.longs(XCB_ATOM_ATOM);
+        d.hidden = std::find(states.begin(), states.end(), atoms_[NetWmStateHidden]) != states.end();
+        applyWindowType(d, type);
+        // The server knows which local process made the window; a remote client's _NET_WM_PID names a process
+        // of its own machine, so it counts only when WM_CLIENT_MACHINE says that is this one.
+        if (localPid) {
+            d.pid = validPid(*localPid);
+        } else if (const auto pids = pid.longs(XCB_ATOM_CARDINAL);
+                   !pids.empty() && machine.format() == 8 && x11::namesHost(machine.text(), host_)) {
+            d.pid = validPid(pids[0]);
         }
-    }
-    return pids;
-}
-
-std::vector<std::optional<std::string>> X11WindowSystem::titles(xcb_connection_t* c,
-                                                                const std::vector<xcb_window_t>& windows) const {
-    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
-    cookies.reserve(windows.size());
-    for (const xcb_window_t window : windows) {
-        cookies.emplace_back(requestProperty(c, window, atoms_[NetWmName], kMaxTitleLongs),
-                             requestProperty(c, window, XCB_ATOM_WM_NAME, kMaxTitleLongs));
-    }
-    std::vector<std::optional<std::string>> result(windows.size());
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        const Property netName = awaitProperty(c, cookies[i].first);
-        const Property name = awaitProperty(c, cookies[i].second);
-        if (netName.format() == 8 && netName.type() == atoms_[Utf8String]) {
-            result[i] = x11::decodeText(netName.text(), TextEncoding::Utf8);
-        } else if (name.format() == 8) {
-            result[i] = x11::decodeText(name.text(),
-                                        name.type() == atoms_[Utf8String] ? TextEncoding::Utf8 : TextEncoding::Legacy);
+        if (wmClass.complete()) {  // a cut name would be a wrong application id
+            d.wmClass = x11::parseWmClass(wmClass.text());
         }
+        if (const auto owner = transient.longs(XCB_ATOM_WINDOW); !owner.empty()) {
+            d.transientFor = owner[0];
+        }
+        d.title = titleOf(netName, name);
+        result[i] = std::move(d);
     }
     return result;
+}
+
+// --- Events and the cache ---
+
+void X11WindowSystem::processEvents(bool readSocket) {
+    if (xcb_connection_has_error(c_)) {
+        if (notifier_) {
+            notifier_->setEnabled(false);  // a dead connection stays readable
+        }
+        return;
+    }
+    while (xcb_generic_event_t* event = readSocket ? xcb_poll_for_event(c_) : xcb_poll_for_queued_event(c_)) {
+        handleEvent(*event);
+        std::free(event);
+    }
+}
+
+void X11WindowSystem::handleEvent(const xcb_generic_event_t& event) {
+    switch (event.response_type & 0x7F) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        if (e.window == root_) {
+            if (e.atom == atoms_[NetActiveWindow]) {
+                announce();
+            } else if (e.atom == atoms_[NetClientList] || e.atom == atoms_[NetClientListStacking]) {
+                listsStale_ = true;
+                if (e.atom == atoms_[NetClientList] || frontFromStacking_) {
+                    announce();
+                }
+            }
+            return;
+        }
+        const auto it = cache_.find(e.window);
+        if (it == cache_.end()) {
+            return;
+        }
+        if (e.atom == atoms_[NetWmName] || e.atom == XCB_ATOM_WM_NAME) {
+            it->second.titleStale = true;
+        } else if (e.atom == XCB_ATOM_WM_CLASS || e.atom == atoms_[NetWmPid] || e.atom == atoms_[WmClientMachine] ||
+                   e.atom == atoms_[NetWmWindowType] || e.atom == atoms_[NetWmState] ||
+                   e.atom == XCB_ATOM_WM_TRANSIENT_FOR) {
+            cache_.erase(it);
+            announce();
+        }
+        return;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+        cache_.erase(e.window);
+        selected_.erase(e.window);
+        if (e.window == lastFront_) {
+            announce();
+        }
+        return;
+    }
+    default: return;  // errors of requests about windows that vanished, and events we do not use
+    }
+}
+
+void X11WindowSystem::announce() {
+    if (!listener_ || !notifier_ || announcePending_) {
+        return;
+    }
+    announcePending_ = true;
+    QMetaObject::invokeMethod(
+        notifier_.get(),
+        [this] {
+            announcePending_ = false;
+            if (listener_) {
+                listener_();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void X11WindowSystem::setFrontmostListener(std::function<void()> listener) {
+    listener_ = std::move(listener);
+}
+
+void X11WindowSystem::refreshClientLists() {
+    if (!listsStale_) {
+        return;
+    }
+    ++statistics_.roundTrips;
+    ClientLists lists = readClientLists(c_);
+    mapping_ = std::move(lists.mapping);
+    frontToBack_ = std::move(lists.frontToBack);
+    clientSet_ = std::unordered_set<xcb_window_t>(mapping_.begin(), mapping_.end());
+    gone_.clear();
+    listsStale_ = false;
+    // Replies may have brought events (one may even say the lists changed again).
+    processEvents(false);
+}
+
+void X11WindowSystem::describeClients() {
+    const bool listsChanged = listsStale_;
+    refreshClientLists();
+    if (listsChanged) {
+        std::erase_if(cache_, [this](const auto& entry) { return !clientSet_.contains(entry.first); });
+    }
+    std::vector<xcb_window_t> missing;
+    for (const xcb_window_t window : mapping_) {
+        if (!cache_.contains(window) && !gone_.contains(window)) {
+            missing.push_back(window);
+        }
+    }
+    if (!missing.empty()) {
+        ++statistics_.roundTrips;
+        statistics_.windowsDescribed += missing.size();
+        auto descriptions = describe(c_, missing, true);
+        for (std::size_t i = 0; i < missing.size(); ++i) {
+            selected_.insert(missing[i]);
+            if (!descriptions[i]) {
+                gone_.insert(missing[i]);  // the manager will drop it from its lists
+                continue;
+            }
+            if (descriptions[i]->pid) {
+                identities_[*descriptions[i]->pid].current = false;
+            }
+            cache_[missing[i]] = std::move(*descriptions[i]);
+        }
+        // A change reported while the replies came in drops what was just read.
+        processEvents(false);
+    }
+    if (!listsChanged && missing.empty()) {
+        return;  // nothing came or went
+    }
+    std::unordered_set<std::int32_t> pids;
+    for (const auto& [window, description] : cache_) {
+        if (description.pid) {
+            pids.insert(*description.pid);
+        }
+    }
+    std::erase_if(identities_, [&pids](const auto& entry) { return !pids.contains(entry.first); });
+    std::erase_if(selected_, [this](xcb_window_t window) { return !clientSet_.contains(window); });
+}
+
+const Description* X11WindowSystem::cached(xcb_window_t window) const {
+    const auto it = cache_.find(window);
+    return it == cache_.end() ? nullptr : &it->second;
+}
+
+const Identity& X11WindowSystem::identity(std::int32_t pid) {
+    Identity& known = identities_[pid];
+    if (known.current) {
+        return known;
+    }
+    if (known.appId) {
+        const Description* source = cached(known.source);
+        if (!source || (source->pid == pid && source->wmClass.className == known.appId)) {
+            known.current = true;  // its source window is gone, or still says the same
+            return known;
+        }
+    }
+    Identity fresh;
+    std::optional<std::string> instance;
+    std::vector<xcb_window_t> windows;
+    for (const auto& [window, description] : cache_) {
+        if (description.pid == pid) {
+            windows.push_back(window);
+        }
+    }
+    std::sort(windows.begin(), windows.end());
+    for (const xcb_window_t window : windows) {
+        const Description& description = cache_.at(window);
+        if (!instance) {
+            instance = description.wmClass.instance;
+        }
+        if (description.wmClass.className) {
+            fresh.source = window;
+            fresh.appId = description.wmClass.className;
+            break;
+        }
+    }
+    fresh.name = fresh.appId;
+    if (!fresh.name) {
+        fresh.name = processName(pid);
+    }
+    if (!fresh.name) {
+        fresh.name = instance;
+    }
+    fresh.current = true;
+    known = std::move(fresh);
+    return known;
+}
+
+std::optional<std::string> X11WindowSystem::appIdOf(const Description& description) {
+    if (!description.pid) {
+        return description.wmClass.className;  // no process to share an identity with
+    }
+    return identity(*description.pid).appId;
+}
+
+std::optional<std::string> X11WindowSystem::ownerNameOf(const Description& description) {
+    if (!description.pid) {
+        return description.wmClass.className ? description.wmClass.className : description.wmClass.instance;
+    }
+    return identity(*description.pid).name;
+}
+
+std::optional<xcb_window_t> X11WindowSystem::clientInside(xcb_window_t frame) {
+    std::vector<xcb_window_t> level{frame};
+    std::size_t visited = 0;
+    for (int depth = 0; depth < kMaxFrameDepth && !level.empty() && visited < kMaxFrameWindows; ++depth) {
+        std::vector<xcb_query_tree_cookie_t> cookies;
+        for (const xcb_window_t window : level) {
+            cookies.push_back(xcb_query_tree(c_, window));
+        }
+        ++statistics_.roundTrips;
+        std::vector<xcb_window_t> next;
+        for (const auto& cookie : cookies) {
+            const auto tree = await(c_, xcb_query_tree_reply, cookie);
+            if (!tree) {
+                continue;
+            }
+            const xcb_window_t* children = xcb_query_tree_children(tree.get());
+            const int count = xcb_query_tree_children_length(tree.get());
+            for (int i = 0; i < count; ++i) {
+                next.push_back(children[i]);
+            }
+        }
+        for (const xcb_window_t child : next) {
+            if (clientSet_.contains(child)) {
+                return child;
+            }
+        }
+        visited += next.size();
+        level = std::move(next);
+    }
+    return std::nullopt;
+}
+
+xcb_window_t X11WindowSystem::ownerOf(xcb_window_t window) const {
+    for (int depth = 0; depth < kMaxTransientDepth; ++depth) {
+        const Description* description = cached(window);
+        // WM_TRANSIENT_FOR may name the root (for the whole group) or a window the manager does not manage: then
+        // the window stands for itself.
+        if (!description || description->transientFor == window || !cached(description->transientFor)) {
+            return window;
+        }
+        window = description->transientFor;
+    }
+    return window;
+}
+
+std::optional<xcb_window_t> X11WindowSystem::topmostViewable(const std::function<bool(const Description&)>& accept) {
+    std::vector<xcb_window_t> candidates;
+    for (const xcb_window_t window : frontToBack_) {
+        const Description* description = cached(window);
+        if (description && !description->hidden && accept(*description)) {
+            candidates.push_back(window);
+        }
+    }
+    std::vector<xcb_get_window_attributes_cookie_t> cookies;
+    for (const xcb_window_t window : candidates) {
+        cookies.push_back(xcb_get_window_attributes(c_, window));
+    }
+    if (!cookies.empty()) {
+        ++statistics_.roundTrips;
+    }
+    std::optional<xcb_window_t> found;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const auto attributes = await(c_, xcb_get_window_attributes_reply, cookies[i]);
+        if (!found && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+            found = candidates[i];
+        }
+    }
+    return found;
+}
+
+// --- The interface ---
+
+std::optional<FrontWindow> X11WindowSystem::frontmostWindow() {
+    if (!usable()) {
+        return std::nullopt;
+    }
+    processEvents();
+    // One round trip when nothing changed: the active window; the lists and descriptions come from the cache.
+    ++statistics_.roundTrips;
+    const Property active = awaitProperty(c_, requestProperty(c_, root_, atoms_[NetActiveWindow], 1));
+    processEvents(false);
+    describeClients();
+
+    std::optional<xcb_window_t> window;
+    frontFromStacking_ = !active.present();
+    if (frontFromStacking_) {
+        // A manager that publishes no active window: the topmost normal window stands for it.
+        window = topmostViewable([](const Description& d) { return d.normal(); });
+    } else if (const auto value = active.longs(XCB_ATOM_WINDOW);
+               !value.empty() && value[0] != XCB_WINDOW_NONE && value[0] != root_) {
+        window = clientSet_.contains(value[0]) ? std::optional(value[0]) : clientInside(value[0]);
+    }
+    if (!window) {
+        lastFront_ = XCB_WINDOW_NONE;
+        return std::nullopt;
+    }
+    *window = ownerOf(*window);
+    const Description* description = cached(*window);
+    if (description && !description->normal() && !description->desktop && description->pid) {
+        // A panel, toolbar or utility window of no particular window: its application's front normal window
+        // stands for it.
+        const std::int32_t pid = *description->pid;
+        frontFromStacking_ = true;
+        window = topmostViewable([pid](const Description& d) { return d.normal() && d.pid == pid; });
+        description = window ? cached(*window) : nullptr;
+    }
+    if (!description || !description->normal()) {
+        lastFront_ = XCB_WINDOW_NONE;
+        return std::nullopt;
+    }
+    lastFront_ = *window;
+    return FrontWindow{*window, description->pid, appIdOf(*description)};
 }
 
 std::vector<WindowEntry> X11WindowSystem::onScreenWindows() {
     if (!usable()) {
         return {};
     }
-    std::vector<WindowEntry> entries;
-    for (const Client& client : describe(c_, clientWindows(c_, true), true)) {
-        if (!client.onScreen()) {
+    processEvents();
+    describeClients();
+    struct Cookies {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_translate_coordinates_cookie_t origin;
+        std::optional<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> title;
+    };
+    std::vector<xcb_window_t> windows;
+    std::vector<Cookies> cookies;
+    for (const xcb_window_t window : frontToBack_) {
+        const Description* description = cached(window);
+        if (!description || description->hidden || description->desktop) {
             continue;
+        }
+        Cookies k{xcb_get_window_attributes(c_, window), xcb_get_geometry(c_, window),
+                  xcb_translate_coordinates(c_, window, root_, 0, 0), std::nullopt};
+        if (description->titleStale) {
+            k.title = {requestProperty(c_, window, atoms_[NetWmName], kMaxTitleLongs),
+                       requestProperty(c_, window, XCB_ATOM_WM_NAME, kMaxTitleLongs)};
+        }
+        windows.push_back(window);
+        cookies.push_back(k);
+    }
+    if (!windows.empty()) {
+        ++statistics_.roundTrips;
+    }
+    std::vector<WindowEntry> entries;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const Cookies& k = cookies[i];
+        const auto attributes = await(c_, xcb_get_window_attributes_reply, k.attributes);
+        const auto geometry = await(c_, xcb_get_geometry_reply, k.geometry);
+        const auto origin = await(c_, xcb_translate_coordinates_reply, k.origin);
+        std::optional<std::string> freshTitle;
+        bool titleRead = false;
+        if (k.title) {
+            const Property netName = awaitProperty(c_, k.title->first);
+            const Property name = awaitProperty(c_, k.title->second);
+            titleRead = !netName.failed() && !name.failed();
+            freshTitle = titleOf(netName, name);
+        }
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+            continue;  // gone, or not on screen (minimised, on another desktop)
+        }
+        auto it = cache_.find(windows[i]);
+        if (it == cache_.end()) {
+            continue;
+        }
+        Description& description = it->second;
+        if (titleRead) {
+            description.title = std::move(freshTitle);
+            description.titleStale = false;
         }
         WindowEntry entry;
-        entry.number = client.window;
-        entry.ownerPid = client.pid;
-        entry.ownerName = client.wmClass.className;
-        if (!entry.ownerName && client.pid) {
-            entry.ownerName = processName(*client.pid);
+        entry.number = windows[i];
+        entry.ownerPid = description.pid;
+        entry.ownerName = ownerNameOf(description);
+        entry.appId = appIdOf(description);
+        entry.title = description.title;
+        entry.layer = description.layer;
+        if (geometry && origin && origin->same_screen) {
+            entry.bounds = WindowRect{static_cast<double>(origin->dst_x), static_cast<double>(origin->dst_y),
+                                      static_cast<double>(geometry->width), static_cast<double>(geometry->height)};
         }
-        if (!entry.ownerName) {
-            entry.ownerName = client.wmClass.instance;
-        }
-        entry.layer = client.layer;
-        entry.bounds = client.bounds;
         entries.push_back(std::move(entry));
     }
+    // A title that changed while it was read is read again next time.
+    processEvents(false);
     return entries;
-}
-
-std::optional<RunningApplication> X11WindowSystem::applicationOf(std::int32_t pid,
-                                                                 const std::vector<Client>& clients) const {
-    std::optional<RunningApplication> app;
-    std::optional<std::string> instance;
-    for (const Client& client : clients) {
-        if (!client.exists || client.pid != pid) {
-            continue;
-        }
-        if (!app) {
-            app = RunningApplication{pid, std::nullopt, std::nullopt, false};
-        }
-        if (!app->bundleId) {
-            app->bundleId = client.wmClass.className;
-        }
-        if (!instance) {
-            instance = client.wmClass.instance;
-        }
-        app->regular = app->regular || (!client.desktop && client.layer == kLayerNormal);
-    }
-    if (app) {
-        app->localizedName = app->bundleId;
-        if (!app->localizedName) {
-            app->localizedName = processName(pid);
-        }
-        if (!app->localizedName) {
-            app->localizedName = instance;
-        }
-    }
-    return app;
 }
 
 std::vector<RunningApplication> X11WindowSystem::runningApplications() {
     if (!usable()) {
         return {};
     }
-    const std::vector<Client> clients = describe(c_, clientWindows(c_, false), false);
+    processEvents();
+    describeClients();
     std::vector<RunningApplication> apps;
-    std::unordered_set<std::int32_t> seen;
-    for (const Client& client : clients) {
-        if (client.exists && client.pid && seen.insert(*client.pid).second) {
-            if (auto app = applicationOf(*client.pid, clients)) {
-                apps.push_back(std::move(*app));
-            }
+    std::unordered_map<std::int32_t, std::size_t> index;
+    for (const xcb_window_t window : mapping_) {
+        const Description* description = cached(window);
+        if (!description || !description->pid) {
+            continue;
         }
+        const std::int32_t pid = *description->pid;
+        auto [it, added] = index.emplace(pid, apps.size());
+        if (added) {
+            const Identity& id = identity(pid);
+            apps.push_back(RunningApplication{pid, id.appId, id.name, false});
+        }
+        RunningApplication& app = apps[it->second];
+        app.regular = app.regular || description->normal();
     }
     return apps;
 }
 
-std::optional<RunningApplication> X11WindowSystem::runningApplication(std::int32_t pid) {
-    if (!usable() || pid <= 0) {
-        return std::nullopt;
-    }
-    return applicationOf(pid, describe(c_, clientWindows(c_, false), false));
-}
-
-std::optional<RunningApplication> X11WindowSystem::frontmostApplication() {
-    if (!usable()) {
-        return std::nullopt;
-    }
-    const auto activeCookie = requestProperty(c_, root_, atoms_[NetActiveWindow], 1);
-    const auto stacking = requestProperty(c_, root_, atoms_[NetClientListStacking], kMaxListLongs);
-    const auto mapping = requestProperty(c_, root_, atoms_[NetClientList], kMaxListLongs);
-    const Property active = awaitProperty(c_, activeCookie);
-    const Property stackingList = awaitProperty(c_, stacking);
-    const Property mappingList = awaitProperty(c_, mapping);
-    const auto activeWindows = active.longs(XCB_ATOM_WINDOW);
-    if (activeWindows.empty() || !listsContain(stackingList, mappingList, activeWindows[0])) {
-        return std::nullopt;  // none, or not a managed window
-    }
-    const std::vector<Client> front = describe(c_, {activeWindows[0]}, false);
-    const Client& window = front[0];
-    if (!window.exists || !window.pid) {
-        return std::nullopt;  // it just went away, or its process is unknown
-    }
-    std::optional<RunningApplication> app;
-    if (!window.desktop && window.layer == kLayerNormal) {
-        // A normal window in front makes a regular application; its other windows need not be asked.
-        app = applicationOf(*window.pid, front);
-    } else {
-        app = applicationOf(*window.pid, describe(c_, clientWindows(c_, false), false));
-    }
-    if (app && window.wmClass.className) {
-        app->bundleId = window.wmClass.className;  // the active window's own class names the application
-        app->localizedName = window.wmClass.className;
-    }
-    return app;
-}
-
-std::vector<AccessibilityWindow> X11WindowSystem::accessibilityWindows(std::int32_t pid) {
-    if (!usable() || pid <= 0) {
-        return {};
-    }
-    // The windows on screen, like onScreenWindows: a minimised window has no place in the front-to-back order.
-    std::vector<xcb_window_t> windows;
-    std::vector<std::optional<WindowRect>> frames;
-    for (const Client& client : describe(c_, clientWindows(c_, true), true)) {
-        if (client.onScreen() && client.pid == pid) {
-            windows.push_back(client.window);
-            frames.push_back(client.bounds);
-        }
-    }
-    const auto names = titles(c_, windows);
-    std::vector<AccessibilityWindow> result;
-    result.reserve(windows.size());
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        result.push_back(AccessibilityWindow{frames[i], names[i]});
-    }
-    return result;
-}
-
 std::optional<std::int32_t> X11WindowSystem::windowOwnerPid(std::uint32_t number) {
-    if (!usable() || !isClient(background_, number)) {
+    if (!usable() || number == XCB_WINDOW_NONE || !contains(readClientLists(background_).mapping, number)) {
         return std::nullopt;
     }
-    const auto clients = describe(background_, {number}, false);
-    if (clients.empty() || !clients[0].exists) {
-        return std::nullopt;
-    }
-    return clients[0].pid;
+    const auto descriptions = describe(background_, {number}, false);
+    return descriptions[0] ? descriptions[0]->pid : std::nullopt;
 }
 
 std::optional<QImage> X11WindowSystem::applicationIcon(std::int32_t pid) {
     if (!usable() || pid <= 0) {
         return std::nullopt;
     }
+    const std::vector<xcb_window_t> windows = readClientLists(background_).mapping;
+    const auto descriptions = describe(background_, windows, false);
     std::vector<xcb_get_property_cookie_t> cookies;
-    for (const Client& client : describe(background_, clientWindows(background_, false), false)) {
-        if (client.exists && client.pid == pid) {
-            cookies.push_back(requestProperty(background_, client.window, atoms_[NetWmIcon], kMaxIconLongs));
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (descriptions[i] && descriptions[i]->pid == pid) {
+            cookies.push_back(requestProperty(background_, windows[i], atoms_[NetWmIcon], kMaxIconLongs));
         }
     }
     std::optional<QImage> best;
@@ -840,152 +928,17 @@ std::optional<QImage> X11WindowSystem::applicationIcon(std::int32_t pid) {
 }
 
 std::optional<QImage> X11WindowSystem::captureWindow(std::uint32_t number) {
-    if (!usable() || number == XCB_WINDOW_NONE) {
+    if (!usable() || number == XCB_WINDOW_NONE || !contains(readClientLists(background_).mapping, number)) {
         return std::nullopt;
     }
-    xcb_connection_t* c = background_;
-    // One round trip: whether it is a managed client, whether it is mapped, its size and its parent.
-    const auto stacking = requestProperty(c, root_, atoms_[NetClientListStacking], kMaxListLongs);
-    const auto mapping = requestProperty(c, root_, atoms_[NetClientList], kMaxListLongs);
-    const auto attributesCookie = xcb_get_window_attributes(c, number);
-    const auto geometryCookie = xcb_get_geometry(c, number);
-    const auto treeCookie = xcb_query_tree(c, number);
-    const Property stackingList = awaitProperty(c, stacking);
-    const Property mappingList = awaitProperty(c, mapping);
-    const auto attributes = await(c, xcb_get_window_attributes_reply, attributesCookie);
-    const auto geometry = await(c, xcb_get_geometry_reply, geometryCookie);
-    const auto tree = await(c, xcb_query_tree_reply, treeCookie);
-    if (!listsContain(stackingList, mappingList, number) || !attributes ||
-        attributes->map_state != XCB_MAP_STATE_VIEWABLE || !geometry || !tree) {
-        return std::nullopt;
-    }
-    if (hasComposite_) {
-        if (auto image = captureComposite(c, number, *geometry, tree->parent)) {
-            return image;
-        }
-    }
-    return captureDirect(c, number, *geometry, attributes->visual);
-}
-
-std::optional<QImage> X11WindowSystem::readImage(xcb_connection_t* c, xcb_drawable_t drawable, const QRect& rect,
-                                                 xcb_visualid_t visual) const {
-    const auto format = formats_.find(visual);
-    if (format == formats_.end() || rect.isEmpty() ||
-        std::uint64_t(rect.width()) * std::uint64_t(rect.height()) > kMaxCapturePixels || rect.x() < INT16_MIN ||
-        rect.x() > INT16_MAX || rect.y() < INT16_MIN || rect.y() > INT16_MAX || rect.width() > UINT16_MAX ||
-        rect.height() > UINT16_MAX) {
-        return std::nullopt;
-    }
-    if (segments_) {
-        if (auto image = readImageShared(c, drawable, rect, format->second)) {
-            return image;
-        }
-    }
-    const auto reply =
-        await(c, xcb_get_image_reply,
-              xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(rect.x()),
-                            static_cast<std::int16_t>(rect.y()), static_cast<std::uint16_t>(rect.width()),
-                            static_cast<std::uint16_t>(rect.height()), UINT32_MAX));
-    if (!reply || reply->depth != format->second.depth) {
-        return std::nullopt;
-    }
-    const int length = xcb_get_image_data_length(reply.get());
-    if (length < 0) {
-        return std::nullopt;
-    }
-    return x11::imageFromZPixmap({xcb_get_image_data(reply.get()), static_cast<std::size_t>(length)}, rect.width(),
-                                 rect.height(), format->second);
-}
-
-std::optional<QImage> X11WindowSystem::readImageShared(xcb_connection_t* c, xcb_drawable_t drawable, const QRect& rect,
-                                                       const PixelFormat& format) const {
-    // The server writes the pixels straight into shared memory instead of sending them down the socket. Any failure
-    // (a remote display, no System V shared memory) leaves the ordinary request to do the work.
-    const std::size_t size = x11::zPixmapBytes(rect.width(), rect.height(), format);
-    const auto segment = size > 0 ? segments_->take(size) : std::nullopt;
-    if (!segment) {
-        return std::nullopt;
-    }
-    const auto reply =
-        await(c, xcb_shm_get_image_reply,
-              xcb_shm_get_image(c, drawable, static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
-                                static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height()),
-                                UINT32_MAX, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id, 0));
-    std::optional<QImage> image;
-    if (reply && reply->depth == format.depth && reply->size <= segment->size) {
-        image = x11::imageFromZPixmap({static_cast<const std::uint8_t*>(segment->memory), reply->size}, rect.width(),
-                                      rect.height(), format);
-    }
-    segments_->give(*segment, reply != nullptr);
-    return image;
-}
-
-std::optional<QImage> X11WindowSystem::captureComposite(xcb_connection_t* c, xcb_window_t window,
-                                                        const xcb_get_geometry_reply_t& geometry,
-                                                        xcb_window_t parent) const {
-    // Only the top-level window (the window manager's frame, a child of the root) has a pixmap of its own; the
-    // client's picture is the part of it the client covers.
-    xcb_window_t top = window;
-    for (int depth = 0; parent != root_; ++depth) {
-        if (parent == XCB_WINDOW_NONE || depth == 64) {
-            return std::nullopt;
-        }
-        top = parent;
-        const auto tree = await(c, xcb_query_tree_reply, xcb_query_tree(c, top));
-        if (!tree) {
-            return std::nullopt;
-        }
-        parent = tree->parent;
-    }
-    const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    const auto topGeometryCookie = xcb_get_geometry(c, top);
-    const auto topAttributesCookie = xcb_get_window_attributes(c, top);
-    const auto offsetCookie = xcb_translate_coordinates(c, window, top, 0, 0);
-    const auto nameCookie = xcb_composite_name_window_pixmap_checked(c, top, pixmap);
-    const auto topGeometry = await(c, xcb_get_geometry_reply, topGeometryCookie);
-    const auto topAttributes = await(c, xcb_get_window_attributes_reply, topAttributesCookie);
-    const auto offset = await(c, xcb_translate_coordinates_reply, offsetCookie);
-    xcb_generic_error_t* nameError = xcb_request_check(c, nameCookie);
-    if (nameError) {
-        std::free(nameError);
-        return std::nullopt;
-    }
-    std::optional<QImage> image;
-    if (topGeometry && topAttributes && offset) {
-        // The pixmap includes the top-level window's border; coordinates inside the window start after it.
-        const int border = topGeometry->border_width;
-        const QRect pixmapRect(0, 0, topGeometry->width + 2 * border, topGeometry->height + 2 * border);
-        const QRect clientRect = QRect(offset->dst_x + border, offset->dst_y + border, geometry.width, geometry.height)
-                                     .intersected(pixmapRect);
-        image = readImage(c, pixmap, clientRect, topAttributes->visual);
-    }
-    xcb_discard_reply(c, xcb_free_pixmap_checked(c, pixmap).sequence);
-    xcb_flush(c);
-    return image;
-}
-
-std::optional<QImage> X11WindowSystem::captureDirect(xcb_connection_t* c, xcb_window_t window,
-                                                     const xcb_get_geometry_reply_t& geometry,
-                                                     xcb_visualid_t visual) const {
-    // Reading a window straight from the screen works only for its part inside the screen; covered parts show
-    // whatever covers them.
-    const auto rootCookie = xcb_get_geometry(c, root_);
-    const auto originCookie = xcb_translate_coordinates(c, window, root_, 0, 0);
-    const auto rootGeometry = await(c, xcb_get_geometry_reply, rootCookie);
-    const auto origin = await(c, xcb_translate_coordinates_reply, originCookie);
-    if (!rootGeometry || !origin) {
-        return std::nullopt;
-    }
-    const QRect onScreen = QRect(origin->dst_x, origin->dst_y, geometry.width, geometry.height)
-                               .intersected(QRect(0, 0, rootGeometry->width, rootGeometry->height));
-    return readImage(c, window, onScreen.translated(-origin->dst_x, -origin->dst_y), visual);
+    return capture_->capture(number);
 }
 
 }  // namespace
 
-std::unique_ptr<WindowSystem> createX11WindowSystem() {
+std::unique_ptr<WindowSystem> createX11WindowSystem(X11Options options) {
     int screen = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screen);
+    xcb_connection_t* connection = xcb_connect(options.display.empty() ? nullptr : options.display.c_str(), &screen);
     if (!connection) {
         return nullptr;
     }
@@ -993,11 +946,16 @@ std::unique_ptr<WindowSystem> createX11WindowSystem() {
         xcb_disconnect(connection);
         return nullptr;
     }
-    auto system = std::make_unique<X11WindowSystem>(connection, screen);
+    auto system = std::make_unique<X11WindowSystem>(connection, screen, std::move(options));
     if (!system->usable()) {
         return nullptr;
     }
     return system;
+}
+
+X11Statistics x11Statistics(const WindowSystem& windowSystem) {
+    const auto* x11 = dynamic_cast<const X11WindowSystem*>(&windowSystem);
+    return x11 ? x11->statistics() : X11Statistics{};
 }
 
 }  // namespace pestrel
