@@ -98,8 +98,8 @@ void MonitorPlugin::pollFrontmostWindow() {
     if (hasPolled_ && lastKey_ == key) return;
     hasPolled_ = true;
     lastKey_ = key;
-    eventSink_->success(EncodableMap{{monitor_key::kWindowId, front->number},
-                                     {monitor_key::kBundleId, optionalString(front->appId)}});
+    eventSink_->success(
+        EncodableMap{{monitor_key::kWindowId, front->number}, {monitor_key::kBundleId, optionalString(front->appId)}});
 }
 
 std::string MonitorPlugin::windowKey(std::int64_t windowNumber, const std::optional<std::string>& bundleId) {

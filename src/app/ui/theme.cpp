@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "toolkit/fonts.h"
+#include "ui/fonts.h"
 
 namespace pestrel {
 

@@ -55,7 +55,7 @@ struct PRTheme final {
     static QColor modeColor(FeedbackMode mode);
     // The mode's badge label, in capitals.
     static QString modeLabel(FeedbackMode mode);
-    // The family name the mode's typeface declares (the screens' names for it are aliases; see toolkit/fonts.h).
+    // The family name the mode's typeface declares (the screens' names for it are aliases; see ui/fonts.h).
     static QString modeFamily(FeedbackMode mode);
 
     // The edge of `control` as its interaction state wants it: a 2-pixel accent ring while it has keyboard focus,
