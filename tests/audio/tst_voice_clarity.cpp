@@ -17,7 +17,7 @@
 #include <map>
 
 #include "audio/phrase_library.h"
-#include "toolkit/audio_playback.h"
+#include "toolkit/playback/audio_playback.h"
 
 using namespace pestrel;
 
