@@ -10,6 +10,8 @@
 
 #include "audio/audio_player.h"
 #include "audio/audio_service.h"
+#include "desktop/desktop_presence.h"
+#include "desktop/idle_sources.h"
 #include "store/local_store.h"
 #include "store/timer_prefs.h"
 #include "toolkit/core/clock.h"
@@ -59,8 +61,8 @@ void applyTheme() {
 class PestrelApp final : public QWidget {
 public:
     PestrelApp(std::unique_ptr<LocalStore> store, std::unique_ptr<AudioService> audio, TimerScreenArgs args,
-               BinaryMessenger* messenger)
-        : store_(std::move(store)), audio_(std::move(audio)) {
+               BinaryMessenger* messenger, QWidget* window)
+        : store_(std::move(store)), audio_(std::move(audio)), idleSource_(createIdleSource()) {
         setObjectName(QStringLiteral("pestrelApp"));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -69,13 +71,24 @@ public:
         args.audio = audio_.get();
         TimerScreenEnvironment environment;
         environment.messenger = messenger;
-        navigator->setHome(new TimerScreen(std::move(args), environment));
+        environment.idleSource = idleSource_.get();
+        auto* home = new TimerScreen(std::move(args), environment);
+        navigator->setHome(home);
         layout->addWidget(navigator);
+        presence_ = std::make_unique<DesktopPresence>(home->state(), window);
+    }
+
+    ~PestrelApp() override {
+        // The screens go first: the session reads the idle source until it is disposed.
+        presence_.reset();
+        qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     }
 
 private:
     std::unique_ptr<LocalStore> store_;
     std::unique_ptr<AudioService> audio_;
+    std::unique_ptr<IdleSource> idleSource_;
+    std::unique_ptr<DesktopPresence> presence_;
 };
 
 }  // namespace
@@ -102,7 +115,11 @@ void appMain(AppView& view) {
         args.idleRestSeconds = settings.idleRestSeconds;
         args.idleWindows = settings.idleWindows;
         args.thumbnailAccessRequested = settings.thumbnailAccessRequested;
-        viewRef->setRoot(new PestrelApp(std::move(*store), std::move(audio), std::move(args), messenger));
+        args.notifications = settings.notifications;
+        args.awayAfterSeconds = settings.awayAfterSeconds;
+        args.keepInPanel = settings.keepInPanel;
+        viewRef->setRoot(
+            new PestrelApp(std::move(*store), std::move(audio), std::move(args), messenger, viewRef->window()));
     });
 }
 

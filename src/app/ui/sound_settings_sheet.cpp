@@ -116,10 +116,22 @@ void SoundSettingsSheet::_update(const SoundLevels& levels) {
 
 void showSoundSettingsSheet(QWidget* context, const SoundLevels& levels,
                             std::function<void(const SoundLevels&)> onChanged,
-                            std::function<void(const QString&)> onPreview, std::function<void()> closed) {
+                            std::function<void(const QString&)> onPreview, std::function<void()> closed,
+                            QWidget* below) {
     auto* sheet = new BottomSheet(QStringLiteral("Sounds"), context);
     sheet->setObjectName(QStringLiteral("soundSettingsBottomSheet"));
-    sheet->setContent(new SoundSettingsSheet(levels, std::move(onChanged), std::move(onPreview)));
+    auto* sounds = new SoundSettingsSheet(levels, std::move(onChanged), std::move(onPreview));
+    if (below) {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(14);
+        column->addWidget(sounds);
+        column->addWidget(below);
+        sheet->setContent(content);
+    } else {
+        sheet->setContent(sounds);
+    }
     sheet->present([closed = std::move(closed)](const std::optional<QVariant>&) {
         if (closed) closed();
     });

@@ -51,9 +51,11 @@ private:
     std::vector<Row> rows_;
 };
 
-// Opens the sheet over `context`'s window; `closed` runs once the sheet has closed.
+// Opens the sheet over `context`'s window; `closed` runs once the sheet has closed. `below`, when given, is
+// shown under the sliders (the desktop settings) and owned by the sheet.
 void showSoundSettingsSheet(QWidget* context, const SoundLevels& levels,
                             std::function<void(const SoundLevels&)> onChanged,
-                            std::function<void(const QString&)> onPreview, std::function<void()> closed = {});
+                            std::function<void(const QString&)> onPreview, std::function<void()> closed = {},
+                            QWidget* below = nullptr);
 
 }  // namespace pestrel

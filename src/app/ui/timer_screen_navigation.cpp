@@ -14,6 +14,7 @@
 #include "ui/edit_timer_screen.h"
 #include "ui/history_screen_loader.h"
 #include "ui/mode_picker.h"
+#include "ui/desktop_settings_section.h"
 #include "ui/sound_settings_sheet.h"
 #include "ui/stream_builder_screen.h"
 #include "ui/timer_list_sheet.h"
@@ -179,7 +180,17 @@ void TimerScreenNavigation::openSoundSettings() {
         },
         [self] {
             if (self && self->mounted()) emit self->changed();
-        });
+        },
+        new DesktopSettingsSection({state_.notificationsOn(), state_.awayAfterSeconds(), state_.keepInPanel()},
+                                   {[self](bool on) {
+                                        if (self) self->_setNotifications(on);
+                                    },
+                                    [self](std::int64_t seconds) {
+                                        if (self) self->_setAwayAfterSeconds(seconds);
+                                    },
+                                    [self](bool on) {
+                                        if (self) self->_setKeepInPanel(on);
+                                    }}));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
