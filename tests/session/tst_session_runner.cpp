@@ -199,12 +199,11 @@ void TestSessionRunner::awayPausesAsOfTheLastInput_data() {
     QTest::newRow("on task") << false << 30 << QList<int>{10'000} << 50'000 << true << 10'000 << 0 << 110'000;
     QTest::newRow("off task") << true << 30 << QList<int>{10'000} << 50'000 << true << 10'000 << 10'000 << 110'000;
     // Input between two ticker steps: the stretch starts at that exact moment, inside a step.
-    QTest::newRow("input mid-step") << true << 20 << QList<int>{7'100} << 40'000 << true << 7'100 << 7'100
-                                    << 112'900;
+    QTest::newRow("input mid-step") << true << 20 << QList<int>{7'100} << 40'000 << true << 7'100 << 7'100 << 112'900;
     QTest::newRow("back before the threshold")
         << true << 30 << QList<int>{10'000, 39'000} << 60'000 << false << 60'000 << 60'000 << 60'000;
-    QTest::newRow("threshold zero is off") << true << 0 << QList<int>{} << 60'000 << false << 60'000 << 60'000
-                                           << 60'000;
+    QTest::newRow("threshold zero is off")
+        << true << 0 << QList<int>{} << 60'000 << false << 60'000 << 60'000 << 60'000;
 }
 
 void TestSessionRunner::awayPausesAsOfTheLastInput() {

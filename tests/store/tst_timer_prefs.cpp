@@ -333,21 +333,29 @@ void TestTimerPrefs::desktopKeys_data() {
     QTest::addColumn<QString>("expected");  // "notifications|awayAfterSeconds|keepInPanel", "-" for missing
     QTest::addColumn<QString>("written");   // the desktop keys of the next write
     QTest::newRow("older file") << "{}"
-                                << "-|-|-" << "";
+                                << "-|-|-"
+                                << "";
     QTest::newRow("as stored") << R"({"notifications":false,"awayAfterSeconds":0,"keepInPanel":false})"
-                               << "false|0|false" << R"("notifications":false,"awayAfterSeconds":0,"keepInPanel":false)";
+                               << "false|0|false"
+                               << R"("notifications":false,"awayAfterSeconds":0,"keepInPanel":false)";
     QTest::newRow("wrong types") << R"({"notifications":"no","awayAfterSeconds":"180","keepInPanel":1})"
-                                 << "-|-|-" << "";
+                                 << "-|-|-"
+                                 << "";
     QTest::newRow("real seconds") << R"({"awayAfterSeconds":90.5})"
-                                  << "-|-|-" << "";
+                                  << "-|-|-"
+                                  << "";
     QTest::newRow("negative seconds") << R"({"awayAfterSeconds":-5})"
-                                      << "-|-|-" << "";
+                                      << "-|-|-"
+                                      << "";
     QTest::newRow("beyond a day") << R"({"awayAfterSeconds":86401})"
-                                  << "-|-|-" << "";
+                                  << "-|-|-"
+                                  << "";
     QTest::newRow("huge seconds") << R"({"awayAfterSeconds":18446744073709551615})"
-                                  << "-|-|-" << "";
+                                  << "-|-|-"
+                                  << "";
     QTest::newRow("a day") << R"({"awayAfterSeconds":86400,"keepInPanel":true})"
-                           << "-|86400|true" << R"("awayAfterSeconds":86400,"keepInPanel":true)";
+                           << "-|86400|true"
+                           << R"("awayAfterSeconds":86400,"keepInPanel":true)";
 }
 
 void TestTimerPrefs::desktopKeys() {

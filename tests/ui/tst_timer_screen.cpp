@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "audio/audio_service.h"
+#include "session/idle_source.h"
 #include "store/local_store.h"
 #include "support/fake_clock.h"
 #include "support/loopback_listener.h"
@@ -22,6 +23,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// An idle time the test sets.
+struct ScriptedIdle final : IdleSource {
+    std::optional<Duration> idleTime() override { return value; }
+    Duration value{0};
+};
+
 struct ScreenHarness {
     QTemporaryDir dir;
     test::FakeClock clock;
@@ -33,7 +40,7 @@ struct ScreenHarness {
     std::unique_ptr<AudioService> audio;
     std::unique_ptr<TimerScreen> screen;
 
-    ScreenHarness() {
+    explicit ScreenHarness(IdleSource* idle = nullptr) {
         test::serveFrontmostWindow(pair.host(), host);
         const QString folder = dir.path();
         store = std::make_unique<LocalStore>([folder] { return folder; });
@@ -47,6 +54,7 @@ struct ScreenHarness {
         env.clock = &clock;
         env.messenger = &pair.app();
         env.dataBusEndpoint = listener.url();
+        env.idleSource = idle;
         screen = std::make_unique<TimerScreen>(std::move(args), env);
         screen->resize(480, 720);
         screen->show();
@@ -90,6 +98,7 @@ private slots:
     void restAbortAndCompletionDisableTheControls();
     void progressLineOnlyForSeveralFocusWindows();
     void longPressPausesOnlyWhileActive();
+    void awayNoticeUntilResume();
     void modeFontsOfNameAndCountdown_data();
     void modeFontsOfNameAndCountdown();
     void countdownBoxRule_data();
@@ -130,6 +139,28 @@ void TestTimerScreen::stateStripFollowsTheSession() {
     QCOMPARE(h.child<QAbstractButton>("pauseButton")->text(), QStringLiteral("Resume"));
     QTest::mouseClick(h.child<QWidget>("pauseButton"), Qt::LeftButton);
     QCOMPARE(h.strip(), QStringLiteral("OFF TASK"));
+}
+
+void TestTimerScreen::awayNoticeUntilResume() {
+    ScriptedIdle idle;
+    ScreenHarness h(&idle);
+    h.select(101);
+    QTest::mouseClick(h.child<QWidget>("startButton"), Qt::LeftButton);
+    h.frontmost(101, "org.example.Editor");
+    h.run(300s);
+    // Nobody touched anything for 200 s: paused as of then, the 200 s back on the countdown.
+    idle.value = 200s;
+    h.run(1s);
+    QCOMPARE(h.strip(), QStringLiteral("Paused \u2014 you were away for 3 min"));
+    QCOMPARE(h.child<CountdownView>("countdown")->text(), QStringLiteral("23:19"));
+    QCOMPARE(h.child<QAbstractButton>("pauseButton")->text(), QStringLiteral("Resume"));
+    h.shot("away");
+    // Back at the keyboard: the note stays, with the time away, until Resume.
+    idle.value = 0s;
+    h.run(5s);
+    QCOMPARE(h.strip(), QStringLiteral("Paused \u2014 you were away for 3 min"));
+    QTest::mouseClick(h.child<QWidget>("pauseButton"), Qt::LeftButton);
+    QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
 }
 
 void TestTimerScreen::restAbortAndCompletionDisableTheControls() {

@@ -11,23 +11,22 @@ namespace pestrel {
 
 namespace {
 
-QString minutesText(Duration d) {
-    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(d).count();
-    return QString::number(minutes) + QStringLiteral(" min");
+// "5 min", or "45 s" for what is not a whole number of minutes.
+QString lengthText(Duration d) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(d).count();
+    if (seconds % 60 == 0) return QStringLiteral("%1 min").arg(seconds / 60);
+    if (seconds < 60) return QStringLiteral("%1 s").arg(seconds);
+    return QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
 }
 
 }  // namespace
 
 PanelState panelStateOf(const TimerScreenState& state) {
     switch (state.engineState()) {
-        case EngineState::runningFocus:
-            return state.showsOnTask() ? PanelState::focusOnTask : PanelState::focusOffTask;
-        case EngineState::runningRest:
-            return PanelState::rest;
-        case EngineState::paused:
-            return PanelState::paused;
-        default:
-            return PanelState::idle;
+    case EngineState::runningFocus: return state.showsOnTask() ? PanelState::focusOnTask : PanelState::focusOffTask;
+    case EngineState::runningRest: return PanelState::rest;
+    case EngineState::paused: return PanelState::paused;
+    default: return PanelState::idle;
     }
 }
 
@@ -35,16 +34,14 @@ QString panelToolTipOf(const TimerScreenState& state) {
     const QString left = _formatDuration(state.remaining()) + QStringLiteral(" left");
     const QString kind = state.segmentKind() == SegmentKind::focus ? QStringLiteral("Focus") : QStringLiteral("Rest");
     switch (state.engineState()) {
-        case EngineState::runningFocus:
-            return kind + QStringLiteral(" \u2014 ") + left +
-                   (state.showsOnTask() ? QStringLiteral(", on task") : QStringLiteral(", off task"));
-        case EngineState::runningRest:
-            return kind + QStringLiteral(" \u2014 ") + left;
-        case EngineState::paused:
-            if (state.session().pausedForAway()) return _formatAwayNotice(state.session().awayDuration());
-            return QStringLiteral("Paused \u2014 ") + kind + QStringLiteral(", ") + left;
-        default:
-            return QStringLiteral("Pestrel \u2014 ready");
+    case EngineState::runningFocus:
+        return kind + QStringLiteral(" \u2014 ") + left +
+               (state.showsOnTask() ? QStringLiteral(", on task") : QStringLiteral(", off task"));
+    case EngineState::runningRest: return kind + QStringLiteral(" \u2014 ") + left;
+    case EngineState::paused:
+        if (state.session().pausedForAway()) return _formatAwayNotice(state.session().awayDuration());
+        return QStringLiteral("Paused \u2014 ") + kind + QStringLiteral(", ") + left;
+    default: return QStringLiteral("Pestrel \u2014 ready");
     }
 }
 
@@ -97,7 +94,7 @@ bool DesktopPresence::eventFilter(QObject* watched, QEvent* event) {
         if (!std::exchange(toldAboutPanel_, true) && state_.notificationsOn()) {
             notifier_->notify(QStringLiteral("Pestrel is still running"),
                               QStringLiteral("The session goes on in the panel. Quit from the panel icon's menu."),
-                              {{QString::fromLatin1(kShowAction), QStringLiteral("Show")}});
+                              {{QString::fromLatin1(DesktopNotifier::kDefaultAction), QStringLiteral("Show")}});
         }
         return true;
     }
@@ -114,7 +111,7 @@ void DesktopPresence::_notify(const QString& summary, const QString& body, bool 
     if (window_ && window_->isVisible() && !window_->isMinimized() && window_->isActiveWindow()) return;
     std::vector<DesktopNotifier::Action> actions;
     if (offerSkipRest) actions.push_back({QString::fromLatin1(kSkipRestAction), QStringLiteral("Skip rest")});
-    actions.push_back({QString::fromLatin1(kShowAction), QStringLiteral("Show")});
+    // Clicking the notification shows the window; services that draw buttons draw this one as "Show".
     actions.push_back({QString::fromLatin1(DesktopNotifier::kDefaultAction), QStringLiteral("Show")});
     notifier_->notify(summary, body, actions);
 }
@@ -134,13 +131,14 @@ void DesktopPresence::_onSegmentBegan(int index, bool ranOut) {
             _notify(QStringLiteral("Focus done \u2014 next up: ") + nextName, name, false);
         }
     } else {
-        _notify(QStringLiteral("Focus done \u2014 rest ") + minutesText(segmentDuration(now)), name, true);
+        _notify(QStringLiteral("Focus done \u2014 rest ") + lengthText(segmentDuration(now)), name, true);
     }
 }
 
 void DesktopPresence::_onCompleted(const SessionRecord& record, std::optional<int> rank) {
     QString body = QString::fromStdString(record.name);
-    body += QStringLiteral(" \u00b7 %1 focus window%2").arg(record.focusWindows).arg(record.focusWindows == 1 ? "" : "s");
+    body += record.focusWindows == 1 ? QStringLiteral(" \u00b7 1 focus window")
+                                     : QStringLiteral(" \u00b7 %1 focus windows").arg(record.focusWindows);
     if (rank) body += QStringLiteral(" \u00b7 #%1 all time").arg(*rank);
     _notify(QStringLiteral("Session complete \u2014 %1% on task").arg(record.scorePercent), body, false);
 }
@@ -151,7 +149,7 @@ void DesktopPresence::_onAction(const QString& key) {
         if (state_.engineState() == EngineState::runningRest ||
             (state_.engineState() == EngineState::paused && state_.segmentKind() == SegmentKind::rest))
             state_._skip();
-    } else if (key == QLatin1String(kShowAction) || key == QLatin1String(DesktopNotifier::kDefaultAction)) {
+    } else if (key == QLatin1String(DesktopNotifier::kDefaultAction)) {
         showWindow();
     }
 }

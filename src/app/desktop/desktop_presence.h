@@ -31,9 +31,8 @@ QString panelToolTipOf(const TimerScreenState& state);
 class DesktopPresence final : public QObject {
     Q_OBJECT
 public:
-    // Notification action keys.
+    // The notification action that skips the rest it announced.
     static constexpr const char* kSkipRestAction = "skip-rest";
-    static constexpr const char* kShowAction = "show";
 
     // `state` and `window` (the program's main window) outlive this object.
     DesktopPresence(TimerScreenState& state, QWidget* window, QObject* parent = nullptr);

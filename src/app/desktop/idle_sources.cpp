@@ -23,8 +23,8 @@ public:
 
     std::optional<Duration> idleTime() override {
         if (xcb_connection_has_error(connection_)) return std::nullopt;
-        xcb_screensaver_query_info_reply_t* reply = xcb_screensaver_query_info_reply(
-            connection_, xcb_screensaver_query_info(connection_, root_), nullptr);
+        xcb_screensaver_query_info_reply_t* reply =
+            xcb_screensaver_query_info_reply(connection_, xcb_screensaver_query_info(connection_, root_), nullptr);
         if (!reply) return std::nullopt;
         const Duration idle = std::chrono::milliseconds(reply->ms_since_user_input);
         std::free(reply);

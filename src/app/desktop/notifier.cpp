@@ -30,7 +30,10 @@ DesktopNotifier::DesktopNotifier(QObject* parent) : QObject(parent) {
                 SLOT(_onActionInvoked(uint, QString)));
     bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this, SLOT(_onClosed(uint, uint)));
     // Services that draw no buttons are sent no actions; until the answer comes, actions are offered.
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(method(QStringLiteral("GetCapabilities"))), this);
+    // Asked only of a service already running: a question must not start a daemon that has nothing to show.
+    QDBusMessage capabilities = method(QStringLiteral("GetCapabilities"));
+    capabilities.setAutoStartService(false);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(capabilities), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<QStringList> reply = *w;
         if (reply.isValid()) actionsSupported_ = reply.value().contains(QStringLiteral("actions"));

@@ -22,56 +22,55 @@ void drawState(QPainter& p, const QRectF& box, PanelState state) {
     const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
     const qreal line = std::max<qreal>(1.5, s / 8);
     switch (state) {
-        case PanelState::idle: {
-            p.setPen(QPen(kIdle, line));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(r.adjusted(line, line, -line, -line));
-            break;
-        }
-        case PanelState::focusOnTask: {
-            p.setPen(QPen(PRTheme::background, std::max<qreal>(1, s / 16)));
-            p.setBrush(PRTheme::positive);
-            p.drawEllipse(r.adjusted(s / 16, s / 16, -s / 16, -s / 16));
-            break;
-        }
-        case PanelState::focusOffTask: {
-            QPainterPath triangle;
-            triangle.moveTo(r.center().x(), r.top() + s * 0.06);
-            triangle.lineTo(r.right() - s * 0.04, r.bottom() - s * 0.1);
-            triangle.lineTo(r.left() + s * 0.04, r.bottom() - s * 0.1);
-            triangle.closeSubpath();
-            p.setPen(QPen(PRTheme::background, std::max<qreal>(1, s / 16), Qt::SolidLine, Qt::RoundCap,
-                          Qt::RoundJoin));
-            p.setBrush(PRTheme::negative);
-            p.drawPath(triangle);
-            // The exclamation mark, so the state reads without colour.
-            p.setPen(Qt::NoPen);
-            p.setBrush(PRTheme::background);
-            const qreal w = s * 0.11;
-            p.drawRoundedRect(QRectF(r.center().x() - w / 2, r.top() + s * 0.34, w, s * 0.28), w / 2, w / 2);
-            p.drawEllipse(QRectF(r.center().x() - w / 2, r.top() + s * 0.68, w, w));
-            break;
-        }
-        case PanelState::rest: {
-            QPainterPath moon;
-            moon.addEllipse(r.adjusted(s * 0.08, s * 0.08, -s * 0.08, -s * 0.08));
-            QPainterPath bite;
-            bite.addEllipse(r.adjusted(s * 0.08, s * 0.08, -s * 0.08, -s * 0.08).translated(s * 0.3, -s * 0.18));
-            p.setPen(Qt::NoPen);
-            p.setBrush(kRest);
-            p.drawPath(moon.subtracted(bite));
-            break;
-        }
-        case PanelState::paused: {
-            p.setPen(Qt::NoPen);
-            p.setBrush(PRTheme::accent);
-            const qreal w = s * 0.26;
-            const qreal h = s * 0.76;
-            const qreal top = r.top() + (s - h) / 2;
-            p.drawRoundedRect(QRectF(r.center().x() - w - s * 0.07, top, w, h), w / 4, w / 4);
-            p.drawRoundedRect(QRectF(r.center().x() + s * 0.07, top, w, h), w / 4, w / 4);
-            break;
-        }
+    case PanelState::idle: {
+        p.setPen(QPen(kIdle, line));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(r.adjusted(line, line, -line, -line));
+        break;
+    }
+    case PanelState::focusOnTask: {
+        p.setPen(QPen(PRTheme::background, std::max<qreal>(1, s / 16)));
+        p.setBrush(PRTheme::positive);
+        p.drawEllipse(r.adjusted(s / 16, s / 16, -s / 16, -s / 16));
+        break;
+    }
+    case PanelState::focusOffTask: {
+        QPainterPath triangle;
+        triangle.moveTo(r.center().x(), r.top() + s * 0.06);
+        triangle.lineTo(r.right() - s * 0.04, r.bottom() - s * 0.1);
+        triangle.lineTo(r.left() + s * 0.04, r.bottom() - s * 0.1);
+        triangle.closeSubpath();
+        p.setPen(QPen(PRTheme::background, std::max<qreal>(1, s / 16), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(PRTheme::negative);
+        p.drawPath(triangle);
+        // The exclamation mark, so the state reads without colour.
+        p.setPen(Qt::NoPen);
+        p.setBrush(PRTheme::background);
+        const qreal w = s * 0.11;
+        p.drawRoundedRect(QRectF(r.center().x() - w / 2, r.top() + s * 0.34, w, s * 0.28), w / 2, w / 2);
+        p.drawEllipse(QRectF(r.center().x() - w / 2, r.top() + s * 0.68, w, w));
+        break;
+    }
+    case PanelState::rest: {
+        QPainterPath moon;
+        moon.addEllipse(r.adjusted(s * 0.08, s * 0.08, -s * 0.08, -s * 0.08));
+        QPainterPath bite;
+        bite.addEllipse(r.adjusted(s * 0.08, s * 0.08, -s * 0.08, -s * 0.08).translated(s * 0.3, -s * 0.18));
+        p.setPen(Qt::NoPen);
+        p.setBrush(kRest);
+        p.drawPath(moon.subtracted(bite));
+        break;
+    }
+    case PanelState::paused: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(PRTheme::accent);
+        const qreal w = s * 0.26;
+        const qreal h = s * 0.76;
+        const qreal top = r.top() + (s - h) / 2;
+        p.drawRoundedRect(QRectF(r.center().x() - w - s * 0.07, top, w, h), w / 4, w / 4);
+        p.drawRoundedRect(QRectF(r.center().x() + s * 0.07, top, w, h), w / 4, w / 4);
+        break;
+    }
     }
 }
 

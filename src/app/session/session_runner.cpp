@@ -105,7 +105,7 @@ void SessionRunner::load(SessionStreamRef stream, const FocusWindowRef& fallback
     escalator_.reset();
     scoreTracker_ = SessionScoreTracker();
     focusElapsed_ = Duration::zero();
-    focusSteps_.clear();
+    focusSpans_.clear();
     awayStart_.reset();
     awayEnd_.reset();
     segmentRanOut_ = false;
@@ -193,10 +193,13 @@ void SessionRunner::_tickerStep() {
     if (segmentKind_ == SegmentKind::focus) focusElapsed_ += elapsed;
     if (scoreTracker_.focusActive && awayThreshold_ > Duration::zero()) {
         const std::int64_t now = clock_.monotonicMicros();
-        focusSteps_.push_back({now, elapsed, !scoreTracker_.onTask});
-        // Detection comes within one poll of the threshold; older steps can never be given back.
-        const std::int64_t keep = (awayThreshold_ + 2 * Duration(kAwayPollInterval)).count();
-        while (!focusSteps_.empty() && focusSteps_.front().endMicros < now - keep) focusSteps_.pop_front();
+        const std::int64_t start = now - elapsed.count();
+        const bool offTask = !scoreTracker_.onTask;
+        if (!focusSpans_.empty() && focusSpans_.back().offTask == offTask && focusSpans_.back().endMicros == start) {
+            focusSpans_.back().endMicros = now;
+        } else {
+            focusSpans_.push_back({start, now, offTask});
+        }
     }
     if (engineState() == EngineState::runningFocus) escalator_.tick(elapsed);
     // The step that ends the stream counts as the session's last time before it is recorded.
@@ -234,7 +237,7 @@ void SessionRunner::_halt() {
 void SessionRunner::setAwayDetection(IdleSource* source, Duration threshold) {
     idleSource_ = source;
     awayThreshold_ = std::max(Duration::zero(), threshold);
-    if (awayThreshold_ == Duration::zero()) focusSteps_.clear();
+    if (awayThreshold_ == Duration::zero()) focusSpans_.clear();
     _syncAwayWatch();
 }
 
@@ -276,12 +279,12 @@ void SessionRunner::_goAway(Duration idle) {
     const std::int64_t lastInput = clock_.monotonicMicros() - idle.count();
     Duration back{0};
     Duration backOffTask{0};
-    for (auto it = focusSteps_.rbegin(); it != focusSteps_.rend() && it->endMicros > lastInput; ++it) {
-        const Duration part = std::min(it->elapsed, Duration(it->endMicros - lastInput));
+    for (auto it = focusSpans_.rbegin(); it != focusSpans_.rend() && it->endMicros > lastInput; ++it) {
+        const Duration part(it->endMicros - std::max(it->startMicros, lastInput));
         back += part;
         if (it->offTask) backOffTask += part;
     }
-    focusSteps_.clear();
+    focusSpans_.clear();
     scoreTracker_.focusTime -= back;
     scoreTracker_.offTaskTime -= backOffTask;
     focusElapsed_ -= back;
@@ -313,7 +316,7 @@ void SessionRunner::onEngineEvent(const EngineEvent& event) {
                        } else {
                            escalator_.stop();
                        }
-                       focusSteps_.clear();
+                       focusSpans_.clear();
                        syncMonitorEnabled();
                        _syncAwayWatch();
                        emit segmentBegan(e.index, std::exchange(segmentRanOut_, false));

@@ -11,10 +11,10 @@
 #include <QObject>
 
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/escalator.h"
 #include "engine/broadcast.h"
@@ -157,13 +157,14 @@ private:
     SessionScoreTracker scoreTracker_;
     Duration focusElapsed_{0};
     int loadCount_ = 0;
-    // One ticker step of the current focus segment, kept as long as away detection may give it back.
-    struct Step {
+    // The counted time of the current focus segment as spans of monotonic time, one per stretch on or off task,
+    // so away detection can take back what followed the last input however long ago that was.
+    struct Span {
+        std::int64_t startMicros;
         std::int64_t endMicros;
-        Duration elapsed;
         bool offTask;
     };
-    std::deque<Step> focusSteps_;
+    std::vector<Span> focusSpans_;
     IdleSource* idleSource_ = nullptr;
     Duration awayThreshold_{0};
     std::unique_ptr<ClockTimer> awayPoll_;

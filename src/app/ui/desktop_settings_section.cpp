@@ -32,8 +32,7 @@ QCheckBox* makeCheckBox(const QString& text, bool checked, QWidget* parent) {
 
 }  // namespace
 
-DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callbacks, QWidget* parent)
-    : QWidget(parent) {
+DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callbacks, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("desktopSettingsSection"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 6, 0, 0);

@@ -96,6 +96,12 @@ void SoundSettingsSheet::_buildRow(Row& row, QWidget* parent) {
     parent->layout()->addWidget(box);
 }
 
+void SoundSettingsSheet::addSection(QWidget* section) {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    // Above the closing stretch, so the sheet stays packed at the top.
+    column->insertWidget(column->count() - 1, section);
+}
+
 void SoundSettingsSheet::showLevels() {
     for (Row& row : rows_) {
         const double level = (_levels.*row.get)();
@@ -121,17 +127,8 @@ void showSoundSettingsSheet(QWidget* context, const SoundLevels& levels,
     auto* sheet = new BottomSheet(QStringLiteral("Sounds"), context);
     sheet->setObjectName(QStringLiteral("soundSettingsBottomSheet"));
     auto* sounds = new SoundSettingsSheet(levels, std::move(onChanged), std::move(onPreview));
-    if (below) {
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(14);
-        column->addWidget(sounds);
-        column->addWidget(below);
-        sheet->setContent(content);
-    } else {
-        sheet->setContent(sounds);
-    }
+    if (below) sounds->addSection(below);
+    sheet->setContent(sounds);
     sheet->present([closed = std::move(closed)](const std::optional<QVariant>&) {
         if (closed) closed();
     });

@@ -30,6 +30,8 @@ public:
     const SoundLevels& levels() const { return _levels; }
     // Takes `levels` as the current value, shows it and reports it.
     void _update(const SoundLevels& levels);
+    // Shows `section` under the sliders; the sheet owns it.
+    void addSection(QWidget* section);
 
     static constexpr int kSliderSteps = 10000;  // fine enough to move without visible steps
 
