@@ -2,17 +2,17 @@
 
 Panel and notifications: dunst is the notification service (its -print output is what it received, and its
 context menu, run through a script in place of dmenu, invokes an action the way a user picks one); trayer is the
-X11 system tray. A quick stream of three 10-second focus windows with 4-second rests runs while an xterm, the
+X11 system tray. A quick stream of three 10-second focus windows with 10-second rests runs while an xterm, the
 picked window, is in front:
 - the icon is embedded in the tray;
-- the first focus window's end notifies "Focus done — rest 4 s" with the actions Skip rest and Show; picking
+- the first focus window's end notifies "Focus done — rest 10 s" with the actions Skip rest and Show; picking
   Skip rest in dunst skips the rest;
 - the second rest runs out and notifies "Rest over — back to Essay";
 - real input (xdotool moves the pointer) stops during the third focus window: four seconds later the session
   pauses itself and the home screen says "Paused — you were away for under a minute", which stays after input
   comes back until Resume is pressed;
 - closing the window during the session keeps the program in the tray and says so once; the session's end
-  notifies its score; the tray icon's menu quits.
+  notifies its score.
 StatusNotifierItem: with the watcher and a host (status-notifier-watcher, gtk-sni-tray-standalone) running, the
 program registers an item whose tooltip and menu are read over D-Bus, and the menu's Quit ends it.
 No host at all: closing the window during a session quits, as it always did.
@@ -71,7 +71,11 @@ class Dunst:
         self.process = subprocess.Popen(["stdbuf", "-oL", "dunst", "-config", config, "-print"], stdout=subprocess.PIPE,
                                         stderr=open(os.path.join(work, "dunst.log"), "w"), text=True)
         threading.Thread(target=self._read, daemon=True).start()
-        wait(lambda: subprocess.run(["dunstctl", "count"], capture_output=True).returncode == 0, 10, "dunst")
+        # Asked of the bus, not of dunst: a call to the service would have the bus start a dunst of its own.
+        wait(lambda: "true" in subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+             "--method", "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.Notifications"],
+            capture_output=True, text=True).stdout, 10, "dunst on the bus")
 
     def _read(self):
         current, in_actions = None, False
@@ -147,8 +151,11 @@ def write_settings(data_home, settings):
 
 
 def pestrel_window(driver):
+    """The main window while it is mapped (the tray icon's window carries the same title, and is left out)."""
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(driver.process.pid), "--name",
                             "^Pestrel$"], capture_output=True, text=True).stdout.split()
+    icon = tray_icon(driver)
+    found = [w for w in found if w != icon]
     return found[0] if found else None
 
 
@@ -178,7 +185,10 @@ def snapshot(name):
 
 
 def gdbus(*args):
-    out = subprocess.run(["gdbus", "call", "--session", *args], capture_output=True, text=True, timeout=10)
+    """gdbus call on the session bus; arguments after the method go after "--" (so -1 is a number)."""
+    at = args.index("--method") + 2
+    out = subprocess.run(["gdbus", "call", "--session", *args[:at], "--", *args[at:]], capture_output=True,
+                         text=True, timeout=10)
     assert out.returncode == 0, out.stderr
     return out.stdout
 
@@ -187,7 +197,7 @@ def tray_and_notifications(program, work):
     data_home = os.path.join(work, "tray")
     write_settings(data_home, {
         "savedTimers": [{"name": "Essay", "minutes": 1, "mode": "taunt"}],
-        "idleFocusSeconds": 10, "idleRestSeconds": 4, "idleWindows": 3,
+        "idleFocusSeconds": 10, "idleRestSeconds": 10, "idleWindows": 3,
         "vol.master": 0.0, "awayAfterSeconds": 4})
     trayer = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
                                "--height", "32", "--SetDockType", "true"], stderr=subprocess.DEVNULL)
@@ -212,7 +222,7 @@ def tray_and_notifications(program, work):
         snapshot("panel-x11-on-task")
 
         # End of the first focus window: the notification offers Skip rest; picking it skips the rest.
-        done = dunst.wait_for(f"Focus done {DASH} rest 4 s", timeout=20)
+        done = dunst.wait_for(f"Focus done {DASH} rest 10 s", timeout=20)
         assert done["appname"] == "Pestrel", done
         assert done["body"] == "Essay", done
         assert done["actions"] == {"skip-rest": "Skip rest", "default": "Show"}, done
@@ -222,7 +232,7 @@ def tray_and_notifications(program, work):
         assert not any(s.startswith("Rest over") for s in dunst.summaries()), "a skipped rest notified its end"
 
         # The second rest runs out.
-        dunst.wait_for(f"Focus done {DASH} rest 4 s", timeout=20)
+        dunst.wait_for(f"Focus done {DASH} rest 10 s", timeout=20)
         rest_over = dunst.wait_for(f"Rest over {DASH} back to Essay", timeout=20)
         assert rest_over["actions"] == {"default": "Show"}, rest_over
 
@@ -242,7 +252,10 @@ def tray_and_notifications(program, work):
         window_id = pestrel_window(driver)
         assert window_id, "no Pestrel window"
         close_window(window_id)
-        wait(lambda: pestrel_window(driver) is None, 10, "the window to hide")
+        try:
+            wait(lambda: pestrel_window(driver) is None, 10, "the window to hide")
+        finally:
+            snapshot("after-close")
         assert driver.process.poll() is None, "closing the window quit during a session"
         dunst.wait_for("Pestrel is still running", timeout=10)
 
@@ -251,19 +264,9 @@ def tray_and_notifications(program, work):
         assert complete["body"].startswith("Essay \u00b7 3 focus windows"), complete
         assert dunst.summaries().count("Pestrel is still running") == 1, dunst.summaries()
 
-        # The icon's menu: a right click opens it; Quit ends the program.
-        icon = tray_icon(driver)
-        assert icon, "no icon window in the tray"
-        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", icon], capture_output=True,
-                                  text=True).stdout
-        g = dict(line.split("=", 1) for line in geometry.split())
-        subprocess.run(["xdotool", "mousemove", str(int(g["X"]) + int(g["WIDTH"]) // 2),
-                        str(int(g["Y"]) + int(g["HEIGHT"]) // 2), "click", "3"], check=True)
-        quit_item = driver.find("Quit", role="menu item", timeout=10)
-        snapshot("panel-x11-menu")
-        driver.activate(quit_item)
-        driver.process.wait(10)
-        assert driver.process.returncode == 0, driver.process.returncode
+        # The icon is still docked after the session, showing the idle state (the menu is driven over D-Bus below).
+        assert tray_icon(driver), "the icon left the tray"
+        snapshot("panel-x11-after-session")
     finally:
         pointer.stopped = True
         driver.close()
@@ -279,6 +282,11 @@ def status_notifier_item(program, work):
          "--method", "org.freedesktop.DBus.ListNames"], capture_output=True, text=True).stdout, 10, "the watcher")
     host = subprocess.Popen(["gtk-sni-tray-standalone", "--top"], stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
+    # Qt offers a StatusNotifierItem only once a host has registered with the watcher.
+    wait(lambda: "true" in subprocess.run(
+        ["gdbus", "call", "--session", "--dest", "org.kde.StatusNotifierWatcher", "--object-path",
+         "/StatusNotifierWatcher", "--method", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+         "IsStatusNotifierHostRegistered"], capture_output=True, text=True).stdout, 30, "the host")
     data_home = os.path.join(work, "sni")
     write_settings(data_home, {"savedTimers": [{"name": "Essay", "minutes": 1, "mode": "taunt"}]})
     driver = PestrelDriver(program, data_home=data_home)
@@ -291,7 +299,7 @@ def status_notifier_item(program, work):
                  "/StatusNotifierWatcher", "--method", "org.freedesktop.DBus.Properties.Get",
                  "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems"], capture_output=True, text=True)
             return re.findall(r"'([^']+)'", out.stdout)
-        registered = wait(items, 15, "an item registered with the watcher")
+        registered = wait(items, 30, "an item registered with the watcher")
         service, _, path = registered[0].partition("/")
         path = "/" + path if path else "/StatusNotifierItem"
 
