@@ -126,7 +126,7 @@ void TestDesktopPresence::panelFollowsTheSession() {
     QCOMPARE(r.shown(), QStringLiteral("Rest \u2014 00:30 left"));
 
     // Away during the second focus window: the panel says so too.
-    r.run(91s);
+    r.run(95s);
     r.idle.value = 200s;
     r.run(1s);
     QVERIFY(r.state->session().pausedForAway());
