@@ -49,6 +49,19 @@ QFuture<bool> invokeBool(BinaryMessenger& messenger, const char* method) {
         });
 }
 
+// A bool reply that an older host may not know: not implemented, like null, counts as `unknown`.
+QFuture<bool> invokeBoolOr(BinaryMessenger& messenger, const char* method, bool unknown) {
+    return MethodChannel(messenger, kMonitorChannelName)
+        .invokeMethod(method)
+        .then(QtFuture::Launch::Sync, [method, unknown](const MethodResponse& response) {
+            if (response.isNotImplemented()) return unknown;
+            const EncodableValue result = resultOrThrow(response, method);
+            if (result.isNull()) return unknown;
+            if (const auto value = result.asBool()) return *value;
+            throw badReply(method, result);
+        });
+}
+
 }  // namespace
 
 // --- WindowInfo ----------------------------------------------------------------------------------------------------
@@ -124,6 +137,13 @@ MonitorService::MonitorService(BinaryMessenger& messenger, Requests requests) : 
         requests_.thumbnailsAvailable = [host] { return invokeBool(*host, "thumbnailsAvailable"); };
     if (!requests_.requestThumbnailAccess)
         requests_.requestThumbnailAccess = [host] { return invokeBool(*host, "requestThumbnailAccess"); };
+    // Hosts from before these questions watch whatever they list and can be asked for thumbnails.
+    if (!requests_.thumbnailAccessRequestable)
+        requests_.thumbnailAccessRequestable = [host] {
+            return invokeBoolOr(*host, "thumbnailAccessRequestable", true);
+        };
+    if (!requests_.watchingAvailable)
+        requests_.watchingAvailable = [host] { return invokeBoolOr(*host, "watchingAvailable", true); };
 
     eventSubscription_ = EventChannel(messenger, kFrontmostWindowChannelName).listen();
     QObject::connect(eventSubscription_.get(), &EventSubscription::event, eventSubscription_.get(),
@@ -172,6 +192,14 @@ QFuture<bool> MonitorService::thumbnailsAvailable() {
 
 QFuture<bool> MonitorService::requestThumbnailAccess() {
     return requests_.requestThumbnailAccess();
+}
+
+QFuture<bool> MonitorService::thumbnailAccessRequestable() {
+    return requests_.thumbnailAccessRequestable();
+}
+
+QFuture<bool> MonitorService::watchingAvailable() {
+    return requests_.watchingAvailable();
 }
 
 void MonitorService::dispose() {

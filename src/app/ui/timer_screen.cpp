@@ -94,6 +94,12 @@ void TimerScreenState::initState() {
     _idleRestLength = std::chrono::seconds(args_.idleRestSeconds.value_or(300));
     _idleWindows = static_cast<int>(args_.idleWindows.value_or(1));
     _taskListener = _monitor->onTask().listen([this](bool onTask) { _onMonitorTaskChanged(onTask); });
+    // A failed answer keeps watching on: only a host that knows it cannot see the windows turns it off.
+    whenFinished(_monitor->watchingAvailable(), this, [this](const QFuture<bool>& answer) {
+        if (failed(answer) || answer.result() == _watchingAvailable) return;
+        _watchingAvailable = answer.result();
+        emit changed();
+    });
     _actionListener = _escalator.actions().listen([this](const EscalatorAction& a) { _onEscalatorAction(a); });
     _loadSession(_currentSavedSelection());
 }

@@ -200,6 +200,11 @@ public:
     // On task as the state strip shows it: the monitor's value while monitoring is on, true while it is off.
     bool showsOnTask() const;
     bool hasSelectedWindows() const;
+    // Whether the host sees this session's windows. Without it Start runs a plain timer with no window picked,
+    // and the state strip never claims on task or off task.
+    bool watchingAvailable() const { return _watchingAvailable; }
+    // Whether Start may be pressed: windows are picked, or nothing could be watched anyway.
+    bool canStart() const { return hasSelectedWindows() || !_watchingAvailable; }
 
     // Fields the screen reads.
     const std::string& sessionName() const { return _sessionName; }
@@ -251,6 +256,7 @@ private:
     std::unique_ptr<MonitorService> _monitor;
     BinaryMessenger* messenger_;
     std::unique_ptr<LocalMessengerPair> unconnected_;
+    bool _watchingAvailable = true;
     LocalStore* _store;
     bool _thumbnailAccessRequested = false;
     std::unique_ptr<TimerEngine> _engine;

@@ -360,12 +360,30 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
     chipLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(chipSlot_);
 
+    limitLine_ = new QWidget;
+    limitLine_->setObjectName(QStringLiteral("watchingUnavailable"));
+    {
+        auto* layout = new QHBoxLayout(limitLine_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        layout->addStretch(1);
+        layout->addWidget(makeIconLabel(IconKind::info, PRTheme::textSecondary, 16));
+        auto* text = makeText(QString::fromUtf8(kWatchingUnavailable), PRTheme::textSecondary);
+        text->setWordWrap(false);
+        text->setAccessibleDescription(QString::fromUtf8(kWatchingUnavailableHelp));
+        layout->addWidget(text);
+        layout->addStretch(1);
+    }
+    limitLine_->setToolTip(QString::fromUtf8(kWatchingUnavailableHelp));
+    limitLine_->setVisible(false);
+    column->addWidget(limitLine_);
+
     hint_ = makeText(QStringLiteral("Tap the windows that count as focus"), PRTheme::textSecondary);
     hint_->setObjectName(QStringLiteral("carouselHint"));
     hint_->setAlignment(Qt::AlignCenter);
     column->addWidget(hint_);
 
-    auto* row = new QWidget;
+    auto* row = tileRow_ = new QWidget;
     row->setFixedHeight(kTileSize);
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
@@ -392,6 +410,19 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
         if (!available) return;
         thumbsAvailable_ = *available;
         if (!*available && config_.thumbnailAccessRequested) needsRestart_ = true;
+        _redraw();
+    });
+    // A failed answer (an older host) leaves both as they were: watching, and a permission worth asking for.
+    whenAnswered(this, config_.monitor->thumbnailAccessRequestable(), [this](std::optional<bool> requestable) {
+        if (!requestable || *requestable == captureRequestable_) return;
+        captureRequestable_ = *requestable;
+        _redraw();
+        _rebuildPreview();
+    });
+    whenAnswered(this, config_.monitor->watchingAvailable(), [this](std::optional<bool> available) {
+        if (!available || *available == watchingAvailable_) return;
+        watchingAvailable_ = *available;
+        if (!watchingAvailable_) _dismissPreview();
         _redraw();
     });
     refreshTimer_ = clock_->periodic(kRefreshInterval, [this] { _refresh(); });
@@ -507,8 +538,13 @@ QWidget* WindowCarousel::_buildEnablePreviewsChip() {
 }
 
 void WindowCarousel::_redraw() {
-    // The enable-previews control is rebuilt only when what it shows changes.
-    const int chipState = thumbsAvailable_ ? 0 : (needsRestart_ ? 2 : 1);
+    // Without watching there is nothing to pick: the limit line stands alone.
+    limitLine_->setVisible(!watchingAvailable_);
+    tileRow_->setVisible(watchingAvailable_);
+    // The enable-previews control is rebuilt only when what it shows changes; it is not offered where asking
+    // cannot help.
+    const int chipState =
+        (thumbsAvailable_ || !captureRequestable_ || !watchingAvailable_) ? 0 : (needsRestart_ ? 2 : 1);
     if (chipSlot_->property("shownState").toInt() != chipState) {
         chipSlot_->setProperty("shownState", chipState);
         QLayout* layout = chipSlot_->layout();
@@ -519,9 +555,13 @@ void WindowCarousel::_redraw() {
         if (chipState != 0) layout->addWidget(_buildEnablePreviewsChip());
     }
     chipSlot_->setVisible(chipState != 0);
-    hint_->setVisible(selected_.empty());
+    hint_->setVisible(selected_.empty() && watchingAvailable_);
 
     std::vector<QWidget*> tiles;
+    if (!watchingAvailable_) {
+        strip_->setItems(tiles);  // and no thumbnails asked for
+        return;
+    }
     tiles.reserve(windows_.size());
     for (const WindowInfo& window : windows_) {
         QPointer<QWidget>& key = tileKeys_[window.windowId];
@@ -610,7 +650,8 @@ void WindowCarousel::_showPreview(const WindowInfo& window) {
         const auto cached = thumbCache_.find(id);
         if (cached != thumbCache_.end()) values.thumbnailBytes = cached->second;
         values.selected = _isSelected(id);
-        values.thumbsAvailable = thumbsAvailable_;
+        // Where nothing can be asked for, the thumbnail (the application's icon) is all there is: show it.
+        values.thumbsAvailable = thumbsAvailable_ || !captureRequestable_;
         values.needsRestart = needsRestart_;
         values.onRequestAccess = [this] { _requestThumbnailAccess(); };
         return new PreviewCard(

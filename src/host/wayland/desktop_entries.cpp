@@ -151,7 +151,10 @@ void DesktopEntries::rebuildIndex() {
         QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
         for (int seen = 0; it.hasNext() && seen < kMaxIndexedFiles; ++seen) {
             const QString path = it.next();
-            const std::string stem = lower(it.fileInfo().completeBaseName().toStdString());
+            // The desktop file id: the path below the folder with '/' as '-' (tools/viewer.desktop: tools-viewer).
+            QString id = QDir(folder).relativeFilePath(path);
+            id.chop(8);  // ".desktop"
+            const std::string stem = lower(id.replace(QLatin1Char('/'), QLatin1Char('-')).toStdString());
             index.byFileName.emplace(stem, path);
             QFile file(path);
             if (file.size() > kMaxEntryBytes || !file.open(QIODevice::ReadOnly)) continue;
