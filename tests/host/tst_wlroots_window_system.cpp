@@ -216,8 +216,9 @@ void TestWlrootsWindowSystem::dialogCountsAsItsWindow() {
     QVERIFY(probe);
     command(probe_, "dialog Probe dialog");
     QVERIFY(sway_->focus(QStringLiteral("[title=\"^Probe dialog$\"]")));
+    // In front: the dialog itself, or (parent named) the probe's window listed alone.
     QTRY_VERIFY_WITH_TIMEOUT(
-        system_->frontmostWindow() && system_->frontmostWindow()->number != probe->windowId || count(kProbeId) == 1,
+        (system_->frontmostWindow() && system_->frontmostWindow()->number != probe->windowId) || count(kProbeId) == 1,
         5000);
     QTest::qWait(200);
     const auto front = system_->frontmostWindow();
@@ -250,10 +251,7 @@ void TestWlrootsWindowSystem::closedClientDisappears() {
     QTRY_VERIFY_WITH_TIMEOUT(listed("io.pestrel.test.extra"), 10000);
     const std::int64_t number = listed("io.pestrel.test.extra")->windowId;
     QVERIFY(sway_->focus(QStringLiteral("[app_id=\"io.pestrel.test.extra\"]")));
-    // In front: the dialog itself, or (parent named) the probe's window listed alone.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (system_->frontmostWindow() && system_->frontmostWindow()->number != probe->windowId) || count(kProbeId) == 1,
-        5000);
+    QTRY_VERIFY_WITH_TIMEOUT(system_->frontmostWindow() && system_->frontmostWindow()->number == number, 5000);
     command(extra, "quit");
     QTRY_VERIFY_WITH_TIMEOUT(!listed("io.pestrel.test.extra"), 5000);
     // Whatever sway focuses next is reported, never the closed window.

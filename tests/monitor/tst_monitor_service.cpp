@@ -323,7 +323,7 @@ private slots:
         QTest::addColumn<bool>("hasReply");
         QTest::addColumn<MethodResponse>("reply");
         QTest::addColumn<QString>("expected");  // "true", "false" or an error code
-        for (const QString request :
+        for (const QString& request :
              {QStringLiteral("watchingAvailable"), QStringLiteral("thumbnailAccessRequestable")}) {
             const QByteArray r = request.toUtf8();
             QTest::newRow(r + ": older host") << request << false << MethodResponse() << "true";

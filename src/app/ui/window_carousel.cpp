@@ -405,6 +405,13 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
 
     // Set-up.
     selected_ = config_.monitor->selectedWindows();
+    // Asked first, so that its answer comes before the window list's.
+    whenAnswered(this, config_.monitor->watchingAvailable(), [this](std::optional<bool> available) {
+        if (!available || *available == watchingAvailable_) return;
+        watchingAvailable_ = *available;
+        if (!watchingAvailable_) _dismissPreview();
+        _redraw();
+    });
     _refresh();
     whenAnswered(this, config_.monitor->thumbnailsAvailable(), [this](std::optional<bool> available) {
         if (!available) return;
@@ -418,12 +425,6 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
         captureRequestable_ = *requestable;
         _redraw();
         _rebuildPreview();
-    });
-    whenAnswered(this, config_.monitor->watchingAvailable(), [this](std::optional<bool> available) {
-        if (!available || *available == watchingAvailable_) return;
-        watchingAvailable_ = *available;
-        if (!watchingAvailable_) _dismissPreview();
-        _redraw();
     });
     refreshTimer_ = clock_->periodic(kRefreshInterval, [this] { _refresh(); });
     _redraw();
