@@ -8,8 +8,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLocalSocket>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 #include <benchmark/benchmark.h>
@@ -25,6 +27,8 @@ std::shared_ptr<WindowSystem> windowSystem;
 std::shared_ptr<MonitorPlugin> plugin;
 std::unique_ptr<EventSubscription> subscription;
 std::optional<std::int64_t> lastEventWindow;
+// The loop a measurement waits in; the event quits it (QTest::qWaitFor would add its 10 ms naps to the figure).
+QEventLoop* waiting = nullptr;
 std::int64_t windows[2] = {};
 
 std::int64_t numberOf(const std::string& appId) {
@@ -55,12 +59,19 @@ void BM_FocusChangeToEvent(benchmark::State& state) {
         const std::int64_t target = windows[next];
         QElapsedTimer clock;
         clock.start();
-        ipc.write(command(QStringLiteral("[app_id=\"bench.%1\"] focus").arg(next).toUtf8()));
+        // Criteria are regular expressions: anchored, so bench.1 does not match bench.10.
+        ipc.write(command(QStringLiteral("[app_id=\"^bench[.]%1$\"] focus").arg(next).toUtf8()));
         ipc.flush();
-        const bool arrived = QTest::qWaitFor([&] { return lastEventWindow == target; }, 5000);
+        QEventLoop loop;
+        waiting = &loop;
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        if (lastEventWindow != target) loop.exec();
+        waiting = nullptr;
+        const bool arrived = lastEventWindow == target;
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        ipc.readAll();  // the compositor's replies
+        const QByteArray replies = ipc.readAll();
         if (!arrived) {
+            std::fprintf(stderr, "no event; sway answered %s\n", replies.mid(14).constData());
             state.SkipWithError("no event");
             break;
         }
@@ -111,6 +122,7 @@ int main(int argc, char** argv) {
     subscription = EventChannel(messengers.app(), kFrontmostWindowChannel).listen();
     QObject::connect(subscription.get(), &EventSubscription::event, [](const EncodableValue& event) {
         if (const EncodableValue* id = event.find("windowId")) lastEventWindow = id->asInt();
+        if (waiting) waiting->quit();
     });
     QTest::qWait(100);
 

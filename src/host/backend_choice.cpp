@@ -106,7 +106,7 @@ BackendChoice chooseBackend(const SessionEnvironment& session, const std::vector
         if (it != backends.end()) {
             std::string why;
             BackendChoice choice = open(*it, session, why);
-            const std::string forced = "forced by PESTREL_WINDOW_SYSTEM in a " + describe(session);
+            const std::string forced = "forced by PESTREL_WINDOW_SYSTEM (" + describe(session) + ")";
             if (!choice.system) return standIn(forced + ", but " + it->name + " cannot serve it: " + why);
             choice.reason = forced + (why.empty() ? "" : "; " + why);
             if (!choice.system->watchesSession()) choice.reason += "; it cannot see this session's windows";

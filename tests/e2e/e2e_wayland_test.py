@@ -11,7 +11,7 @@ says that window watching isn't available, Start runs a plain timer and nothing 
 windows come and go.
 
 Usage: e2e_wayland_test.py <Pestrel>; PESTREL_WAYLAND_CLIENT names the Qt test client, PESTREL_E2E_SHOTS
-(optional) a folder for screenshots of the output (grim)."""
+(optional) a folder for screenshots of sway's output (grim; weston offers no capture protocol)."""
 import json
 import os
 import shutil
@@ -19,6 +19,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 try:
     import pyatspi  # noqa: F401  (the accessibility bindings come with the system's Python)
@@ -167,7 +168,7 @@ def on_sway(program):
         tile = driver.find("Foot \u2014 pestrel-e2e-work", timeout=20)
         assert driver.exists("Foot \u2014 pestrel-e2e-spare"), "the other terminal has no tile"
         assert driver.exists("io.pestrel.test.elsewhere \u2014 Elsewhere"), "the Qt window has no tile"
-        assert not driver.exists("Window watching isn't available in this session")
+        assert not driver.shows("Window watching isn't available in this session")
         driver.activate(tile)
         driver.wait_for("Ready \u2014 press Start", timeout=10)
         shot(sway.display, "sway-pestrel-picked")
@@ -230,10 +231,10 @@ def on_weston(program):
         line = chosen_backend(log_path)
         assert line.startswith("Pestrel window system: none (Wayland session (weston) whose compositor offers no "
                                "window protocol Pestrel supports"), line
-        driver.wait_for("Window watching isn't available in this session", timeout=30)
+        wait(lambda: driver.shows("Window watching isn't available in this session"), 30, "the limit line")
         driver.wait_for("Ready \u2014 press Start", timeout=10)
-        assert not driver.exists("Tap the windows that count as focus")
-        assert not driver.exists("Enable window previews")
+        assert not driver.shows("Tap the windows that count as focus")
+        assert not driver.shows("Enable window previews")
         driver.press("Start focus")
         driver.wait_for("FOCUS", timeout=10)
         # Other windows come to the front; nothing claims anything about them.
@@ -244,7 +245,6 @@ def on_weston(program):
             assert not driver.exists("ON TASK"), "ON TASK without anything watched"
             time.sleep(0.2)
         assert driver.exists("FOCUS")
-        shot(display, "weston-pestrel-unwatched")
         print("weston: no backend, the limit shown, a plain timer, no OFF TASK")
     finally:
         if driver:
@@ -267,7 +267,8 @@ def main(program):
             scenario(program)
             passed += 1
         except AssertionError as error:
-            print(f"FAIL {scenario.__name__}: {error}")
+            print(f"FAIL {scenario.__name__}: {error!r}")
+            traceback.print_exc()
             failed += 1
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0

@@ -60,6 +60,17 @@ class PestrelDriver:
         except Exception:
             return False
 
+    def shows(self, name, role=None):
+        """Whether a control of that name is on screen (hidden ones stay in the accessibility tree)."""
+        try:
+            found = pyatspi.findDescendant(
+                self.app,
+                lambda a: a is not None and a.name == name and (role is None or a.getRoleName() == role)
+                and a.getState().contains(pyatspi.STATE_SHOWING))
+            return found is not None
+        except Exception:
+            return False
+
     def press(self, name, role=None, timeout=10):
         self.activate(self.find(name, role, timeout))
 

@@ -152,8 +152,9 @@ void TestDesktopEntries::entryInstalledAfterAMissIsFound() {
     QThread::msleep(20);  // a folder time that differs from the one kept
     write(root.filePath(QStringLiteral("applications/late.desktop")),
           entry("Late", "StartupWMClass=org.example.Late\n"));
+    // Noticed once the folders are looked at again, within seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(entries.find("org.example.Late"), 5000);
     const auto found = entries.find("org.example.Late");
-    QVERIFY(found);
     QCOMPARE(found->name, std::string("Late"));
 }
 

@@ -14,6 +14,8 @@ namespace {
 constexpr qint64 kMaxEntryBytes = 256 * 1024;
 // How many files of one folder the index looks at, so a folder full of junk cannot stall a look-up.
 constexpr int kMaxIndexedFiles = 20000;
+// How long a look at the folders' times stands: listings ask for every window's entry.
+constexpr auto kRecheckInterval = std::chrono::seconds(2);
 
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -134,13 +136,17 @@ std::optional<QString> DesktopEntries::exactFile(const std::string& appId) const
     return std::nullopt;
 }
 
-bool DesktopEntries::indexIsCurrent() const {
+bool DesktopEntries::indexIsCurrent() {
     if (!index_) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - checkedAt_ < kRecheckInterval) return current_;
+    checkedAt_ = now;
+    current_ = true;
     for (const QString& folder : folders_) {
         const auto it = index_->folderTimes.find(folder);
-        if (it == index_->folderTimes.end() || it->second != modificationTime(folder)) return false;
+        if (it == index_->folderTimes.end() || it->second != modificationTime(folder)) current_ = false;
     }
-    return true;
+    return current_;
 }
 
 void DesktopEntries::rebuildIndex() {
@@ -167,6 +173,8 @@ void DesktopEntries::rebuildIndex() {
         }
     }
     index_ = std::move(index);
+    checkedAt_ = std::chrono::steady_clock::now();
+    current_ = true;
 }
 
 std::optional<DesktopEntry> DesktopEntries::find(const std::string& appId) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -30,7 +31,8 @@ public:
 
     // The entry installed for `appId`: <appId>.desktop, else an entry whose file name or StartupWMClass matches
     // it without regard to case. Nothing for an id that could not name a file (a path, a hidden name). Answers
-    // are kept, so each id costs one look at the disk; a miss looks again once the folders change. Thread-safe.
+    // are kept, so each id costs one look at the disk; a miss looks again once the folders change (noticed
+    // within seconds). Thread-safe.
     std::optional<DesktopEntry> find(const std::string& appId);
 
     // Whether `appId` may be used as part of a file name: a non-empty name of letters, digits and ._-+ that
@@ -50,7 +52,8 @@ private:
 
     std::optional<DesktopEntry> readEntry(const QString& path) const;
     std::optional<QString> exactFile(const std::string& appId) const;
-    bool indexIsCurrent() const;
+    // Whether no applications folder changed since the index was built; looked at once every few seconds.
+    bool indexIsCurrent();
     void rebuildIndex();
 
     QStringList folders_;  // the applications folders
@@ -58,6 +61,8 @@ private:
     std::mutex mutex_;
     std::map<std::string, std::optional<DesktopEntry>> cache_;
     std::optional<Index> index_;
+    std::chrono::steady_clock::time_point checkedAt_;
+    bool current_ = false;
 };
 
 }  // namespace pestrel
