@@ -29,7 +29,7 @@ except ImportError:
     raise
 
 sys.path.insert(0, os.path.dirname(__file__))
-from e2e_off_task_test import SinkMonitor, pestrel_streams  # noqa: E402
+from e2e_off_task_test import SinkMonitor, assert_phrase_after_ten_seconds  # noqa: E402
 from pestrel_driver import PestrelDriver  # noqa: E402
 
 SWAY_SESSION = os.path.join(os.path.dirname(__file__), "..", "support", "sway-session")
@@ -180,17 +180,7 @@ def on_sway(program):
         sway.focus('[app_id="io.pestrel.test.elsewhere"]')
         off_at = time.monotonic()
         wait(lambda: reads(driver, "OFF TASK", "ON TASK"), TRUTH_WITHIN, "OFF TASK with the Qt window in front")
-        quiet_from = sink.now()
-        time.sleep(max(0.0, 8.5 - (time.monotonic() - off_at)))
-        assert not sink.loud_since(quiet_from), "sound before 10 s off task"
-        phrase_from = sink.now()
-        saw_player = False
-        end = time.monotonic() + 6
-        while time.monotonic() < end and not saw_player:
-            saw_player = pestrel_streams(driver.process.pid) > 0
-            time.sleep(0.1)
-        assert saw_player, "no audio player of Pestrel played after 10 s off task"
-        assert sink.wait_loud(phrase_from, 6), "the phrase was not heard at the sink"
+        assert_phrase_after_ten_seconds(sink, driver.process.pid, off_at)
         shot(sway.display, "sway-pestrel-off-task")
 
         sway.focus('[title="^pestrel-e2e-work$"]')
