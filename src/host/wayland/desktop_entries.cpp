@@ -14,6 +14,8 @@ namespace {
 constexpr qint64 kMaxEntryBytes = 256 * 1024;
 // How many files of one folder the index looks at, so a folder full of junk cannot stall a look-up.
 constexpr int kMaxIndexedFiles = 20000;
+// Answers kept at most; a client that keeps renaming its application id cannot grow them without end.
+constexpr std::size_t kMaxCached = 1024;
 // How long a look at the folders' times stands: listings ask for every window's entry.
 constexpr auto kRecheckInterval = std::chrono::seconds(2);
 
@@ -195,6 +197,7 @@ std::optional<DesktopEntry> DesktopEntries::find(const std::string& appId) {
             }
         }
     }
+    if (cache_.size() >= kMaxCached) cache_.clear();
     cache_[appId] = entry;
     return entry;
 }

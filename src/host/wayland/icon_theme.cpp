@@ -14,6 +14,8 @@ namespace {
 
 // Icon files are small; a larger file is not what it claims to be.
 constexpr qint64 kMaxIconBytes = 4 * 1024 * 1024;
+// Images kept at most (icon names can come from application ids, which a client may keep changing).
+constexpr std::size_t kMaxImages = 256;
 // How far a chain of inherited themes is followed.
 constexpr int kMaxThemes = 16;
 
@@ -165,6 +167,7 @@ std::optional<QImage> IconTheme::load(const std::string& name, int size) {
         QImage read = reader.read();
         if (!read.isNull()) image = std::move(read);
     }
+    if (images_.size() >= kMaxImages) images_.clear();
     images_[key] = image;
     return image;
 }
