@@ -2,6 +2,8 @@
 # make test   install what is missing, build, run the whole suite headless (and once more under ASan/UBSan)
 # make bench  build optimised and print the benchmark figures
 # make fuzz   fuzz the channel decoder for FUZZ_SECONDS (clang, libFuzzer, ASan/UBSan)
+# make tidy   clang-tidy on every source of src/ (`make test` checks the changed ones)
+# make format rewrite the C++ files with clang-format (`make test` checks them)
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
@@ -10,7 +12,7 @@ FUZZ_SECONDS ?= 300
 JOBS       ?= $(shell nproc)
 SUDO       := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: deps configure build run test test-main test-asan bench fuzz clean format
+.PHONY: deps configure build run test test-main test-asan bench fuzz clean format tidy
 
 deps:
 	@bash scripts/install-deps
@@ -56,6 +58,9 @@ fuzz: deps
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+tidy: build
+	bash scripts/check-tidy $(BUILD) --all
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -16,8 +16,8 @@
 
 #include "audio/audio_service.h"
 #include "support/sink_monitor.h"
-#include "toolkit/audio_playback.h"
-#include "toolkit/clock.h"
+#include "toolkit/core/clock.h"
+#include "toolkit/playback/audio_playback.h"
 
 using namespace pestrel;
 

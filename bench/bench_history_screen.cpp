@@ -6,10 +6,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "store/local_store.h"
-#include "ui/timer_screen.h"
+#include "ui/history_screen_loader.h"
 
 namespace {
 

@@ -4,11 +4,27 @@
 # empty XDG_DATA_HOME. DISPLAY tests run on the X server that `make test` starts (DISPLAY from the
 # environment); AUDIO tests need the PulseAudio null sink it starts. Both are labelled so they can be picked
 # or skipped with `ctest -L` / `-LE`.
+#
+# Every test links the same Qt modules and drops QtTest's per-folder test-data paths (no test looks test data up
+# by them), so all of them see the same Qt macros and share one precompiled header (tests/test_pch.h), built once
+# by pestrel_test_pch.
+set(PESTREL_TEST_QT Qt6::Test Qt6::Widgets Qt6::Network Qt6::Concurrent)
+set(PESTREL_TEST_FLAGS -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+
+function(pestrel_add_test_pch)
+  add_library(pestrel_test_pch OBJECT ${PROJECT_SOURCE_DIR}/tests/test_pch.cpp)
+  target_link_libraries(pestrel_test_pch PRIVATE ${PESTREL_TEST_QT})
+  target_precompile_headers(pestrel_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests/test_pch.h)
+  target_compile_options(pestrel_test_pch PRIVATE ${PESTREL_TEST_FLAGS})
+endfunction()
+
 function(pestrel_add_test name)
   cmake_parse_arguments(T "DISPLAY;AUDIO" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  target_link_libraries(${name} PRIVATE ${PESTREL_TEST_QT} ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_precompile_headers(${name} REUSE_FROM pestrel_test_pch)
+  target_compile_options(${name} PRIVATE ${PESTREL_TEST_FLAGS})
   add_test(NAME ${name} COMMAND ${name})
   set(env
     "XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.data"

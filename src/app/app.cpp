@@ -1,23 +1,24 @@
 #include "app.h"
 
 #include <QApplication>
-#include <QFutureWatcher>
 #include <QLocale>
 #include <QPalette>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QVBoxLayout>
+#include <nlohmann/json.hpp>
 
 #include "audio/audio_player.h"
 #include "audio/audio_service.h"
 #include "store/local_store.h"
 #include "store/timer_prefs.h"
-#include "toolkit/app_view.h"
-#include "toolkit/clock.h"
-#include "toolkit/fonts.h"
-#include "toolkit/navigator.h"
+#include "toolkit/core/clock.h"
+#include "toolkit/core/continuation.h"
+#include "toolkit/widgets/app_view.h"
+#include "toolkit/widgets/navigator.h"
+#include "ui/fonts.h"
 #include "ui/theme.h"
-#include "ui/timer_screen_view.h"
+#include "ui/timer_screen.h"
 
 namespace pestrel {
 
@@ -50,30 +51,7 @@ void applyTheme() {
         p.setColor(QPalette::Disabled, role, PRTheme::textMuted);
     }
     QApplication::setPalette(p);
-    qApp->setStyleSheet(QStringLiteral(
-        "QToolTip { color: #F2F4F7; background: #1E242E; border: 1px solid #2A3140; padding: 4px; }"
-        "QMenu { background: #171B22; color: #F2F4F7; border: 1px solid #2A3140; padding: 4px; }"
-        "QMenu::item { padding: 6px 18px; border-radius: 6px; }"
-        "QMenu::item:selected { background: #1E242E; }"
-        "QMenu::item:disabled { color: #6B7686; }"
-        "QDialog { background: #0E1116; }"
-        "QLineEdit { background: #171B22; color: #F2F4F7; border: 1px solid #2A3140; border-radius: 8px;"
-        "  padding: 8px 10px; selection-background-color: #FFB02E; selection-color: #1A1205; }"
-        "QLineEdit:focus { border: 2px solid #FFB02E; padding: 7px 9px; }"
-        "QToolButton { color: #F2F4F7; border: none; border-radius: 8px; padding: 6px; }"
-        "QToolButton:hover { background: #1E242E; }"
-        "QToolButton:focus { border: 2px solid #FFB02E; padding: 4px; }"
-        "QToolButton:disabled { color: #6B7686; }"
-        "QToolButton::menu-indicator { image: none; width: 0; }"
-        "QPushButton { color: #F2F4F7; background: #1E242E; border: none; border-radius: 8px; padding: 9px 16px;"
-        "  font-weight: 600; }"
-        "QPushButton:focus { border: 2px solid #FFB02E; padding: 7px 14px; }"
-        "QPushButton[role=\"primary\"] { background: #FFB02E; color: #1A1205; }"
-        "QPushButton[role=\"destructive\"] { background: transparent; color: #E5484D; border: 1px solid #E5484D; }"
-        "QScrollArea { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 8px; }"
-        "QScrollBar::handle:vertical { background: #2A3140; border-radius: 4px; min-height: 24px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+    qApp->setStyleSheet(PRTheme::styleSheet());
 }
 
 // The root: the navigation stack whose home is the timer screen. It owns the run's one store and one audio
@@ -112,15 +90,11 @@ void appMain(AppView& view) {
     QPointer<AppView> viewRef(&view);
     AudioPlayback* playback = view.audioPlayback();
     BinaryMessenger* messenger = view.messenger();
-    (*store)->loadSettings().then(&view, [viewRef, store, playback, messenger](const Json& json) {
+    onFinished(&view, (*store)->loadSettings(), [viewRef, store, playback, messenger](const Json& json) {
         if (!viewRef) return;
         const SettingsDocument settings = settingsFromJson(json);
         auto audio = std::make_unique<AudioService>([playback] { return makeAudioPlayer(playback); }, systemClock());
-        audio->setMasterVolume(settings.volumes.master);
-        audio->setTickVolume(settings.volumes.tick);
-        audio->setAlarmVolume(settings.volumes.alarm);
-        audio->setVoiceVolume(settings.volumes.voice);
-        audio->setSfxVolume(settings.volumes.sfx);
+        audio->setLevels(settings.volumes);
         TimerScreenArgs args;
         args.savedTimers = settings.savedTimers;
         args.savedStream = settings.savedStream;

@@ -1,9 +1,9 @@
 #include "host/main_window.h"
 
 #include "host/monitor_plugin.h"
-#include "toolkit/app_id.h"
-#include "toolkit/app_view.h"
-#include "toolkit/audio_playback.h"
+#include "toolkit/core/app_id.h"
+#include "toolkit/playback/audio_playback.h"
+#include "toolkit/widgets/app_view.h"
 
 #include <QApplication>
 

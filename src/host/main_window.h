@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/plugin_registry.h"
-#include "toolkit/binary_messenger.h"
+#include "toolkit/channels/binary_messenger.h"
 
 #include <QMainWindow>
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "toolkit/core/continuation.h"
+
 namespace pestrel {
 
 namespace {
@@ -96,7 +98,8 @@ void MonitorPlugin::pollFrontmostWindow() {
     if (hasPolled_ && lastKey_ == key) return;
     hasPolled_ = true;
     lastKey_ = key;
-    eventSink_->success(EncodableMap{{"windowId", front->number}, {"bundleId", optionalString(front->appId)}});
+    eventSink_->success(
+        EncodableMap{{monitor_key::kWindowId, front->number}, {monitor_key::kBundleId, optionalString(front->appId)}});
 }
 
 std::string MonitorPlugin::windowKey(std::int64_t windowNumber, const std::optional<std::string>& bundleId) {
@@ -108,12 +111,12 @@ std::string MonitorPlugin::windowKey(std::int64_t windowNumber, const std::optio
 void MonitorPlugin::handleMethodCall(const std::shared_ptr<WindowSystem>& windowSystem, const MethodCall& call,
                                      const MethodResult& result) {
     const std::string& method = call.method;
-    if (method == "listWindows") {
+    if (method == monitor_method::kListWindows) {
         result.success(listWindows(*windowSystem));
-    } else if (method == "listRunningApps") {
+    } else if (method == monitor_method::kListRunningApps) {
         result.success(listRunningApps(*windowSystem));
-    } else if (method == "windowThumbnail") {
-        const EncodableValue* id = call.arguments.find("windowId");
+    } else if (method == monitor_method::kWindowThumbnail) {
+        const EncodableValue* id = call.arguments.find(monitor_key::kWindowId);
         if (!id || !id->isInt()) {
             result.error("bad_args", "windowThumbnail requires an Int windowId");
             return;
@@ -126,22 +129,23 @@ void MonitorPlugin::handleMethodCall(const std::shared_ptr<WindowSystem>& window
         const auto number = static_cast<std::uint32_t>(*id->asInt());
         // Asked here, on the UI thread: the permission queries are not meant for other threads.
         const bool captureAllowed = windowSystem->screenCaptureAllowed();
-        QtConcurrent::run([windowSystem, number, captureAllowed] {
-            return thumbnailPNG(*windowSystem, number, captureAllowed);
-        }).then(QCoreApplication::instance(), [result](const std::optional<QByteArray>& png) {
-            result.success(png ? EncodableValue::fromBytes(*png) : EncodableValue());
-        });
-    } else if (method == "thumbnailsAvailable") {
+        onFinished(QCoreApplication::instance(), QtConcurrent::run([windowSystem, number, captureAllowed] {
+                       return thumbnailPNG(*windowSystem, number, captureAllowed);
+                   }),
+                   [result](const std::optional<QByteArray>& png) {
+                       result.success(png ? EncodableValue::fromBytes(*png) : EncodableValue());
+                   });
+    } else if (method == monitor_method::kThumbnailsAvailable) {
         result.success(windowSystem->screenCaptureAllowed());
-    } else if (method == "requestThumbnailAccess") {
+    } else if (method == monitor_method::kRequestThumbnailAccess) {
         result.success(windowSystem->requestScreenCapture());
-    } else if (method == "thumbnailAccessRequestable") {
+    } else if (method == monitor_method::kThumbnailAccessRequestable) {
         result.success(windowSystem->screenCaptureRequestable());
-    } else if (method == "watchingAvailable") {
+    } else if (method == monitor_method::kWatchingAvailable) {
         result.success(windowSystem->watchesSession());
-    } else if (method == "accessibilityAvailable") {
+    } else if (method == monitor_method::kAccessibilityAvailable) {
         result.success(windowSystem->accessibilityTrusted());
-    } else if (method == "requestAccessibilityAccess") {
+    } else if (method == monitor_method::kRequestAccessibilityAccess) {
         result.success(windowSystem->requestAccessibilityTrust());
     } else {
         result.notImplemented();
@@ -164,11 +168,11 @@ EncodableList MonitorPlugin::listWindows(WindowSystem& windowSystem) {
         if (!entry.ownerPid || !fitsPid(*entry.ownerPid)) continue;
         if (!entry.ownerName) continue;
         records.emplace_back(EncodableMap{
-            {"windowId", *entry.number},
-            {"ownerPid", static_cast<std::int32_t>(*entry.ownerPid)},
-            {"ownerName", validUtf8(*entry.ownerName)},
-            {"bundleId", optionalString(entry.appId)},
-            {"title", trusted ? optionalString(entry.title) : EncodableValue()},
+            {monitor_key::kWindowId, *entry.number},
+            {monitor_key::kOwnerPid, static_cast<std::int32_t>(*entry.ownerPid)},
+            {monitor_key::kOwnerName, validUtf8(*entry.ownerName)},
+            {monitor_key::kBundleId, optionalString(entry.appId)},
+            {monitor_key::kTitle, trusted ? optionalString(entry.title) : EncodableValue()},
         });
     }
     return records;
@@ -192,7 +196,8 @@ EncodableList MonitorPlugin::listRunningApps(WindowSystem& windowSystem) {
     EncodableList list;
     list.reserve(records.size());
     for (auto& record : records) {
-        list.emplace_back(EncodableMap{{"bundleId", std::move(record.bundleId)}, {"name", std::move(record.name)}});
+        list.emplace_back(EncodableMap{{monitor_key::kBundleId, std::move(record.bundleId)},
+                                       {monitor_key::kName, std::move(record.name)}});
     }
     return list;
 }

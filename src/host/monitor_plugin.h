@@ -12,7 +12,8 @@
 // pool and replies from the UI thread.
 
 #include "host/window_system.h"
-#include "toolkit/channels.h"
+#include "toolkit/channels/channels.h"
+#include "toolkit/channels/monitor_protocol.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -26,8 +27,6 @@ class QTimer;
 
 namespace pestrel {
 
-inline constexpr char kMonitorChannel[] = "pestrel/monitor";
-inline constexpr char kFrontmostWindowChannel[] = "pestrel/frontmost_window";
 // Thumbnails are reduced to at most this many pixels wide.
 inline constexpr int kThumbnailMaxWidth = 300;
 

@@ -1,15 +1,20 @@
 // The built asset folder: every path the phrase library, the effect lists and the tick and alarm rules can
-// produce names a file that decodes to a sound of fitting length; the display typefaces load under their names.
+// produce names a file that decodes to a sound of fitting length and peaks near full scale without clipping; the
+// display typefaces resolve to the shipped font files, by their own names and by the screens' aliases.
 
 #include <QFontDatabase>
 #include <QMediaPlayer>
+#include <QProcess>
+#include <QRawFont>
+#include <QtConcurrent>
 #include <QtTest>
 
+#include <map>
 #include <set>
 
 #include "audio/phrase_library.h"
-#include "toolkit/audio_playback.h"
-#include "toolkit/fonts.h"
+#include "toolkit/playback/audio_playback.h"
+#include "ui/fonts.h"
 
 using namespace pestrel;
 
@@ -30,7 +35,7 @@ std::vector<Expectation> everyAsset() {
     };
     for (FeedbackMode mode : kFeedbackModes) {
         for (int n = 1; n <= kPhrasesPerMode; ++n) {
-            for (std::string_view voice : kVoices) add(phraseAsset(mode, n, voice), 500, 10'000);
+            for (std::string_view voice : kVoices) add(phraseAsset(mode, n, voice), 500, 8'000);
         }
         for (const std::string& effect : attentionEffects(mode)) add(effect, 300, 3'000);
     }
@@ -48,7 +53,8 @@ class TestAudioAssets : public QObject {
     Q_OBJECT
 private slots:
     void everyAssetDecodes();
-    void displayFontsLoad();
+    void everyAssetPeaksNearFullScale();
+    void displayFontsResolveToTheShippedFiles();
 };
 
 void TestAudioAssets::everyAssetDecodes() {
@@ -77,13 +83,58 @@ void TestAudioAssets::everyAssetDecodes() {
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
 }
 
-void TestAudioAssets::displayFontsLoad() {
+// Sounds are normalised to -1 dBFS; the generator backs off where encoding pushed the peak to full scale.
+void TestAudioAssets::everyAssetPeaksNearFullScale() {
+    const std::vector<Expectation> assets = everyAsset();
+    const AudioPlayback playback;
+    QStringList problems;
+    QMutex lock;
+    QtConcurrent::blockingMap(assets, [&](const Expectation& asset) {
+        const QString file = playback.resolve(QString::fromStdString(asset.path));
+        QProcess sox;
+        sox.start(QStringLiteral("sox"), {file, QStringLiteral("-n"), QStringLiteral("stats")});
+        sox.waitForFinished(30'000);
+        static const QRegularExpression peak(QStringLiteral("Pk lev dB\\s+(-?[0-9.]+)"));
+        const QRegularExpressionMatch m = peak.match(QString::fromUtf8(sox.readAllStandardError()));
+        const double db = m.hasMatch() ? m.captured(1).toDouble() : -1000;
+        if (!m.hasMatch() || db < -3.5 || db > -0.1) {
+            const QMutexLocker locker(&lock);
+            problems << QStringLiteral("%1: peak %2 dBFS, expected -3.5..-0.1").arg(file).arg(db);
+        }
+    });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+}
+
+void TestAudioAssets::displayFontsResolveToTheShippedFiles() {
     const QStringList loaded = registerAppFonts();
-    for (const char* family : kDisplayFontFamilies) {
-        QVERIFY2(loaded.contains(family), qPrintable(loaded.join(", ")));
-        QVERIFY(QFontDatabase::families().contains(family));
-        // The countdown is drawn at weight 700, so each family brings a bold face.
-        QVERIFY2(QFontDatabase::styles(family).contains("Bold"), qPrintable(QFontDatabase::styles(family).join(", ")));
+    // The shipped faces, by family and weight, told apart by their "head" tables (which hold the font's own
+    // revision, dates and checksum).
+    const QDir dir(QDir(assetDirectory()).filePath(QStringLiteral("fonts")));
+    std::map<std::pair<QString, int>, QByteArray> shipped;
+    for (const QString& file : dir.entryList({"*.ttf", "*.otf", "*.woff", "*.woff2"}, QDir::Files)) {
+        const QRawFont raw(dir.filePath(file), 12);
+        QVERIFY2(raw.isValid(), qPrintable(file));
+        shipped[{raw.familyName(), raw.weight()}] = raw.fontTable("head");
+    }
+    for (const DisplayFont& font : kDisplayFonts) {
+        QVERIFY2(loaded.contains(QLatin1String(font.family)), qPrintable(loaded.join(", ")));
+        QCOMPARE(displayFontFamily(QLatin1String(font.alias)), QLatin1String(font.family));
+        // The countdown is drawn at weight 700, labels at 400: each resolves to its own shipped face, whether
+        // asked for by the declared family or by the alias.
+        for (const QString& name : {QString::fromLatin1(font.family), QString::fromLatin1(font.alias)}) {
+            for (const int weight : {int(QFont::Normal), int(QFont::Bold)}) {
+                QFont asked(name);
+                asked.setWeight(QFont::Weight(weight));
+                const QRawFont resolved = QRawFont::fromFont(asked);
+                const QString what = QStringLiteral("%1 at %2").arg(name).arg(weight);
+                // (A family found through an alias may come back in lower case.)
+                QVERIFY2(resolved.familyName().compare(QLatin1String(font.family), Qt::CaseInsensitive) == 0,
+                         qPrintable(what + " resolved to " + resolved.familyName()));
+                const auto face = shipped.find({QLatin1String(font.family), weight});
+                QVERIFY2(face != shipped.end(), qPrintable(what + " is not shipped"));
+                QVERIFY2(resolved.fontTable("head") == face->second, qPrintable(what + " is not the shipped face"));
+            }
+        }
     }
     // A folder without fonts registers nothing and does not fail.
     QVERIFY(registerAppFonts(QDir::tempPath() + "/no-such-font-dir").isEmpty());

@@ -7,7 +7,7 @@
 
 #include "audio/audio_player.h"
 #include "support/sink_monitor.h"
-#include "toolkit/audio_playback.h"
+#include "toolkit/playback/audio_playback.h"
 
 using namespace pestrel;
 using pestrel::test::sinkAvailable;

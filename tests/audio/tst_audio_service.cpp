@@ -9,7 +9,7 @@
 #include "audio/audio_service.h"
 #include "support/fake_clock.h"
 #include "support/recording_player.h"
-#include "toolkit/audio_playback.h"
+#include "toolkit/playback/audio_playback.h"
 
 using namespace pestrel;
 

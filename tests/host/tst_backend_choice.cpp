@@ -2,7 +2,7 @@
 // when the result cannot see the session's windows. Backends are stand-ins that open or refuse as a row says.
 
 #include "host/backend_choice.h"
-#include "host/fake/fake_window_system.h"
+#include "support/fake_window_system.h"
 
 #include <QTest>
 

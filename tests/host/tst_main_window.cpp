@@ -1,8 +1,8 @@
-#include "host/fake/fake_window_system.h"
 #include "host/main_window.h"
 #include "host/monitor_plugin.h"
-#include "toolkit/app_id.h"
-#include "toolkit/app_view.h"
+#include "support/fake_window_system.h"
+#include "toolkit/core/app_id.h"
+#include "toolkit/widgets/app_view.h"
 
 #include <QApplication>
 #include <QProcess>

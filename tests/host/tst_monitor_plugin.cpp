@@ -1,6 +1,6 @@
-#include "host/fake/fake_window_system.h"
 #include "host/monitor_plugin.h"
-#include "toolkit/app_id.h"
+#include "support/fake_window_system.h"
+#include "toolkit/core/app_id.h"
 
 #include <QSignalSpy>
 #include <QTest>

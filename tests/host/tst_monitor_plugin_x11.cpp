@@ -4,7 +4,7 @@
 
 #include "host/main_window.h"
 #include "host/monitor_plugin.h"
-#include "toolkit/app_id.h"
+#include "toolkit/core/app_id.h"
 
 #include <QProcess>
 #include <QSignalSpy>

@@ -8,8 +8,8 @@
 
 #include "monitor/monitor_service.h"
 #include "support/scripted_host.h"
-#include "toolkit/app_id.h"
-#include "toolkit/channels.h"
+#include "toolkit/channels/channels.h"
+#include "toolkit/core/app_id.h"
 
 using namespace pestrel;
 
@@ -35,7 +35,7 @@ struct Fixture {
     Subscription subscription;
 
     Fixture() {
-        EventChannel(pair.host(), kFrontmostWindowChannelName).setStreamHandler(host);
+        EventChannel(pair.host(), kFrontmostWindowChannel).setStreamHandler(host);
         service = std::make_unique<MonitorService>(pair.app());
         subscription = service->onTask().listen([this](const bool& onTask) { emitted.push_back(onTask); });
         flush();

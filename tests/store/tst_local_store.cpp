@@ -6,11 +6,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
+#include "store/file_ops.h"
 #include "store/local_store.h"
-#include "toolkit/app_id.h"
+#include "toolkit/core/app_id.h"
 
 using namespace pestrel;
 
@@ -60,6 +63,33 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// File operations that fail at one named step with EIO and carry out every other step for real.
+class FailingFileOps final : public FileOps {
+public:
+    explicit FailingFileOps(QString step) : step_(std::move(step)) {}
+
+    int openForWrite(const char* path) override { return fails("open") ? -1 : FileOps::openForWrite(path); }
+    ssize_t write(int fd, const void* data, std::size_t size) override {
+        return fails("write") ? -1 : FileOps::write(fd, data, size);
+    }
+    int syncFile(int fd) override { return fails("fsync") ? -1 : FileOps::syncFile(fd); }
+    int close(int fd) override {
+        // The descriptor is closed either way, as close(2) does.
+        const int result = FileOps::close(fd);
+        return fails("close") ? -1 : result;
+    }
+    int rename(const char* from, const char* to) override { return fails("rename") ? -1 : FileOps::rename(from, to); }
+    int syncFolder(const char* path) override { return fails("folder fsync") ? -1 : FileOps::syncFolder(path); }
+
+private:
+    bool fails(const char* step) const {
+        if (step_ != QLatin1String(step)) return false;
+        errno = EIO;
+        return true;
+    }
+    QString step_;
+};
+
 // The child of the crash test: appends records to the history, one write after another, until it is killed.
 int writeHistoryUntilKilled() {
     LocalStore store;
@@ -100,6 +130,8 @@ private slots:
     void concurrentAddsLoseNothing();
     void overlappingSettingsSavesLeaveTheLast();
     void killedWriterLeavesAWholeFile();
+    void failedWriteStepKeepsTheOldFile_data();
+    void failedWriteStepKeepsTheOldFile();
 
 private:
     std::unique_ptr<QTemporaryDir> root_;
@@ -427,6 +459,48 @@ void TestLocalStore::killedWriterLeavesAWholeFile() {
         previous = stored.size();
     }
     QVERIFY(QDir(dir_).entryList({"*.damaged-*"}).isEmpty());
+}
+
+void TestLocalStore::failedWriteStepKeepsTheOldFile_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("replaced");  // the step fails after the new file took the old one's place
+    QTest::newRow("open") << "open" << false;
+    QTest::newRow("write") << "write" << false;
+    QTest::newRow("fsync") << "fsync" << false;
+    QTest::newRow("close") << "close" << false;
+    QTest::newRow("rename") << "rename" << false;
+    QTest::newRow("folder fsync") << "folder fsync" << true;
+}
+
+void TestLocalStore::failedWriteStepKeepsTheOldFile() {
+    QFETCH(QString, step);
+    QFETCH(bool, replaced);
+    const QByteArray oldSettings = R"({"idleWindows":2})";
+    const QByteArray oldHistory = "[" + recordText("old").toUtf8() + "]";
+    writeFile(path("settings.json"), oldSettings);
+    writeFile(path("sessions.json"), oldHistory);
+    FailingFileOps ops(step);
+    LocalStore store(applicationSupportDirectory, ops);
+
+    // Both kinds of write: the whole settings document and a read-modify-write of the history.
+    const QString settingsError = failureOf(store.saveSettings(Json::parse(R"({"idleWindows":3})")));
+    const QString historyError = failureOf(store.addSession(record("new", 90)));
+    QVERIFY2(settingsError.contains("settings.json") && settingsError.contains("Input/output error"),
+             qPrintable(settingsError));
+    QVERIFY2(historyError.contains("sessions.json") && historyError.contains("Input/output error"),
+             qPrintable(historyError));
+
+    QVERIFY(!QFile::exists(path("settings.json.tmp")));
+    QVERIFY(!QFile::exists(path("sessions.json.tmp")));
+    if (replaced) {
+        // Renamed but perhaps not on the disk yet: the new file is whole, and the caller still hears of it.
+        QCOMPARE(readAll(path("settings.json")), QByteArray(R"({"idleWindows":3})"));
+        QCOMPARE(ids(await(store.loadSessions())), (QStringList{"old", "new"}));
+    } else {
+        QCOMPARE(readAll(path("settings.json")), oldSettings);
+        QCOMPARE(readAll(path("sessions.json")), oldHistory);
+    }
+    QCOMPARE(QDir(dir_).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 int main(int argc, char** argv) {

@@ -1,4 +1,5 @@
 #include <QTest>
+#include <nlohmann/json.hpp>
 
 #include "store/timer_prefs.h"
 
@@ -294,8 +295,8 @@ void TestTimerPrefs::settingsScalars() {
     const QString got =
         QStringList{opt(s.idleFocusSeconds), opt(s.idleRestSeconds), opt(s.idleWindows),
                     s.thumbnailAccessRequested ? "true" : "false",
-                    QStringList{QString::number(v.master), QString::number(v.tick), QString::number(v.alarm),
-                                QString::number(v.voice), QString::number(v.sfx)}
+                    QStringList{QString::number(v.master()), QString::number(v.tick()), QString::number(v.alarm()),
+                                QString::number(v.voice()), QString::number(v.sfx())}
                         .join(QLatin1Char(','))}
             .join(QLatin1Char('|'));
     QCOMPARE(got, expected);
@@ -322,7 +323,7 @@ void TestTimerPrefs::badTimerAndStreamDroppedAlone() {
     QCOMPARE(q(s.savedTimers[1].window->name), QStringLiteral("C"));
     QVERIFY(!s.savedStream);
     QCOMPARE(s.idleWindows, std::optional<std::int64_t>(3));
-    QCOMPARE(s.volumes.voice, 0.5);
+    QCOMPARE(s.volumes.voice(), 0.5);
 }
 
 QTEST_APPLESS_MAIN(TestTimerPrefs)

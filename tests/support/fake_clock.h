@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "toolkit/clock.h"
+#include "toolkit/core/clock.h"
 
 namespace pestrel::test {
 

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "audio/audio_player.h"
-#include "toolkit/audio_playback.h"
+#include "toolkit/playback/audio_playback.h"
 
 namespace pestrel::test {
 

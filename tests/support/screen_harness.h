@@ -13,8 +13,8 @@
 #include "support/fake_clock.h"
 #include "support/loopback_listener.h"
 #include "support/recording_player.h"
-#include "toolkit/modal_dialog.h"
-#include "ui/timer_screen.h"
+#include "toolkit/widgets/modal_dialog.h"
+#include "ui/timer_screen_state.h"
 
 namespace pestrel::test {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "monitor/monitor_service.h"
-#include "toolkit/channels.h"
+#include "toolkit/channels/channels.h"
 
 namespace pestrel::test {
 
@@ -19,7 +19,7 @@ namespace pestrel::test {
 class ScriptedHost final : public StreamHandler {
 public:
     explicit ScriptedHost(BinaryMessenger& messenger) {
-        MethodChannel(messenger, kMonitorChannelName)
+        MethodChannel(messenger, kMonitorChannel)
             .setMethodCallHandler([this](const MethodCall& call, MethodResult result) {
                 calls.push_back(call);
                 const auto it = replies.find(call.method);
@@ -60,7 +60,7 @@ inline void flush() {
 
 // Registers `host` as the stream handler of the frontmost-window channel on `messenger` (the host's end).
 inline void serveFrontmostWindow(BinaryMessenger& messenger, std::shared_ptr<ScriptedHost> host) {
-    EventChannel(messenger, kFrontmostWindowChannelName).setStreamHandler(std::move(host));
+    EventChannel(messenger, kFrontmostWindowChannel).setStreamHandler(std::move(host));
 }
 
 }  // namespace pestrel::test

@@ -1,7 +1,7 @@
 // libFuzzer target for the channel decoders (`make fuzz`). Any bytes must decode to a value or an error without
 // a crash or an out-of-bounds read, and whatever decodes must re-encode stably.
 
-#include "toolkit/standard_codec.h"
+#include "toolkit/channels/standard_codec.h"
 
 #include <cstdlib>
 

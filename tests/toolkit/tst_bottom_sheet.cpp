@@ -3,7 +3,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "toolkit/bottom_sheet.h"
+#include "toolkit/widgets/bottom_sheet.h"
 
 using namespace pestrel;
 

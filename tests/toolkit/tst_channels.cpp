@@ -1,4 +1,4 @@
-#include "toolkit/channels.h"
+#include "toolkit/channels/channels.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -12,10 +12,10 @@ namespace {
 // A stream handler that records what it is asked and keeps the latest sink.
 class RecordingStreamHandler final : public StreamHandler {
 public:
-    std::optional<MethodError> onListen(const EncodableValue& arguments, EventSink sink) override {
+    std::optional<MethodError> onListen(const EncodableValue& arguments, EventSink eventSink) override {
         calls.push_back("listen " + toDebugString(arguments));
-        this->sink = sink;
-        if (sendOnListen) sink.success("first");
+        sink = eventSink;
+        if (sendOnListen) eventSink.success("first");
         return refuse;
     }
     std::optional<MethodError> onCancel(const EncodableValue&) override {

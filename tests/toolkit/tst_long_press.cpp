@@ -1,7 +1,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "toolkit/long_press.h"
+#include "toolkit/widgets/long_press.h"
 
 using namespace pestrel;
 

@@ -1,7 +1,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "toolkit/navigator.h"
+#include "toolkit/widgets/navigator.h"
 
 using namespace pestrel;
 

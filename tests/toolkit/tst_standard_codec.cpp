@@ -1,4 +1,4 @@
-#include "toolkit/standard_codec.h"
+#include "toolkit/channels/standard_codec.h"
 
 #include <QTest>
 

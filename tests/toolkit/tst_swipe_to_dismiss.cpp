@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "toolkit/swipe_to_dismiss.h"
+#include "toolkit/widgets/swipe_to_dismiss.h"
 
 using namespace pestrel;
 

@@ -8,12 +8,13 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
+#include <nlohmann/json.hpp>
 
 #include "support/screen_harness.h"
-#include "toolkit/navigator.h"
-#include "toolkit/swipe_to_dismiss.h"
+#include "toolkit/widgets/navigator.h"
+#include "toolkit/widgets/swipe_to_dismiss.h"
 #include "ui/history_screen.h"
-#include "ui/timer_screen.h"
+#include "ui/history_screen_loader.h"
 
 using namespace pestrel;
 using namespace std::chrono_literals;

@@ -7,7 +7,7 @@
 
 #include "audio/phrase_library.h"
 #include "support/screen_harness.h"
-#include "toolkit/bottom_sheet.h"
+#include "toolkit/widgets/bottom_sheet.h"
 #include "ui/mode_picker.h"
 #include "ui/theme.h"
 

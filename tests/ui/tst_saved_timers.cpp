@@ -5,15 +5,16 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QtTest>
+#include <nlohmann/json.hpp>
 
 #include "store/timer_prefs.h"
 #include "support/screen_harness.h"
-#include "toolkit/bottom_sheet.h"
-#include "toolkit/navigator.h"
+#include "toolkit/widgets/bottom_sheet.h"
+#include "toolkit/widgets/navigator.h"
 #include "ui/edit_timer_screen.h"
 #include "ui/stream_builder_screen.h"
 #include "ui/timer_list_sheet.h"
-#include "ui/timer_screen_view.h"
+#include "ui/timer_screen.h"
 #include "ui/value_dialogs.h"
 
 using namespace pestrel;

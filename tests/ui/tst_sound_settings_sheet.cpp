@@ -8,9 +8,9 @@
 #include <QtTest>
 
 #include "support/screen_harness.h"
-#include "toolkit/bottom_sheet.h"
+#include "toolkit/widgets/bottom_sheet.h"
 #include "ui/sound_settings_sheet.h"
-#include "ui/timer_screen_view.h"
+#include "ui/timer_screen.h"
 
 using namespace pestrel;
 using namespace std::chrono_literals;

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "toolkit/fonts.h"
+#include "ui/fonts.h"
 #include "ui/theme.h"
 
 using namespace pestrel;
@@ -92,7 +92,8 @@ class TestTheme final : public QObject {
 private slots:
     void initTestCase() {
         const QStringList families = registerAppFonts(QStringLiteral(PESTREL_FONT_SOURCE_DIR));
-        for (const char* family : kDisplayFontFamilies) QVERIFY2(families.contains(QLatin1String(family)), family);
+        for (const DisplayFont& font : kDisplayFonts)
+            QVERIFY2(families.contains(QLatin1String(font.family)), font.family);
         PRTheme::setAnimationsOffQuery([] { return false; });
     }
 
@@ -245,14 +246,14 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("family");
         QTest::newRow("taunt") << FeedbackMode::taunt << QColor(0xFF6B4A) << "TAUNT"
-                               << "PassionOne";
+                               << "Passion One";
         QTest::newRow("encourage") << FeedbackMode::encourage << QColor(0x58B7FF) << "ENCOURAGE"
                                    << "Fredoka";
         QTest::newRow("drill") << FeedbackMode::drill << QColor(0xA3B18A) << "DRILL"
-                               << "BigShouldersStencil";
+                               << "Big Shoulders Stencil";
         // Shares the taunt typeface but not its colour or label.
         QTest::newRow("explicit") << FeedbackMode::explicit_ << QColor(0xC2255C) << "EXPLICIT"
-                                  << "PassionOne";
+                                  << "Passion One";
     }
 
     void modeBadge() {

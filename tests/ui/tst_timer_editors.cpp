@@ -8,8 +8,8 @@
 #include <QSlider>
 #include <QtTest>
 
-#include "toolkit/modal_dialog.h"
-#include "toolkit/reorderable_list.h"
+#include "toolkit/widgets/modal_dialog.h"
+#include "toolkit/widgets/reorderable_list.h"
 #include "ui/edit_timer_screen.h"
 #include "ui/stream_builder_screen.h"
 #include "ui/theme.h"

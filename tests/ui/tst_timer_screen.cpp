@@ -13,9 +13,9 @@
 #include "support/loopback_listener.h"
 #include "support/recording_player.h"
 #include "support/scripted_host.h"
-#include "toolkit/fonts.h"
+#include "ui/fonts.h"
 #include "ui/theme.h"
-#include "ui/timer_screen_view.h"
+#include "ui/timer_screen.h"
 
 using namespace pestrel;
 using namespace std::chrono_literals;
@@ -77,8 +77,8 @@ struct ScreenHarness {
         }
     }
     void shot(const QString& name) {
-        const QByteArray dir = qgetenv("PESTREL_SCREENSHOT_DIR");
-        if (!dir.isEmpty()) screen->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+        const QByteArray folder = qgetenv("PESTREL_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) screen->grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
     }
 };
 
@@ -207,10 +207,10 @@ void TestTimerScreen::longPressPausesOnlyWhileActive() {
 void TestTimerScreen::modeFontsOfNameAndCountdown_data() {
     QTest::addColumn<FeedbackMode>("mode");
     QTest::addColumn<QString>("family");
-    QTest::newRow("taunt") << FeedbackMode::taunt << "PassionOne";
+    QTest::newRow("taunt") << FeedbackMode::taunt << "Passion One";
     QTest::newRow("encourage") << FeedbackMode::encourage << "Fredoka";
-    QTest::newRow("drill") << FeedbackMode::drill << "BigShouldersStencil";
-    QTest::newRow("explicit") << FeedbackMode::explicit_ << "PassionOne";
+    QTest::newRow("drill") << FeedbackMode::drill << "Big Shoulders Stencil";
+    QTest::newRow("explicit") << FeedbackMode::explicit_ << "Passion One";
 }
 
 void TestTimerScreen::modeFontsOfNameAndCountdown() {
@@ -220,7 +220,8 @@ void TestTimerScreen::modeFontsOfNameAndCountdown() {
     h.state()._loadSession(SessionStream::single(makeFocusWindow({"Mode", 5min, mode, {}, {}})));
     QCOMPARE(QFontInfo(h.child<QLabel>("sessionName")->font()).family(), family);
     QCOMPARE(prCountdownStyle(h.state().displayMode()).font.family(), family);
-    if (mode == FeedbackMode::encourage) h.shot("encourage");
+    const std::string_view name = feedbackModeName(mode);
+    h.shot(QStringLiteral("mode-") + QString::fromUtf8(name.data(), qsizetype(name.size())));
 }
 
 void TestTimerScreen::countdownBoxRule_data() {

@@ -7,12 +7,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <nlohmann/json.hpp>
 
 #include "audio/audio_service.h"
 #include "store/local_store.h"
 #include "support/screen_harness.h"
-#include "toolkit/modal_dialog.h"
-#include "ui/timer_screen.h"
+#include "toolkit/widgets/modal_dialog.h"
+#include "ui/timer_screen_state.h"
 
 using namespace pestrel;
 using namespace std::chrono_literals;

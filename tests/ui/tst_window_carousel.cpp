@@ -15,8 +15,8 @@
 
 #include "monitor/monitor_service.h"
 #include "support/fake_clock.h"
-#include "toolkit/app_id.h"
-#include "toolkit/binary_messenger.h"
+#include "toolkit/channels/binary_messenger.h"
+#include "toolkit/core/app_id.h"
 #include "ui/window_carousel.h"
 
 using namespace pestrel;

@@ -1,6 +1,6 @@
 #include "audio/audio_player.h"
 
-#include "toolkit/audio_playback.h"
+#include "toolkit/playback/audio_playback.h"
 
 namespace pestrel {
 

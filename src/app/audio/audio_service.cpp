@@ -1,11 +1,12 @@
 #include "audio/audio_service.h"
 
+#include <QPointer>
 #include <QPromise>
 
 #include <algorithm>
 #include <chrono>
 
-#include "toolkit/clock.h"
+#include "toolkit/core/clock.h"
 
 namespace pestrel {
 
@@ -21,11 +22,6 @@ QString qPath(std::string_view path) {
 
 }  // namespace
 
-SoundLevels SoundLevels::copyWith(const Changes& changes) const {
-    return SoundLevels(changes.master.value_or(master_), changes.tick.value_or(tick_), changes.alarm.value_or(alarm_),
-                       changes.voice.value_or(voice_), changes.sfx.value_or(sfx_));
-}
-
 AudioService::AudioService(const PlayerFactory& makePlayer, Clock& clock, PhraseRandomizers randomizers)
     : _tickPlayer(makePlayer()),
       _alarmPlayer(makePlayer()),
@@ -40,54 +36,63 @@ AudioService::AudioService(const PlayerFactory& makePlayer, Clock& clock, Phrase
 AudioService::~AudioService() = default;
 
 void AudioService::setMasterVolume(double level) {
-    masterVolume_ = clamp01(level);
+    levels_ = levels_.copyWith({.master = clamp01(level)});
     _applyTickVolume();
 }
 
 void AudioService::setTickVolume(double level) {
-    tickVolume_ = clamp01(level);
+    levels_ = levels_.copyWith({.tick = clamp01(level)});
     _applyTickVolume();
 }
 
 void AudioService::setAlarmVolume(double level) {
-    alarmVolume_ = clamp01(level);
+    levels_ = levels_.copyWith({.alarm = clamp01(level)});
 }
 void AudioService::setVoiceVolume(double level) {
-    voiceVolume_ = clamp01(level);
+    levels_ = levels_.copyWith({.voice = clamp01(level)});
 }
 void AudioService::setSfxVolume(double level) {
-    sfxVolume_ = clamp01(level);
+    levels_ = levels_.copyWith({.sfx = clamp01(level)});
 }
 
-SoundLevels AudioService::levels() const {
-    return SoundLevels(masterVolume_, tickVolume_, alarmVolume_, voiceVolume_, sfxVolume_);
+void AudioService::setLevels(const SoundLevels& levels) {
+    setMasterVolume(levels.master());
+    setTickVolume(levels.tick());
+    setAlarmVolume(levels.alarm());
+    setVoiceVolume(levels.voice());
+    setSfxVolume(levels.sfx());
 }
 
 double AudioService::_effective(double level) const {
-    return clamp01(level * masterVolume_);
+    return clamp01(level * levels_.master());
 }
 
 QFuture<void> AudioService::_applyTickVolume() {
-    return _tickPlayer->setVolume(_effective(tickVolume_));
+    return _tickPlayer->setVolume(_effective(levels_.tick()));
 }
 
 QFuture<void> AudioService::_then(QFuture<void> first, std::function<QFuture<void>()> next) {
     // The next command always waits for a turn of the event loop, even when the player answered at once: what the
     // caller does right after this call (such as stopping the alarm as the next segment starts) reaches the player
-    // before the command that follows here. A player that answers later gives the same order.
+    // before the command that follows here. A player that answers later gives the same order. This composes
+    // futures rather than continuing on the UI thread: the players answer there, a failure of the first command
+    // fails the whole, and a service gone meanwhile cancels it.
+    QPointer<AudioService> self(this);
     return first
-        .then(this,
-              [this, next = std::move(next)]() mutable {
+        .then(QtFuture::Launch::Sync,
+              [self, next = std::move(next)]() mutable {
                   auto promise = std::make_shared<QPromise<QFuture<void>>>();
                   promise->start();
                   QFuture<QFuture<void>> queued = promise->future();
-                  QMetaObject::invokeMethod(
-                      this,
-                      [promise, next = std::move(next)] {
-                          promise->addResult(next());
-                          promise->finish();
-                      },
-                      Qt::QueuedConnection);
+                  if (self) {
+                      QMetaObject::invokeMethod(
+                          self.data(),
+                          [promise, next = std::move(next)] {
+                              promise->addResult(next());
+                              promise->finish();
+                          },
+                          Qt::QueuedConnection);
+                  }
                   return queued;
               })
         .unwrap();
@@ -99,7 +104,7 @@ QFuture<void> AudioService::_playAt(AudioPlayer& player, double volume, const st
 }
 
 QFuture<void> AudioService::startTick(const std::string& path, double level) {
-    tickVolume_ = clamp01(level);
+    levels_ = levels_.copyWith({.tick = clamp01(level)});
     const QString asset = qPath(_stripAssetsPrefix(path));
     return _then(_applyTickVolume(), [this, asset] { return _tickPlayer->play(asset); });
 }
@@ -109,7 +114,7 @@ QFuture<void> AudioService::stopTick() {
 }
 
 QFuture<void> AudioService::playAlarm(const std::string& path) {
-    return _playAt(*_alarmPlayer, _effective(alarmVolume_), path);
+    return _playAt(*_alarmPlayer, _effective(levels_.alarm()), path);
 }
 
 QFuture<void> AudioService::stopAlarm() {
@@ -119,7 +124,7 @@ QFuture<void> AudioService::stopAlarm() {
 QFuture<void> AudioService::playPhrase(FeedbackMode mode) {
     const int number = _randomizers.nextPhraseIndex(mode);
     const std::string_view voice = _randomizers.randomVoice();
-    return _playAt(*_voicePlayer, _effective(voiceVolume_), phraseAsset(mode, number, voice));
+    return _playAt(*_voicePlayer, _effective(levels_.voice()), phraseAsset(mode, number, voice));
 }
 
 QFuture<void> AudioService::previewPhrase(FeedbackMode mode) {
@@ -127,11 +132,11 @@ QFuture<void> AudioService::previewPhrase(FeedbackMode mode) {
 }
 
 QFuture<void> AudioService::playAttentionSfx(FeedbackMode mode) {
-    return _playAt(*_sfxPlayer, _effective(sfxVolume_), _randomizers.nextSfx(mode));
+    return _playAt(*_sfxPlayer, _effective(levels_.sfx()), _randomizers.nextSfx(mode));
 }
 
 QFuture<void> AudioService::playReturnDing() {
-    return _playAt(*_sfxPlayer, _effective(sfxVolume_ * kReturnDingShare), std::string(kReturnDingAsset));
+    return _playAt(*_sfxPlayer, _effective(levels_.sfx() * kReturnDingShare), std::string(kReturnDingAsset));
 }
 
 QFuture<void> AudioService::previewSound(const std::string& path) {
@@ -140,7 +145,7 @@ QFuture<void> AudioService::previewSound(const std::string& path) {
     const QString asset = qPath(_stripAssetsPrefix(path));
     AudioPlayer& player = *_previewPlayer;
     QFuture<void> volumeSet = _then(player.stop(), [this, &player, tick] {
-        return player.setVolume(_effective(tick ? tickVolume_ : alarmVolume_));
+        return player.setVolume(_effective(tick ? levels_.tick() : levels_.alarm()));
     });
     QFuture<void> modeSet = _then(
         volumeSet, [&player, tick] { return player.setReleaseMode(tick ? ReleaseMode::loop : ReleaseMode::playOnce); });

@@ -15,46 +15,12 @@
 #include "audio/audio_player.h"
 #include "audio/phrase_library.h"
 #include "engine/models.h"
+#include "engine/sound_levels.h"
 
 namespace pestrel {
 
 class Clock;
 class ClockTimer;
-
-// The five volume levels (master, tick, alarm, voice, sfx), each 0.0..1.0 by convention.
-class SoundLevels final {
-public:
-    // The levels a new audio service starts with: all 1.0.
-    SoundLevels() = default;
-    SoundLevels(double master, double tick, double alarm, double voice, double sfx)
-        : master_(master), tick_(tick), alarm_(alarm), voice_(voice), sfx_(sfx) {}
-
-    double master() const { return master_; }
-    double tick() const { return tick_; }
-    double alarm() const { return alarm_; }
-    double voice() const { return voice_; }
-    double sfx() const { return sfx_; }
-
-    // Levels to replace; absent ones are kept. Use as copyWith({.tick = 0.4}).
-    struct Changes {
-        std::optional<double> master = std::nullopt;
-        std::optional<double> tick = std::nullopt;
-        std::optional<double> alarm = std::nullopt;
-        std::optional<double> voice = std::nullopt;
-        std::optional<double> sfx = std::nullopt;
-    };
-    // A copy with the given levels replaced.
-    SoundLevels copyWith(const Changes& changes) const;
-
-    bool operator==(const SoundLevels&) const = default;
-
-private:
-    double master_ = 1.0;
-    double tick_ = 1.0;
-    double alarm_ = 1.0;
-    double voice_ = 1.0;
-    double sfx_ = 1.0;
-};
 
 class AudioService final : public QObject {
 public:
@@ -77,13 +43,14 @@ public:
     void setAlarmVolume(double level);
     void setVoiceVolume(double level);
     void setSfxVolume(double level);
-    double masterVolume() const { return masterVolume_; }
-    double tickVolume() const { return tickVolume_; }
-    double alarmVolume() const { return alarmVolume_; }
-    double voiceVolume() const { return voiceVolume_; }
-    double sfxVolume() const { return sfxVolume_; }
-    // The five stored levels as one value.
-    SoundLevels levels() const;
+    double masterVolume() const { return levels_.master(); }
+    double tickVolume() const { return levels_.tick(); }
+    double alarmVolume() const { return levels_.alarm(); }
+    double voiceVolume() const { return levels_.voice(); }
+    double sfxVolume() const { return levels_.sfx(); }
+    // The five stored levels as one value; setting them is the five setters in the order above.
+    SoundLevels levels() const { return levels_; }
+    void setLevels(const SoundLevels& levels);
 
     // Stores `level` (clamped) as the tick level, applies it, then loops the asset on the tick player.
     QFuture<void> startTick(const std::string& path, double level);
@@ -124,11 +91,7 @@ private:
     std::unique_ptr<ClockTimer> _previewStopTimer;
     PhraseRandomizers _randomizers;
     Clock& clock_;
-    double masterVolume_ = 1.0;
-    double tickVolume_ = 1.0;
-    double alarmVolume_ = 1.0;
-    double voiceVolume_ = 1.0;
-    double sfxVolume_ = 1.0;
+    SoundLevels levels_;
 };
 
 }  // namespace pestrel

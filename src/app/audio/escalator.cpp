@@ -8,35 +8,31 @@ Escalator::Escalator() {
     _clearOffTaskState();
 }
 
-void Escalator::_defer(std::function<void()> call) {
-    _deferred.push_back(std::move(call));
-}
-
 void Escalator::start(FeedbackMode mode) {
-    if (_dispatching) return _defer([this, mode] { start(mode); });
+    if (_actions.defer([this, mode] { start(mode); })) return;
     _running = true;
     _mode = mode;
 }
 
 void Escalator::stop() {
-    if (_dispatching) return _defer([this] { stop(); });
+    if (_actions.defer([this] { stop(); })) return;
     _running = false;
 }
 
 void Escalator::reset() {
-    if (_dispatching) return _defer([this] { reset(); });
+    if (_actions.defer([this] { reset(); })) return;
     _onTask = true;
     _clearOffTaskState();
 }
 
 void Escalator::setOnTask(bool onTask) {
-    if (_dispatching) return _defer([this, onTask] { setOnTask(onTask); });
+    if (_actions.defer([this, onTask] { setOnTask(onTask); })) return;
     if (!_running || onTask == _onTask) return;
     _onTask = onTask;
     if (onTask) {
         if (_firedCount > 0) {
             // Calls the listeners make here run before the grace is set and the stage is cleared.
-            _dispatch(PlayReturnDing{});
+            _actions.dispatch(PlayReturnDing{});
             _graceRemaining = returnGrace;
         }
         _resetEscalationStage();
@@ -46,7 +42,7 @@ void Escalator::setOnTask(bool onTask) {
 }
 
 void Escalator::tick(Duration elapsed) {
-    if (_dispatching) return _defer([this, elapsed] { tick(elapsed); });
+    if (_actions.defer([this, elapsed] { tick(elapsed); })) return;
     if (!_running || elapsed <= Duration::zero()) return;
     if (_graceRemaining > Duration::zero()) {
         const Duration paid = std::min(elapsed, _graceRemaining);
@@ -85,9 +81,9 @@ void Escalator::_maybeFire() {
     }
     const FeedbackMode mode = _mode.value_or(FeedbackMode::taunt);
     if (_firedCount == 1) {
-        _dispatch(PlayPhrase{mode});
+        _actions.dispatch(PlayPhrase{mode});
     } else {
-        _dispatch(PlayPhraseWithSfx{mode});
+        _actions.dispatch(PlayPhraseWithSfx{mode});
     }
 }
 
@@ -99,17 +95,6 @@ void Escalator::_advanceThreshold() {
         const auto last = static_cast<int>(tailSteps.size()) - 1;
         _nextTriggerAt += tailSteps[static_cast<std::size_t>(std::min(_tailIndex, last))];
         ++_tailIndex;
-    }
-}
-
-void Escalator::_dispatch(const EscalatorAction& action) {
-    _dispatching = true;
-    _actions.publish(action);
-    _dispatching = false;
-    while (!_deferred.empty()) {
-        auto call = std::move(_deferred.front());
-        _deferred.pop_front();
-        call();
     }
 }
 

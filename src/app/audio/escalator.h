@@ -11,12 +11,10 @@
 
 #include <array>
 #include <chrono>
-#include <deque>
-#include <functional>
 #include <optional>
 #include <variant>
 
-#include "engine/broadcast.h"
+#include "engine/deferred_dispatch.h"
 #include "engine/models.h"
 
 namespace pestrel {
@@ -67,7 +65,7 @@ public:
     // Feeds elapsed time: it pays off grace first, then counts as off-task time while off task.
     void tick(Duration elapsed);
     // The actions, delivered inside the call that causes them.
-    EventStream<EscalatorAction>& actions() { return _actions; }
+    EventStream<EscalatorAction>& actions() { return _actions.events(); }
     // Closes the action stream.
     void dispose();
 
@@ -87,16 +85,12 @@ public:
     Duration nextTriggerAt() const { return _nextTriggerAt; }
 
 private:
-    void _defer(std::function<void()> call);
-    void _dispatch(const EscalatorAction& action);
     void _resetEscalationStage();
     void _clearOffTaskState();
     void _maybeFire();
     void _advanceThreshold();
 
-    Broadcast<EscalatorAction> _actions;
-    bool _dispatching = false;
-    std::deque<std::function<void()>> _deferred;
+    DeferredDispatch<EscalatorAction> _actions;
     bool _running = false;
     std::optional<FeedbackMode> _mode;
     bool _onTask = true;

@@ -24,7 +24,7 @@ public:
     // Copies `items` (never empty) and shuffles them at once. With `avoidRepeatAcrossRefill` the first item of a
     // new cycle never equals the last item of the previous one (when the bag holds more than one item).
     ShuffleBag(std::vector<T> items, bool avoidRepeatAcrossRefill, RandomEngine random = freshRandomEngine())
-        : items_(std::move(items)), random_(std::move(random)), avoidRepeatAcrossRefill_(avoidRepeatAcrossRefill) {
+        : items_(std::move(items)), random_(random), avoidRepeatAcrossRefill_(avoidRepeatAcrossRefill) {
         _refill();
     }
 

@@ -7,13 +7,11 @@
 // they were made, right after the event has reached every listener and before the engine goes on with what it
 // was doing. A listener must not destroy the engine from inside a delivery.
 
-#include <deque>
-#include <functional>
 #include <optional>
 #include <utility>
 #include <variant>
 
-#include "engine/broadcast.h"
+#include "engine/deferred_dispatch.h"
 #include "engine/models.h"
 
 namespace pestrel {
@@ -75,7 +73,7 @@ public:
     // The stream being run.
     const SessionStream& stream() const { return *stream_; }
     // Events emitted from now on; events emitted while nobody listens are lost.
-    EventStream<EngineEvent>& events() { return events_; }
+    EventStream<EngineEvent>& events() { return events_.events(); }
 
     // Begins the first segment (idle only).
     void start();
@@ -107,18 +105,13 @@ private:
     bool _running() const { return state_ == EngineState::runningFocus || state_ == EngineState::runningRest; }
     bool _live() const { return _running() || state_ == EngineState::paused; }
     bool _currentIsFocus() const;
-    // Queues a call made while an event is being delivered.
-    void _defer(std::function<void()> call);
-    void _dispatch(const EngineEvent& event);
     void _beginSegment();
     void _advance(bool keepPaused);
     void _completeSegment();
 
     SessionStreamRef stream_;
     int totalFocusWindows_;
-    Broadcast<EngineEvent> events_;
-    bool dispatching_ = false;
-    std::deque<std::function<void()>> deferred_;
+    DeferredDispatch<EngineEvent> events_;
     EngineState state_ = EngineState::idle;
     int index_ = -1;
     Duration remaining_{0};

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "toolkit/app_id.h"
-#include "toolkit/binary_messenger.h"
-#include "toolkit/event_channel.h"
-#include "toolkit/method_channel.h"
+#include "toolkit/channels/binary_messenger.h"
+#include "toolkit/channels/event_channel.h"
+#include "toolkit/channels/method_channel.h"
+#include "toolkit/core/app_id.h"
 
 namespace pestrel {
 
@@ -28,7 +28,7 @@ EncodableValue resultOrThrow(const MethodResponse& response, const char* method)
     if (response.isError()) throw ChannelCallError(response.error);
     if (response.isNotImplemented())
         throw ChannelCallError(
-            MethodError{kNotImplementedCode, std::string(kMonitorChannelName) + " does not implement " + method, {}});
+            MethodError{kNotImplementedCode, std::string(kMonitorChannel) + " does not implement " + method, {}});
     return response.result;
 }
 
@@ -39,7 +39,7 @@ ChannelCallError badReply(const char* method, const EncodableValue& result) {
 
 // A bool reply where null counts as false.
 QFuture<bool> invokeBool(BinaryMessenger& messenger, const char* method) {
-    return MethodChannel(messenger, kMonitorChannelName)
+    return MethodChannel(messenger, kMonitorChannel)
         .invokeMethod(method)
         .then(QtFuture::Launch::Sync, [method](const MethodResponse& response) {
             const EncodableValue result = resultOrThrow(response, method);
@@ -51,7 +51,7 @@ QFuture<bool> invokeBool(BinaryMessenger& messenger, const char* method) {
 
 // A bool reply that an older host may not know: not implemented, like null, counts as `unknown`.
 QFuture<bool> invokeBoolOr(BinaryMessenger& messenger, const char* method, bool unknown) {
-    return MethodChannel(messenger, kMonitorChannelName)
+    return MethodChannel(messenger, kMonitorChannel)
         .invokeMethod(method)
         .then(QtFuture::Launch::Sync, [method, unknown](const MethodResponse& response) {
             if (response.isNotImplemented()) return unknown;
@@ -73,15 +73,16 @@ std::string WindowInfo::toString() const {
 
 std::optional<WindowInfo> WindowInfo::fromEncodable(const EncodableValue& record) {
     if (!record.isMap()) return std::nullopt;
-    const EncodableValue* windowId = record.find("windowId");
-    const EncodableValue* ownerPid = record.find("ownerPid");
-    const EncodableValue* ownerName = record.find("ownerName");
+    const EncodableValue* windowId = record.find(monitor_key::kWindowId);
+    const EncodableValue* ownerPid = record.find(monitor_key::kOwnerPid);
+    const EncodableValue* ownerName = record.find(monitor_key::kOwnerName);
     if (windowId == nullptr || !windowId->isInt() || ownerPid == nullptr || !ownerPid->isInt() ||
         ownerName == nullptr || !ownerName->isString())
         return std::nullopt;
     bool ok = true;
     WindowInfo info{*windowId->asInt(), *ownerPid->asInt(), *ownerName->asString(),
-                    optionalString(record, "bundleId", ok), optionalString(record, "title", ok)};
+                    optionalString(record, monitor_key::kBundleId, ok),
+                    optionalString(record, monitor_key::kTitle, ok)};
     if (!ok) return std::nullopt;
     return info;
 }
@@ -104,17 +105,17 @@ MonitorService::MonitorService(BinaryMessenger& messenger, Requests requests) : 
     BinaryMessenger* host = &messenger;
     if (!requests_.listWindows) {
         requests_.listWindows = [host] {
-            return MethodChannel(*host, kMonitorChannelName)
-                .invokeMethod("listWindows")
+            return MethodChannel(*host, kMonitorChannel)
+                .invokeMethod(monitor_method::kListWindows)
                 .then(QtFuture::Launch::Sync, [](const MethodResponse& response) {
-                    const EncodableValue result = resultOrThrow(response, "listWindows");
+                    const EncodableValue result = resultOrThrow(response, monitor_method::kListWindows);
                     std::vector<WindowInfo> windows;
                     if (result.isNull()) return windows;
                     const EncodableList* records = result.asList();
-                    if (records == nullptr) throw badReply("listWindows", result);
+                    if (records == nullptr) throw badReply(monitor_method::kListWindows, result);
                     for (const EncodableValue& record : *records) {
                         std::optional<WindowInfo> info = WindowInfo::fromEncodable(record);
-                        if (!info) throw badReply("listWindows", record);
+                        if (!info) throw badReply(monitor_method::kListWindows, record);
                         windows.push_back(std::move(*info));
                     }
                     return windows;
@@ -123,29 +124,31 @@ MonitorService::MonitorService(BinaryMessenger& messenger, Requests requests) : 
     }
     if (!requests_.thumbnail) {
         requests_.thumbnail = [host](std::int64_t windowId) {
-            return MethodChannel(*host, kMonitorChannelName)
-                .invokeMethod("windowThumbnail", EncodableMap{{"windowId", windowId}})
+            return MethodChannel(*host, kMonitorChannel)
+                .invokeMethod(monitor_method::kWindowThumbnail, EncodableMap{{monitor_key::kWindowId, windowId}})
                 .then(QtFuture::Launch::Sync, [](const MethodResponse& response) -> std::optional<QByteArray> {
-                    const EncodableValue result = resultOrThrow(response, "windowThumbnail");
+                    const EncodableValue result = resultOrThrow(response, monitor_method::kWindowThumbnail);
                     if (result.isNull()) return std::nullopt;
                     if (auto bytes = result.asQByteArray()) return bytes;
-                    throw badReply("windowThumbnail", result);
+                    throw badReply(monitor_method::kWindowThumbnail, result);
                 });
         };
     }
     if (!requests_.thumbnailsAvailable)
-        requests_.thumbnailsAvailable = [host] { return invokeBool(*host, "thumbnailsAvailable"); };
+        requests_.thumbnailsAvailable = [host] { return invokeBool(*host, monitor_method::kThumbnailsAvailable); };
     if (!requests_.requestThumbnailAccess)
-        requests_.requestThumbnailAccess = [host] { return invokeBool(*host, "requestThumbnailAccess"); };
+        requests_.requestThumbnailAccess = [host] {
+            return invokeBool(*host, monitor_method::kRequestThumbnailAccess);
+        };
     // Hosts from before these questions watch whatever they list and can be asked for thumbnails.
     if (!requests_.thumbnailAccessRequestable)
         requests_.thumbnailAccessRequestable = [host] {
-            return invokeBoolOr(*host, "thumbnailAccessRequestable", true);
+            return invokeBoolOr(*host, monitor_method::kThumbnailAccessRequestable, true);
         };
     if (!requests_.watchingAvailable)
-        requests_.watchingAvailable = [host] { return invokeBoolOr(*host, "watchingAvailable", true); };
+        requests_.watchingAvailable = [host] { return invokeBoolOr(*host, monitor_method::kWatchingAvailable, true); };
 
-    eventSubscription_ = EventChannel(messenger, kFrontmostWindowChannelName).listen();
+    eventSubscription_ = EventChannel(messenger, kFrontmostWindowChannel).listen();
     QObject::connect(eventSubscription_.get(), &EventSubscription::event, eventSubscription_.get(),
                      [this](const EncodableValue& event) { _handleEvent(event); });
 }
@@ -167,12 +170,12 @@ bool MonitorService::isOnTask() const {
 void MonitorService::setSelectedWindows(const WindowSelection& selection) {
     WindowSelection copy;
     copy.reserve(selection.size());
-    for (const auto& [windowId, bundleId] : selection) {
-        const auto it = std::find_if(copy.begin(), copy.end(), [&](const auto& e) { return e.first == windowId; });
+    for (const auto& entry : selection) {
+        const auto it = std::find_if(copy.begin(), copy.end(), [&](const auto& e) { return e.first == entry.first; });
         if (it != copy.end())
-            it->second = bundleId;
+            it->second = entry.second;
         else
-            copy.emplace_back(windowId, bundleId);
+            copy.push_back(entry);
     }
     selection_ = std::move(copy);
     _emitIfChanged();
@@ -214,10 +217,10 @@ void MonitorService::dispose() {
 // not a string) are passed over: they change nothing, and the next well-formed event is handled as usual.
 void MonitorService::_handleEvent(const EncodableValue& event) {
     if (!event.isMap()) return;
-    const EncodableValue* windowId = event.find("windowId");
+    const EncodableValue* windowId = event.find(monitor_key::kWindowId);
     if (windowId != nullptr && !windowId->isNull() && !windowId->isInt()) return;
     bool ok = true;
-    std::optional<std::string> bundleId = optionalString(event, "bundleId", ok);
+    std::optional<std::string> bundleId = optionalString(event, monitor_key::kBundleId, ok);
     if (!ok) return;
     last_ = FrontmostEvent{windowId != nullptr ? windowId->asInt() : std::nullopt, std::move(bundleId)};
     _emitIfChanged();

@@ -17,17 +17,14 @@
 #include <vector>
 
 #include "engine/broadcast.h"
-#include "toolkit/standard_codec.h"
+#include "toolkit/channels/monitor_protocol.h"
+#include "toolkit/channels/standard_codec.h"
 
 namespace pestrel {
 
 class BinaryMessenger;
 class EventSubscription;
 
-// The channel of the host's window requests.
-inline constexpr char kMonitorChannelName[] = "pestrel/monitor";
-// The channel of the host's frontmost-window events.
-inline constexpr char kFrontmostWindowChannelName[] = "pestrel/frontmost_window";
 // The error code of a reply whose shape does not fit the request.
 inline constexpr char kBadReplyCode[] = "bad_reply";
 // The error code of a request that the host does not implement.
@@ -74,7 +71,7 @@ private:
 
 class MonitorService final {
 public:
-    // The operations behind the public requests. The defaults ask the host over kMonitorChannelName.
+    // The operations behind the public requests. The defaults ask the host over kMonitorChannel.
     struct Requests {
         std::function<QFuture<std::vector<WindowInfo>>()> listWindows;
         std::function<QFuture<std::optional<QByteArray>>(std::int64_t windowId)> thumbnail;

@@ -1,7 +1,5 @@
 #include "store/local_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -13,10 +11,12 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <type_traits>
 
+#include "store/file_ops.h"
 #include "store/history_file.h"
-#include "toolkit/app_id.h"
+#include "toolkit/core/app_id.h"
 
 namespace pestrel {
 
@@ -57,49 +57,54 @@ StoredJson readStoredJson(const QString& path) {
 }
 
 // Moves a damaged file out of the way under a name that no other file has.
-void moveAside(const QString& path) {
+void moveAside(const QString& path, FileOps& ops) {
     const QString stem =
         path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = stem;
     for (int n = 2; QFileInfo::exists(aside); ++n) aside = stem + QLatin1Char('-') + QString::number(n);
-    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+    if (ops.rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
         throw StoreError(QStringLiteral("Unable to move the damaged %1 aside: %2").arg(path, systemError(errno)));
 }
 
-void writeAll(int fd, const std::string& bytes, const QString& path) {
+StoreError writeError(const QString& what, const QString& path) {
+    return StoreError(QStringLiteral("Unable to %1 %2: %3").arg(what, path, systemError(errno)));
+}
+
+void writeAll(FileOps& ops, int fd, const std::string& bytes, const QString& path) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ops.write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw StoreError(QStringLiteral("Unable to write %1: %2").arg(path, systemError(errno)));
+        if (n < 0) throw writeError(QStringLiteral("write"), path);
         done += std::size_t(n);
     }
 }
 
-// Writes `text` to "<path>.tmp", flushes it to disk, renames it onto `path` and flushes the folder.
-void _writeAtomic(const QString& path, const std::string& text) {
+// Writes `text` to "<path>.tmp", flushes it to disk, renames it onto `path` and flushes the folder. Until the
+// rename the old file stays as it was; whatever step fails, the temporary file is removed and the failure thrown.
+void _writeAtomic(const QString& path, const std::string& text, FileOps& ops) {
     const QString tmpPath = path + QStringLiteral(".tmp");
     const QByteArray tmp = QFile::encodeName(tmpPath);
-    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw StoreError(QStringLiteral("Unable to write %1: %2").arg(tmpPath, systemError(errno)));
+    const int fd = ops.openForWrite(tmp.constData());
+    if (fd < 0) throw writeError(QStringLiteral("write"), tmpPath);
     try {
-        writeAll(fd, text, tmpPath);
-        if (::fsync(fd) != 0)
-            throw StoreError(QStringLiteral("Unable to write %1: %2").arg(tmpPath, systemError(errno)));
+        try {
+            writeAll(ops, fd, text, tmpPath);
+            if (ops.syncFile(fd) != 0) throw writeError(QStringLiteral("write"), tmpPath);
+        } catch (...) {
+            ops.close(fd);
+            throw;
+        }
+        if (ops.close(fd) != 0) throw writeError(QStringLiteral("write"), tmpPath);
+        if (ops.rename(tmp.constData(), QFile::encodeName(path).constData()) != 0)
+            throw writeError(QStringLiteral("replace"), path);
     } catch (...) {
-        ::close(fd);
+        ops.remove(tmp.constData());
         throw;
     }
-    if (::close(fd) != 0) throw StoreError(QStringLiteral("Unable to write %1: %2").arg(tmpPath, systemError(errno)));
-    if (std::rename(tmp.constData(), QFile::encodeName(path).constData()) != 0)
-        throw StoreError(QStringLiteral("Unable to replace %1: %2").arg(path, systemError(errno)));
     // The rename itself reaches the disk only with the folder.
-    const int dir =
-        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (ops.syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()).constData()) != 0)
+        throw writeError(QStringLiteral("flush the folder of"), path);
 }
 
 std::string compact(const Json& value) {
@@ -134,9 +139,9 @@ auto runOn(QThreadPool& worker, Work work) {
 }
 
 // Writes `text` over `path`; a damaged file there is moved aside first, never overwritten.
-void replaceFile(const QString& path, bool damaged, const std::string& text) {
-    if (damaged) moveAside(path);
-    _writeAtomic(path, text);
+void replaceFile(const QString& path, bool damaged, const std::string& text, FileOps& ops) {
+    if (damaged) moveAside(path, ops);
+    _writeAtomic(path, text, ops);
 }
 
 // Whether a stored file is there but does not hold a value of the expected shape.
@@ -180,7 +185,7 @@ StoreError::StoreError(const QString& message) : utf8_(message.toUtf8()) {}
 QString applicationSupportDirectory() {
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.local/share");
-    const QString dir = base + QLatin1Char('/') + QLatin1String(kAppId);
+    QString dir = base + QLatin1Char('/') + QLatin1String(kAppId);
     if (!QDir().mkpath(dir) || !QFileInfo(dir).isDir())
         throw StoreError(QStringLiteral("Unable to get application support directory"));
     return dir;
@@ -188,7 +193,7 @@ QString applicationSupportDirectory() {
 
 // ---- LocalStore ------------------------------------------------------------------------------------------
 
-LocalStore::LocalStore(DirectoryLookup lookup) : lookup_(std::move(lookup)) {
+LocalStore::LocalStore(DirectoryLookup lookup, FileOps& ops) : lookup_(std::move(lookup)), ops_(&ops) {
     settingsWorker_.setMaxThreadCount(1);
     sessionsWorker_.setMaxThreadCount(1);
 }
@@ -211,9 +216,9 @@ QFuture<Json> LocalStore::loadSettings() {
 }
 
 QFuture<void> LocalStore::saveSettings(Json document) {
-    return runOn(settingsWorker_, [lookup = lookup_, document = std::move(document)] {
+    return runOn(settingsWorker_, [lookup = lookup_, ops = ops_, document = std::move(document)] {
         const QString path = lookup() + QLatin1Char('/') + kSettingsFile;
-        replaceFile(path, isDamaged(readStoredJson(path), &Json::is_object), compact(document));
+        replaceFile(path, isDamaged(readStoredJson(path), &Json::is_object), compact(document), *ops);
     });
 }
 
@@ -234,18 +239,18 @@ QFuture<std::vector<SessionRecord>> LocalStore::loadSessions() {
 }
 
 QFuture<void> LocalStore::addSession(SessionRecord record) {
-    return runOn(sessionsWorker_, [lookup = lookup_, record = std::move(record)] {
+    return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, record = std::move(record)] {
         const QString path = lookup() + QLatin1Char('/') + kSessionsFile;
         const StoredHistory history(path);
         auto texts = history.texts();
         const std::string added = compact(record.toJson());
         texts.push_back(added);
-        replaceFile(path, history.damaged, joinHistory(texts));
+        replaceFile(path, history.damaged, joinHistory(texts), *ops);
     });
 }
 
 QFuture<void> LocalStore::updateSession(SessionRecord record) {
-    return runOn(sessionsWorker_, [lookup = lookup_, record = std::move(record)] {
+    return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, record = std::move(record)] {
         const QString path = lookup() + QLatin1Char('/') + kSessionsFile;
         const StoredHistory history(path);
         for (std::size_t i = 0; i < history.elements.size(); ++i) {
@@ -253,7 +258,7 @@ QFuture<void> LocalStore::updateSession(SessionRecord record) {
                 auto texts = history.texts();
                 const std::string updated = compact(record.toJson());
                 texts[i] = updated;
-                replaceFile(path, history.damaged, joinHistory(texts));
+                replaceFile(path, history.damaged, joinHistory(texts), *ops);
                 return;
             }
         }
@@ -261,13 +266,13 @@ QFuture<void> LocalStore::updateSession(SessionRecord record) {
 }
 
 QFuture<void> LocalStore::deleteSession(std::string id) {
-    return runOn(sessionsWorker_, [lookup = lookup_, id = std::move(id)] {
+    return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, id = std::move(id)] {
         const QString path = lookup() + QLatin1Char('/') + kSessionsFile;
         const StoredHistory history(path);
         std::vector<std::string_view> kept;
         for (const auto& element : history.elements)
             if (!element.record || element.record->id != id) kept.push_back(element.text);
-        replaceFile(path, history.damaged, joinHistory(kept));
+        replaceFile(path, history.damaged, joinHistory(kept), *ops);
     });
 }
 

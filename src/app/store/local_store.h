@@ -9,8 +9,9 @@
 // Loads never fail. A failed write carries a StoreError.
 //
 // A write goes to "<name>.tmp", is flushed to disk and renamed onto "<name>", and the folder is flushed, so a
-// reader sees the old file or the new one whole. A file that exists but cannot be parsed is never overwritten: it
-// is moved aside as "<name>.damaged-<local time>" first. A file that cannot be read at all stops the write.
+// reader sees the old file or the new one whole; a write that fails at any step removes "<name>.tmp". A file that
+// exists but cannot be parsed is never overwritten: it is moved aside as "<name>.damaged-<local time>" first. A file
+// that cannot be read at all stops the write.
 
 #include <QException>
 #include <QFuture>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "store/file_ops.h"
 #include "store/session_record.h"
 #include "store/timer_prefs.h"
 
@@ -51,7 +53,8 @@ QString applicationSupportDirectory();
 
 class LocalStore final {
 public:
-    explicit LocalStore(DirectoryLookup lookup = applicationSupportDirectory);
+    // `ops` carries out the writes' file operations and outlives the store (tests make steps of it fail).
+    explicit LocalStore(DirectoryLookup lookup = applicationSupportDirectory, FileOps& ops = systemFileOps());
     // Waits for the operations already started.
     ~LocalStore();
     LocalStore(const LocalStore&) = delete;
@@ -75,6 +78,7 @@ public:
 
 private:
     DirectoryLookup lookup_;
+    FileOps* ops_;
     QThreadPool settingsWorker_;
     QThreadPool sessionsWorker_;
 };

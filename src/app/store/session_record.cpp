@@ -1,6 +1,7 @@
 #include "store/session_record.h"
 
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace pestrel {
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 namespace pestrel {
@@ -272,9 +273,9 @@ SettingsDocument settingsFromJson(const Json& document) {
     settings.idleWindows = integerAt(document, "idleWindows");
     if (const auto it = document.find("thumbnailAccessRequested"); it != document.end() && it->is_boolean())
         settings.thumbnailAccessRequested = it->get<bool>();
-    settings.volumes = {readVolume(document, "vol.master"), readVolume(document, "vol.tick"),
-                        readVolume(document, "vol.alarm"), readVolume(document, "vol.voice"),
-                        readVolume(document, "vol.sfx")};
+    settings.volumes = SoundLevels(readVolume(document, "vol.master"), readVolume(document, "vol.tick"),
+                                   readVolume(document, "vol.alarm"), readVolume(document, "vol.voice"),
+                                   readVolume(document, "vol.sfx"));
     return settings;
 }
 
@@ -287,11 +288,11 @@ Json settingsToJson(const SettingsDocument& settings) {
     if (settings.idleWindows) document["idleWindows"] = *settings.idleWindows;
     document["thumbnailAccessRequested"] = settings.thumbnailAccessRequested;
     // Stored as reals even when whole: 1.0 stays 1.0.
-    document["vol.master"] = settings.volumes.master;
-    document["vol.tick"] = settings.volumes.tick;
-    document["vol.alarm"] = settings.volumes.alarm;
-    document["vol.voice"] = settings.volumes.voice;
-    document["vol.sfx"] = settings.volumes.sfx;
+    document["vol.master"] = settings.volumes.master();
+    document["vol.tick"] = settings.volumes.tick();
+    document["vol.alarm"] = settings.volumes.alarm();
+    document["vol.voice"] = settings.volumes.voice();
+    document["vol.sfx"] = settings.volumes.sfx();
     return document;
 }
 

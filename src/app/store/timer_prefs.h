@@ -9,7 +9,7 @@
 
 #include <QDateTime>
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/models.h"
+#include "engine/sound_levels.h"
 
 namespace pestrel {
 
@@ -69,15 +70,6 @@ SavedTimerEntry _savedTimerEntryFromJson(const Json& object);
 
 // ---- The whole document ----------------------------------------------------------------------------------
 
-// The five volume levels, each 0 to 1 once the audio service has clamped them.
-struct SoundVolumes {
-    double master = 1.0;
-    double tick = 1.0;
-    double alarm = 1.0;
-    double voice = 1.0;
-    double sfx = 1.0;
-};
-
 // What the settings document holds. Optional values are absent when the document does not give them; their
 // defaults are the session controller's.
 struct SettingsDocument {
@@ -87,7 +79,7 @@ struct SettingsDocument {
     std::optional<std::int64_t> idleRestSeconds;
     std::optional<std::int64_t> idleWindows;
     bool thumbnailAccessRequested = false;
-    SoundVolumes volumes;
+    SoundLevels volumes;
 };
 
 // Reads every key; the older "idleFocusMinutes"/"idleRestMinutes" stand in for missing seconds keys. Never fails.

@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "toolkit/icons.h"
-#include "toolkit/modal_dialog.h"
-#include "toolkit/navigator.h"
+#include "toolkit/widgets/modal_dialog.h"
+#include "toolkit/widgets/navigator.h"
+#include "ui/icons.h"
 #include "ui/page_bar.h"
 #include "ui/tap_card.h"
 #include "ui/theme.h"

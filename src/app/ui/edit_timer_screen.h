@@ -66,7 +66,7 @@ public:
     // The typed entry's form of `d`: "25" for whole minutes, otherwise "12:30".
     static QString _seedDurationInput(Duration d);
     // Whole minutes ("25", "-3") or mm:ss with seconds 0..59 ("12:30", "-5:30"); fractions are refused.
-    static std::optional<Duration> _parseDurationInput(const QString& text);
+    static std::optional<Duration> _parseDurationInput(const QString& input);
 
     bool _canSave() const;
     // Calls onSave with the trimmed name, the duration, the mode and both sound names; nothing without a name.

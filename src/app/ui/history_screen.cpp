@@ -16,10 +16,10 @@
 #include <set>
 
 #include "store/timer_prefs.h"
-#include "toolkit/icons.h"
-#include "toolkit/modal_dialog.h"
-#include "toolkit/navigator.h"
-#include "toolkit/swipe_to_dismiss.h"
+#include "toolkit/widgets/modal_dialog.h"
+#include "toolkit/widgets/navigator.h"
+#include "toolkit/widgets/swipe_to_dismiss.h"
+#include "ui/icons.h"
 #include "ui/theme.h"
 
 namespace pestrel {
@@ -29,24 +29,7 @@ namespace {
 constexpr std::size_t kLeaderboardSize = 10;
 constexpr std::size_t kRecentSize = 5;
 
-// Figures in these texts are the typeface's default ones, which are equal-width in the app's text faces.
-void styleText(QWidget* widget, const QColor& color, qreal pointSize, QFont::Weight weight) {
-    QFont font = widget->font();
-    font.setPointSizeF(pointSize);
-    font.setWeight(weight);
-    widget->setFont(font);
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::WindowText, color);
-    pal.setColor(QPalette::Text, color);
-    pal.setColor(QPalette::ButtonText, color);
-    widget->setPalette(pal);
-}
-
-QLabel* textLabel(const QString& text, const QColor& color, qreal pointSize, QFont::Weight weight) {
-    auto* label = new QLabel(text);
-    styleText(label, color, pointSize, weight);
-    return label;
-}
+// Figures in the page's texts are the typeface's default ones, which are equal-width in the app's text faces.
 
 void paintCard(QWidget* widget, int radius) {
     QPainter p(widget);
@@ -152,7 +135,7 @@ QLineEdit* buildEditor(QWidget* editor, qreal pointSize, const QColor& color, in
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     auto* field = new QLineEdit(editor);
-    styleText(field, color, pointSize, QFont::Normal);
+    prStyleText(field, color, pointSize, QFont::Normal);
     field->setStyleSheet(QStringLiteral("QLineEdit { padding: 1px 6px; } QLineEdit:focus { padding: 0px 5px; }"));
     auto* check = new QToolButton(editor);
     check->setObjectName(QStringLiteral("saveEdit"));
@@ -175,13 +158,13 @@ LeaderboardRow::LeaderboardRow(int rank, SessionEntry entry, const HistoryAction
       rank_(rank),
       entry_(std::move(entry)),
       actions_(actions),
-      rankLabel_(textLabel({}, PRTheme::accent, 16, QFont::Bold)),
+      rankLabel_(prTextLabel({}, PRTheme::accent, 16, QFont::Bold)),
       nameButton_(new TextButton),
       labelButton_(new TextButton),
       nameEditor_(new QWidget),
       labelEditor_(new QWidget),
-      score_(textLabel({}, PRTheme::textPrimary, 15, QFont::Bold)),
-      date_(textLabel({}, PRTheme::textSecondary, 12, QFont::Normal)) {
+      score_(prTextLabel({}, PRTheme::textPrimary, 15, QFont::Bold)),
+      date_(prTextLabel({}, PRTheme::textSecondary, 12, QFont::Normal)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 10, 16, 10);
     layout->setSpacing(12);
@@ -192,11 +175,11 @@ LeaderboardRow::LeaderboardRow(int rank, SessionEntry entry, const HistoryAction
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     nameButton_->setObjectName(QStringLiteral("nameButton"));
-    styleText(nameButton_, PRTheme::textPrimary, 16, QFont::DemiBold);
+    prStyleText(nameButton_, PRTheme::textPrimary, 16, QFont::DemiBold);
     connect(nameButton_, &QAbstractButton::clicked, this, [this] { startEditing(true); });
     labelButton_->setObjectName(QStringLiteral("labelButton"));
     labelButton_->setPlaceholder(QStringLiteral("Add label"));
-    styleText(labelButton_, PRTheme::textMuted, 12, QFont::Normal);
+    prStyleText(labelButton_, PRTheme::textMuted, 12, QFont::Normal);
     connect(labelButton_, &QAbstractButton::clicked, this, [this] { startEditing(false); });
     nameEditor_->hide();
     labelEditor_->hide();
@@ -292,9 +275,9 @@ void LeaderboardRow::paintEvent(QPaintEvent*) {
 RecentRow::RecentRow(SessionEntry entry, QWidget* parent)
     : QWidget(parent),
       entry_(std::move(entry)),
-      name_(textLabel({}, PRTheme::textSecondary, 13, QFont::Normal)),
-      score_(textLabel({}, PRTheme::textSecondary, 13, QFont::Normal)),
-      date_(textLabel({}, PRTheme::textMuted, 12, QFont::Normal)) {
+      name_(prTextLabel({}, PRTheme::textSecondary, 13, QFont::Normal)),
+      score_(prTextLabel({}, PRTheme::textSecondary, 13, QFont::Normal)),
+      date_(prTextLabel({}, PRTheme::textMuted, 12, QFont::Normal)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 8);
     layout->setSpacing(12);
@@ -332,10 +315,10 @@ HistoryScreen::HistoryScreen(HistoryActions actions, QWidget* parent)
       scroll_(new QScrollArea),
       list_(new QWidget),
       listLayout_(new QVBoxLayout(list_)),
-      empty_(textLabel(QStringLiteral("No sessions yet \u2014 finish a focus session to get on the board."),
-                       PRTheme::textSecondary, 16, QFont::Normal)),
-      topHeading_(textLabel(QStringLiteral("Top 10"), PRTheme::textPrimary, 18, QFont::DemiBold)),
-      recentHeading_(textLabel(QStringLiteral("Recent"), PRTheme::textPrimary, 18, QFont::DemiBold)) {
+      empty_(prTextLabel(QStringLiteral("No sessions yet \u2014 finish a focus session to get on the board."),
+                         PRTheme::textSecondary, 16, QFont::Normal)),
+      topHeading_(prTextLabel(QStringLiteral("Top 10"), PRTheme::textPrimary, 18, QFont::DemiBold)),
+      recentHeading_(prTextLabel(QStringLiteral("Recent"), PRTheme::textPrimary, 18, QFont::DemiBold)) {
     setObjectName(QStringLiteral("historyScreen"));
     setAccessibleName(QStringLiteral("History"));
     setAutoFillBackground(true);
@@ -359,7 +342,7 @@ HistoryScreen::HistoryScreen(HistoryActions actions, QWidget* parent)
         if (Navigator* navigator = Navigator::of(this)) navigator->pop();
     });
     barLayout->addWidget(back);
-    auto* title = textLabel(QStringLiteral("History"), PRTheme::textPrimary, 18, QFont::DemiBold);
+    auto* title = prTextLabel(QStringLiteral("History"), PRTheme::textPrimary, 18, QFont::DemiBold);
     title->setAccessibleName(title->text());
     barLayout->addWidget(title, 1);
     layout->addWidget(bar);

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "ui/theme.h"
-#include "ui/timer_screen.h"
+#include "ui/timer_screen_state.h"
 #include "ui/value_dialogs.h"
 
 namespace pestrel {

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "audio/audio_service.h"
-#include "toolkit/bottom_sheet.h"
-#include "toolkit/icons.h"
+#include "toolkit/widgets/bottom_sheet.h"
+#include "ui/icons.h"
 #include "ui/theme.h"
 
 namespace pestrel {
@@ -26,15 +26,9 @@ const std::vector<ModeInfo>& modeInfos() {
 
 namespace {
 
+// The cards take the taps: their texts let them through.
 QLabel* textLabel(const QString& text, const QColor& color, qreal pointSize, QFont::Weight weight) {
-    auto* label = new QLabel(text);
-    QFont font = label->font();
-    font.setPointSizeF(pointSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
+    QLabel* label = prTextLabel(text, color, pointSize, weight);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "toolkit/icons.h"
+#include "ui/icons.h"
 #include "ui/theme.h"
 
 namespace pestrel {

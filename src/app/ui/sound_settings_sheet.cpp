@@ -8,8 +8,8 @@
 
 #include <cmath>
 
-#include "toolkit/bottom_sheet.h"
-#include "toolkit/icons.h"
+#include "toolkit/widgets/bottom_sheet.h"
+#include "ui/icons.h"
 #include "ui/theme.h"
 
 namespace pestrel {
@@ -20,18 +20,6 @@ QString formatLevelPercent(double level) {
 }
 
 namespace {
-
-QLabel* textLabel(const QString& text, const QColor& color, qreal pointSize, QFont::Weight weight) {
-    auto* label = new QLabel(text);
-    QFont font = label->font();
-    font.setPointSizeF(pointSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
 
 int sliderPosition(double level) {
     if (!std::isfinite(level)) level = 0;
@@ -54,7 +42,7 @@ SoundSettingsSheet::SoundSettingsSheet(SoundLevels levels, std::function<void(co
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    auto* heading = textLabel(QStringLiteral("Sounds"), PRTheme::textPrimary, 16, QFont::DemiBold);
+    auto* heading = prTextLabel(QStringLiteral("Sounds"), PRTheme::textPrimary, 16, QFont::DemiBold);
     heading->setAccessibleName(heading->text());
     layout->addWidget(heading);
     for (Row& row : rows_) _buildRow(row, this);
@@ -69,7 +57,7 @@ void SoundSettingsSheet::_buildRow(Row& row, QWidget* parent) {
     column->setSpacing(2);
     auto* line = new QHBoxLayout;
     line->setSpacing(6);
-    line->addWidget(textLabel(row.label, PRTheme::textPrimary, 12, QFont::Medium));
+    line->addWidget(prTextLabel(row.label, PRTheme::textPrimary, 12, QFont::Medium));
     if (!row.channel.isEmpty()) {
         auto* preview = new QToolButton(box);
         preview->setObjectName(QStringLiteral("preview_") + row.channel);
@@ -85,7 +73,7 @@ void SoundSettingsSheet::_buildRow(Row& row, QWidget* parent) {
         line->addWidget(preview);
     }
     line->addStretch(1);
-    row.percent = textLabel({}, PRTheme::textSecondary, 12, QFont::Normal);
+    row.percent = prTextLabel({}, PRTheme::textSecondary, 12, QFont::Normal);
     row.percent->setMinimumWidth(row.percent->fontMetrics().horizontalAdvance(QStringLiteral("100%")));
     row.percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(row.percent);

@@ -15,11 +15,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "toolkit/icons.h"
-#include "toolkit/modal_dialog.h"
-#include "toolkit/reorderable_list.h"
-#include "toolkit/swipe_to_dismiss.h"
+#include "toolkit/widgets/modal_dialog.h"
+#include "toolkit/widgets/reorderable_list.h"
+#include "toolkit/widgets/swipe_to_dismiss.h"
 #include "ui/edit_timer_screen.h"
+#include "ui/icons.h"
 #include "ui/page_bar.h"
 #include "ui/theme.h"
 #include "ui/value_dialogs.h"

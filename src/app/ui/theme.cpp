@@ -13,6 +13,9 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <utility>
+
+#include "ui/fonts.h"
 
 namespace pestrel {
 
@@ -125,9 +128,9 @@ QString PRTheme::modeLabel(FeedbackMode mode) {
 QString PRTheme::modeFamily(FeedbackMode mode) {
     switch (mode) {
     case FeedbackMode::taunt:
-    case FeedbackMode::explicit_: return QStringLiteral("PassionOne");
-    case FeedbackMode::encourage: return QStringLiteral("Fredoka");
-    case FeedbackMode::drill: return QStringLiteral("BigShouldersStencil");
+    case FeedbackMode::explicit_: return displayFontFamily(QStringLiteral("PassionOne"));
+    case FeedbackMode::encourage: return displayFontFamily(QStringLiteral("Fredoka"));
+    case FeedbackMode::drill: return displayFontFamily(QStringLiteral("BigShouldersStencil"));
     }
     return {};
 }
@@ -289,15 +292,15 @@ void PRControl::keyPressEvent(QKeyEvent* event) {
 
 // --- Buttons -------------------------------------------------------------------------------------------------------
 
-PRPrimaryButton::PRPrimaryButton(const QString& label, std::function<void()> onPressed, QWidget* parent)
-    : PRControl(label, std::move(onPressed), parent) {
-    setFont(labelFont(font(), 16, QFont::DemiBold));
-    setIconSize(QSize(18, 18));
-}
-
-void PRPrimaryButton::setExpand(bool expand) {
+void PRExpandingControl::setExpand(bool expand) {
     expand_ = expand;
     setSizePolicy(expand ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+PRPrimaryButton::PRPrimaryButton(const QString& label, std::function<void()> onPressed, QWidget* parent)
+    : PRExpandingControl(label, std::move(onPressed), parent) {
+    setFont(labelFont(font(), 16, QFont::DemiBold));
+    setIconSize(QSize(18, 18));
 }
 
 ControlLook PRPrimaryButton::look() const {
@@ -311,13 +314,8 @@ ControlLook PRPrimaryButton::look() const {
 }
 
 PRSecondaryButton::PRSecondaryButton(const QString& label, std::function<void()> onPressed, QWidget* parent)
-    : PRControl(label, std::move(onPressed), parent) {
+    : PRExpandingControl(label, std::move(onPressed), parent) {
     setFont(labelFont(font(), 16, QFont::DemiBold));
-}
-
-void PRSecondaryButton::setExpand(bool expand) {
-    expand_ = expand;
-    setSizePolicy(expand ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 ControlLook PRSecondaryButton::look() const {
@@ -438,6 +436,110 @@ bool PRSelectionBorder::eventFilter(QObject* watched, QEvent* event) {
 void PRSelectionBorder::clipChild() {
     const QPainterPath path = roundedPath(child_->rect(), radius_ - kBorderWidth, 0);
     child_->setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+// --- Style sheet ---------------------------------------------------------------------------------------------------
+
+QString PRTheme::styleSheet() {
+    QString sheet = QStringLiteral(
+
+        "QToolTip { color: {textPrimary}; background: {surfaceRaised}; border: 1px solid {outline}; padding: 4px; }"
+        "QMenu { background: {surface}; color: {textPrimary}; border: 1px solid {outline}; padding: 4px; }"
+        "QMenu::item { padding: 6px 18px; border-radius: 6px; }"
+        "QMenu::item:selected { background: {surfaceRaised}; }"
+        "QMenu::item:disabled { color: {textMuted}; }"
+        "QDialog { background: {background}; }"
+        "QLineEdit { background: {surface}; color: {textPrimary}; border: 1px solid {outline}; border-radius: 8px;"
+        "  padding: 8px 10px; selection-background-color: {accent}; selection-color: {onAccent}; }"
+        "QLineEdit:focus { border: 2px solid {accent}; padding: 7px 9px; }"
+        "QToolButton { color: {textPrimary}; border: none; border-radius: 8px; padding: 6px; }"
+        "QToolButton:hover { background: {surfaceRaised}; }"
+        "QToolButton:focus { border: 2px solid {accent}; padding: 4px; }"
+        "QToolButton:disabled { color: {textMuted}; }"
+        "QToolButton::menu-indicator { image: none; width: 0; }"
+        "QPushButton { color: {textPrimary}; background: {surfaceRaised}; border: none; border-radius: 8px; padding: "
+        "9px 16px;"
+        "  font-weight: 600; }"
+        "QPushButton:focus { border: 2px solid {accent}; padding: 7px 14px; }"
+        "QPushButton[role=\"primary\"] { background: {accent}; color: {onAccent}; }"
+        "QPushButton[role=\"destructive\"] { background: transparent; color: {danger}; border: 1px solid {danger}; }"
+        "QScrollArea { background: transparent; }"
+        "QScrollBar:vertical { background: transparent; width: 8px; }"
+        "QScrollBar::handle:vertical { background: {outline}; border-radius: 4px; min-height: 24px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }");
+    const std::pair<QLatin1String, QColor> colours[] = {{QLatin1String("{background}"), background},
+                                                        {QLatin1String("{surface}"), surface},
+                                                        {QLatin1String("{surfaceRaised}"), surfaceRaised},
+                                                        {QLatin1String("{outline}"), outline},
+                                                        {QLatin1String("{textPrimary}"), textPrimary},
+                                                        {QLatin1String("{textMuted}"), textMuted},
+                                                        {QLatin1String("{accent}"), accent},
+                                                        {QLatin1String("{onAccent}"), onAccent},
+                                                        {QLatin1String("{danger}"), danger}};
+    for (const auto& [name, colour] : colours) sheet.replace(name, colour.name(QColor::HexRgb).toUpper());
+    return sheet;
+}
+
+// --- Labels --------------------------------------------------------------------------------------------------------
+
+void prStyleText(QWidget* widget, const QColor& color, qreal pointSize, QFont::Weight weight) {
+    QFont font = widget->font();
+    font.setPointSizeF(pointSize);
+    font.setWeight(weight);
+    widget->setFont(font);
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::Text, color);
+    pal.setColor(QPalette::ButtonText, color);
+    widget->setPalette(pal);
+}
+
+QLabel* prTextLabel(const QString& text, const QColor& color, qreal pointSize, QFont::Weight weight) {
+    auto* label = new QLabel(text);
+    prStyleText(label, color, pointSize, weight);
+    return label;
+}
+
+QLabel* prWrappedLabel(const QString& text, const QColor& color) {
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
+}
+
+QLabel* prIconLabel(IconKind kind, const QColor& color, int size) {
+    auto* label = new QLabel;
+    label->setPixmap(iconPixmap(kind, color, size, label->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+PRElidedLabel::PRElidedLabel(const QString& text, QWidget* parent) : QLabel(parent), full_(text) {}
+
+void PRElidedLabel::setFullText(const QString& text) {
+    if (text == full_) return;
+    full_ = text;
+    setAccessibleName(text);
+    setToolTip(text);
+    updateGeometry();
+    update();
+}
+
+QSize PRElidedLabel::minimumSizeHint() const {
+    return {20, fontMetrics().height()};
+}
+
+QSize PRElidedLabel::sizeHint() const {
+    return {fontMetrics().horizontalAdvance(full_) + 4, fontMetrics().height()};
+}
+
+void PRElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(full_, Qt::ElideRight, width()));
 }
 
 }  // namespace pestrel

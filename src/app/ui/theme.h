@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
+#include <QLabel>
 #include <QMargins>
 #include <QString>
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include <functional>
 
 #include "engine/models.h"
+#include "ui/icons.h"
 
 class QPainter;
 class QVariantAnimation;
@@ -45,11 +47,15 @@ struct PRTheme final {
     static inline const QColor positive{0x3D, 0xDC, 0x84};
     static inline const QColor negative{0xFF, 0x5D, 0x5D};
 
+    // The application style sheet (tooltips, menus, dialogs, text fields, tool and push buttons, scroll bars) in
+    // the palette above.
+    static QString styleSheet();
+
     // The mode's colour.
     static QColor modeColor(FeedbackMode mode);
     // The mode's badge label, in capitals.
     static QString modeLabel(FeedbackMode mode);
-    // The family name of the mode's typeface.
+    // The family name the mode's typeface declares (the screens' names for it are aliases; see ui/fonts.h).
     static QString modeFamily(FeedbackMode mode);
 
     // The edge of `control` as its interaction state wants it: a 2-pixel accent ring while it has keyboard focus,
@@ -126,36 +132,39 @@ private:
     std::function<void()> onPressed_;
 };
 
-// The filled accent button of a screen's main action, optionally with an icon before the label.
-class PRPrimaryButton final : public PRControl {
+// Base of the filled buttons that may stretch to the full available width.
+class PRExpandingControl : public PRControl {
     Q_OBJECT
 public:
-    PRPrimaryButton(const QString& label, std::function<void()> onPressed, QWidget* parent = nullptr);
     // Whether the button stretches to the full available width.
     void setExpand(bool expand);
     bool expand() const { return expand_; }
 
 protected:
-    ControlLook look() const override;
+    using PRControl::PRControl;
 
 private:
     bool expand_ = false;
 };
 
-// The quieter filled button of secondary actions.
-class PRSecondaryButton final : public PRControl {
+// The filled accent button of a screen's main action, optionally with an icon before the label.
+class PRPrimaryButton final : public PRExpandingControl {
     Q_OBJECT
 public:
-    PRSecondaryButton(const QString& label, std::function<void()> onPressed, QWidget* parent = nullptr);
-    // Whether the button stretches to the full available width.
-    void setExpand(bool expand);
-    bool expand() const { return expand_; }
+    PRPrimaryButton(const QString& label, std::function<void()> onPressed, QWidget* parent = nullptr);
 
 protected:
     ControlLook look() const override;
+};
 
-private:
-    bool expand_ = false;
+// The quieter filled button of secondary actions.
+class PRSecondaryButton final : public PRExpandingControl {
+    Q_OBJECT
+public:
+    PRSecondaryButton(const QString& label, std::function<void()> onPressed, QWidget* parent = nullptr);
+
+protected:
+    ControlLook look() const override;
 };
 
 // The red outlined button of actions that destroy something. Never stretched.
@@ -185,6 +194,35 @@ protected:
 
 private:
     FeedbackMode mode_;
+};
+
+// Labels every screen uses.
+
+// Sets `widget`'s text colour (window text, text and button text), size in points and weight.
+void prStyleText(QWidget* widget, const QColor& color, qreal pointSize, QFont::Weight weight);
+// A label of `text` in `color` at `pointSize` and `weight`.
+QLabel* prTextLabel(const QString& text, const QColor& color, qreal pointSize, QFont::Weight weight);
+// A word-wrapped label of `text` in `color` at the widget font's size.
+QLabel* prWrappedLabel(const QString& text, const QColor& color);
+// A label that shows the icon `kind` in `color`, `size` pixels square.
+QLabel* prIconLabel(IconKind kind, const QColor& color, int size);
+
+// A one-line label that cuts its text with an ellipsis instead of growing.
+class PRElidedLabel final : public QLabel {
+    Q_OBJECT
+public:
+    explicit PRElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
+    // Shows `text`; it is also the accessible name and the tooltip.
+    void setFullText(const QString& text);
+    QString fullText() const { return full_; }
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString full_;
 };
 
 // Frames its child with rounded corners and a 2-pixel border: accent when selected, transparent otherwise. The

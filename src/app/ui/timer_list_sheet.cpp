@@ -6,9 +6,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "toolkit/bottom_sheet.h"
-#include "toolkit/icons.h"
+#include "toolkit/widgets/bottom_sheet.h"
 #include "ui/edit_timer_screen.h"
+#include "ui/icons.h"
 #include "ui/tap_card.h"
 #include "ui/theme.h"
 
@@ -32,34 +32,12 @@ QLabel* small(const QString& text) {
     return l;
 }
 
-QLabel* icon(IconKind kind, const QColor& color, int size) {
-    auto* l = new QLabel;
-    l->setPixmap(iconPixmap(kind, color, size));
-    l->setFixedSize(size, size);
-    return l;
+// A row's name: cut with an ellipsis, never widening the sheet.
+QLabel* elidedName(const QString& text) {
+    auto* label = new PRElidedLabel(text);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
 }
-
-// A one-line label that cuts its text with an ellipsis instead of growing.
-class ElidedText final : public QLabel {
-public:
-    explicit ElidedText(const QString& text) : full_(text) {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    QSize minimumSizeHint() const override { return {20, fontMetrics().height()}; }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_) + 4, fontMetrics().height()}; }
-    QString fullText() const { return full_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setPen(palette().color(QPalette::WindowText));
-        p.setFont(font());
-        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(full_, Qt::ElideRight, width()));
-    }
-
-private:
-    QString full_;
-};
 
 QString tickLabel(const std::optional<std::string>& key) {
     return soundLabel(kTickOptions, key);
@@ -99,12 +77,12 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(14, 12, 10, 12);
         row->setSpacing(0);
-        row->addWidget(icon(IconKind::playlist, PRTheme::accent, 22));
+        row->addWidget(prIconLabel(IconKind::playlist, PRTheme::accent, 22));
         row->addSpacing(12);
-        auto* name = new ElidedText(*args.streamName);
+        auto* name = elidedName(*args.streamName);
         name->setFont(sizedFont(16, QFont::DemiBold));
         row->addWidget(name, 1);
-        row->addWidget(icon(IconKind::chevronRight, PRTheme::textSecondary, 20));
+        row->addWidget(prIconLabel(IconKind::chevronRight, PRTheme::textSecondary, 20));
         connect(card, &TapCard::clicked, this, [choose] { choose(QVariantList{QStringLiteral("stream")}); });
         column->addWidget(card);
         column->addSpacing(8);
@@ -127,10 +105,10 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
         auto* first = new QHBoxLayout;
         first->setSpacing(0);
         if (r.isActive) {
-            first->addWidget(icon(IconKind::checkCircle, PRTheme::accent, 16));
+            first->addWidget(prIconLabel(IconKind::checkCircle, PRTheme::accent, 16));
             first->addSpacing(6);
         }
-        auto* nameLabel = new ElidedText(name);
+        auto* nameLabel = elidedName(name);
         nameLabel->setObjectName(QStringLiteral("timerName"));
         nameLabel->setFont(sizedFont(16, QFont::DemiBold));
         first->addWidget(nameLabel, 1);
@@ -146,11 +124,11 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
         badge->setFocusPolicy(Qt::NoFocus);
         second->addWidget(badge);
         second->addSpacing(8);
-        second->addWidget(icon(IconKind::timer, PRTheme::textSecondary, 13));
+        second->addWidget(prIconLabel(IconKind::timer, PRTheme::textSecondary, 13));
         second->addSpacing(3);
         second->addWidget(small(tickLabel(r.window->tickSound)));
         second->addSpacing(8);
-        second->addWidget(icon(IconKind::bell, PRTheme::textSecondary, 13));
+        second->addWidget(prIconLabel(IconKind::bell, PRTheme::textSecondary, 13));
         second->addSpacing(3);
         second->addWidget(small(alarmLabel(r.window->alarmSound)));
         second->addStretch(1);

@@ -1,911 +1,465 @@
 #include "ui/timer_screen.h"
 
-#include <QFutureWatcher>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
 
 #include "audio/audio_service.h"
-#include "audio/phrase_library.h"
-#include "bus/databus.h"
 #include "monitor/monitor_service.h"
-#include "store/timer_prefs.h"
-#include "toolkit/binary_messenger.h"
-#include "toolkit/clock.h"
-#include "toolkit/modal_dialog.h"
-#include "toolkit/navigator.h"
-#include "toolkit/when_finished.h"
-#include "ui/edit_timer_screen.h"
-#include "ui/history_screen.h"
-#include "ui/mode_picker.h"
-#include "ui/sound_settings_sheet.h"
-#include "ui/stream_builder_screen.h"
-#include "ui/timer_list_sheet.h"
-#include "ui/value_dialogs.h"
+#include "toolkit/widgets/long_press.h"
+#include "ui/icons.h"
+#include "ui/idle_stream_row.h"
+#include "ui/theme.h"
+#include "ui/window_carousel.h"
 
 namespace pestrel {
 
 namespace {
 
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
+constexpr int kHairlineGap = 12;
+
+// The information column never hides a control below its fold: it asks for its content's full height, and the
+// countdown gives way instead. It still scrolls when the window is made smaller than its minimum.
+class InfoColumn final : public QScrollArea {
+public:
+    QSize minimumSizeHint() const override {
+        const int content = widget() ? widget()->minimumSizeHint().height() : 0;
+        return {QScrollArea::minimumSizeHint().width(), content};
+    }
 };
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
-std::int64_t wholeSeconds(Duration d) {
-    return std::chrono::duration_cast<std::chrono::seconds>(d).count();
+QFont sized(QFont font, qreal points, QFont::Weight weight) {
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    return font;
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    if (widget->palette().color(QPalette::WindowText) == color) return;
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, color);
+    widget->setPalette(pal);
+}
+
+QToolButton* makeToolButton(const QString& accessibleName, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setAccessibleName(accessibleName);
+    b->setToolTip(accessibleName);
+    b->setAutoRaise(true);
+    b->setIconSize(QSize(22, 22));
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
 }
 
 }  // namespace
 
-FocusWindowRef defaultTimerWindow() {
-    static const FocusWindowRef window =
-        makeFocusWindow({"Focus Session", std::chrono::seconds(1200), FeedbackMode::taunt, {}, {}});
-    return window;
+// ---------------------------------------------------------------------------------------------------------------
+// Countdown
+
+CountdownView::CountdownView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("countdown"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumHeight(60);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-QString _formatDuration(Duration d) {
-    const std::int64_t s = std::max<std::int64_t>(0, wholeSeconds(d));
-    const std::int64_t hours = s / 3600;
-    const std::int64_t minutes = (s / 60) % 60;
-    const std::int64_t seconds = s % 60;
-    const auto two = [](std::int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    if (hours == 0) return two(minutes) + u':' + two(seconds);
-    return two(hours) + u':' + two(minutes) + u':' + two(seconds);
+void CountdownView::setValues(const QString& text, FeedbackMode mode, double progress, bool showHairline) {
+    // The hairline moves by less than a pixel on most ticks: repaint only when what is drawn changes.
+    const auto fillPixels = [this](double p) { return std::lround(box().width() * std::clamp(p, 0.0, 1.0)); };
+    const bool sameDrawing = text == text_ && mode == mode_ && showHairline == hairline_ &&
+                             (!showHairline || fillPixels(progress) == fillPixels(progress_));
+    progress_ = progress;
+    if (sameDrawing) return;
+    if (text != text_) setAccessibleName(text);
+    text_ = text;
+    mode_ = mode;
+    hairline_ = showHairline;
+    update();
+}
+
+QRectF CountdownView::boxFor(QSizeF size, bool showHairline) {
+    const qreal reserved = showHairline ? kHairlineGap + 2 : kHairlineGap;
+    qreal h = std::max<qreal>(0, size.height() - reserved);
+    h = std::min(h, size.width() * 0.66 / 2.3);
+    const qreal w = h * 2.3;
+    // The box with its gap and hairline sits in the middle of the area.
+    return {(size.width() - w) / 2, std::max<qreal>(0, (size.height() - h - reserved) / 2), w, h};
+}
+
+QRectF CountdownView::box() const {
+    return boxFor(size(), hairline_);
+}
+
+void CountdownView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF area = box();
+    if (area.height() <= 0) return;
+
+    // Scale the text to fit the box: measure at a reference size, then scale the font to the box.
+    CountdownStyle style = prCountdownStyle(mode_);
+    style.font.setPixelSize(100);
+    const QFontMetricsF reference(style.font);
+    const qreal textWidth = std::max<qreal>(1, style.advance(text_));
+    const qreal textHeight = std::max<qreal>(1, reference.ascent() + reference.descent());
+    const qreal scale = std::min(area.width() / textWidth, area.height() / textHeight);
+    style.font.setPixelSize(std::max(1, static_cast<int>(100 * scale)));
+    const QFontMetricsF metrics(style.font);
+    const qreal width = style.advance(text_);
+    const qreal baseline = area.top() + (area.height() - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+    p.setPen(style.color);
+    style.draw(p, QPointF(area.center().x() - width / 2, baseline), text_);
+
+    if (hairline_) {
+        const QRectF track(area.left(), area.bottom() + kHairlineGap, area.width(), 2);
+        p.fillRect(track, PRTheme::outline);
+        p.fillRect(QRectF(track.left(), track.top(), track.width() * std::clamp(progress_, 0.0, 1.0), 2),
+                   PRTheme::accent);
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(PRTheme::accent, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Lifecycle
+// Screen
 
-TimerScreenState::TimerScreenState(TimerScreenArgs args, TimerScreenEnvironment environment)
-    : args_(std::move(args)),
-      _clock(environment.clock ? environment.clock : &systemClock()),
-      _audio(args_.audio),
-      _dataBus(std::make_unique<DataBus>(environment.dataBusEndpoint.value_or(DataBus::defaultEndpoint()))),
-      messenger_(environment.messenger),
-      _store(args_.store),
-      _thumbnailAccessRequested(args_.thumbnailAccessRequested),
-      _tickAsset(_tickAssetPath(std::nullopt)),
-      _alarmAsset("audio/alarm/bell.mp3") {}
+TimerScreen::TimerScreen(TimerScreenArgs args, TimerScreenEnvironment environment, QWidget* parent)
+    : QWidget(parent), state_(std::make_unique<TimerScreenState>(std::move(args), environment)) {
+    setObjectName(QStringLiteral("timerScreen"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, PRTheme::background);
+    pal.setColor(QPalette::WindowText, PRTheme::textPrimary);
+    setPalette(pal);
 
-TimerScreenState::~TimerScreenState() {
-    dispose();
-}
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(16, 10, 16, 12);
+    root->setSpacing(8);
+    root->addWidget(_buildTopBar());
 
-void TimerScreenState::initState() {
-    if (!messenger_) {
-        // Without a host nothing reports the frontmost window: every window counts as on task.
-        unconnected_ = std::make_unique<LocalMessengerPair>();
-        messenger_ = &unconnected_->app();
-    }
-    _monitor = std::make_unique<MonitorService>(*messenger_);
-    _store = args_.store;
-    _thumbnailAccessRequested = args_.thumbnailAccessRequested;
-    _savedTimers = args_.savedTimers;
-    if (_savedTimers.empty()) _savedTimers.push_back(SavedTimerEntry{defaultTimerWindow(), std::nullopt});
-    _savedStream = args_.savedStream;
-    _idleFocusLength = args_.idleFocusSeconds
-                           ? Duration(std::chrono::seconds(*args_.idleFocusSeconds))
-                           : _savedTimers[static_cast<std::size_t>(_activeTimerIndex)].window->duration;
-    _idleRestLength = std::chrono::seconds(args_.idleRestSeconds.value_or(300));
-    _idleWindows = static_cast<int>(args_.idleWindows.value_or(1));
-    _taskListener = _monitor->onTask().listen([this](bool onTask) { _onMonitorTaskChanged(onTask); });
-    // A failed answer keeps watching on: only a host that knows it cannot see the windows turns it off.
-    whenFinished(_monitor->watchingAvailable(), this, [this](const QFuture<bool>& answer) {
-        if (failed(answer) || answer.result() == _watchingAvailable) return;
-        _watchingAvailable = answer.result();
-        emit changed();
+    countdown_ = new CountdownView(this);
+    auto* press = new PressGesture(countdown_);
+    press->setOnTap([this] { _handleCountdownTap(); });
+    press->setOnLongPress([this] {
+        if (state_->_isActive()) state_->_togglePause();
     });
-    _actionListener = _escalator.actions().listen([this](const EscalatorAction& a) { _onEscalatorAction(a); });
-    _loadSession(_currentSavedSelection());
+    root->addWidget(countdown_, 9);
+
+    // Information column: as tall as its content, the rest of its share below it.
+    auto* info = new QWidget;
+    auto* infoLayout = new QVBoxLayout(info);
+    infoLayout->setContentsMargins(0, 0, 0, 0);
+    infoLayout->setSpacing(6);
+    idleRowSlot_ = new QVBoxLayout;
+    idleRowSlot_->addWidget(new IdleStreamRow(*state_));
+    infoLayout->addLayout(idleRowSlot_);
+    infoLayout->addWidget(_buildStateStrip());
+    progressLabel_ = new QLabel;
+    progressLabel_->setObjectName(QStringLiteral("progressLine"));
+    progressLabel_->setAlignment(Qt::AlignCenter);
+    progressLabel_->setFont(sized(font(), 9.5, QFont::Normal));
+    setTextColor(progressLabel_, PRTheme::textSecondary);
+    infoLayout->addWidget(progressLabel_);
+    soundButtonSlot_ = new QVBoxLayout;
+    infoLayout->addLayout(soundButtonSlot_);
+    soundButton_ = makeToolButton(QStringLiteral("Sound settings"), info);
+    soundButton_->setObjectName(QStringLiteral("soundButton"));
+    connect(soundButton_, &QToolButton::clicked, this, [this] { state_->_openSoundSettings(); });
+    soundButtonSlot_->addWidget(soundButton_, 0, Qt::AlignHCenter);
+    infoLayout->addStretch(1);
+    auto* scroll = new InfoColumn;
+    scroll->setObjectName(QStringLiteral("infoColumn"));
+    scroll->setWidget(info);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    info->setAutoFillBackground(false);
+    root->addWidget(scroll, 1);
+
+    carouselSlot_ = new QVBoxLayout;
+    root->addLayout(carouselSlot_);
+    root->addWidget(_buildControlsRow());
+
+    testButton_ = makeToolButton(QStringLiteral("1-min test"), this);
+    testButton_->setObjectName(QStringLiteral("oneMinuteTestButton"));
+    testButton_->setText(QStringLiteral("1-min test"));
+    testButton_->setToolTip(QString());
+    testButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    testButton_->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; font-size: 9pt; }").arg(PRTheme::textMuted.name()));
+    connect(testButton_, &QToolButton::clicked, this, [this] { state_->_startOneMinuteTest(); });
+    root->addWidget(testButton_, 0, Qt::AlignHCenter);
+
+    state_->attach(this);
+    connect(state_.get(), &TimerScreenState::changed, this, &TimerScreen::refresh);
+    state_->initState();
+    refresh();
 }
 
-void TimerScreenState::dispose() {
-    if (disposed_) return;
-    disposed_ = true;
-    _ticker.reset();
-    _engineListener.cancel();
-    _taskListener.cancel();
-    _actionListener.cancel();
-    if (_engine) _engine->dispose();
-    _escalator.dispose();
-    if (_monitor) _monitor->dispose();
-    _persistDebounce.reset();
+TimerScreen::~TimerScreen() {
+    // Stop the controller before the widgets it updates go away.
+    disconnect(state_.get(), nullptr, this, nullptr);
+    state_->dispose();
+}
+
+QWidget* TimerScreen::_buildTopBar() {
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("topBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+
+    auto* name = new PRElidedLabel;
+    name->setObjectName(QStringLiteral("sessionName"));
+    name->setCursor(Qt::PointingHandCursor);
+    name->setFocusPolicy(Qt::StrongFocus);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* namePress = new PressGesture(name);
+    namePress->setOnTap([this] { _handlePrimaryTap(); });
+    nameLabel_ = name;
+    row->addWidget(name, 1);
+
+    // The saved-timer list, the history page, the stream builder (overflow menu) and the mode picker (badge);
+    // every top-bar control works in every state.
+    timersButton_ = makeToolButton(QStringLiteral("Timers\u2026"), bar);
+    timersButton_->setObjectName(QStringLiteral("timersButton"));
+    timersButton_->setText(QStringLiteral("Timers\u2026"));
+    timersButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(timersButton_, &QToolButton::clicked, this, [this] { state_->_openTimers(); });
+    row->addWidget(timersButton_);
+
+    historyButton_ = makeToolButton(QStringLiteral("History"), bar);
+    historyButton_->setObjectName(QStringLiteral("historyButton"));
+    historyButton_->setIcon(makeIcon(IconKind::history, PRTheme::textPrimary));
+    connect(historyButton_, &QToolButton::clicked, this, [this] { state_->_openHistory(); });
+    row->addWidget(historyButton_);
+
+    overflowButton_ = makeToolButton(QStringLiteral("More"), bar);
+    overflowButton_->setObjectName(QStringLiteral("overflowButton"));
+    overflowButton_->setIcon(makeIcon(IconKind::more, PRTheme::textPrimary));
+    overflowButton_->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(overflowButton_);
+    QAction* build = menu->addAction(QStringLiteral("Build stream"));
+    build->setObjectName(QStringLiteral("buildStreamAction"));
+    build->setData(QStringLiteral("stream"));
+    connect(build, &QAction::triggered, this, [this] { state_->_openStreamBuilder(); });
+    overflowButton_->setMenu(menu);
+    row->addWidget(overflowButton_);
+
+    modeBadge_ = new PRModeBadge(
+        FeedbackMode::taunt, [this] { state_->_pickMode(); }, bar);
+    modeBadge_->setObjectName(QStringLiteral("modeBadge"));
+    row->addWidget(modeBadge_);
+    return bar;
+}
+
+QWidget* TimerScreen::_buildStateStrip() {
+    auto* strip = new QWidget;
+    strip->setObjectName(QStringLiteral("stateStrip"));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(8);
+    row->addStretch(1);
+    stateIcon_ = new QLabel;
+    stateIcon_->setObjectName(QStringLiteral("stateIcon"));
+    stateIcon_->setFixedSize(20, 20);
+    row->addWidget(stateIcon_);
+    stateLabel_ = new QLabel;
+    stateLabel_->setObjectName(QStringLiteral("stateLabel"));
+    stateLabel_->setFont(sized(font(), 10.5, QFont::DemiBold));
+    row->addWidget(stateLabel_);
+    row->addStretch(1);
+    return strip;
+}
+
+QWidget* TimerScreen::_buildControlsRow() {
+    auto* controls = new QWidget;
+    controls->setObjectName(QStringLiteral("controlsRow"));
+    auto* stack = new QVBoxLayout(controls);
+    stack->setContentsMargins(0, 0, 0, 0);
+
+    idleControls_ = new QWidget;
+    auto* idle = new QVBoxLayout(idleControls_);
+    idle->setContentsMargins(0, 0, 0, 0);
+    idle->setSpacing(4);
+    startButton_ = new PRPrimaryButton(QStringLiteral("Start focus"), {}, idleControls_);
+    startButton_->setObjectName(QStringLiteral("startButton"));
+    startButton_->setIcon(makeIcon(IconKind::play, PRTheme::onAccent, PRTheme::onAccent));
+    startButton_->setExpand(true);
+    idle->addWidget(startButton_);
+    startHint_ = new QLabel(QStringLiteral("Select at least one focus window"));
+    startHint_->setObjectName(QStringLiteral("startHint"));
+    startHint_->setAlignment(Qt::AlignCenter);
+    startHint_->setFont(sized(font(), 9, QFont::Normal));
+    setTextColor(startHint_, PRTheme::textMuted);
+    idle->addWidget(startHint_);
+    stack->addWidget(idleControls_);
+
+    activeControls_ = new QWidget;
+    auto* row = new QHBoxLayout(activeControls_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    pauseButton_ = new PRSecondaryButton(QStringLiteral("Pause"), {}, activeControls_);
+    pauseButton_->setObjectName(QStringLiteral("pauseButton"));
+    pauseButton_->setExpand(true);
+    skipButton_ = new PRSecondaryButton(QStringLiteral("Skip"), {}, activeControls_);
+    skipButton_->setObjectName(QStringLiteral("skipButton"));
+    skipButton_->setExpand(true);
+    abortButton_ = new PRDestructiveButton(QStringLiteral("Abort"), {}, activeControls_);
+    abortButton_->setObjectName(QStringLiteral("abortButton"));
+    row->addWidget(pauseButton_, 1);
+    row->addWidget(skipButton_, 1);
+    row->addWidget(abortButton_, 1);
+    stack->addWidget(activeControls_);
+    return controls;
+}
+
+void TimerScreen::refresh() {
+    const TimerScreenState& s = *state_;
+    const FeedbackMode mode = s.displayMode();
+    const bool idle = s._isIdle();
+
+    auto* name = static_cast<PRElidedLabel*>(nameLabel_);
+    name->setFullText(QString::fromStdString(s.sessionName()));
+    if (name->font().family() != PRTheme::modeFamily(mode)) {
+        name->setFont(sized(QFont(PRTheme::modeFamily(mode)), 13.5, QFont::DemiBold));
+    }
+    modeBadge_->setMode(mode);
+    // A master level that is not a number counts as audible.
+    const bool muted = s.audio().masterVolume() <= 0;
+    if (soundButton_->property("muted") != QVariant(muted)) {
+        soundButton_->setProperty("muted", muted);
+        soundButton_->setIcon(makeIcon(muted ? IconKind::volumeOff : IconKind::volumeOn, PRTheme::textPrimary));
+    }
+
+    const Duration total = s.segmentTotal();
+    const double progress = total.count() > 0
+                                ? std::clamp(1.0 - static_cast<double>(s.remaining().count()) / total.count(), 0.0, 1.0)
+                                : 0.0;
+    countdown_->setValues(_formatDuration(s.remaining()), mode, progress, !idle);
+
+    _refreshCarousel();
+    _refreshStateStrip();
+    const EngineProgress p = s.progress();
+    progressLabel_->setVisible(p.total > 1);
+    progressLabel_->setText(QStringLiteral("%1 of %2 focus windows complete").arg(p.completed).arg(p.total));
+    _refreshControls();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Derived state
+// Window carousel
 
-EngineState TimerScreenState::engineState() const {
-    return _engine ? _engine->state() : EngineState::idle;
+void TimerScreen::_refreshCarousel() {
+    TimerScreenState& s = *state_;
+    if (carousel_ && carouselLoadCount_ == s.loadCount()) return;
+    delete carousel_;
+    carouselLoadCount_ = s.loadCount();
+    WindowCarousel::Config config;
+    config.monitor = &s.monitor();
+    config.onSelectionChanged = [this](const WindowSelection&) { state_->_onSelectionChanged(); };
+    config.thumbnailAccessRequested = s.thumbnailAccessRequested();
+    config.onThumbnailAccessRequested = [this] { state_->_onThumbnailAccessRequested(); };
+    config.clock = &s.clock();
+    carousel_ = new WindowCarousel(std::move(config));
+    carouselSlot_->addWidget(carousel_);
 }
 
-bool TimerScreenState::_isActive() const {
-    const EngineState s = engineState();
-    return s == EngineState::runningFocus || s == EngineState::runningRest || s == EngineState::paused;
-}
-
-bool TimerScreenState::_isIdle() const {
-    return engineState() == EngineState::idle;
-}
-
-EngineProgress TimerScreenState::progress() const {
-    return _engine ? _engine->progress() : EngineProgress{};
-}
-
-bool TimerScreenState::showsOnTask() const {
-    return !_monitor || !_monitor->enabled() || _monitor->isOnTask();
-}
-
-bool TimerScreenState::hasSelectedWindows() const {
-    return _monitor && !_monitor->selectedWindows().empty();
-}
-
-bool TimerScreenState::tickerRunning() const {
-    return _ticker && _ticker->isActive();
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Selection and loading
-
-SessionStreamRef TimerScreenState::_currentSavedSelection() const {
-    if (_savedStream) return _savedStream;
-    const FocusWindow& t = *_savedTimers[static_cast<std::size_t>(_activeTimerIndex)].window;
-    const auto w = makeFocusWindow({t.name, _idleFocusLength, t.mode, t.tickSound, t.alarmSound});
-    if (_idleWindows <= 1) return SessionStream::single(w);
-    SessionStream stream{t.name, {}};
-    for (int i = 0; i < _idleWindows; ++i) {
-        if (i > 0 && _idleRestLength > Duration::zero())
-            stream.segments.emplace_back(makeRestInterval(_idleRestLength));
-        stream.segments.emplace_back(w);
-    }
-    return std::make_shared<const SessionStream>(std::move(stream));
-}
-
-void TimerScreenState::_setStateFromWindow(const FocusWindow* window) {
-    _tickAsset = _tickAssetPath(window ? window->tickSound : std::nullopt);
-    _alarmAsset = _alarmAssetPath(window ? window->alarmSound : std::nullopt);
-}
-
-void TimerScreenState::_loadSession(SessionStreamRef stream) {
-    // A stream that cannot run (no segments, or a rest first) falls back to the default timer, so the screen
-    // always has a session to show.
-    if (!stream || stream->segments.empty() || !asFocusWindow(stream->segments.front())) {
-        stream = SessionStream::single(defaultTimerWindow());
-    }
-    _cancelTicker();
-    _engineListener.cancel();
-    if (_engine) _engine->dispose();
-    _audio->stopTick();
-    _escalator.reset();
-    _scoreTracker = SessionScoreTracker();
-    _focusElapsed = Duration::zero();
-    _loadCount += 1;
-    _engine = std::make_unique<TimerEngine>(stream);
-    _engineListener = _engine->events().listen([this](const EngineEvent& e) { _onEngineEvent(e); });
-
-    const FocusWindow& first = **asFocusWindow(stream->segments.front());
-    _sessionName = stream->name;
-    _segmentKind = SegmentKind::focus;
-    _activeMode.reset();
-    _displayMode = first.mode;
-    _remaining = first.duration;
-    _segmentTotal = first.duration;
-    _setStateFromWindow(&first);
-    emit changed();
-    _syncMonitorEnabled();
-}
-
-void TimerScreenState::_markActiveTimerUsedNow() {
-    auto& entry = _savedTimers[static_cast<std::size_t>(_activeTimerIndex)];
-    entry = SavedTimerEntry{entry.window, fromQDateTime(_clock->localNow())};
-    _persistSettings();
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Running
-
-void TimerScreenState::_startSession() {
-    if (!_savedStream) _markActiveTimerUsedNow();
-    _startEngine();
-}
-
-void TimerScreenState::_startEngine() {
-    _engine->start();
-    _startTicker();
-}
-
-void TimerScreenState::_restart(SessionStreamRef stream) {
-    _loadSession(std::move(stream));
-    _startEngine();
-}
-
-void TimerScreenState::_startOneMinuteTest() {
-    _restart(SessionStream::single(
-        makeFocusWindow({"1-Minute Test", std::chrono::seconds(60), FeedbackMode::taunt, {}, {}})));
-}
-
-void TimerScreenState::_togglePause() {
-    if (engineState() == EngineState::paused) {
-        _engine->resume();
-    } else {
-        _engine->pause();
-    }
-}
-
-void TimerScreenState::_skip() {
-    _engine->skipSegment();
-}
-
-void TimerScreenState::_cancelTicker() {
-    _ticker.reset();
-}
-
-void TimerScreenState::_startTicker() {
-    _cancelTicker();
-    _stopwatchStart = _clock->monotonicMicros();
-    _ticker = _clock->periodic(kTickerInterval, [this] { _tickerStep(); });
-}
-
-void TimerScreenState::_tickerStep() {
-    const std::int64_t now = _clock->monotonicMicros();
-    const Duration elapsed{now - _stopwatchStart};
-    _stopwatchStart = now;
-    _engine->tick(elapsed);
-    _scoreTracker.tick(elapsed);
-    if (_segmentKind == SegmentKind::focus) _focusElapsed += elapsed;
-    if (engineState() == EngineState::runningFocus) _escalator.tick(elapsed);
-}
-
-void TimerScreenState::_maybeStartTick() {
-    if (engineState() == EngineState::runningFocus && _audio->tickVolume() > 0) {
-        _audio->startTick(_tickAsset, _audio->tickVolume());
-    } else {
-        _audio->stopTick();
-    }
-}
-
-void TimerScreenState::_syncMonitorEnabled() {
-    _monitor->setEnabled(engineState() == EngineState::runningFocus && !_monitor->selectedWindows().empty());
-    if (_monitor->enabled()) {
-        _escalator.setOnTask(_monitor->isOnTask());
-        _scoreTracker.onTask = _monitor->isOnTask();
-    }
-}
-
-void TimerScreenState::_onEngineEvent(const EngineEvent& event) {
-    std::visit(Overloaded{
-                   [this](const SegmentStarted& e) {
-                       const FocusWindowRef* w =
-                           asFocusWindow(_engine->stream().segments[static_cast<std::size_t>(e.index)]);
-                       _segmentKind = e.kind;
-                       _activeMode = e.mode;
-                       if (e.mode) _displayMode = *e.mode;
-                       _remaining = e.duration;
-                       _segmentTotal = e.duration;
-                       _setStateFromWindow(w ? w->get() : nullptr);
-                       emit changed();
-                       _audio->stopAlarm();
-                       _maybeStartTick();
-                       _scoreTracker.focusActive = e.kind == SegmentKind::focus;
-                       if (e.kind == SegmentKind::focus) {
-                           _escalator.start(e.mode.value_or(FeedbackMode::taunt));
-                       } else {
-                           _escalator.stop();
-                       }
-                       _syncMonitorEnabled();
-                   },
-                   [this](const TickUpdate& e) {
-                       _remaining = e.remaining;
-                       emit changed();
-                   },
-                   [this](const SegmentCompleted&) {
-                       _audio->stopAlarm();
-                       _audio->playAlarm(_alarmAsset);
-                   },
-                   [this](const EnginePaused&) {
-                       _cancelTicker();
-                       _audio->stopTick();
-                       _escalator.stop();
-                       _syncMonitorEnabled();
-                       emit changed();
-                   },
-                   [this](const EngineAborted&) {
-                       _cancelTicker();
-                       _audio->stopTick();
-                       _escalator.stop();
-                       _syncMonitorEnabled();
-                       emit changed();
-                   },
-                   [this](const EngineResumed&) {
-                       _startTicker();
-                       _maybeStartTick();
-                       if (_segmentKind == SegmentKind::focus) _escalator.start(_activeMode.value_or(_displayMode));
-                       _syncMonitorEnabled();
-                       emit changed();
-                   },
-                   [this](const StreamCompleted&) {
-                       _cancelTicker();
-                       _audio->stopTick();
-                       _escalator.stop();
-                       _syncMonitorEnabled();
-                       emit changed();
-                       _completeSession();
-                   },
-                   [](const SegmentSkipped&) {},
-               },
-               event);
-}
-
-void TimerScreenState::_onEscalatorAction(const EscalatorAction& action) {
-    std::visit(Overloaded{
-                   [this](const PlayPhrase& a) { _audio->playPhrase(a.mode); },
-                   [this](const PlayPhraseWithSfx& a) {
-                       _audio->playPhrase(a.mode);
-                       _audio->playAttentionSfx(a.mode);
-                   },
-                   [this](const PlayReturnDing&) { _audio->playReturnDing(); },
-               },
-               action);
-}
-
-void TimerScreenState::_onMonitorTaskChanged(bool onTask) {
-    _escalator.setOnTask(onTask);
-    _scoreTracker.onTask = onTask;
-    if (mounted()) emit changed();
-}
-
-void TimerScreenState::_onThumbnailAccessRequested() {
-    if (_thumbnailAccessRequested) return;
-    _thumbnailAccessRequested = true;
-    _persistSettings();
-}
-
-void TimerScreenState::_onSelectionChanged() {
-    emit changed();
-    _syncMonitorEnabled();
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Dialogs
-
-QFuture<void> TimerScreenState::_confirmAbort() {
-    QPromise<void> promise;
-    QFuture<void> done = promise.future();
-    promise.start();
-    if (!mounted()) {
-        promise.finish();
-        return done;
-    }
-    auto* dialog = new ModalDialog(QStringLiteral("Abort session?"), screen_);
-    dialog->setMessage(QStringLiteral("This ends the current session and cannot be undone."));
-    dialog->addButton(QStringLiteral("Cancel"), false);
-    dialog->addButton(QStringLiteral("Abort"), true, ModalDialog::ButtonRole::destructive);
-    auto shared = std::make_shared<QPromise<void>>(std::move(promise));
-    QPointer<TimerScreenState> self(this);
-    dialog->present([self, shared](std::optional<QVariant> result) {
-        if (self && result && result->toBool() && self->_engine) self->_engine->abort();
-        shared->finish();
-    });
-    return done;
-}
-
-void TimerScreenState::_showQuickEdit() {
-    if (!mounted()) return;
-    auto* dialog = new ModalDialog(QStringLiteral("Edit session"), screen_);
-    auto* field = new QLineEdit(QString::fromStdString(_sessionName));
-    field->setObjectName(QStringLiteral("sessionNameField"));
-    field->setPlaceholderText(QStringLiteral("Session name"));
-    field->setAccessibleName(QStringLiteral("Session name"));
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* caption = new QLabel(QStringLiteral("Session name"));
-    caption->setObjectName(QStringLiteral("fieldLabel"));
-    layout->addWidget(caption);
-    layout->addWidget(field);
-    dialog->setContent(content);
-    QPointer<TimerScreenState> self(this);
-    QPointer<QLineEdit> fieldRef(field);
-    const auto close = [self, fieldRef, dialog] {
-        if (self && fieldRef) {
-            const QString name = fieldRef->text().trimmed();
-            if (!name.isEmpty()) {
-                self->_sessionName = name.toStdString();
-                emit self->changed();
-            }
-        }
-        dialog->finishWith(true);
-    };
-    dialog->addActionButton(QStringLiteral("Close"), close, ModalDialog::ButtonRole::primary);
-    QObject::connect(field, &QLineEdit::returnPressed, dialog, close);
-    dialog->present({});
-    field->setFocus();
-    field->selectAll();
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Completion
-
-void TimerScreenState::_completeSession() {
-    const int focusWindows = _engine->stream().totalFocusWindows();
-    const QDateTime now = _clock->localNow();
-    SessionRecord record;
-    record.id = std::to_string(now.toMSecsSinceEpoch() * 1000);
-    record.name = _sessionName;
-    record.label = "";
-    record.scorePercent = _scoreTracker.scorePercent();
-    record.focusWindows = focusWindows;
-    record.totalFocusDuration = _focusElapsed.count() / 1000;
-    record.completedAt = formatIsoLocal(fromQDateTime(now));
-
-    // A history write that fails ends the completion here: nothing is posted and no dialog is shown; the
-    // completed session stays on screen.
-    whenFinished(_store->addSession(record), this, [this, record](const QFuture<void>& added) {
-        if (failed(added)) return;
-        whenFinished(_store->loadSessions(), this, [this, record](const QFuture<std::vector<SessionRecord>>& loaded) {
-            if (failed(loaded)) return;
-            std::optional<int> rank;
-            const auto top = LocalStore::top10(loaded.result());
-            for (std::size_t i = 0; i < top.size(); ++i) {
-                if (top[i].id == record.id) {
-                    rank = static_cast<int>(i) + 1;
-                    break;
-                }
-            }
-            _dataBus->sendSessionComplete(_sessionName, record.scorePercent, record.focusWindows, _focusElapsed);
-            _showSessionCompleteDialog(record, rank);
-        });
-    });
-}
-
-void TimerScreenState::_showSessionCompleteDialog(const SessionRecord& record, std::optional<int> rank) {
-    if (!mounted()) return;
-    QString text = QString::number(record.scorePercent) + QStringLiteral("% on task");
-    if (rank) text += QStringLiteral(" \u2014 #") + QString::number(*rank) + QStringLiteral(" all time");
-    auto* dialog = new ModalDialog(QStringLiteral("Session complete"), screen_);
-    dialog->setObjectName(QStringLiteral("sessionCompleteDialog"));
-    dialog->setMessage(text);
-    QPointer<TimerScreenState> self(this);
-    dialog->addActionButton(
-        QStringLiteral("Close"),
-        [self, dialog] {
-            dialog->finishWith(QStringLiteral("close"));
-            if (!self) return;
-            self->_audio->stopAlarm();
-            self->_loadSession(self->_currentSavedSelection());
-        },
-        ModalDialog::ButtonRole::primary);
-    dialog->addActionButton(QStringLiteral("View History"), [self, dialog] {
-        if (self) self->_audio->stopAlarm();
-        dialog->finishWith(QStringLiteral("history"));
-        if (!self) return;
-        self->_loadSession(self->_currentSavedSelection());
-        self->_openHistory();
-    });
-    dialog->present({});
-    emit sessionCompleteDialogShown(text);
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// History page, mode picker and sound settings
-
-namespace {
-
-// Runs `then` on `context`'s thread once `future` has finished without failing; nothing runs after a failure or
-// once `context` is gone. A watcher sees a future that finished before it was attached as well.
-template <typename T, typename F>
-void whenStored(QObject* context, QFuture<T> future, F then) {
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, then = std::move(then)]() mutable {
-        watcher->deleteLater();
-        QFuture<T> done = watcher->future();
-        try {
-            done.waitForFinished();  // rethrows the operation's failure
-        } catch (...) {
-            return;
-        }
-        if constexpr (std::is_void_v<T>) {
-            then();
+void TimerScreen::_refreshStateStrip() {
+    const TimerScreenState& s = *state_;
+    IconKind icon;
+    QString label;
+    QColor color = PRTheme::textSecondary;
+    if (s._isIdle()) {
+        if (s.canStart()) {
+            icon = IconKind::playCircle;
+            label = QStringLiteral("Ready \u2014 press Start");
         } else {
-            then(done.result());
+            icon = IconKind::pointingHand;
+            label = QStringLiteral("Pick your focus windows below");
         }
-    });
-    watcher->setFuture(future);
-}
-
-}  // namespace
-
-HistoryScreenLoader::HistoryScreenLoader(LocalStore& store, QWidget* parent)
-    : QWidget(parent),
-      store_(store),
-      screen_(new HistoryScreen({[this](const std::string& id, const std::string& name) { _rename(id, name); },
-                                 [this](const std::string& id, const std::string& label) { _relabel(id, label); },
-                                 [this](const std::string& id) { _delete(id); }},
-                                this)) {
-    setObjectName(QStringLiteral("historyPage"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(screen_);
-    _reload();
-}
-
-void HistoryScreenLoader::_reload() {
-    whenStored(this, store_.loadSessions(), [this](const std::vector<SessionRecord>& records) {
-        records_ = records;
-        std::vector<SessionEntry> entries;
-        entries.reserve(records_.size());
-        for (const SessionRecord& record : records_) {
-            // A record whose completion time cannot be read is left out; the others still show.
-            if (auto entry = _toEntry(record)) entries.push_back(std::move(*entry));
-        }
-        screen_->setEntries(std::move(entries));
-        emit reloaded();
-    });
-}
-
-void HistoryScreenLoader::_delete(const std::string& id) {
-    whenStored(this, store_.deleteSession(id), [this] { _reload(); });
-}
-
-void HistoryScreenLoader::_update(const std::string& id, std::function<SessionRecord(const SessionRecord&)> change) {
-    whenStored(
-        this, store_.loadSessions(), [this, id, change = std::move(change)](const std::vector<SessionRecord>& records) {
-            auto it = std::find_if(records.begin(), records.end(), [&](const SessionRecord& r) { return r.id == id; });
-            if (it == records.end()) return _reload();
-            whenStored(this, store_.updateSession(change(*it)), [this] { _reload(); });
-        });
-}
-
-void HistoryScreenLoader::_rename(const std::string& id, const std::string& name) {
-    _update(id, [name](const SessionRecord& r) { return r.copyWith(name); });
-}
-
-void HistoryScreenLoader::_relabel(const std::string& id, const std::string& label) {
-    _update(id, [label](const SessionRecord& r) { return r.copyWith(std::nullopt, label); });
-}
-
-void TimerScreenState::_openHistory() {
-    if (!mounted()) return;
-    Navigator* navigator = Navigator::of(screen_);
-    if (!navigator) return;
-    QPointer<TimerScreenState> self(this);
-    navigator->push(new HistoryScreenLoader(*_store), [self](const QVariant&) {
-        if (self && self->mounted()) emit self->changed();
-    });
-}
-
-void TimerScreenState::_pickMode() {
-    if (!mounted()) return;
-    QPointer<TimerScreenState> self(this);
-    showModePicker(screen_, *_audio, _displayMode, [self](std::optional<FeedbackMode> mode) {
-        if (!self || !mode || *mode == self->_displayMode) return;
-        self->_displayMode = *mode;
-        self->_activeMode = *mode;
-        emit self->changed();
-        // A paused focus segment takes the new mode when it resumes; restarting the escalator here would set it
-        // running while the session is paused.
-        if (self->_segmentKind == SegmentKind::focus && self->engineState() == EngineState::runningFocus) {
-            self->_escalator.stop();
-            self->_escalator.start(*mode);
-        }
-    });
-}
-
-void TimerScreenState::_openSoundSettings() {
-    if (!mounted()) return;
-    QPointer<TimerScreenState> self(this);
-    const SoundLevels levels(_audio->masterVolume(), _audio->tickVolume(), _audio->alarmVolume(), _audio->voiceVolume(),
-                             _audio->sfxVolume());
-    showSoundSettingsSheet(
-        screen_, levels,
-        [self](const SoundLevels& changed) {
-            if (self) self->_onSoundLevelsChanged(changed);
-        },
-        [self](const QString& kind) {
-            if (self) self->_onSoundPreview(kind);
-        },
-        [self] {
-            if (self && self->mounted()) emit self->changed();
-        });
-}
-
-void TimerScreenState::_onSoundLevelsChanged(const SoundLevels& levels) {
-    // A level that is not a number counts as not silent.
-    const bool wasSilent = _audio->tickVolume() <= 0;
-    _audio->setMasterVolume(levels.master());
-    _audio->setTickVolume(levels.tick());
-    _audio->setAlarmVolume(levels.alarm());
-    _audio->setVoiceVolume(levels.voice());
-    _audio->setSfxVolume(levels.sfx());
-    emit changed();
-    const bool nowSilent = levels.tick() <= 0;
-    if (nowSilent && !wasSilent) {
-        _audio->stopTick();
-    } else if (wasSilent && !nowSilent && engineState() == EngineState::runningFocus) {
-        _audio->startTick(_tickAsset, levels.tick());
-    }
-    _persistDebounce = _clock->singleShot(kPersistDebounce, [this] { _persistSettings(); });
-}
-
-void TimerScreenState::_onSoundPreview(const QString& kind) {
-    const FeedbackMode mode = _activeMode.value_or(FeedbackMode::taunt);
-    if (kind == QLatin1String("tick")) {
-        _audio->previewSound(_tickAsset);
-    } else if (kind == QLatin1String("alarm")) {
-        _audio->previewSound(_alarmAsset);
-    } else if (kind == QLatin1String("voice")) {
-        _audio->playPhrase(mode);
-    } else if (kind == QLatin1String("sfx")) {
-        _audio->playAttentionSfx(mode);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Settings
-
-QFuture<void> TimerScreenState::_persistSettings() {
-    SettingsDocument document;
-    document.savedTimers = _savedTimers;
-    document.savedStream = _savedStream;
-    document.idleFocusSeconds = wholeSeconds(_idleFocusLength);
-    document.idleRestSeconds = wholeSeconds(_idleRestLength);
-    document.idleWindows = _idleWindows;
-    document.thumbnailAccessRequested = _thumbnailAccessRequested;
-    document.volumes = SoundVolumes{_audio->masterVolume(), _audio->tickVolume(), _audio->alarmVolume(),
-                                    _audio->voiceVolume(), _audio->sfxVolume()};
-    return _store->saveSettings(settingsToJson(document));
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Saved timers and selection
-
-void TimerScreenState::_pickDurationDialog(Duration initial, int maxMinutes, int minMinutes, const QString& title,
-                                           std::function<void(std::optional<Duration>)> done) {
-    if (!mounted()) return done(std::nullopt);
-    pickDurationDialog(screen_, initial, maxMinutes, minMinutes, title, std::move(done));
-}
-
-void TimerScreenState::_pickIntDialog(int current, std::function<void(std::optional<int>)> done) {
-    if (!mounted()) return done(std::nullopt);
-    pickIntDialog(screen_, current, std::move(done));
-}
-
-void TimerScreenState::_pickSavedTimer(int i) {
-    if (i < 0 || i >= static_cast<int>(_savedTimers.size())) return;
-    _activeTimerIndex = i;
-    _savedStream.reset();
-    _idleFocusLength = _savedTimers[static_cast<std::size_t>(i)].window->duration;
-    emit changed();
-    _persistSettings();
-    _loadSession(_currentSavedSelection());
-}
-
-void TimerScreenState::_saveNewTimer(FocusWindowRef window) {
-    _savedTimers.push_back(SavedTimerEntry{window, std::nullopt});
-    _activeTimerIndex = static_cast<int>(_savedTimers.size()) - 1;
-    _savedStream.reset();
-    _idleFocusLength = window->duration;
-    emit changed();
-    _persistSettings();
-    _loadSession(_currentSavedSelection());
-    _closeEditor();
-}
-
-void TimerScreenState::_saveEditedTimerAt(int i, FocusWindowRef window) {
-    if (i < 0 || i >= static_cast<int>(_savedTimers.size())) return _closeEditor();
-    auto& entry = _savedTimers[static_cast<std::size_t>(i)];
-    entry = SavedTimerEntry{window, entry.lastUsedAt};
-    _activeTimerIndex = i;
-    _savedStream.reset();
-    _idleFocusLength = window->duration;
-    emit changed();
-    _persistSettings();
-    _loadSession(_currentSavedSelection());
-    _closeEditor();
-}
-
-void TimerScreenState::_deleteTimerAt(int i) {
-    // The list never becomes empty: the last timer cannot be deleted.
-    if (i < 0 || i >= static_cast<int>(_savedTimers.size()) || _savedTimers.size() < 2) return _closeEditor();
-    const bool wasActive = i == _activeTimerIndex && !_savedStream;
-    _savedTimers.erase(_savedTimers.begin() + i);
-    const int last = static_cast<int>(_savedTimers.size()) - 1;
-    if (i < _activeTimerIndex) {
-        _activeTimerIndex -= 1;
-    } else if (_activeTimerIndex > last) {
-        _activeTimerIndex = last;
-    }
-    if (wasActive) _idleFocusLength = _savedTimers[static_cast<std::size_t>(_activeTimerIndex)].window->duration;
-    emit changed();
-    _persistSettings();
-    if (wasActive) _loadSession(_currentSavedSelection());
-    _closeEditor();
-}
-
-void TimerScreenState::_applyIdleEdit() {
-    emit changed();
-    _persistSettings();
-    _loadSession(_currentSavedSelection());
-}
-
-void TimerScreenState::_editFocusDuration() {
-    QPointer<TimerScreenState> self(this);
-    _pickDurationDialog(_idleFocusLength, 90, 1, QStringLiteral("Focus duration"), [self](std::optional<Duration> d) {
-        if (!self || !d) return;
-        self->_idleFocusLength = *d;
-        if (!self->_savedStream) {
-            auto& entry = self->_savedTimers[static_cast<std::size_t>(self->_activeTimerIndex)];
-            FocusWindow w = *entry.window;
-            w.duration = *d;
-            entry = SavedTimerEntry{makeFocusWindow(std::move(w)), entry.lastUsedAt};
-        }
-        self->_applyIdleEdit();
-    });
-}
-
-void TimerScreenState::_editRestDuration() {
-    QPointer<TimerScreenState> self(this);
-    _pickDurationDialog(_idleRestLength, 60, 0, QStringLiteral("Rest between windows"),
-                        [self](std::optional<Duration> d) {
-                            if (!self || !d) return;
-                            self->_idleRestLength = *d;
-                            self->_applyIdleEdit();
-                        });
-}
-
-void TimerScreenState::_editWindowCount() {
-    QPointer<TimerScreenState> self(this);
-    _pickIntDialog(_idleWindows, [self](std::optional<int> n) {
-        if (!self || !n) return;
-        self->_idleWindows = *n;
-        self->_applyIdleEdit();
-    });
-}
-
-void TimerScreenState::_closeEditor() {
-    if (Navigator* navigator = Navigator::of(screen_)) navigator->pop();
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Stream builder, edit timer screen and timer list
-
-namespace {
-constexpr Duration kMaxSegment = std::chrono::hours(24);
-}  // namespace
-
-void TimerScreenState::_openStreamBuilder() {
-    Navigator* navigator = Navigator::of(screen_);
-    if (!navigator) return;
-    QPointer<TimerScreenState> self(this);
-    StreamBuilderScreenArgs args;
-    args.stream = _savedStream;
-    args.onSave = [self](SessionStreamRef stream) {
-        if (self) self->_saveStream(std::move(stream));
-    };
-    args.onDiscard = [self] {
-        if (self) self->_closeEditor();
-    };
-    args.onPreviewPhrase = [self](FeedbackMode mode) {
-        if (self) self->_audio->previewPhrase(mode);
-    };
-    args.maxDuration = kMaxSegment;
-    args.today = [self] { return self ? self->_clock->localNow().date() : QDate::currentDate(); };
-    navigator->push(new StreamBuilderScreen(std::move(args)), [self](const QVariant&) {
-        if (self && self->mounted()) emit self->changed();
-    });
-}
-
-void TimerScreenState::_saveStream(SessionStreamRef stream) {
-    _savedStream = std::move(stream);
-    emit changed();
-    _persistSettings();
-    _loadSession(_currentSavedSelection());
-    _closeEditor();
-}
-
-namespace {
-EditTimerScreenArgs editTimerArgs(QPointer<TimerScreenState> self) {
-    EditTimerScreenArgs args;
-    args.onPreviewPhrase = [self](FeedbackMode mode) {
-        if (self) self->audio().previewPhrase(mode);
-    };
-    args.onPreviewSound = [self](const std::string& asset) {
-        if (self) self->audio().previewSound(asset);
-    };
-    args.maxDuration = kMaxSegment;
-    return args;
-}
-}  // namespace
-
-void TimerScreenState::_openNewTimer() {
-    Navigator* navigator = Navigator::of(screen_);
-    if (!navigator) return;
-    QPointer<TimerScreenState> self(this);
-    EditTimerScreenArgs args = editTimerArgs(self);
-    args.onSave = [self](FocusWindowRef window) {
-        if (self) self->_saveNewTimer(std::move(window));
-    };
-    navigator->push(new EditTimerScreen(std::move(args)), [self](const QVariant&) {
-        if (self && self->mounted()) emit self->changed();
-    });
-}
-
-void TimerScreenState::_openEditTimerAt(int i) {
-    Navigator* navigator = Navigator::of(screen_);
-    if (!navigator || i < 0 || i >= static_cast<int>(_savedTimers.size())) return;
-    QPointer<TimerScreenState> self(this);
-    EditTimerScreenArgs args = editTimerArgs(self);
-    args.window = _savedTimers[static_cast<std::size_t>(i)].window;
-    args.onSave = [self, i](FocusWindowRef window) {
-        if (self) self->_saveEditedTimerAt(i, std::move(window));
-    };
-    if (_savedTimers.size() >= 2) {
-        args.onDelete = [self, i] {
-            if (self) self->_deleteTimerAt(i);
-        };
-    }
-    navigator->push(new EditTimerScreen(std::move(args)), [self](const QVariant&) {
-        if (self && self->mounted()) emit self->changed();
-    });
-}
-
-void TimerScreenState::_openActiveTimerOrStream() {
-    if (_savedStream) {
-        _openStreamBuilder();
+    } else if (s.segmentKind() == SegmentKind::rest) {
+        icon = IconKind::meditation;
+        label = QStringLiteral("REST");
+    } else if (!s.watchingAvailable()) {
+        // A plain timer: nothing is watched, so nothing is claimed.
+        icon = IconKind::shield;
+        label = QStringLiteral("FOCUS");
+    } else if (s.showsOnTask()) {
+        icon = IconKind::shield;
+        label = QStringLiteral("ON TASK");
+        color = PRTheme::positive;
     } else {
-        _openEditTimerAt(_activeTimerIndex);
+        icon = IconKind::megaphone;
+        label = QStringLiteral("OFF TASK");
+        color = PRTheme::negative;
+    }
+    if (stateLabel_->text() != label) {
+        stateIcon_->setPixmap(makeIcon(icon, color).pixmap(QSize(20, 20), devicePixelRatioF()));
+    }
+    stateLabel_->setText(label);
+    stateLabel_->setAccessibleName(label);
+    setTextColor(stateLabel_, color);
+}
+
+void TimerScreen::_refreshControls() {
+    TimerScreenState& s = *state_;
+    const bool idle = s._isIdle();
+    idleControls_->setVisible(idle);
+    activeControls_->setVisible(!idle);
+    // Runs on every tick: a control gets its action (or loses it) only when its enabled state changes.
+    const auto enableIf = [](PRControl* control, bool enabled, std::function<void()> action) {
+        if (static_cast<bool>(control->onPressed()) != enabled)
+            control->setOnPressed(enabled ? std::move(action) : std::function<void()>());
+    };
+    if (idle) {
+        const bool canStart = s.canStart();
+        enableIf(startButton_, canStart, [this] { state_->_startSession(); });
+        const QString hint = s.watchingAvailable()
+                                 ? QStringLiteral("Select at least one focus window")
+                                 : QStringLiteral("Runs as a plain timer \u2014 no window is watched");
+        if (startHint_->text() != hint) startHint_->setText(hint);
+        startHint_->setVisible(!s.hasSelectedWindows());
+        return;
+    }
+    const bool active = s._isActive();
+    const bool paused = s.engineState() == EngineState::paused;
+    const QString pauseLabel = paused ? QStringLiteral("Resume") : QStringLiteral("Pause");
+    if (pauseButton_->text() != pauseLabel || pauseButton_->icon().isNull()) {
+        pauseButton_->setText(pauseLabel);
+        pauseButton_->setAccessibleName(pauseLabel);
+        pauseButton_->setIcon(makeIcon(paused ? IconKind::play : IconKind::pause, PRTheme::textPrimary));
+    }
+    enableIf(pauseButton_, active, [this] { state_->_togglePause(); });
+    enableIf(skipButton_, active, [this] { state_->_skip(); });
+    enableIf(abortButton_, active, [this] { state_->_confirmAbort(); });
+}
+
+void TimerScreen::_handlePrimaryTap() {
+    if (state_->_isIdle()) {
+        state_->_openActiveTimerOrStream();
+    } else {
+        state_->_showQuickEdit();
     }
 }
 
-std::vector<int> TimerScreenState::_timerDisplayOrder() const {
-    std::vector<int> order(_savedTimers.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
-        const auto& ta = _savedTimers[static_cast<std::size_t>(a)].lastUsedAt;
-        const auto& tb = _savedTimers[static_cast<std::size_t>(b)].lastUsedAt;
-        if (!ta || !tb) return ta.has_value() && !tb.has_value();
-        return *ta > *tb;
-    });
-    return order;
-}
-
-void TimerScreenState::_openTimers() {
-    if (!mounted()) return;
-    const std::vector<int> sorted = _timerDisplayOrder();
-    std::vector<TimerRow> rows;
-    for (int index : sorted) {
-        const SavedTimerEntry& entry = _savedTimers[static_cast<std::size_t>(index)];
-        rows.push_back(TimerRow{entry.window, entry.lastUsedAt, index == _activeTimerIndex && !_savedStream});
+void TimerScreen::_handleCountdownTap() {
+    if (state_->_isIdle()) {
+        state_->_editFocusDuration();
+    } else {
+        state_->_showQuickEdit();
     }
-    QPointer<TimerScreenState> self(this);
-    const auto at = [sorted](int position) {
-        return position >= 0 && position < static_cast<int>(sorted.size()) ? sorted[static_cast<std::size_t>(position)]
-                                                                           : -1;
-    };
-    TimerListSheetArgs args;
-    args.rows = std::move(rows);
-    args.onEdit = [self, at](int p) {
-        if (self) self->_openEditTimerAt(at(p));
-    };
-    args.onNew = [self] {
-        if (self) self->_openNewTimer();
-    };
-    args.onPick = [self, at](int p) {
-        if (self) self->_pickSavedTimer(at(p));
-    };
-    if (_savedStream) {
-        args.streamName = QString::fromStdString(_savedStream->name);
-        args.onPickStream = [self] {
-            if (self) self->_loadSession(self->_currentSavedSelection());
-        };
-    }
-    args.now = fromQDateTime(_clock->localNow());
-    showTimerListSheet(screen_, std::move(args));
 }
 
 }  // namespace pestrel

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-#include "toolkit/modal_dialog.h"
+#include "toolkit/widgets/modal_dialog.h"
 #include "ui/theme.h"
 
 namespace pestrel {

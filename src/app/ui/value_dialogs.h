@@ -24,7 +24,7 @@ QString _seedMinutesInput(Duration d);
 
 // Minutes ("25", "12.5", "1e1") or mm:ss ("12:30", "1:5"), blanks around allowed, in whole seconds. Nothing for
 // an empty, negative or malformed text, seconds outside 0..59, or a value too large to hold.
-std::optional<Duration> _parseDurationInput(const QString& text);
+std::optional<Duration> _parseDurationInput(const QString& input);
 
 // A whole decimal number with an optional sign and blanks around it, clamped to 1..20; nothing when the text is
 // not such a number.

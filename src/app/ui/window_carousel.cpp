@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QEnterEvent>
-#include <QFutureWatcher>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,11 +13,12 @@
 
 #include <algorithm>
 
-#include "toolkit/app_id.h"
-#include "toolkit/clock.h"
-#include "toolkit/horizontal_strip.h"
-#include "toolkit/icons.h"
-#include "toolkit/overlay.h"
+#include "toolkit/core/app_id.h"
+#include "toolkit/core/clock.h"
+#include "toolkit/core/continuation.h"
+#include "toolkit/widgets/horizontal_strip.h"
+#include "toolkit/widgets/overlay.h"
+#include "ui/icons.h"
 #include "ui/theme.h"
 
 namespace pestrel {
@@ -26,22 +26,6 @@ namespace {
 
 constexpr int kCardPadding = 10;
 constexpr int kCardPicture = WindowCarousel::kCardWidth - 2 * kCardPadding;  // 280
-
-// Runs `onAnswer` with the future's value once it is there, on the event loop and only while `context` lives. A
-// failed or cancelled request counts as no answer.
-template <typename T, typename F>
-void whenAnswered(QObject* context, QFuture<T> future, F onAnswer) {
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
-                     [watcher, onAnswer = std::move(onAnswer)]() mutable {
-                         watcher->deleteLater();
-                         const QFuture<T> done = watcher->future();
-                         std::optional<T> value;
-                         if (!done.isCanceled() && done.resultCount() > 0) value = done.result();
-                         onAnswer(std::move(value));
-                     });
-    watcher->setFuture(std::move(future));
-}
 
 QImage decodePng(const std::optional<QByteArray>& bytes) {
     QImage image;
@@ -95,22 +79,6 @@ QToolButton* makeLink(const QString& text, std::function<void()> onTap) {
                             .arg(PRTheme::accent.name()));
     QObject::connect(link, &QToolButton::clicked, link, [onTap = std::move(onTap)] { onTap(); });
     return link;
-}
-
-QLabel* makeText(const QString& text, const QColor& color) {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
-
-QLabel* makeIconLabel(IconKind kind, const QColor& color, int size) {
-    auto* label = new QLabel;
-    label->setPixmap(iconPixmap(kind, color, size, label->devicePixelRatioF()));
-    label->setFixedSize(size, size);
-    return label;
 }
 
 // One window of the strip: its thumbnail covering a 56-point square (or a generic window icon), framed in accent
@@ -283,10 +251,10 @@ public:
             if (values.needsRestart) {
                 auto* line = new QHBoxLayout;
                 line->setSpacing(6);
-                line->addWidget(makeIconLabel(IconKind::info, PRTheme::textSecondary, 16), 0, Qt::AlignTop);
-                line->addWidget(
-                    makeText(QStringLiteral("Granted \u2014 restart Pestrel to load previews"), PRTheme::textSecondary),
-                    1);
+                line->addWidget(prIconLabel(IconKind::info, PRTheme::textSecondary, 16), 0, Qt::AlignTop);
+                line->addWidget(prWrappedLabel(QStringLiteral("Granted \u2014 restart Pestrel to load previews"),
+                                               PRTheme::textSecondary),
+                                1);
                 column->addLayout(line);
                 column->addWidget(makeLink(QStringLiteral("Try again"), values.onRequestAccess), 0, Qt::AlignLeft);
             } else {
@@ -323,7 +291,7 @@ private:
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(2, 0, 2, 0);
         layout->setSpacing(6);
-        if (values.selected) layout->addWidget(makeIconLabel(IconKind::checkCircle, PRTheme::accent, 16));
+        if (values.selected) layout->addWidget(prIconLabel(IconKind::checkCircle, PRTheme::accent, 16));
         auto* name = new QLabel;
         name->setObjectName(QStringLiteral("previewName"));
         QFont font = name->font();
@@ -367,8 +335,8 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(6);
         layout->addStretch(1);
-        layout->addWidget(makeIconLabel(IconKind::info, PRTheme::textSecondary, 16));
-        auto* text = makeText(QString::fromUtf8(kWatchingUnavailable), PRTheme::textSecondary);
+        layout->addWidget(prIconLabel(IconKind::info, PRTheme::textSecondary, 16));
+        auto* text = prWrappedLabel(QString::fromUtf8(kWatchingUnavailable), PRTheme::textSecondary);
         text->setWordWrap(false);
         text->setAccessibleDescription(QString::fromUtf8(kWatchingUnavailableHelp));
         layout->addWidget(text);
@@ -378,7 +346,7 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
     limitLine_->setVisible(false);
     column->addWidget(limitLine_);
 
-    hint_ = makeText(QStringLiteral("Tap the windows that count as focus"), PRTheme::textSecondary);
+    hint_ = prWrappedLabel(QStringLiteral("Tap the windows that count as focus"), PRTheme::textSecondary);
     hint_->setObjectName(QStringLiteral("carouselHint"));
     hint_->setAlignment(Qt::AlignCenter);
     column->addWidget(hint_);
@@ -406,23 +374,23 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
     // Set-up.
     selected_ = config_.monitor->selectedWindows();
     // Asked first, so that its answer comes before the window list's.
-    whenAnswered(this, config_.monitor->watchingAvailable(), [this](std::optional<bool> available) {
-        if (!available || *available == watchingAvailable_) return;
-        watchingAvailable_ = *available;
+    onFinished(this, config_.monitor->watchingAvailable(), [this](bool available) {
+        if (available == watchingAvailable_) return;
+        watchingAvailable_ = available;
         if (!watchingAvailable_) _dismissPreview();
         _redraw();
     });
     _refresh();
-    whenAnswered(this, config_.monitor->thumbnailsAvailable(), [this](std::optional<bool> available) {
-        if (!available) return;
-        thumbsAvailable_ = *available;
-        if (!*available && config_.thumbnailAccessRequested) needsRestart_ = true;
+    // A host that cannot answer leaves the previews off.
+    onFinished(this, config_.monitor->thumbnailsAvailable(), [this](bool available) {
+        thumbsAvailable_ = available;
+        if (!available && config_.thumbnailAccessRequested) needsRestart_ = true;
         _redraw();
     });
     // A failed answer (an older host) leaves both as they were: watching, and a permission worth asking for.
-    whenAnswered(this, config_.monitor->thumbnailAccessRequestable(), [this](std::optional<bool> requestable) {
-        if (!requestable || *requestable == captureRequestable_) return;
-        captureRequestable_ = *requestable;
+    onFinished(this, config_.monitor->thumbnailAccessRequestable(), [this](bool requestable) {
+        if (requestable == captureRequestable_) return;
+        captureRequestable_ = requestable;
         _redraw();
         _rebuildPreview();
     });
@@ -462,10 +430,10 @@ QWidget* WindowCarousel::tileFor(std::int64_t windowId) const {
 }
 
 void WindowCarousel::_refresh() {
-    whenAnswered(this, config_.monitor->listWindows(), [this](std::optional<std::vector<WindowInfo>> listed) {
-        if (!listed) return;
+    // A failed listing keeps the windows shown.
+    onFinished(this, config_.monitor->listWindows(), [this](std::vector<WindowInfo> listed) {
         std::vector<WindowInfo> kept;
-        for (WindowInfo& window : *listed) {
+        for (WindowInfo& window : listed) {
             if (window.bundleId != std::optional<std::string>(kAppId)) kept.push_back(std::move(window));
         }
         windows_ = std::move(kept);
@@ -475,12 +443,13 @@ void WindowCarousel::_refresh() {
 
 std::optional<QByteArray> WindowCarousel::_thumbFor(std::int64_t windowId) {
     if (thumbRequested_.insert(windowId).second) {
-        whenAnswered(this, config_.monitor->thumbnail(windowId),
-                     [this, windowId](std::optional<std::optional<QByteArray>> answer) {
-                         thumbCache_[windowId] = answer ? *answer : std::nullopt;
-                         _redraw();
-                         if (hoveredWindowId_ == windowId && previewEntry_) _rebuildPreview();
-                     });
+        // A failed request shows the window without a picture, like a window that has none.
+        const auto answered = [this, windowId](std::optional<QByteArray> picture) {
+            thumbCache_[windowId] = std::move(picture);
+            _redraw();
+            if (hoveredWindowId_ == windowId && previewEntry_) _rebuildPreview();
+        };
+        onFinished(this, config_.monitor->thumbnail(windowId), answered, [answered] { answered(std::nullopt); });
     }
     const auto it = thumbCache_.find(windowId);
     return it == thumbCache_.end() ? std::nullopt : it->second;
@@ -500,9 +469,9 @@ void WindowCarousel::_toggle(const WindowInfo& window) {
 
 void WindowCarousel::_requestThumbnailAccess() {
     if (config_.onThumbnailAccessRequested) config_.onThumbnailAccessRequested();
-    whenAnswered(this, config_.monitor->requestThumbnailAccess(), [this](std::optional<bool>) {
-        whenAnswered(this, config_.monitor->thumbnailsAvailable(), [this](std::optional<bool> available) {
-            const bool granted = available.value_or(false);
+    // Whatever the request answers, the permission is asked afresh; a failed answer counts as not granted.
+    const auto askAgain = [this] {
+        const auto answered = [this](bool granted) {
             thumbsAvailable_ = granted;
             needsRestart_ = !granted;
             thumbCache_.clear();
@@ -510,8 +479,11 @@ void WindowCarousel::_requestThumbnailAccess() {
             _redraw();
             if (previewEntry_) _rebuildPreview();
             if (granted) _refresh();
-        });
-    });
+        };
+        onFinished(this, config_.monitor->thumbnailsAvailable(), answered, [answered] { answered(false); });
+    };
+    onFinished(
+        this, config_.monitor->requestThumbnailAccess(), [askAgain](bool) { askAgain(); }, askAgain);
 }
 
 QWidget* WindowCarousel::_buildEnablePreviewsChip() {
@@ -521,8 +493,8 @@ QWidget* WindowCarousel::_buildEnablePreviewsChip() {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(6);
         layout->addStretch(1);
-        layout->addWidget(makeIconLabel(IconKind::info, PRTheme::textSecondary, 16));
-        auto* text = makeText(QStringLiteral("Granted \u2014 restart to load previews"), PRTheme::textSecondary);
+        layout->addWidget(prIconLabel(IconKind::info, PRTheme::textSecondary, 16));
+        auto* text = prWrappedLabel(QStringLiteral("Granted \u2014 restart to load previews"), PRTheme::textSecondary);
         text->setWordWrap(false);
         layout->addWidget(text);
         layout->addWidget(makeLink(QStringLiteral("Try again"), [this] { _requestThumbnailAccess(); }));

@@ -1,0 +1,120 @@
+#include "session/saved_timers.h"
+
+#include <algorithm>
+
+namespace pestrel {
+
+namespace {
+
+std::int64_t wholeSeconds(Duration d) {
+    return std::chrono::duration_cast<std::chrono::seconds>(d).count();
+}
+
+}  // namespace
+
+FocusWindowRef defaultTimerWindow() {
+    static const FocusWindowRef window =
+        makeFocusWindow({"Focus Session", std::chrono::seconds(1200), FeedbackMode::taunt, {}, {}});
+    return window;
+}
+
+SavedTimers::SavedTimers(std::vector<SavedTimerEntry> timers, SessionStreamRef stream,
+                         std::optional<std::int64_t> focusSeconds, std::optional<std::int64_t> restSeconds,
+                         std::optional<std::int64_t> windows)
+    : timers_(std::move(timers)), stream_(std::move(stream)) {
+    if (timers_.empty()) timers_.push_back(SavedTimerEntry{defaultTimerWindow(), std::nullopt});
+    focusLength_ = focusSeconds ? Duration(std::chrono::seconds(*focusSeconds)) : _active().window->duration;
+    restLength_ = std::chrono::seconds(restSeconds.value_or(300));
+    windows_ = static_cast<int>(windows.value_or(1));
+}
+
+SessionStreamRef SavedTimers::currentSelection() const {
+    if (stream_) return stream_;
+    const FocusWindow& t = *_active().window;
+    const auto w = makeFocusWindow({t.name, focusLength_, t.mode, t.tickSound, t.alarmSound});
+    if (windows_ <= 1) return SessionStream::single(w);
+    SessionStream stream{t.name, {}};
+    for (int i = 0; i < windows_; ++i) {
+        if (i > 0 && restLength_ > Duration::zero()) stream.segments.emplace_back(makeRestInterval(restLength_));
+        stream.segments.emplace_back(w);
+    }
+    return std::make_shared<const SessionStream>(std::move(stream));
+}
+
+std::vector<int> SavedTimers::displayOrder() const {
+    std::vector<int> order(timers_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        const auto& ta = timers_[static_cast<std::size_t>(a)].lastUsedAt;
+        const auto& tb = timers_[static_cast<std::size_t>(b)].lastUsedAt;
+        if (!ta || !tb) return ta.has_value() && !tb.has_value();
+        return *ta > *tb;
+    });
+    return order;
+}
+
+void SavedTimers::markActiveUsed(LocalDateTime now) {
+    _active() = SavedTimerEntry{_active().window, now};
+}
+
+bool SavedTimers::pick(int i) {
+    if (!_valid(i)) return false;
+    activeIndex_ = i;
+    stream_.reset();
+    focusLength_ = _active().window->duration;
+    return true;
+}
+
+void SavedTimers::add(FocusWindowRef window) {
+    timers_.push_back(SavedTimerEntry{window, std::nullopt});
+    activeIndex_ = static_cast<int>(timers_.size()) - 1;
+    stream_.reset();
+    focusLength_ = window->duration;
+}
+
+bool SavedTimers::replace(int i, FocusWindowRef window) {
+    if (!_valid(i)) return false;
+    auto& entry = timers_[static_cast<std::size_t>(i)];
+    entry = SavedTimerEntry{window, entry.lastUsedAt};
+    activeIndex_ = i;
+    stream_.reset();
+    focusLength_ = window->duration;
+    return true;
+}
+
+std::optional<bool> SavedTimers::remove(int i) {
+    // The list never becomes empty: the last timer cannot be deleted.
+    if (!_valid(i) || timers_.size() < 2) return std::nullopt;
+    const bool wasActive = i == activeIndex_ && !stream_;
+    timers_.erase(timers_.begin() + i);
+    const int last = static_cast<int>(timers_.size()) - 1;
+    if (i < activeIndex_) {
+        activeIndex_ -= 1;
+    } else if (activeIndex_ > last) {
+        activeIndex_ = last;
+    }
+    if (wasActive) focusLength_ = _active().window->duration;
+    return wasActive;
+}
+
+void SavedTimers::setStream(SessionStreamRef stream) {
+    stream_ = std::move(stream);
+}
+
+void SavedTimers::setFocusLength(Duration length) {
+    focusLength_ = length;
+    if (stream_) return;
+    FocusWindow w = *_active().window;
+    w.duration = length;
+    _active() = SavedTimerEntry{makeFocusWindow(std::move(w)), _active().lastUsedAt};
+}
+
+void SavedTimers::writeTo(SettingsDocument& document) const {
+    document.savedTimers = timers_;
+    document.savedStream = stream_;
+    document.idleFocusSeconds = wholeSeconds(focusLength_);
+    document.idleRestSeconds = wholeSeconds(restLength_);
+    document.idleWindows = windows_;
+}
+
+}  // namespace pestrel

@@ -1,0 +1,272 @@
+#include "ui/timer_screen_navigation.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPromise>
+#include <QVBoxLayout>
+
+#include "audio/audio_service.h"
+#include "store/session_record.h"
+#include "toolkit/core/clock.h"
+#include "toolkit/widgets/modal_dialog.h"
+#include "toolkit/widgets/navigator.h"
+#include "ui/edit_timer_screen.h"
+#include "ui/history_screen_loader.h"
+#include "ui/mode_picker.h"
+#include "ui/sound_settings_sheet.h"
+#include "ui/stream_builder_screen.h"
+#include "ui/timer_list_sheet.h"
+#include "ui/timer_screen_state.h"
+#include "ui/value_dialogs.h"
+
+namespace pestrel {
+
+namespace {
+
+// The longest segment the editors accept.
+constexpr Duration kMaxSegment = std::chrono::hours(24);
+
+EditTimerScreenArgs editTimerArgs(const QPointer<TimerScreenState>& self) {
+    EditTimerScreenArgs args;
+    args.onPreviewPhrase = [self](FeedbackMode mode) {
+        if (self) self->audio().previewPhrase(mode);
+    };
+    args.onPreviewSound = [self](const std::string& asset) {
+        if (self) self->audio().previewSound(asset);
+    };
+    args.maxDuration = kMaxSegment;
+    return args;
+}
+
+}  // namespace
+
+Navigator* TimerScreenNavigation::_navigator() const {
+    return Navigator::of(state_.screen());
+}
+
+void TimerScreenNavigation::_push(Navigator& navigator, QWidget* page) {
+    QPointer<TimerScreenState> self(&state_);
+    navigator.push(page, [self](const QVariant&) {
+        if (self && self->mounted()) emit self->changed();
+    });
+}
+
+void TimerScreenNavigation::closeEditor() {
+    if (Navigator* navigator = _navigator()) navigator->pop();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Dialogs
+
+QFuture<void> TimerScreenNavigation::confirmAbort() {
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    if (!state_.mounted()) {
+        promise->finish();
+        return done;
+    }
+    auto* dialog = new ModalDialog(QStringLiteral("Abort session?"), state_.screen());
+    dialog->setMessage(QStringLiteral("This ends the current session and cannot be undone."));
+    dialog->addButton(QStringLiteral("Cancel"), false);
+    dialog->addButton(QStringLiteral("Abort"), true, ModalDialog::ButtonRole::destructive);
+    QPointer<TimerScreenState> self(&state_);
+    dialog->present([self, promise](std::optional<QVariant> result) {
+        if (self && result && result->toBool()) self->session().abort();
+        promise->finish();
+    });
+    return done;
+}
+
+void TimerScreenNavigation::showQuickEdit() {
+    if (!state_.mounted()) return;
+    auto* dialog = new ModalDialog(QStringLiteral("Edit session"), state_.screen());
+    auto* field = new QLineEdit(QString::fromStdString(state_.sessionName()));
+    field->setObjectName(QStringLiteral("sessionNameField"));
+    field->setPlaceholderText(QStringLiteral("Session name"));
+    field->setAccessibleName(QStringLiteral("Session name"));
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* caption = new QLabel(QStringLiteral("Session name"));
+    caption->setObjectName(QStringLiteral("fieldLabel"));
+    layout->addWidget(caption);
+    layout->addWidget(field);
+    dialog->setContent(content);
+    QPointer<TimerScreenState> self(&state_);
+    QPointer<QLineEdit> fieldRef(field);
+    const auto close = [self, fieldRef, dialog] {
+        if (self && fieldRef) {
+            const QString name = fieldRef->text().trimmed();
+            if (!name.isEmpty()) self->session().rename(name.toStdString());
+        }
+        dialog->finishWith(true);
+    };
+    dialog->addActionButton(QStringLiteral("Close"), close, ModalDialog::ButtonRole::primary);
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, close);
+    dialog->present({});
+    field->setFocus();
+    field->selectAll();
+}
+
+void TimerScreenNavigation::showSessionComplete(const SessionRecord& record, std::optional<int> rank) {
+    if (!state_.mounted()) return;
+    QString text = QString::number(record.scorePercent) + QStringLiteral("% on task");
+    if (rank) text += QStringLiteral(" \u2014 #") + QString::number(*rank) + QStringLiteral(" all time");
+    auto* dialog = new ModalDialog(QStringLiteral("Session complete"), state_.screen());
+    dialog->setObjectName(QStringLiteral("sessionCompleteDialog"));
+    dialog->setMessage(text);
+    QPointer<TimerScreenState> self(&state_);
+    dialog->addActionButton(
+        QStringLiteral("Close"),
+        [self, dialog] {
+            dialog->finishWith(QStringLiteral("close"));
+            if (!self) return;
+            self->audio().stopAlarm();
+            self->_loadSession(self->_currentSavedSelection());
+        },
+        ModalDialog::ButtonRole::primary);
+    dialog->addActionButton(QStringLiteral("View History"), [self, dialog] {
+        if (self) self->audio().stopAlarm();
+        dialog->finishWith(QStringLiteral("history"));
+        if (!self) return;
+        self->_loadSession(self->_currentSavedSelection());
+        self->_openHistory();
+    });
+    dialog->present({});
+    emit state_.sessionCompleteDialogShown(text);
+}
+
+void TimerScreenNavigation::pickDuration(Duration initial, int maxMinutes, int minMinutes, const QString& title,
+                                         std::function<void(std::optional<Duration>)> done) {
+    if (!state_.mounted()) return done(std::nullopt);
+    pickDurationDialog(state_.screen(), initial, maxMinutes, minMinutes, title, std::move(done));
+}
+
+void TimerScreenNavigation::pickCount(int current, std::function<void(std::optional<int>)> done) {
+    if (!state_.mounted()) return done(std::nullopt);
+    pickIntDialog(state_.screen(), current, std::move(done));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// History page, mode picker and sound settings
+
+void TimerScreenNavigation::openHistory() {
+    if (!state_.mounted()) return;
+    if (Navigator* navigator = _navigator()) _push(*navigator, new HistoryScreenLoader(state_.store()));
+}
+
+void TimerScreenNavigation::pickMode() {
+    if (!state_.mounted()) return;
+    QPointer<TimerScreenState> self(&state_);
+    showModePicker(state_.screen(), state_.audio(), state_.displayMode(), [self](std::optional<FeedbackMode> mode) {
+        if (!self || !mode || *mode == self->displayMode()) return;
+        self->session().changeMode(*mode);
+    });
+}
+
+void TimerScreenNavigation::openSoundSettings() {
+    if (!state_.mounted()) return;
+    QPointer<TimerScreenState> self(&state_);
+    showSoundSettingsSheet(
+        state_.screen(), state_.audio().levels(),
+        [self](const SoundLevels& changed) {
+            if (self) self->_onSoundLevelsChanged(changed);
+        },
+        [self](const QString& kind) {
+            if (self) self->_onSoundPreview(kind);
+        },
+        [self] {
+            if (self && self->mounted()) emit self->changed();
+        });
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Stream builder, edit timer screen and timer list
+
+void TimerScreenNavigation::openStreamBuilder() {
+    Navigator* navigator = _navigator();
+    if (!navigator) return;
+    QPointer<TimerScreenState> self(&state_);
+    StreamBuilderScreenArgs args;
+    args.stream = state_.savedStream();
+    args.onSave = [self](SessionStreamRef stream) {
+        if (self) self->_saveStream(std::move(stream));
+    };
+    args.onDiscard = [self] {
+        if (self) self->_closeEditor();
+    };
+    args.onPreviewPhrase = [self](FeedbackMode mode) {
+        if (self) self->audio().previewPhrase(mode);
+    };
+    args.maxDuration = kMaxSegment;
+    args.today = [self] { return self ? self->clock().localNow().date() : QDate::currentDate(); };
+    _push(*navigator, new StreamBuilderScreen(std::move(args)));
+}
+
+void TimerScreenNavigation::openNewTimer() {
+    Navigator* navigator = _navigator();
+    if (!navigator) return;
+    QPointer<TimerScreenState> self(&state_);
+    EditTimerScreenArgs args = editTimerArgs(self);
+    args.onSave = [self](FocusWindowRef window) {
+        if (self) self->_saveNewTimer(std::move(window));
+    };
+    _push(*navigator, new EditTimerScreen(std::move(args)));
+}
+
+void TimerScreenNavigation::openEditTimer(int i) {
+    const auto& timers = state_.savedTimers();
+    Navigator* navigator = _navigator();
+    if (!navigator || i < 0 || i >= static_cast<int>(timers.size())) return;
+    QPointer<TimerScreenState> self(&state_);
+    EditTimerScreenArgs args = editTimerArgs(self);
+    args.window = timers[static_cast<std::size_t>(i)].window;
+    args.onSave = [self, i](FocusWindowRef window) {
+        if (self) self->_saveEditedTimerAt(i, std::move(window));
+    };
+    if (timers.size() >= 2) {
+        args.onDelete = [self, i] {
+            if (self) self->_deleteTimerAt(i);
+        };
+    }
+    _push(*navigator, new EditTimerScreen(std::move(args)));
+}
+
+void TimerScreenNavigation::openTimers() {
+    if (!state_.mounted()) return;
+    const std::vector<int> sorted = state_._timerDisplayOrder();
+    const bool streamActive = state_.savedStream() != nullptr;
+    std::vector<TimerRow> rows;
+    for (int index : sorted) {
+        const SavedTimerEntry& entry = state_.savedTimers()[static_cast<std::size_t>(index)];
+        rows.push_back(TimerRow{entry.window, entry.lastUsedAt, index == state_.activeTimerIndex() && !streamActive});
+    }
+    QPointer<TimerScreenState> self(&state_);
+    const auto at = [sorted](int position) {
+        return position >= 0 && position < static_cast<int>(sorted.size()) ? sorted[static_cast<std::size_t>(position)]
+                                                                           : -1;
+    };
+    TimerListSheetArgs args;
+    args.rows = std::move(rows);
+    args.onEdit = [self, at](int p) {
+        if (self) self->_openEditTimerAt(at(p));
+    };
+    args.onNew = [self] {
+        if (self) self->_openNewTimer();
+    };
+    args.onPick = [self, at](int p) {
+        if (self) self->_pickSavedTimer(at(p));
+    };
+    if (streamActive) {
+        args.streamName = QString::fromStdString(state_.savedStream()->name);
+        args.onPickStream = [self] {
+            if (self) self->_loadSession(self->_currentSavedSelection());
+        };
+    }
+    args.now = fromQDateTime(state_.clock().localNow());
+    showTimerListSheet(state_.screen(), std::move(args));
+}
+
+}  // namespace pestrel

@@ -1,0 +1,41 @@
+#pragma once
+
+// The monitor channels between the app and the host, named once for both sides.
+//
+//   kMonitorChannel          requests: listWindows, listRunningApps, windowThumbnail {windowId},
+//                            thumbnailsAvailable, requestThumbnailAccess, thumbnailAccessRequestable,
+//                            watchingAvailable, accessibilityAvailable, requestAccessibilityAccess.
+//   kFrontmostWindowChannel  events {windowId, bundleId} whenever the frontmost window or its application changes.
+//
+// A listWindows record is {windowId, ownerPid, ownerName, bundleId, title}; a listRunningApps record is
+// {bundleId, name}.
+
+namespace pestrel {
+
+inline constexpr char kMonitorChannel[] = "pestrel/monitor";
+inline constexpr char kFrontmostWindowChannel[] = "pestrel/frontmost_window";
+
+namespace monitor_method {
+inline constexpr char kListWindows[] = "listWindows";
+inline constexpr char kListRunningApps[] = "listRunningApps";
+inline constexpr char kWindowThumbnail[] = "windowThumbnail";
+inline constexpr char kThumbnailsAvailable[] = "thumbnailsAvailable";
+inline constexpr char kRequestThumbnailAccess[] = "requestThumbnailAccess";
+// Whether asking for thumbnail access could ever grant it (false where thumbnails can only be icons).
+inline constexpr char kThumbnailAccessRequestable[] = "thumbnailAccessRequestable";
+// Whether the host sees the windows of this session, so that the frontmost window it reports is the truth.
+inline constexpr char kWatchingAvailable[] = "watchingAvailable";
+inline constexpr char kAccessibilityAvailable[] = "accessibilityAvailable";
+inline constexpr char kRequestAccessibilityAccess[] = "requestAccessibilityAccess";
+}  // namespace monitor_method
+
+namespace monitor_key {
+inline constexpr char kWindowId[] = "windowId";
+inline constexpr char kOwnerPid[] = "ownerPid";
+inline constexpr char kOwnerName[] = "ownerName";
+inline constexpr char kBundleId[] = "bundleId";
+inline constexpr char kTitle[] = "title";
+inline constexpr char kName[] = "name";
+}  // namespace monitor_key
+
+}  // namespace pestrel

@@ -1,0 +1,54 @@
+#include "toolkit/core/clock.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace pestrel {
+namespace {
+
+class QtClockTimer final : public ClockTimer {
+public:
+    QtClockTimer(std::chrono::milliseconds interval, bool repeat, std::function<void()> callback)
+        : callback_(std::move(callback)) {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setSingleShot(!repeat);
+        timer_.setInterval(interval);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            // The callback may cancel or destroy this handle; copy what we need first.
+            auto step = callback_;
+            step();
+        });
+        timer_.start();
+    }
+    void cancel() override { timer_.stop(); }
+    bool isActive() const override { return timer_.isActive(); }
+
+private:
+    QTimer timer_;
+    std::function<void()> callback_;
+};
+
+class SystemClock final : public Clock {
+public:
+    SystemClock() { elapsed_.start(); }
+    std::int64_t monotonicMicros() const override { return elapsed_.nsecsElapsed() / 1000; }
+    std::unique_ptr<ClockTimer> periodic(std::chrono::milliseconds interval, std::function<void()> step) override {
+        return std::make_unique<QtClockTimer>(interval, true, std::move(step));
+    }
+    std::unique_ptr<ClockTimer> singleShot(std::chrono::milliseconds delay, std::function<void()> fire) override {
+        return std::make_unique<QtClockTimer>(delay, false, std::move(fire));
+    }
+    QDateTime localNow() const override { return QDateTime::currentDateTime(); }
+
+private:
+    QElapsedTimer elapsed_;
+};
+
+}  // namespace
+
+Clock& systemClock() {
+    static SystemClock clock;
+    return clock;
+}
+
+}  // namespace pestrel

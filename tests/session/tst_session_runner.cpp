@@ -1,0 +1,173 @@
+// The running session without any widget: a manual clock, recording audio players, a real local store in a
+// temporary folder, a scripted host on the monitor channels and a real loopback listener as the data bus.
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "audio/audio_service.h"
+#include "bus/databus.h"
+#include "monitor/monitor_service.h"
+#include "session/session_runner.h"
+#include "store/local_store.h"
+#include "support/fake_clock.h"
+#include "support/loopback_listener.h"
+#include "support/recording_player.h"
+#include "support/scripted_host.h"
+
+using namespace pestrel;
+
+Q_DECLARE_METATYPE(pestrel::SessionStreamRef)
+using namespace pestrel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+FocusWindowRef focus(const std::string& name, Duration d) {
+    return makeFocusWindow({name, d, FeedbackMode::drill, {}, {}});
+}
+
+SessionStreamRef stream(std::vector<Segment> segments) {
+    return std::make_shared<const SessionStream>(SessionStream{"Essay", std::move(segments)});
+}
+
+// One runner over a fresh data folder; the host reports window 7 of "ed" as the picked one.
+struct Rig {
+    QTemporaryDir dir;
+    FakeClock clock;
+    CommandLog log;
+    LoopbackListener listener;
+    LocalMessengerPair pair;
+    std::shared_ptr<ScriptedHost> host = std::make_shared<ScriptedHost>(pair.host());
+    LocalStore store;
+    AudioService audio{makeRecordingPlayers(log), clock, PhraseRandomizers(3)};
+    SessionRunner runner;
+
+    explicit Rig(DirectoryLookup folder = {})
+        : store(folder ? std::move(folder) : DirectoryLookup([path = dir.path()] { return path; })),
+          runner(clock, audio, store, std::make_unique<MonitorService>(pair.app()),
+                 std::make_unique<DataBus>(listener.url())) {
+        serveFrontmostWindow(pair.host(), host);
+        runner.init();
+        flush();
+        runner.monitor().setSelectedWindows({{7, std::string("ed")}});
+    }
+
+    void run(Duration d) {
+        for (Duration t{0}; t < d; t += SessionRunner::kTickerInterval) {
+            clock.advance(SessionRunner::kTickerInterval);
+            QCoreApplication::processEvents();
+        }
+    }
+    void front(std::int64_t window, const char* app) {
+        host->sink->success(frontmost(window, app));
+        flush();
+    }
+};
+
+}  // namespace
+
+class TestSessionRunner : public QObject {
+    Q_OBJECT
+private slots:
+    void offTaskFocusEscalatesThenRecordsAndPosts();
+    void monitoringFollowsTheRunningFocusSegment();
+    void failedHistoryWriteAnnouncesNothing();
+    void unrunnableStreamLoadsTheFallback_data();
+    void unrunnableStreamLoadsTheFallback();
+};
+
+void TestSessionRunner::offTaskFocusEscalatesThenRecordsAndPosts() {
+    Rig rig;
+    QSignalSpy completed(&rig.runner, &SessionRunner::completed);
+    rig.runner.load(stream({focus("Essay", 60s)}), focus("fallback", 1s));
+    rig.runner.start();
+    rig.front(9, "browser");
+    QVERIFY(!rig.runner.showsOnTask());
+
+    // Ten seconds off task: one phrase in the window's mode; the eleventh second adds nothing.
+    rig.run(10s);
+    QCOMPARE(rig.log.matching("voice play audio/drill/").size(), 1);
+    rig.run(1s);
+    QCOMPARE(rig.log.matching("voice play").size(), 1);
+
+    // Back on the picked window: the return sound, and no phrase for the rest of the minute.
+    rig.front(7, "ed");
+    rig.log.take();
+    QVERIFY(rig.runner.showsOnTask());
+    rig.run(49s);
+    QCOMPARE(rig.runner.engineState(), EngineState::completed);
+    QVERIFY(rig.log.matching("voice play").isEmpty());
+    QVERIFY(!rig.runner.tickerRunning());
+
+    QTRY_COMPARE(completed.size(), 1);
+    const auto record = completed[0][0].value<SessionRecord>();
+    QCOMPARE(record.name, std::string("Essay"));
+    QCOMPARE(record.scorePercent, 82);  // 11 s of 60 off task
+    QCOMPARE(record.totalFocusDuration, std::int64_t{60000});
+    QCOMPARE(completed[0][1].value<std::optional<int>>(), std::optional<int>(1));
+    const auto stored = rig.store.loadSessions().result();
+    QCOMPARE(stored.size(), std::size_t{1});
+    QCOMPARE(stored[0].id, record.id);
+    QTRY_COMPARE(rig.listener.requests.size(), std::size_t{1});
+    QVERIFY(rig.listener.requests[0].body.contains("\"Essay\""));
+}
+
+void TestSessionRunner::monitoringFollowsTheRunningFocusSegment() {
+    Rig rig;
+    rig.runner.load(stream({focus("A", 1s), makeRestInterval(60s), focus("B", 60s)}), focus("fallback", 1s));
+    QVERIFY(!rig.runner.monitor().enabled());
+    rig.runner.start();
+    QVERIFY(rig.runner.monitor().enabled());
+    rig.run(1s);
+    QCOMPARE(rig.runner.segmentKind(), SegmentKind::rest);
+    QVERIFY(!rig.runner.monitor().enabled());
+    QVERIFY(!rig.runner.escalator().running());
+
+    // Off task during the rest counts for nothing; the next focus window picks the state up.
+    rig.front(9, "browser");
+    QVERIFY(rig.runner.showsOnTask());
+    rig.runner.skip();
+    QCOMPARE(rig.runner.segmentKind(), SegmentKind::focus);
+    QVERIFY(rig.runner.monitor().enabled());
+    QVERIFY(!rig.runner.showsOnTask());
+    QVERIFY(!rig.runner.escalator().onTask());
+
+    rig.runner.togglePause();
+    QVERIFY(!rig.runner.monitor().enabled());
+    QVERIFY(!rig.runner.tickerRunning());
+    rig.runner.togglePause();
+    QVERIFY(rig.runner.monitor().enabled());
+    QVERIFY(rig.runner.tickerRunning());
+}
+
+void TestSessionRunner::failedHistoryWriteAnnouncesNothing() {
+    Rig rig([]() -> QString { throw StoreError(QStringLiteral("no folder")); });
+    QSignalSpy completed(&rig.runner, &SessionRunner::completed);
+    rig.runner.load(stream({focus("A", 1s)}), focus("fallback", 1s));
+    rig.runner.start();
+    rig.run(1s);
+    QCOMPARE(rig.runner.engineState(), EngineState::completed);
+    QTest::qWait(200);
+    QVERIFY(completed.isEmpty());
+    QVERIFY(rig.listener.requests.empty());
+}
+
+void TestSessionRunner::unrunnableStreamLoadsTheFallback_data() {
+    QTest::addColumn<SessionStreamRef>("loaded");
+    QTest::newRow("null") << SessionStreamRef();
+    QTest::newRow("no segments") << stream({});
+    QTest::newRow("rest first") << stream({makeRestInterval(60s), focus("A", 60s)});
+}
+
+void TestSessionRunner::unrunnableStreamLoadsTheFallback() {
+    QFETCH(SessionStreamRef, loaded);
+    Rig rig;
+    rig.runner.load(loaded, focus("Fallback", 90s));
+    QCOMPARE(rig.runner.sessionName(), std::string("Fallback"));
+    QCOMPARE(rig.runner.remaining(), Duration(90s));
+    QCOMPARE(rig.runner.engineState(), EngineState::idle);
+}
+
+QTEST_GUILESS_MAIN(TestSessionRunner)
+#include "tst_session_runner.moc"

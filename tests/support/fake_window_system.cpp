@@ -1,0 +1,144 @@
+#include "support/fake_window_system.h"
+
+namespace pestrel {
+
+void FakeWindowSystem::setWindows(std::vector<WindowEntry> windows) {
+    std::lock_guard lock(mutex_);
+    windows_ = std::move(windows);
+}
+
+void FakeWindowSystem::setFrontmost(std::optional<FrontWindow> window) {
+    std::lock_guard lock(mutex_);
+    frontmost_ = std::move(window);
+}
+
+void FakeWindowSystem::setApplications(std::vector<RunningApplication> apps) {
+    std::lock_guard lock(mutex_);
+    apps_ = std::move(apps);
+}
+
+void FakeWindowSystem::setAccessibilityTrusted(bool trusted) {
+    std::lock_guard lock(mutex_);
+    trusted_ = trusted;
+}
+
+void FakeWindowSystem::setScreenCaptureAllowed(bool allowed) {
+    std::lock_guard lock(mutex_);
+    captureAllowed_ = allowed;
+}
+
+void FakeWindowSystem::setCapture(std::uint32_t number, QImage picture) {
+    std::lock_guard lock(mutex_);
+    captures_[number] = std::move(picture);
+}
+
+void FakeWindowSystem::setIcon(std::int32_t pid, QImage icon) {
+    std::lock_guard lock(mutex_);
+    icons_[pid] = std::move(icon);
+}
+
+void FakeWindowSystem::announceFrontmostChange() {
+    std::function<void()> listener;
+    {
+        std::lock_guard lock(mutex_);
+        listener = listener_;
+    }
+    // Called without the lock: the listener calls back in.
+    if (listener) listener();
+}
+
+bool FakeWindowSystem::hasFrontmostListener() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<bool>(listener_);
+}
+
+int FakeWindowSystem::calls(const std::string& method) const {
+    std::lock_guard lock(mutex_);
+    const auto it = calls_.find(method);
+    return it == calls_.end() ? 0 : it->second;
+}
+
+bool FakeWindowSystem::capturedOffCreatorThread() const {
+    std::lock_guard lock(mutex_);
+    return !capturedOnCreator_;
+}
+
+void FakeWindowSystem::count(const std::string& method) {
+    ++calls_[method];
+}
+
+std::vector<WindowEntry> FakeWindowSystem::onScreenWindows() {
+    std::lock_guard lock(mutex_);
+    count("onScreenWindows");
+    return windows_;
+}
+
+std::optional<FrontWindow> FakeWindowSystem::frontmostWindow() {
+    std::lock_guard lock(mutex_);
+    count("frontmostWindow");
+    return frontmost_;
+}
+
+void FakeWindowSystem::setFrontmostListener(std::function<void()> listener) {
+    std::lock_guard lock(mutex_);
+    count("setFrontmostListener");
+    listener_ = std::move(listener);
+}
+
+std::vector<RunningApplication> FakeWindowSystem::runningApplications() {
+    std::lock_guard lock(mutex_);
+    count("runningApplications");
+    return apps_;
+}
+
+bool FakeWindowSystem::accessibilityTrusted() {
+    std::lock_guard lock(mutex_);
+    count("accessibilityTrusted");
+    return trusted_;
+}
+
+bool FakeWindowSystem::requestAccessibilityTrust() {
+    std::lock_guard lock(mutex_);
+    count("requestAccessibilityTrust");
+    return trusted_;
+}
+
+bool FakeWindowSystem::screenCaptureAllowed() {
+    std::lock_guard lock(mutex_);
+    count("screenCaptureAllowed");
+    return captureAllowed_;
+}
+
+bool FakeWindowSystem::requestScreenCapture() {
+    std::lock_guard lock(mutex_);
+    count("requestScreenCapture");
+    return captureAllowed_;
+}
+
+std::optional<QImage> FakeWindowSystem::captureWindow(std::uint32_t number) {
+    std::lock_guard lock(mutex_);
+    count("captureWindow");
+    if (QThread::currentThread() == creator_) capturedOnCreator_ = true;
+    const auto it = captures_.find(number);
+    if (it == captures_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::int32_t> FakeWindowSystem::windowOwnerPid(std::uint32_t number) {
+    std::lock_guard lock(mutex_);
+    count("windowOwnerPid");
+    for (const auto& w : windows_) {
+        if (w.number && *w.number == number && w.ownerPid) return static_cast<std::int32_t>(*w.ownerPid);
+    }
+    return std::nullopt;
+}
+
+std::optional<QImage> FakeWindowSystem::applicationIcon(std::int32_t pid) {
+    std::lock_guard lock(mutex_);
+    count("applicationIcon");
+    const auto it = icons_.find(pid);
+    if (it == icons_.end()) return std::nullopt;
+    return it->second;
+}
+
+}  // namespace pestrel
