@@ -1,16 +1,22 @@
 #include <QApplication>
 
 #include "app.h"
+#include "host/backend_choice.h"
 #include "host/main_window.h"
-#include "host/window_system.h"
 
 int main(int argc, char** argv) {
     // The FFmpeg media backend plays MP3 and Ogg; Debian's GStreamer backend cannot link its pipeline.
     qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    const pestrel::SessionEnvironment session = pestrel::SessionEnvironment::current();
+    // A native window in a Wayland session: through XWayland the compositor would report Pestrel's own window
+    // under another id. X11 stays the fallback when Qt cannot use the compositor.
+    if (session.isWayland() && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "wayland;xcb");
     QApplication app(argc, argv);
     pestrel::configureHostApplication();
 
-    pestrel::MainWindow window(pestrel::createWindowSystem());
+    pestrel::BackendChoice choice = pestrel::chooseBackend(session, pestrel::availableBackends());
+    qInfo("Pestrel window system: %s (%s)", choice.name.c_str(), choice.reason.c_str());
+    pestrel::MainWindow window(std::move(choice.system));
     pestrel::appMain(*window.appView());
     window.show();
     return QApplication::exec();

@@ -14,6 +14,7 @@
 #include "support/loopback_listener.h"
 #include "support/recording_player.h"
 #include "support/scripted_host.h"
+#include "toolkit/channels/monitor_protocol.h"
 
 using namespace pestrel;
 
@@ -43,10 +44,12 @@ struct Rig {
     AudioService audio{makeRecordingPlayers(log), clock, PhraseRandomizers(3)};
     SessionRunner runner;
 
-    explicit Rig(DirectoryLookup folder = {})
+    // `watching`: whether the host says it sees this session's windows.
+    explicit Rig(DirectoryLookup folder = {}, bool watching = true)
         : store(folder ? std::move(folder) : DirectoryLookup([path = dir.path()] { return path; })),
           runner(clock, audio, store, std::make_unique<MonitorService>(pair.app()),
                  std::make_unique<DataBus>(listener.url())) {
+        if (!watching) host->replies[monitor_method::kWatchingAvailable] = MethodResponse::success(false);
         serveFrontmostWindow(pair.host(), host);
         runner.init();
         flush();
@@ -72,6 +75,7 @@ class TestSessionRunner : public QObject {
 private slots:
     void offTaskFocusEscalatesThenRecordsAndPosts();
     void monitoringFollowsTheRunningFocusSegment();
+    void unwatchedSessionClaimsNothing();
     void failedHistoryWriteAnnouncesNothing();
     void unrunnableStreamLoadsTheFallback_data();
     void unrunnableStreamLoadsTheFallback();
@@ -139,6 +143,21 @@ void TestSessionRunner::monitoringFollowsTheRunningFocusSegment() {
     rig.runner.togglePause();
     QVERIFY(rig.runner.monitor().enabled());
     QVERIFY(rig.runner.tickerRunning());
+}
+
+// A host that cannot see the session's windows: whatever it reports as frontmost is a guess. A picked window does
+// not turn monitoring on, so a foreign window in front neither shows off task nor plays a phrase.
+void TestSessionRunner::unwatchedSessionClaimsNothing() {
+    Rig rig({}, false);
+    QVERIFY(!rig.runner.watchingAvailable());
+    QVERIFY(rig.runner.canStart());
+    rig.runner.load(stream({focus("Essay", 60s)}), focus("fallback", 1s));
+    rig.runner.start();
+    QVERIFY(!rig.runner.monitor().enabled());
+    rig.front(9, "browser");
+    QVERIFY(rig.runner.showsOnTask());
+    rig.run(15s);
+    QVERIFY(rig.log.matching("voice play").isEmpty());
 }
 
 void TestSessionRunner::failedHistoryWriteAnnouncesNothing() {

@@ -33,7 +33,9 @@ struct ScreenHarness {
     std::unique_ptr<AudioService> audio;
     std::unique_ptr<TimerScreen> screen;
 
-    ScreenHarness() {
+    // `watching`: what the host answers when asked whether it sees the session's windows.
+    explicit ScreenHarness(bool watching = true) {
+        if (!watching) host->replies["watchingAvailable"] = MethodResponse::success(false);
         test::serveFrontmostWindow(pair.host(), host);
         const QString folder = dir.path();
         store = std::make_unique<LocalStore>([folder] { return folder; });
@@ -87,6 +89,7 @@ class TestTimerScreen : public QObject {
 private slots:
     void initTestCase() { registerAppFonts(QStringLiteral(PESTREL_FONT_SOURCE_DIR)); }
     void stateStripFollowsTheSession();
+    void withoutWatchingStartRunsAPlainTimer();
     void restAbortAndCompletionDisableTheControls();
     void progressLineOnlyForSeveralFocusWindows();
     void longPressPausesOnlyWhileActive();
@@ -130,6 +133,29 @@ void TestTimerScreen::stateStripFollowsTheSession() {
     QCOMPARE(h.child<QAbstractButton>("pauseButton")->text(), QStringLiteral("Resume"));
     QTest::mouseClick(h.child<QWidget>("pauseButton"), Qt::LeftButton);
     QCOMPARE(h.strip(), QStringLiteral("OFF TASK"));
+}
+
+// A host that cannot see the session's windows: Start needs no picked window and runs a plain timer; the strip
+// claims neither on task nor off task, whatever the host reports.
+void TestTimerScreen::withoutWatchingStartRunsAPlainTimer() {
+    ScreenHarness h(false);
+    QCOMPARE(h.strip(), QStringLiteral("Ready \u2014 press Start"));
+    QVERIFY(h.enabled("startButton"));
+    QCOMPARE(h.child<QLabel>("startHint")->text(), QStringLiteral("Runs as a plain timer \u2014 no window is watched"));
+    QVERIFY(h.child<QLabel>("startHint")->isVisible());
+    h.shot("idle-unwatched");
+
+    QTest::mouseClick(h.child<QWidget>("startButton"), Qt::LeftButton);
+    QCOMPARE(h.state().engineState(), EngineState::runningFocus);
+    QVERIFY(!h.state().monitor().enabled());
+    for (std::int64_t window : {101, 202, 303}) {
+        h.frontmost(window, "org.example.Elsewhere");
+        h.run(15s);
+        QCOMPARE(h.strip(), QStringLiteral("FOCUS"));
+    }
+    // 45 s "elsewhere" and not one taunt.
+    QVERIFY2(h.log.lines.filter(QStringLiteral("phrase_")).isEmpty(), qPrintable(h.log.lines.join('\n')));
+    h.shot("focus-unwatched");
 }
 
 void TestTimerScreen::restAbortAndCompletionDisableTheControls() {

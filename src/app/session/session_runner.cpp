@@ -40,6 +40,13 @@ SessionRunner::~SessionRunner() {
 
 void SessionRunner::init() {
     taskListener_ = monitor_->onTask().listen([this](bool onTask) { onMonitorTaskChanged(onTask); });
+    // A failed answer keeps watching on: only a host that knows it cannot see the windows turns it off.
+    onFinished(this, monitor_->watchingAvailable(), [this](bool available) {
+        if (available == watchingAvailable_) return;
+        watchingAvailable_ = available;
+        syncMonitorEnabled();
+        emit changed();
+    });
     actionListener_ = escalator_.actions().listen([this](const EscalatorAction& a) { onEscalatorAction(a); });
 }
 
@@ -196,7 +203,9 @@ void SessionRunner::maybeStartTick() {
 }
 
 void SessionRunner::syncMonitorEnabled() {
-    monitor_->setEnabled(engineState() == EngineState::runningFocus && !monitor_->selectedWindows().empty());
+    // Where the host cannot see the session's windows, whatever it reports is a guess: nothing is watched.
+    monitor_->setEnabled(watchingAvailable_ && engineState() == EngineState::runningFocus &&
+                         !monitor_->selectedWindows().empty());
     if (monitor_->enabled()) {
         escalator_.setOnTask(monitor_->isOnTask());
         scoreTracker_.onTask = monitor_->isOnTask();

@@ -382,7 +382,7 @@ void TimerScreen::_refreshStateStrip() {
     QString label;
     QColor color = PRTheme::textSecondary;
     if (s._isIdle()) {
-        if (s.hasSelectedWindows()) {
+        if (s.canStart()) {
             icon = IconKind::playCircle;
             label = QStringLiteral("Ready \u2014 press Start");
         } else {
@@ -392,6 +392,10 @@ void TimerScreen::_refreshStateStrip() {
     } else if (s.segmentKind() == SegmentKind::rest) {
         icon = IconKind::meditation;
         label = QStringLiteral("REST");
+    } else if (!s.watchingAvailable()) {
+        // A plain timer: nothing is watched, so nothing is claimed.
+        icon = IconKind::shield;
+        label = QStringLiteral("FOCUS");
     } else if (s.showsOnTask()) {
         icon = IconKind::shield;
         label = QStringLiteral("ON TASK");
@@ -420,9 +424,13 @@ void TimerScreen::_refreshControls() {
             control->setOnPressed(enabled ? std::move(action) : std::function<void()>());
     };
     if (idle) {
-        const bool canStart = s.hasSelectedWindows();
+        const bool canStart = s.canStart();
         enableIf(startButton_, canStart, [this] { state_->_startSession(); });
-        startHint_->setVisible(!canStart);
+        const QString hint = s.watchingAvailable()
+                                 ? QStringLiteral("Select at least one focus window")
+                                 : QStringLiteral("Runs as a plain timer \u2014 no window is watched");
+        if (startHint_->text() != hint) startHint_->setText(hint);
+        startHint_->setVisible(!s.hasSelectedWindows());
         return;
     }
     const bool active = s._isActive();
