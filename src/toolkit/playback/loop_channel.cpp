@@ -38,7 +38,7 @@ QString decode(const QString& file, Pcm& out) {
     SF_INFO info{};
     SNDFILE* sf = sf_open(QFile::encodeName(file).constData(), SFM_READ, &info);
     if (!sf) return QStringLiteral("cannot decode %1: %2").arg(file, QString::fromUtf8(sf_strerror(nullptr)));
-    if (info.channels < 1 || info.channels > PA_CHANNELS_MAX || info.samplerate < 1 ||
+    if (info.channels < 1 || info.channels > static_cast<int>(PA_CHANNELS_MAX) || info.samplerate < 1 ||
         info.samplerate > static_cast<int>(PA_RATE_MAX)) {
         sf_close(sf);
         return QStringLiteral("cannot decode %1: unsupported format").arg(file);
