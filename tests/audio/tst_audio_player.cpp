@@ -36,6 +36,13 @@ bool succeeds(QFuture<void> future, int timeoutMs = 5000) {
     return true;
 }
 
+// Writes `bytes` to `name` in `dir`; the file's path, or empty when it cannot be written.
+QString writeFile(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
+    QFile file(dir.filePath(QString::fromLatin1(name)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
+    return file.fileName();
+}
+
 constexpr double kAudible = 0.05;
 constexpr double kSilent = 0.002;
 // How long sound may take to reach, or leave, the sink's monitor on a busy machine.
@@ -115,16 +122,14 @@ void TestAudioPlayer::loopKeepsSoundingUntilStopped() {
 
 void TestAudioPlayer::badAssetFailsOnlyItsOwnCommand() {
     QTemporaryDir dir;
-    QFile garbage(dir.filePath("garbage.mp3"));
-    QVERIFY(garbage.open(QIODevice::WriteOnly));
-    garbage.write(QByteArray(4096, 'x'));
-    garbage.close();
+    const QString garbage = writeFile(dir, "garbage.mp3", QByteArray(4096, 'x'));
+    QVERIFY(!garbage.isEmpty());
 
     auto voice = makeAudioPlayer(&playback_);
     auto other = makeAudioPlayer(&playback_);
     QVERIFY(succeeds(voice->play("audio/drill/phrase_12_onyx.mp3")));
     QVERIFY(!succeeds(other->play("audio/sfx/no_such_sound.mp3")));
-    QVERIFY(!succeeds(other->play(garbage.fileName())));
+    QVERIFY(!succeeds(other->play(garbage)));
     QVERIFY(!succeeds(makeAudioPlayer(nullptr)->play("audio/sfx/encourage_ding.mp3")));
     // The other player still sounds, and the failed one plays its next good asset.
     QTRY_VERIFY_WITH_TIMEOUT(monitor_.peakOfLast(200) > kAudible, kSinkDelayMs);
@@ -211,18 +216,14 @@ void TestAudioPlayer::tickFollowsVolumeAndStopsAtOnce() {
 
 void TestAudioPlayer::tickRejectsBadAssets() {
     QTemporaryDir dir;
-    QFile garbage(dir.filePath("garbage.ogg"));
-    QVERIFY(garbage.open(QIODevice::WriteOnly));
-    garbage.write(QByteArray(4096, 'x'));
-    garbage.close();
-    QFile empty(dir.filePath("empty.mp3"));
-    QVERIFY(empty.open(QIODevice::WriteOnly));
-    empty.close();
+    const QString garbage = writeFile(dir, "garbage.ogg", QByteArray(4096, 'x'));
+    const QString empty = writeFile(dir, "empty.mp3", {});
+    QVERIFY(!garbage.isEmpty() && !empty.isEmpty());
 
     auto tick = makeLoopingAudioPlayer(&playback_);
     QVERIFY(!succeeds(tick->play("audio/tick/no_such_tick.mp3")));
-    QVERIFY(!succeeds(tick->play(garbage.fileName())));
-    QVERIFY(!succeeds(tick->play(empty.fileName())));
+    QVERIFY(!succeeds(tick->play(garbage)));
+    QVERIFY(!succeeds(tick->play(empty)));
     QVERIFY(!tick->isPlaying());
     QVERIFY(!succeeds(makeLoopingAudioPlayer(nullptr)->play("audio/tick/beep.mp3")));
     // A play replaced by the next one fails; the next one sounds.
