@@ -66,9 +66,9 @@ public:
     LoopStream(LoopChannel* channel, quint64 id, Pcm pcm, double volume)
         : channel_(channel), id_(id), pcm_(std::move(pcm)) {
         promise_.start();
-        spec_.format = PA_SAMPLE_S16NE;
-        spec_.channels = static_cast<uint8_t>(pcm_.channels);
-        spec_.rate = static_cast<uint32_t>(pcm_.rate);
+        format_.format = PA_SAMPLE_S16NE;
+        format_.channels = static_cast<uint8_t>(pcm_.channels);
+        format_.rate = static_cast<uint32_t>(pcm_.rate);
         setVolumeLocked(volume);
     }
 
@@ -141,7 +141,7 @@ public:
 
 private:
     void setVolumeLocked(double volume) {
-        pa_cvolume_set(&volume_, spec_.channels, pa_sw_volume_from_linear(std::clamp(volume, 0.0, 1.0)));
+        pa_cvolume_set(&volume_, format_.channels, pa_sw_volume_from_linear(std::clamp(volume, 0.0, 1.0)));
     }
 
     // Reports to the channel's thread; the report is dropped when this stream is gone by then.
@@ -166,16 +166,16 @@ private:
     }
 
     void openStream() {
-        stream_ = pa_stream_new(context_, "loop", &spec_, nullptr);
+        stream_ = pa_stream_new(context_, "loop", &format_, nullptr);
         if (!stream_) {
             report(false, QStringLiteral("cannot open a sound stream"));
             return;
         }
         pa_buffer_attr attr;
         attr.maxlength = static_cast<uint32_t>(-1);
-        attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kQueuedUsec, &spec_));
+        attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kQueuedUsec, &format_));
         attr.prebuf = static_cast<uint32_t>(-1);
-        attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(kRefillUsec, &spec_));
+        attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(kRefillUsec, &format_));
         attr.fragsize = static_cast<uint32_t>(-1);
         pa_stream_set_state_callback(stream_, &LoopStream::onStreamState, this);
         pa_stream_set_write_callback(stream_, &LoopStream::onWrite, this);
@@ -199,7 +199,7 @@ private:
     // Fills what the server asks for from the decoded sound, wrapping round to its start: the loop has no seam.
     static void onWrite(pa_stream* stream, size_t wanted, void* data) {
         auto* self = static_cast<LoopStream*>(data);
-        const size_t frameBytes = pa_frame_size(&self->spec_);
+        const size_t frameBytes = pa_frame_size(&self->format_);
         const auto* pcm = reinterpret_cast<const char*>(self->pcm_.samples.data());
         const size_t total = self->pcm_.samples.size() * sizeof(qint16);
         while (wanted >= frameBytes) {
@@ -223,7 +223,7 @@ private:
     LoopChannel* channel_;
     quint64 id_;
     Pcm pcm_;
-    pa_sample_spec spec_{};
+    pa_sample_spec format_{};
     pa_cvolume volume_{};
     size_t position_ = 0;
     pa_threaded_mainloop* loop_ = nullptr;
