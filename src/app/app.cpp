@@ -93,7 +93,11 @@ void appMain(AppView& view) {
     onFinished(&view, (*store)->loadSettings(), [viewRef, store, playback, messenger](const Json& json) {
         if (!viewRef) return;
         const SettingsDocument settings = settingsFromJson(json);
-        auto audio = std::make_unique<AudioService>([playback] { return makeAudioPlayer(playback); }, systemClock());
+        auto audio = std::make_unique<AudioService>(
+            [playback](PlayerRole role) {
+                return role == PlayerRole::tick ? makeLoopingAudioPlayer(playback) : makeAudioPlayer(playback);
+            },
+            systemClock());
         audio->setLevels(settings.volumes);
         TimerScreenArgs args;
         args.savedTimers = settings.savedTimers;

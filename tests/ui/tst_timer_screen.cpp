@@ -82,6 +82,24 @@ struct ScreenHarness {
     }
 };
 
+// Counts the paint events each widget receives, and how many of the countdown's cover all of it.
+class PaintCounter final : public QObject {
+public:
+    QHash<QObject*, int> paints;
+    int fullCountdownPaints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints[watched];
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (watched->objectName() == QLatin1String("countdown") &&
+                static_cast<QPaintEvent*>(event)->rect() == widget->rect()) {
+                ++fullCountdownPaints;
+            }
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 class TestTimerScreen : public QObject {
@@ -97,6 +115,7 @@ private slots:
     void modeFontsOfNameAndCountdown();
     void countdownBoxRule_data();
     void countdownBoxRule();
+    void aRunningSessionRepaintsOnlyTheCountdown();
 };
 
 void TestTimerScreen::stateStripFollowsTheSession() {
@@ -242,6 +261,35 @@ void TestTimerScreen::countdownBoxRule() {
     QVERIFY2(std::abs(r.width() - box.width()) < 0.01 && std::abs(r.height() - box.height()) < 0.01,
              qPrintable(QStringLiteral("%1 x %2").arg(r.width()).arg(r.height())));
     QCOMPARE(r.center().x(), area.width() / 2);
+}
+
+// Ten seconds of a 25-minute focus session: the countdown's text is drawn once a second and the hairline only when
+// its fill reaches another device pixel; no other control is drawn again.
+void TestTimerScreen::aRunningSessionRepaintsOnlyTheCountdown() {
+    ScreenHarness h;
+    h.select(101);
+    QTest::mouseClick(h.child<QWidget>("startButton"), Qt::LeftButton);
+    h.frontmost(101, "org.example.Editor");
+    h.run(1s);
+    auto* countdown = h.child<CountdownView>("countdown");
+    PaintCounter counter;
+    const QList<QWidget*> widgets = h.screen->findChildren<QWidget*>();
+    for (QWidget* w : widgets) w->installEventFilter(&counter);
+    h.run(10s);
+    QCOMPARE(countdown->text(), QStringLiteral("24:49"));
+    QVERIFY2(counter.fullCountdownPaints >= 9 && counter.fullCountdownPaints <= 11,
+             qPrintable(QString::number(counter.fullCountdownPaints)));
+    // A 25-minute fill moves about one pixel every few seconds.
+    QVERIFY2(counter.paints.value(countdown) <= counter.fullCountdownPaints + 4,
+             qPrintable(QString::number(counter.paints.value(countdown))));
+    QStringList others;
+    for (QWidget* w : widgets) {
+        // The countdown's ancestors paint the background behind it.
+        if (w == countdown || w->isAncestorOf(countdown) || !counter.paints.contains(w)) continue;
+        others
+            << QStringLiteral("%1 %2 (%3)").arg(w->metaObject()->className(), w->objectName()).arg(counter.paints[w]);
+    }
+    QVERIFY2(others.isEmpty(), qPrintable(others.join(", ")));
 }
 
 QTEST_MAIN(TestTimerScreen)

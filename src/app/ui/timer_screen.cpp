@@ -71,12 +71,22 @@ CountdownView::CountdownView(QWidget* parent) : QWidget(parent) {
 }
 
 void CountdownView::setValues(const QString& text, FeedbackMode mode, double progress, bool showHairline) {
-    // The hairline moves by less than a pixel on most ticks: repaint only when what is drawn changes.
-    const auto fillPixels = [this](double p) { return std::lround(box().width() * std::clamp(p, 0.0, 1.0)); };
-    const bool sameDrawing = text == text_ && mode == mode_ && showHairline == hairline_ &&
-                             (!showHairline || fillPixels(progress) == fillPixels(progress_));
+    // The ticker calls this five times a second; the text changes once a second and the hairline moves by less
+    // than a device pixel on most steps. Repaint only what is drawn differently, and tell assistive technology
+    // only about a new text.
+    const qreal dpr = devicePixelRatioF();
+    const auto fillPixels = [this, dpr](double p) {
+        return std::lround(box().width() * dpr * std::clamp(p, 0.0, 1.0));
+    };
+    const bool sameText = text == text_ && mode == mode_ && showHairline == hairline_;
+    const bool sameHairline = !showHairline || fillPixels(progress) == fillPixels(progress_);
     progress_ = progress;
-    if (sameDrawing) return;
+    if (sameText && sameHairline) return;
+    if (sameText) {
+        const QRectF area = box();
+        update(QRectF(area.left(), area.bottom() + kHairlineGap, area.width(), 2).toAlignedRect());
+        return;
+    }
     if (text != text_) setAccessibleName(text);
     text_ = text;
     mode_ = mode;
@@ -336,7 +346,7 @@ void TimerScreen::refresh() {
     if (name->font().family() != PRTheme::modeFamily(mode)) {
         name->setFont(sized(QFont(PRTheme::modeFamily(mode)), 13.5, QFont::DemiBold));
     }
-    modeBadge_->setMode(mode);
+    if (modeBadge_->mode() != mode) modeBadge_->setMode(mode);
     // A master level that is not a number counts as audible.
     const bool muted = s.audio().masterVolume() <= 0;
     if (soundButton_->property("muted") != QVariant(muted)) {
@@ -405,11 +415,12 @@ void TimerScreen::_refreshStateStrip() {
         label = QStringLiteral("OFF TASK");
         color = PRTheme::negative;
     }
+    // Runs on every ticker step: only a new label is drawn and announced.
     if (stateLabel_->text() != label) {
         stateIcon_->setPixmap(makeIcon(icon, color).pixmap(QSize(20, 20), devicePixelRatioF()));
+        stateLabel_->setText(label);
+        stateLabel_->setAccessibleName(label);
     }
-    stateLabel_->setText(label);
-    stateLabel_->setAccessibleName(label);
     setTextColor(stateLabel_, color);
 }
 

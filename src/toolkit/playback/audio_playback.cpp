@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "toolkit/playback/loop_channel.h"
+
 namespace pestrel {
 
 namespace {
@@ -133,6 +135,10 @@ QString AudioPlayback::resolve(const QString& assetPath) const {
 
 std::unique_ptr<PlaybackChannel> AudioPlayback::createChannel() const {
     return std::make_unique<PlaybackChannel>(assetDir_);
+}
+
+std::unique_ptr<LoopChannel> AudioPlayback::createLoopChannel() const {
+    return std::make_unique<LoopChannel>(assetDir_);
 }
 
 }  // namespace pestrel

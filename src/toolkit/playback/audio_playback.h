@@ -19,6 +19,8 @@ class QPromise;
 
 namespace pestrel {
 
+class LoopChannel;
+
 // The asset folder: $PESTREL_ASSET_DIR when set and not empty, otherwise "assets" beside the program.
 QString assetDirectory();
 
@@ -78,6 +80,8 @@ public:
     QString resolve(const QString& assetPath) const;
     // A new independent channel; the caller owns it.
     std::unique_ptr<PlaybackChannel> createChannel() const;
+    // A new channel for a sound that loops for a long time, played from memory; the caller owns it.
+    std::unique_ptr<LoopChannel> createLoopChannel() const;
 
 private:
     QString assetDir_;
