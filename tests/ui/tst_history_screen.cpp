@@ -106,13 +106,6 @@ void swipe(SwipeToDismiss* row, int dx) {
     send(QEvent::MouseButtonRelease, start - QPoint(dx, 0), Qt::LeftButton, Qt::NoButton);
 }
 
-ModalDialog* openDialog(const QString& title) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* d = qobject_cast<ModalDialog*>(w); d && d->isVisible() && d->title() == title) return d;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 class TestHistoryScreen : public QObject {
@@ -318,12 +311,12 @@ void TestHistoryScreen::swipeAsksBeforeDeleting() {
     swipe(row, row->width() * share / 100);
     if (answer == "-") {
         QTest::qWait(400);
-        QVERIFY(!openDialog("Delete session?"));
+        QVERIFY(!test::openDialog("Delete session?"));
         QCOMPARE(row->offset(), 0);
         return;
     }
-    QTRY_VERIFY(openDialog("Delete session?"));
-    ModalDialog* dialog = openDialog("Delete session?");
+    QTRY_VERIFY(test::openDialog("Delete session?"));
+    ModalDialog* dialog = test::openDialog("Delete session?");
     QCOMPARE(dialog->findChild<QLabel*>("dialogMessage")->text(),
              QStringLiteral("This removes \"Focus\" from your history."));
     if (deleted) {

@@ -360,7 +360,7 @@ void TestSavedTimers::cancelledDialogsChangeNothing() {
             QVERIFY(d);
             slider(d)->setValue(slider(d)->maximum());
             if (escape) {
-                d->reject();
+                d->dismiss();
             } else {
                 Harness::press(d, "Cancel");
             }
@@ -536,13 +536,13 @@ void TestSavedTimers::screenshots() {
     ModalDialog* prompt = h.dialog("Enter duration");
     prompt->adjustSize();
     prompt->grab().save(dir + "/enter_duration.png");
-    prompt->reject();
-    focus->reject();
+    prompt->dismiss();
+    focus->dismiss();
     h.state->_editWindowCount();
     ModalDialog* count = h.dialog("Number of focus windows");
     count->adjustSize();
     count->grab().save(dir + "/count_picker.png");
-    count->reject();
+    count->dismiss();
     QTRY_VERIFY(!h.dialog("Number of focus windows"));
     h.state->_openTimers();
     BottomSheet* sheet = BottomSheet::openOn(&h.screen);

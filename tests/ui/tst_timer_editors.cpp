@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QtTest>
 
+#include "support/dialogs.h"
 #include "toolkit/widgets/modal_dialog.h"
 #include "toolkit/widgets/reorderable_list.h"
 #include "ui/edit_timer_screen.h"
@@ -20,14 +21,11 @@ using namespace std::chrono_literals;
 namespace {
 
 ModalDialog* dialog(const QString& title) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* d = qobject_cast<ModalDialog*>(w); d && d->isVisible() && d->title() == title) return d;
-    }
-    return nullptr;
+    return test::openDialog(title);
 }
 
 void press(ModalDialog* d, const QString& button) {
-    d->findChild<QPushButton*>("dialogButton_" + button)->click();
+    test::pressDialogButton(d, button);
 }
 
 QString shape(const std::vector<Segment>& segments) {
@@ -206,7 +204,7 @@ void TestTimerEditors::deleteNeedsConfirmation() {
     press(d, "Cancel");
     QTRY_VERIFY(!dialog("Delete timer?"));
     del->click();
-    dialog("Delete timer?")->reject();
+    dialog("Delete timer?")->dismiss();
     QTRY_VERIFY(!dialog("Delete timer?"));
     QCOMPARE(deleted, 0);
     del->click();
@@ -431,7 +429,7 @@ void TestTimerEditors::screenshots() {
     press(d, "Set");
     d->adjustSize();
     d->grab().save(dir + "/set_duration_error.png");
-    d->reject();
+    d->dismiss();
     StreamBuilderScreenArgs args;
     SessionStream s{"Morning", {}};
     s.segments.emplace_back(makeFocusWindow({"Plan", 15min, FeedbackMode::drill, {}, {}}));
@@ -454,7 +452,7 @@ void TestTimerEditors::screenshots() {
     ModalDialog* minutes = dialog("Focus duration");
     minutes->adjustSize();
     minutes->grab().save(dir + "/builder_minutes.png");
-    minutes->reject();
+    minutes->dismiss();
     QApplication::processEvents();
 }
 

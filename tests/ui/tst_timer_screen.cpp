@@ -88,6 +88,8 @@ private slots:
     void initTestCase() { registerAppFonts(QStringLiteral(PESTREL_FONT_SOURCE_DIR)); }
     void stateStripFollowsTheSession();
     void restAbortAndCompletionDisableTheControls();
+    void endedSessionOffersStartOver_data();
+    void endedSessionOffersStartOver();
     void progressLineOnlyForSeveralFocusWindows();
     void longPressPausesOnlyWhileActive();
     void modeFontsOfNameAndCountdown_data();
@@ -149,6 +151,40 @@ void TestTimerScreen::restAbortAndCompletionDisableTheControls() {
     QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
     QTRY_VERIFY(h.state().engineState() == EngineState::completed);
     h.shot("completed");
+}
+
+// A completed or aborted session leaves one obvious way on: "Start over" in place of the session controls, which
+// loads the active timer again as a pick from the timers sheet does (and silences the alarm).
+void TestTimerScreen::endedSessionOffersStartOver_data() {
+    QTest::addColumn<bool>("abort");
+    QTest::newRow("completed") << false;
+    QTest::newRow("aborted") << true;
+}
+
+void TestTimerScreen::endedSessionOffersStartOver() {
+    QFETCH(bool, abort);
+    ScreenHarness h;
+    auto* startOver = h.child<QWidget>("startOverButton");
+    QVERIFY(!startOver->isVisible());
+    auto w = makeFocusWindow({"Sprint", 2s, FeedbackMode::drill, {}, {}});
+    h.state()._restart(std::make_shared<const SessionStream>(SessionStream{"Sprints", {w}}));
+    QVERIFY(!startOver->isVisible());
+    if (abort) {
+        h.run(1s);
+        h.state().session().abort();
+    } else {
+        h.run(3s);
+    }
+    QCOMPARE(h.state().engineState(), abort ? EngineState::aborted : EngineState::completed);
+    QVERIFY(startOver->isVisible() && startOver->isEnabled());
+    QVERIFY(!h.child<QWidget>("pauseButton")->isVisible());
+    h.shot(abort ? "aborted" : "completed-start-over");
+    QTest::mouseClick(startOver, Qt::LeftButton);
+    QCOMPARE(h.state().engineState(), EngineState::idle);
+    QCOMPARE(h.state().sessionName(), std::string("Write the report"));
+    QVERIFY(h.child<QWidget>("startButton")->isVisible());
+    QVERIFY(!startOver->isVisible());
+    QTRY_VERIFY(!h.log.matching("alarm stop").isEmpty());
 }
 
 void TestTimerScreen::progressLineOnlyForSeveralFocusWindows() {

@@ -242,7 +242,7 @@ private:
 
 void _showDurationDialog(QWidget* parent, std::int64_t initialMinutes, int maxMinutes, const QString& title,
                          std::function<void(std::optional<int>)> done) {
-    auto* dialog = new ModalDialog(title, parent);
+    auto* dialog = prDialog(title, parent);
     const int start = static_cast<int>(std::clamp<std::int64_t>(initialMinutes, 1, std::max(1, maxMinutes)));
     auto* value = new QLabel(QStringLiteral("%1 min").arg(start));
     value->setObjectName(QStringLiteral("minutesValue"));

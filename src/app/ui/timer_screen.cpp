@@ -323,6 +323,18 @@ QWidget* TimerScreen::_buildControlsRow() {
     row->addWidget(skipButton_, 1);
     row->addWidget(abortButton_, 1);
     stack->addWidget(activeControls_);
+
+    // After a session ended (completed or aborted) the way on is to load it again, as a pick from the timers
+    // sheet would, rather than a row of disabled controls.
+    finishedControls_ = new QWidget;
+    auto* finished = new QVBoxLayout(finishedControls_);
+    finished->setContentsMargins(0, 0, 0, 0);
+    startOverButton_ = new PRPrimaryButton(QStringLiteral("Start over"), {}, finishedControls_);
+    startOverButton_->setObjectName(QStringLiteral("startOverButton"));
+    startOverButton_->setIcon(makeIcon(IconKind::play, PRTheme::onAccent, PRTheme::onAccent));
+    startOverButton_->setExpand(true);
+    finished->addWidget(startOverButton_);
+    stack->addWidget(finishedControls_);
     return controls;
 }
 
@@ -412,8 +424,10 @@ void TimerScreen::_refreshStateStrip() {
 void TimerScreen::_refreshControls() {
     TimerScreenState& s = *state_;
     const bool idle = s._isIdle();
+    const bool ended = s.engineState() == EngineState::completed || s.engineState() == EngineState::aborted;
     idleControls_->setVisible(idle);
-    activeControls_->setVisible(!idle);
+    activeControls_->setVisible(!idle && !ended);
+    finishedControls_->setVisible(ended);
     // Runs on every tick: a control gets its action (or loses it) only when its enabled state changes.
     const auto enableIf = [](PRControl* control, bool enabled, std::function<void()> action) {
         if (static_cast<bool>(control->onPressed()) != enabled)
@@ -423,6 +437,13 @@ void TimerScreen::_refreshControls() {
         const bool canStart = s.hasSelectedWindows();
         enableIf(startButton_, canStart, [this] { state_->_startSession(); });
         startHint_->setVisible(!canStart);
+        return;
+    }
+    if (ended) {
+        enableIf(startOverButton_, true, [this] {
+            state_->audio().stopAlarm();
+            state_->_loadSession(state_->_currentSavedSelection());
+        });
         return;
     }
     const bool active = s._isActive();

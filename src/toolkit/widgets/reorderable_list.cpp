@@ -1,7 +1,10 @@
 #include "toolkit/widgets/reorderable_list.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -59,6 +62,36 @@ QSize ReorderableList::sizeHint() const {
 
 QSize ReorderableList::minimumSizeHint() const {
     return {0, totalHeight()};
+}
+
+void ReorderableList::keyPressEvent(QKeyEvent* event) {
+    const bool up = event->key() == Qt::Key_Up;
+    const bool down = event->key() == Qt::Key_Down;
+    QWidget* focused = QApplication::focusWidget();
+    if ((up || down) && event->modifiers() == Qt::AltModifier && dragIndex_ < 0 && focused) {
+        const auto at = std::find_if(items_.begin(), items_.end(),
+                                     [focused](QWidget* item) { return item == focused || item->isAncestorOf(focused); });
+        if (at != items_.end()) {
+            event->accept();
+            const int from = static_cast<int>(at - items_.begin());
+            const int to = from + (up ? -1 : 1);
+            const int count = static_cast<int>(items_.size());
+            if (to < 0 || to >= count || !onReorder_) return;
+            onReorder_(from, to);
+            // Said where the focus is: the moved item keeps it, and its new place is read out with it.
+            QPointer<QWidget> still(focused);
+            if (!still) return;
+            still->setAccessibleDescription(tr("Moved to position %1 of %2").arg(to + 1).arg(count));
+            QAccessibleEvent described(still, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&described);
+            QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+            QAccessible::updateAccessibility(&reordered);
+            QAccessibleEvent refocused(still, QAccessible::Focus);
+            QAccessible::updateAccessibility(&refocused);
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ReorderableList::resizeEvent(QResizeEvent*) {

@@ -41,6 +41,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Alt+Up and Alt+Down move the item holding the keyboard focus one place, as a drag would, and tell
+    // assistive technology where it went.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int itemHeight(const QWidget* item) const;
