@@ -185,9 +185,8 @@ void TestSessionRunner::summaryIsTheRecordTakenAtCompletion() {
     QTRY_VERIFY((stored = rig.store.loadSessions().result()).size() == 1);
     const SessionRecord& record = stored[0];
     QCOMPARE(record.name, std::string("Essay"));
-    QCOMPARE(record.id, std::to_string(QDateTime(QDate(2026, 3, 14), QTime(9, 26, 55, 589)).toMSecsSinceEpoch() *
-                                           1000 +
-                                       793));
+    QCOMPARE(record.id,
+             std::to_string(QDateTime(QDate(2026, 3, 14), QTime(9, 26, 55, 589)).toMSecsSinceEpoch() * 1000 + 793));
     QVERIFY2(QString::fromStdString(record.completedAt).contains(QStringLiteral("09:26:55.589793")),
              record.completedAt.c_str());
     if (meanwhile == "load") {

@@ -133,8 +133,9 @@ void TestModalDialog::cardFitsTheWindow_data() {
 void TestModalDialog::cardFitsTheWindow() {
     QFETCH(QSize, window);
     Fixture f(window);
-    const QString message = QStringLiteral("A long message that has to wrap over several lines in a narrow window, and "
-                                   "still be read whole without anything cut off at its end.");
+    const QString message = QStringLiteral(
+        "A long message that has to wrap over several lines in a narrow window, and "
+        "still be read whole without anything cut off at its end.");
     f.dialog->setMessage(message);
     QApplication::processEvents();
     const QRect card = f.dialog->card()->geometry();

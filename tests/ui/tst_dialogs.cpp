@@ -13,6 +13,7 @@
 
 #include "support/dialogs.h"
 #include "support/screen_harness.h"
+#include "toolkit/widgets/bottom_sheet.h"
 #include "ui/edit_timer_screen.h"
 #include "ui/fonts.h"
 #include "ui/history_screen.h"
@@ -110,7 +111,8 @@ private:
                          r.scorePercent = 80;
                          s->_showSessionCompleteDialog(r, 1);
                      },
-                     {}, [s] { return QString::fromStdString(s->sessionName()); }};
+                     {},
+                     [s] { return QString::fromStdString(s->sessionName()); }};
             s->session().rename("Finished run");
         } else if (which == "focus duration") {
             case_ = {"Focus duration", [s](auto*) { s->_editFocusDuration(); }, moveSlider,
@@ -144,18 +146,22 @@ private:
                      [field](ModalDialog* d) { field(d)->setText("7"); },
                      [this] { return edit_->findChild<QPushButton*>("durationValue")->text(); }};
         } else if (which == "edit timer delete") {
-            case_ = {"Delete timer?", [this](auto*) { openFrom(edit_->findChild<QAbstractButton*>("deleteButton")); },
-                     {}, [this] { return outcome_; }};
+            case_ = {"Delete timer?",
+                     [this](auto*) { openFrom(edit_->findChild<QAbstractButton*>("deleteButton")); },
+                     {},
+                     [this] { return outcome_; }};
         } else if (which == "stream builder duration") {
             case_ = {"Focus duration",
                      [this](auto*) { openFrom(builder_->card(0)->findChild<QPushButton*>("focusDuration")); },
-                     moveSlider, [this] { return builder_->card(0)->findChild<QPushButton*>("focusDuration")->text(); }};
+                     moveSlider,
+                     [this] { return builder_->card(0)->findChild<QPushButton*>("focusDuration")->text(); }};
         } else if (which == "history delete") {
             case_ = {"Delete session?",
                      [this](QAbstractButton* opener) {
                          _confirmDeleteDialog(opener, "Focus", [this](bool yes) { outcome_ = yes ? "yes" : "no"; });
                      },
-                     {}, [this] { return outcome_; }};
+                     {},
+                     [this] { return outcome_; }};
         }
         QVERIFY2(case_.open, qPrintable(which));
     }
@@ -180,9 +186,18 @@ private:
 };
 
 QStringList everyDialog() {
-    return {"abort",          "edit session",      "session complete",    "focus duration",
-            "rest duration",  "window count",      "typed duration",      "typed count",
-            "edit timer duration", "edit timer delete", "stream builder duration", "history delete"};
+    return {"abort",
+            "edit session",
+            "session complete",
+            "focus duration",
+            "rest duration",
+            "window count",
+            "typed duration",
+            "typed count",
+            "edit timer duration",
+            "edit timer delete",
+            "stream builder duration",
+            "history delete"};
 }
 
 bool near(const QColor& a, const QColor& b) {
@@ -209,6 +224,7 @@ private slots:
     void enterActivatesTheDefaultButton();
     void tabStaysInsideAndButtonsAreThemed_data();
     void tabStaysInsideAndButtonsAreThemed();
+    void openedByMouseShowsNoRing();
     void screenshots_data();
     void screenshots();
 };
@@ -230,6 +246,10 @@ void TestDialogs::closingGivesNoResult() {
     ModalDialog* d = rig.open();
     QVERIFY(d);
     QVERIFY(!d->isWindow());
+    // No second window: what the window watcher sees of the app is its one window.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible()) QCOMPARE(w, rig.window());
+    }
     QCOMPARE(d->geometry(), rig.window()->rect());
     QVERIFY(rig.window()->rect().contains(d->card()->geometry()));
     QVERIFY(inside(QApplication::focusWidget(), d));
@@ -250,17 +270,28 @@ void TestDialogs::enterActivatesTheDefaultButton_data() {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("after");  // what the person sees after Enter; "changed": anything but before
     QTest::newRow("abort: Cancel") << "abort" << QString::number(static_cast<int>(EngineState::runningFocus));
-    QTest::newRow("edit session: Close renames") << "edit session" << "Renamed";
-    QTest::newRow("session complete: Close loads the timer again") << "session complete" << "changed";
-    QTest::newRow("focus duration: Save") << "focus duration" << "changed";
-    QTest::newRow("rest duration: Save") << "rest duration" << "changed";
-    QTest::newRow("window count: Save") << "window count" << "4";
-    QTest::newRow("typed duration: Set") << "typed duration" << "7 min";
-    QTest::newRow("typed count: Set") << "typed count" << "7";
-    QTest::newRow("edit timer duration: Set") << "edit timer duration" << "7 min";
-    QTest::newRow("edit timer delete: Cancel") << "edit timer delete" << "-";
-    QTest::newRow("stream builder duration: Save") << "stream builder duration" << "18 min";
-    QTest::newRow("history delete: Cancel") << "history delete" << "no";
+    QTest::newRow("edit session: Close renames") << "edit session"
+                                                 << "Renamed";
+    QTest::newRow("session complete: Close loads the timer again") << "session complete"
+                                                                   << "changed";
+    QTest::newRow("focus duration: Save") << "focus duration"
+                                          << "changed";
+    QTest::newRow("rest duration: Save") << "rest duration"
+                                         << "changed";
+    QTest::newRow("window count: Save") << "window count"
+                                        << "4";
+    QTest::newRow("typed duration: Set") << "typed duration"
+                                         << "7 min";
+    QTest::newRow("typed count: Set") << "typed count"
+                                      << "7";
+    QTest::newRow("edit timer duration: Set") << "edit timer duration"
+                                              << "7 min";
+    QTest::newRow("edit timer delete: Cancel") << "edit timer delete"
+                                               << "-";
+    QTest::newRow("stream builder duration: Save") << "stream builder duration"
+                                                   << "18 min";
+    QTest::newRow("history delete: Cancel") << "history delete"
+                                            << "no";
 }
 
 void TestDialogs::enterActivatesTheDefaultButton() {
@@ -295,8 +326,8 @@ void TestDialogs::tabStaysInsideAndButtonsAreThemed() {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(d);
     QCOMPARE(a->role(), QAccessible::Dialog);
     QCOMPARE(a->text(QAccessible::Name), rig.dialogCase().title);
-    const QList<QAbstractButton*> buttons = d->card()->findChildren<QAbstractButton*>(
-        QRegularExpression("^dialogButton_"));
+    const QList<QAbstractButton*> buttons =
+        d->card()->findChildren<QAbstractButton*>(QRegularExpression("^dialogButton_"));
     QVERIFY(!buttons.isEmpty());
     QSet<QWidget*> visited;
     for (int i = 0; i < 8; ++i) {
@@ -320,6 +351,39 @@ void TestDialogs::tabStaysInsideAndButtonsAreThemed() {
     d->dismiss();
 }
 
+// The ring marks keyboard focus: a dialog or sheet opened with the mouse focuses its first control without it,
+// and the first Tab shows it.
+void TestDialogs::openedByMouseShowsNoRing() {
+    Harness h;
+    auto* abort = new QPushButton(QStringLiteral("Abort"), &h.screen);
+    auto* mode = new QPushButton(QStringLiteral("Mode"), &h.screen);
+    mode->move(0, 60);
+    QObject::connect(abort, &QPushButton::clicked, [&] { h.state->_confirmAbort(); });
+    QObject::connect(mode, &QPushButton::clicked, [&] { h.state->_pickMode(); });
+    h.screen.resize(kMinimumWindow);
+    h.screen.show();
+    h.screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&h.screen));
+    h.state->_startSession();
+
+    QTest::mouseClick(abort, Qt::LeftButton);
+    ModalDialog* d = openDialog("Abort session?");
+    QVERIFY(d);
+    QWidget* first = QApplication::focusWidget();
+    QVERIFY(inside(first, d));
+    QVERIFY(!PRTheme::hasKeyboardFocus(first));
+    QTest::keyClick(first, Qt::Key_Tab);
+    QVERIFY(PRTheme::hasKeyboardFocus(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+    QTest::mouseClick(mode, Qt::LeftButton);
+    BottomSheet* sheet = BottomSheet::openOn(&h.screen);
+    QVERIFY(sheet);
+    QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(!PRTheme::hasKeyboardFocus(QApplication::focusWidget()));
+    sheet->dismiss();
+}
+
 void TestDialogs::screenshots_data() {
     QTest::addColumn<QString>("which");
     for (const QString& which : everyDialog()) QTest::newRow(qPrintable(which)) << which;
@@ -334,8 +398,8 @@ void TestDialogs::screenshots() {
         ModalDialog* d = rig.open();
         QVERIFY(d);
         QApplication::processEvents();
-        const QString name = QString(which).replace(' ', '-') + QStringLiteral("-%1x%2.png").arg(size.width()).arg(
-                                                                  size.height());
+        const QString name =
+            QString(which).replace(' ', '-') + QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
         rig.window()->grab().save(dir + "/dialog-" + name);
         d->dismiss();
     }

@@ -1,5 +1,6 @@
 // The edit timer screen and the stream builder as pages on their own, with recording callbacks.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +65,9 @@ private slots:
     void modeCyclesBackToTaunt();
     void dragFromTheHandleReordersAndKeepsCards();
     void swipeDeletesTheEntry();
+    void altArrowsMoveTheFocusedRow();
+    void pressOutsideTheFieldSavesTheName_data();
+    void pressOutsideTheFieldSavesTheName();
     void screenshots();
 };
 
@@ -394,6 +398,72 @@ void TestTimerEditors::swipeDeletesTheEntry() {
     QTRY_COMPARE(screen.items().size(), std::size_t{2});
     QCOMPARE(screen.items()[0].id, 0);
     QCOMPARE(screen.items()[1].id, 2);
+}
+
+// Rows move from the keyboard too: Alt+Up and Alt+Down on any control of a row move that row one place, keep the
+// focus on the control, and say the new place to assistive technology.
+void TestTimerEditors::altArrowsMoveTheFocusedRow() {
+    StreamBuilderScreen screen({});
+    screen.resize(480, 900);
+    screen.show();
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    for (int i = 0; i < 3; ++i) screen._addFocusWindow();  // ids: F0 R1 F2 R3 F4
+    const auto ids = [&] {
+        QList<int> out;
+        for (const auto& i : screen.items()) out << i.id;
+        return out;
+    };
+    auto* name = screen.card(2)->findChild<QPushButton*>("focusName");
+    name->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(name, Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(ids(), (QList<int>{0, 2, 1, 3, 4}));
+    QCOMPARE(QApplication::focusWidget(), name);
+    QCOMPARE(QAccessible::queryAccessibleInterface(name)->text(QAccessible::Description),
+             QStringLiteral("Moved to position 2 of 5"));
+    QTest::keyClick(name, Qt::Key_Up, Qt::AltModifier);
+    QTest::keyClick(name, Qt::Key_Up, Qt::AltModifier);  // already first: stays
+    QCOMPARE(ids(), (QList<int>{2, 0, 1, 3, 4}));
+    QTest::keyClick(name, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(ids(), (QList<int>{0, 2, 1, 3, 4}));
+    QCOMPARE(screen.list()->items().at(1), screen.card(2));
+    // Without Alt the arrows leave the order alone.
+    QTest::keyClick(name, Qt::Key_Down);
+    QCOMPARE(ids(), (QList<int>{0, 2, 1, 3, 4}));
+}
+
+// While a window's name is edited, a press anywhere outside the field saves it, also where a press moves no
+// focus (the card, its handle, the empty part of the list).
+void TestTimerEditors::pressOutsideTheFieldSavesTheName_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("card") << "card";
+    QTest::newRow("handle") << "handle";
+    QTest::newRow("empty list") << "list";
+    QTest::newRow("inside the field keeps editing") << "field";
+}
+
+void TestTimerEditors::pressOutsideTheFieldSavesTheName() {
+    QFETCH(QString, where);
+    StreamBuilderScreen screen({});
+    screen.resize(480, 900);
+    screen.show();
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    screen._addFocusWindow();
+    QWidget* card = screen.card(0);
+    card->findChild<QPushButton*>("focusName")->click();
+    auto* field = card->findChild<QLineEdit*>("focusNameField");
+    QVERIFY(field->hasFocus());
+    field->setText("Draft");
+    QWidget* target = where == "card"     ? card
+                      : where == "handle" ? card->findChild<QWidget*>("dragHandle")
+                      : where == "list"   ? static_cast<QWidget*>(screen.list())
+                                          : field;
+    const QPoint at = where == "list" ? QPoint(10, screen.list()->height() - 4) : QPoint(3, 3);
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    const std::string saved = (*asFocusWindow(screen.items()[0].segment))->name;
+    QCOMPARE(QString::fromStdString(saved), where == "field" ? QStringLiteral("Focus #1") : QStringLiteral("Draft"));
+    QCOMPARE(field->isVisible(), where == "field");
 }
 
 // Saves pictures of the pages and dialogs in the app's dark palette when PESTREL_SHOT_DIR names a folder.

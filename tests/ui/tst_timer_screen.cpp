@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "audio/audio_service.h"
@@ -91,6 +93,8 @@ private slots:
     void endedSessionOffersStartOver_data();
     void endedSessionOffersStartOver();
     void progressLineOnlyForSeveralFocusWindows();
+    void everyControlInViewAtDefaultAndMinimumSize_data();
+    void everyControlInViewAtDefaultAndMinimumSize();
     void longPressPausesOnlyWhileActive();
     void modeFontsOfNameAndCountdown_data();
     void modeFontsOfNameAndCountdown();
@@ -185,6 +189,38 @@ void TestTimerScreen::endedSessionOffersStartOver() {
     QVERIFY(h.child<QWidget>("startButton")->isVisible());
     QVERIFY(!startOver->isVisible());
     QTRY_VERIFY(!h.log.matching("alarm stop").isEmpty());
+}
+
+// At the window's default size and at its minimum, every control of the home screen is in view without scrolling
+// (the sound button at the end of the information column included).
+void TestTimerScreen::everyControlInViewAtDefaultAndMinimumSize_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default") << QSize(480, 720);
+    QTest::newRow("minimum") << QSize(400, 560);
+}
+
+void TestTimerScreen::everyControlInViewAtDefaultAndMinimumSize() {
+    QFETCH(QSize, size);
+    ScreenHarness h;
+    h.screen->resize(size);
+    QApplication::processEvents();
+    auto* info = h.child<QScrollArea>("infoColumn");
+    QVERIFY(info);
+    QCOMPARE(info->verticalScrollBar()->maximum(), 0);
+    int controls = 0;
+    for (QAbstractButton* b : h.screen->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible()) continue;
+        ++controls;
+        const QRect r(b->mapTo(h.screen.get(), QPoint(0, 0)), b->size());
+        QVERIFY2(h.screen->rect().contains(r), qPrintable(b->objectName() + " " + b->accessibleName()));
+        if (info->isAncestorOf(b)) {
+            const QRect v(b->mapTo(info->viewport(), QPoint(0, 0)), b->size());
+            QVERIFY2(info->viewport()->rect().contains(v), qPrintable(b->objectName() + " " + b->accessibleName()));
+        }
+    }
+    QVERIFY(h.child<QWidget>("soundButton") == nullptr || h.child<QWidget>("soundButton")->isVisible());
+    QVERIFY(controls >= 6);
+    h.shot(QStringLiteral("home-%1x%2").arg(size.width()).arg(size.height()));
 }
 
 void TestTimerScreen::progressLineOnlyForSeveralFocusWindows() {

@@ -303,20 +303,22 @@ void SessionRunner::complete() {
     const Duration focus = focusElapsed_;
     const int session = loadCount_;
     onFinished(this, store_.addSession(record), [this, record, focus, session] {
-        onFinished(this, store_.loadSessions(), [this, record, focus, session](const std::vector<SessionRecord>& records) {
-            // Another session was loaded meanwhile: this one stays in the history, but its moment has passed.
-            if (session != loadCount_) return;
-            std::optional<int> rank;
-            const auto top = LocalStore::top10(records);
-            for (std::size_t i = 0; i < top.size(); ++i) {
-                if (top[i].id == record.id) {
-                    rank = static_cast<int>(i) + 1;
-                    break;
-                }
-            }
-            dataBus_->sendSessionComplete(record.name, record.scorePercent, record.focusWindows, focus);
-            emit completed(record, rank);
-        });
+        onFinished(this, store_.loadSessions(),
+                   [this, record, focus, session](const std::vector<SessionRecord>& records) {
+                       // Another session was loaded meanwhile: this one stays in the history, but its moment has
+                       // passed.
+                       if (session != loadCount_) return;
+                       std::optional<int> rank;
+                       const auto top = LocalStore::top10(records);
+                       for (std::size_t i = 0; i < top.size(); ++i) {
+                           if (top[i].id == record.id) {
+                               rank = static_cast<int>(i) + 1;
+                               break;
+                           }
+                       }
+                       dataBus_->sendSessionComplete(record.name, record.scorePercent, record.focusWindows, focus);
+                       emit completed(record, rank);
+                   });
     });
 }
 

@@ -44,9 +44,7 @@ public:
         return QAccessibleWidget::text(t);
     }
     QVariant currentValue() const override { return static_cast<int>(std::lround(level() * 100)); }
-    void setCurrentValue(const QVariant& value) override {
-        slider()->setValue(sliderPosition(value.toDouble() / 100));
-    }
+    void setCurrentValue(const QVariant& value) override { slider()->setValue(sliderPosition(value.toDouble() / 100)); }
     QVariant maximumValue() const override { return 100; }
     QVariant minimumValue() const override { return 0; }
     QVariant minimumStepSize() const override { return 1; }

@@ -1,8 +1,10 @@
 #include "ui/stream_builder_screen.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -152,17 +154,30 @@ public:
 
     bool editing() const { return editing_; }
 
+protected:
+    // While the name is edited, a press anywhere outside the field saves it: presses on the card, its handle or
+    // the empty part of the list move no focus, so the field would not notice them.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (editing_ && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            if (!QRect(nameEditor_->mapToGlobal(QPoint(0, 0)), nameEditor_->size()).contains(at)) _saveName();
+        }
+        return SegmentCard::eventFilter(watched, event);
+    }
+
 private:
     void startEditing() {
         editing_ = true;
         nameStack_->setCurrentIndex(1);
         nameEditor_->setFocus();
         nameEditor_->selectAll();
+        qApp->installEventFilter(this);
     }
 
     void _saveName() {
         if (!editing_) return;
         editing_ = false;
+        qApp->removeEventFilter(this);
         nameStack_->setCurrentIndex(0);
         const QString name = nameEditor_->text().trimmed();
         if (!name.isEmpty()) {

@@ -466,7 +466,7 @@ QString PRTheme::styleSheet() {
         "QMenu::item { padding: 6px 18px; border-radius: 6px; }"
         "QMenu::item:selected { background: {surfaceRaised}; }"
         "QMenu::item:disabled { color: {textMuted}; }"
-        
+
         "QLineEdit { background: {surface}; color: {textPrimary}; border: 1px solid {outline}; border-radius: 8px;"
         "  padding: 8px 10px; selection-background-color: {accent}; selection-color: {onAccent}; }"
         "QLineEdit:focus { border: 2px solid {accent}; padding: 7px 9px; }"

@@ -2,9 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 

@@ -16,9 +16,9 @@
 #include "ui/mode_picker.h"
 #include "ui/sound_settings_sheet.h"
 #include "ui/stream_builder_screen.h"
+#include "ui/theme.h"
 #include "ui/timer_list_sheet.h"
 #include "ui/timer_screen_state.h"
-#include "ui/theme.h"
 #include "ui/value_dialogs.h"
 
 namespace pestrel {

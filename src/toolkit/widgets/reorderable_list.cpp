@@ -69,8 +69,9 @@ void ReorderableList::keyPressEvent(QKeyEvent* event) {
     const bool down = event->key() == Qt::Key_Down;
     QWidget* focused = QApplication::focusWidget();
     if ((up || down) && event->modifiers() == Qt::AltModifier && dragIndex_ < 0 && focused) {
-        const auto at = std::find_if(items_.begin(), items_.end(),
-                                     [focused](QWidget* item) { return item == focused || item->isAncestorOf(focused); });
+        const auto at = std::find_if(items_.begin(), items_.end(), [focused](QWidget* item) {
+            return item == focused || item->isAncestorOf(focused);
+        });
         if (at != items_.end()) {
             event->accept();
             const int from = static_cast<int>(at - items_.begin());
