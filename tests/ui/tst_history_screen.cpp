@@ -379,8 +379,10 @@ void TestHistoryScreen::formatDate() {
 void TestHistoryScreen::deleteKeyAsksToo_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("recent row, delete") << "recent-r12" << "Delete";
-    QTest::newRow("leaderboard name, cancel") << "leaderboard-r2" << "Cancel";
+    QTest::newRow("recent row, delete") << "recent-r12"
+                                        << "Delete";
+    QTest::newRow("leaderboard name, cancel") << "leaderboard-r2"
+                                              << "Cancel";
 }
 
 void TestHistoryScreen::deleteKeyAsksToo() {

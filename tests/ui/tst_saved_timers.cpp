@@ -3,9 +3,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QSlider>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QtTest>
 #include <nlohmann/json.hpp>
 
@@ -424,8 +424,8 @@ void TestSavedTimers::onlyTheListScrolls() {
     w.show();
     TimerListSheetArgs args;
     for (int i = 0; i < timers; ++i) {
-        args.rows.push_back(TimerRow{makeFocusWindow({"Timer " + std::to_string(i), 25min, FeedbackMode::taunt, {}, {}}),
-                                     std::nullopt, i == 0});
+        args.rows.push_back(TimerRow{
+            makeFocusWindow({"Timer " + std::to_string(i), 25min, FeedbackMode::taunt, {}, {}}), std::nullopt, i == 0});
     }
     bool added = false;
     args.onNew = [&] { added = true; };
@@ -574,18 +574,15 @@ void TestSavedTimers::screenshots() {
     h.screen.show();
     h.state->_editFocusDuration();
     ModalDialog* focus = h.dialog("Focus duration");
-    focus->adjustSize();
-    focus->grab().save(dir + "/focus_picker.png");
+    focus->window()->grab().save(dir + "/focus_picker.png");
     valueButton(focus)->click();
     ModalDialog* prompt = h.dialog("Enter duration");
-    prompt->adjustSize();
-    prompt->grab().save(dir + "/enter_duration.png");
+    prompt->window()->grab().save(dir + "/enter_duration.png");
     prompt->dismiss();
     focus->dismiss();
     h.state->_editWindowCount();
     ModalDialog* count = h.dialog("Number of focus windows");
-    count->adjustSize();
-    count->grab().save(dir + "/count_picker.png");
+    count->window()->grab().save(dir + "/count_picker.png");
     count->dismiss();
     QTRY_VERIFY(!h.dialog("Number of focus windows"));
     h.state->_openTimers();

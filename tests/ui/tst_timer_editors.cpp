@@ -497,8 +497,7 @@ void TestTimerEditors::screenshots() {
     ModalDialog* d = dialog("Set duration");
     d->findChild<QLineEdit*>("valueField")->setText("2.5");
     press(d, "Set");
-    d->adjustSize();
-    d->grab().save(dir + "/set_duration_error.png");
+    d->window()->grab().save(dir + "/set_duration_error.png");
     d->dismiss();
     StreamBuilderScreenArgs args;
     SessionStream s{"Morning", {}};
@@ -520,8 +519,7 @@ void TestTimerEditors::screenshots() {
     send(handle, QEvent::MouseButtonRelease, QPoint(4, -120), Qt::NoButton);
     builder.card(0)->findChild<QPushButton*>("focusDuration")->click();
     ModalDialog* minutes = dialog("Focus duration");
-    minutes->adjustSize();
-    minutes->grab().save(dir + "/builder_minutes.png");
+    minutes->window()->grab().save(dir + "/builder_minutes.png");
     minutes->dismiss();
     QApplication::processEvents();
 }

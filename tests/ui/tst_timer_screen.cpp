@@ -3,10 +3,10 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QTemporaryDir>
-#include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include "audio/audio_service.h"
