@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "support/dialogs.h"
@@ -158,7 +159,9 @@ private:
         } else if (which == "history delete") {
             case_ = {"Delete session?",
                      [this](QAbstractButton* opener) {
-                         _confirmDeleteDialog(opener, "Focus", [this](bool yes) { outcome_ = yes ? "yes" : "no"; });
+                         _confirmDeleteDialog(opener, "Focus", [this](bool yes) {
+                             if (yes) outcome_ = "deleted";
+                         });
                      },
                      {},
                      [this] { return outcome_; }};
@@ -242,9 +245,9 @@ void TestDialogs::closingGivesNoResult() {
     QFETCH(QString, which);
     QFETCH(QString, how);
     Rig rig(which);
-    const QString before = rig.outcome();
     ModalDialog* d = rig.open();
     QVERIFY(d);
+    const QString before = rig.outcome();
     QVERIFY(!d->isWindow());
     // No second window: what the window watcher sees of the app is its one window.
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -291,16 +294,16 @@ void TestDialogs::enterActivatesTheDefaultButton_data() {
     QTest::newRow("stream builder duration: Save") << "stream builder duration"
                                                    << "18 min";
     QTest::newRow("history delete: Cancel") << "history delete"
-                                            << "no";
+                                            << "-";
 }
 
 void TestDialogs::enterActivatesTheDefaultButton() {
     QFETCH(QString, which);
     QFETCH(QString, after);
     Rig rig(which);
-    const QString before = rig.outcome();
     ModalDialog* d = rig.open();
     QVERIFY(d);
+    const QString before = rig.outcome();
     if (rig.dialogCase().change) rig.dialogCase().change(d);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!d->isOpen());

@@ -398,8 +398,8 @@ void TestHistoryScreen::deleteKeyAsksToo() {
     if (key.startsWith("recent")) QVERIFY(target->accessibleName().startsWith("Focus, 40%, 2025-03-12"));
     target->setFocus(Qt::TabFocusReason);
     QTest::keyClick(target, Qt::Key_Delete);
+    QTRY_VERIFY(test::openDialog("Delete session?"));
     ModalDialog* dialog = test::openDialog("Delete session?");
-    QVERIFY(dialog);
     if (answer == "Delete") {
         QSignalSpy loaded(page.loader.get(), &HistoryScreenLoader::reloaded);
         Harness::press(dialog, answer);

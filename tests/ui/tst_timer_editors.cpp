@@ -433,7 +433,8 @@ void TestTimerEditors::altArrowsMoveTheFocusedRow() {
 }
 
 // While a window's name is edited, a press anywhere outside the field saves it, also where a press moves no
-// focus (the card, its handle, the empty part of the list).
+// focus (the card, its handle, the empty part of the list). A screen closed during an edit goes quietly (the
+// field's last report used to reach the half-destroyed screen).
 void TestTimerEditors::pressOutsideTheFieldSavesTheName_data() {
     QTest::addColumn<QString>("where");
     QTest::newRow("card") << "card";

@@ -89,7 +89,7 @@ class TestTimerScreen : public QObject {
 private slots:
     void initTestCase() { registerAppFonts(QStringLiteral(PESTREL_FONT_SOURCE_DIR)); }
     void stateStripFollowsTheSession();
-    void restAbortAndCompletionDisableTheControls();
+    void restAndCompletionControls();
     void endedSessionOffersStartOver_data();
     void endedSessionOffersStartOver();
     void progressLineOnlyForSeveralFocusWindows();
@@ -138,7 +138,7 @@ void TestTimerScreen::stateStripFollowsTheSession() {
     QCOMPARE(h.strip(), QStringLiteral("OFF TASK"));
 }
 
-void TestTimerScreen::restAbortAndCompletionDisableTheControls() {
+void TestTimerScreen::restAndCompletionControls() {
     ScreenHarness h;
     auto w = makeFocusWindow({"Sprint", 2s, FeedbackMode::drill, {}, {}});
     h.state()._restart(std::make_shared<const SessionStream>(SessionStream{"Sprints", {w, makeRestInterval(60s), w}}));
@@ -151,7 +151,9 @@ void TestTimerScreen::restAbortAndCompletionDisableTheControls() {
     h.run(3s);
     QCOMPARE(h.state().engineState(), EngineState::completed);
     QCOMPARE(h.child<CountdownView>("countdown")->text(), QStringLiteral("00:00"));
-    for (const char* name : {"pauseButton", "skipButton", "abortButton"}) QVERIFY2(!h.enabled(name), name);
+    // The session controls give way to "Start over" (see endedSessionOffersStartOver).
+    for (const char* name : {"pauseButton", "skipButton", "abortButton"})
+        QVERIFY2(!h.child<QWidget>(name)->isVisible(), name);
     QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
     QTRY_VERIFY(h.state().engineState() == EngineState::completed);
     h.shot("completed");

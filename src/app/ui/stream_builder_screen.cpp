@@ -357,7 +357,11 @@ StreamBuilderScreen::StreamBuilderScreen(StreamBuilderScreenArgs args, QWidget* 
     rebuild();
 }
 
-StreamBuilderScreen::~StreamBuilderScreen() = default;
+StreamBuilderScreen::~StreamBuilderScreen() {
+    // A name being edited is not saved into a screen that is going away: its field reports the edit as it loses
+    // the focus while the widgets are taken down, after this screen's own parts are gone.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) field->blockSignals(true);
+}
 
 QString StreamBuilderScreen::_todayLabel() const {
     const QDate d = args_.today ? args_.today() : QDate::currentDate();

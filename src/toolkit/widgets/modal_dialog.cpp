@@ -272,10 +272,11 @@ void ModalDialog::keyPressEvent(QKeyEvent* event) {
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        // Reaches here when the focused control did not take the key itself: a focused button answers for
-        // itself, anything else (a field, a slider) hands it to the default button.
+        // Reaches here when the focused control did not take the key itself: one of the dialog's own buttons
+        // answers for itself, anything else (a field, a slider, a button of the content) hands it to the
+        // default button.
         auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-        QAbstractButton* button = focused && card_->isAncestorOf(focused) ? focused : defaultButton();
+        QAbstractButton* button = focused && buttonList_.contains(focused) ? focused : defaultButton();
         if (button && button->isEnabled() && !event->isAutoRepeat()) {
             event->accept();
             button->click();

@@ -2,9 +2,9 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QShortcut>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +18,13 @@ const char* const kItemProperty = "pestrelReorderItem";
 ReorderableList::ReorderableList(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("reorderableList"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Shortcuts rather than key handling: the focused control of an item would take the arrow keys first.
+    for (const auto& [keys, step] : {std::pair{QKeyCombination(Qt::AltModifier, Qt::Key_Up), -1},
+                                     std::pair{QKeyCombination(Qt::AltModifier, Qt::Key_Down), 1}}) {
+        auto* shortcut = new QShortcut(QKeySequence(keys), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { moveFocusedItem(step); });
+    }
 }
 
 void ReorderableList::setItems(const std::vector<QWidget*>& items) {
@@ -64,35 +71,27 @@ QSize ReorderableList::minimumSizeHint() const {
     return {0, totalHeight()};
 }
 
-void ReorderableList::keyPressEvent(QKeyEvent* event) {
-    const bool up = event->key() == Qt::Key_Up;
-    const bool down = event->key() == Qt::Key_Down;
+void ReorderableList::moveFocusedItem(int step) {
     QWidget* focused = QApplication::focusWidget();
-    if ((up || down) && event->modifiers() == Qt::AltModifier && dragIndex_ < 0 && focused) {
-        const auto at = std::find_if(items_.begin(), items_.end(), [focused](QWidget* item) {
-            return item == focused || item->isAncestorOf(focused);
-        });
-        if (at != items_.end()) {
-            event->accept();
-            const int from = static_cast<int>(at - items_.begin());
-            const int to = from + (up ? -1 : 1);
-            const int count = static_cast<int>(items_.size());
-            if (to < 0 || to >= count || !onReorder_) return;
-            onReorder_(from, to);
-            // Said where the focus is: the moved item keeps it, and its new place is read out with it.
-            QPointer<QWidget> still(focused);
-            if (!still) return;
-            still->setAccessibleDescription(tr("Moved to position %1 of %2").arg(to + 1).arg(count));
-            QAccessibleEvent described(still, QAccessible::DescriptionChanged);
-            QAccessible::updateAccessibility(&described);
-            QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
-            QAccessible::updateAccessibility(&reordered);
-            QAccessibleEvent refocused(still, QAccessible::Focus);
-            QAccessible::updateAccessibility(&refocused);
-            return;
-        }
-    }
-    QWidget::keyPressEvent(event);
+    if (!focused || dragIndex_ >= 0) return;
+    const auto at = std::find_if(items_.begin(), items_.end(),
+                                 [focused](QWidget* item) { return item == focused || item->isAncestorOf(focused); });
+    if (at == items_.end()) return;
+    const int from = static_cast<int>(at - items_.begin());
+    const int to = from + step;
+    const int count = static_cast<int>(items_.size());
+    if (to < 0 || to >= count || !onReorder_) return;
+    onReorder_(from, to);
+    // Said where the focus is: the moved item keeps it, and its new place is read out with it.
+    QPointer<QWidget> still(focused);
+    if (!still) return;
+    still->setAccessibleDescription(tr("Moved to position %1 of %2").arg(to + 1).arg(count));
+    QAccessibleEvent described(still, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
+    QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reordered);
+    QAccessibleEvent refocused(still, QAccessible::Focus);
+    QAccessible::updateAccessibility(&refocused);
 }
 
 void ReorderableList::resizeEvent(QResizeEvent*) {

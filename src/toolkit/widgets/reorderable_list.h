@@ -41,9 +41,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // Alt+Up and Alt+Down move the item holding the keyboard focus one place, as a drag would, and tell
-    // assistive technology where it went.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int itemHeight(const QWidget* item) const;
@@ -51,6 +48,9 @@ private:
     void relayout();
     void updateDrop();
     void endDrag();
+    // Moves the item holding the keyboard focus one place up or down, as a drag would, and tells assistive
+    // technology where it went (Alt+Up, Alt+Down).
+    void moveFocusedItem(int step);
 
     std::vector<QWidget*> items_;
     std::function<void(int, int)> onReorder_;

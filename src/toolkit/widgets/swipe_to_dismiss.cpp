@@ -89,15 +89,6 @@ void SwipeToDismiss::release() {
     }
 }
 
-void SwipeToDismiss::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Delete && !event->isAutoRepeat()) {
-        event->accept();
-        ask();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void SwipeToDismiss::ask() {
     if (asking_ || dismissed_) return;
     asking_ = true;
