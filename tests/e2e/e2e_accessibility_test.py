@@ -109,10 +109,24 @@ def ring_on_focus(driver, place):
     if acc is None or acc.getRole() not in RING_ROLES:
         return
     x, y, w, h = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    colours = pixels(x, y, w, h)
-    edge = [colours.get((x + i, y + j)) for i in range(w // 4, 3 * w // 4) for j in range(0, 3)]
-    lit = sum(1 for c in edge if c and near(c, ACCENT))
-    check(lit >= len(edge) // 4, f"{place}: focused {acc.name!r} shows no focus ring ({lit} of {len(edge)})")
+    # The ring is a line of accent along the button's top edge. Extents can be a few pixels off the drawn
+    # button (the window frame), so the line is looked for in a band around the reported edge.
+    margin = 12
+    best = 0.0
+    for _ in range(5):  # the repaint may trail the focus change on a busy machine
+        colours = pixels(x - margin, y - margin, w + 2 * margin, h + 2 * margin)
+        columns = range(x + w // 4, x + 3 * w // 4)
+        for row in range(y - margin, y + margin):
+            lit = sum(1 for col in columns if near(colours.get((col - x + margin, row - y + margin), (0, 0, 0)),
+                                                   ACCENT))
+            best = max(best, lit / max(1, len(columns)))
+        if best >= 0.8:
+            break
+        time.sleep(0.4)
+    if best < 0.8 and os.environ.get("PESTREL_E2E_SHOTS"):
+        subprocess.run(["import", "-window", "root", "-crop", f"{w + 40}x{h + 40}+{x - 20}+{y - 20}",
+                        os.path.join(os.environ["PESTREL_E2E_SHOTS"], place.replace(" ", "-") + ".png")])
+    check(best >= 0.8, f"{place}: focused {acc.name!r} shows no focus ring (best line {best:.0%} accent)")
 
 
 def dialog_named(driver, title):
@@ -123,8 +137,15 @@ def dialog_named(driver, title):
     return acc
 
 
+def starting(driver, prefix):
+    """The push button whose name starts with `prefix` (the idle row's values change with the settings)."""
+    return driver._wait(lambda: next((a for a in descendants(driver.app) if a.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                                      and (a.name or "").startswith(prefix) and showing(a)), None),
+                        10, f"a button named {prefix!r}...")
+
+
 def visit_dialog(driver, opener, title, nested=None):
-    driver.press(opener)
+    driver.activate(starting(driver, opener))
     dialog_named(driver, title)
     walk(driver, title)
     ring_on_focus(driver, title)
@@ -160,9 +181,9 @@ def main(program):
         walk(driver, "home")
         ring_on_focus(driver, "home")
 
-        visit_dialog(driver, "Focus 25 min", "Focus duration", nested="Enter duration")
-        visit_dialog(driver, "Rest 5 min", "Rest between windows")
-        visit_dialog(driver, "\u00d7 1 window", "Number of focus windows", nested="Enter a value")
+        visit_dialog(driver, "Focus ", "Focus duration", nested="Enter duration")
+        visit_dialog(driver, "Rest ", "Rest between windows")
+        visit_dialog(driver, "\u00d7 ", "Number of focus windows", nested="Enter a value")
         visit_sheet(driver, "Timers\u2026", "Your timers")
         visit_sheet(driver, "Sound settings", "Sounds")
         visit_sheet(driver, "TAUNT", "Choose a mode")
