@@ -106,13 +106,6 @@ void swipe(SwipeToDismiss* row, int dx) {
     send(QEvent::MouseButtonRelease, start - QPoint(dx, 0), Qt::LeftButton, Qt::NoButton);
 }
 
-ModalDialog* openDialog(const QString& title) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* d = qobject_cast<ModalDialog*>(w); d && d->isVisible() && d->title() == title) return d;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 class TestHistoryScreen : public QObject {
@@ -126,6 +119,9 @@ private slots:
     void editInProgressSurvivesAReload();
     void swipeAsksBeforeDeleting_data();
     void swipeAsksBeforeDeleting();
+    void deleteKeyAsksToo_data();
+    void deleteKeyAsksToo();
+    void figuresAreTabular();
     void viewHistoryShowsTheNewRecord();
     void formatDate();
 };
@@ -318,12 +314,12 @@ void TestHistoryScreen::swipeAsksBeforeDeleting() {
     swipe(row, row->width() * share / 100);
     if (answer == "-") {
         QTest::qWait(400);
-        QVERIFY(!openDialog("Delete session?"));
+        QVERIFY(!test::openDialog("Delete session?"));
         QCOMPARE(row->offset(), 0);
         return;
     }
-    QTRY_VERIFY(openDialog("Delete session?"));
-    ModalDialog* dialog = openDialog("Delete session?");
+    QTRY_VERIFY(test::openDialog("Delete session?"));
+    ModalDialog* dialog = test::openDialog("Delete session?");
     QCOMPARE(dialog->findChild<QLabel*>("dialogMessage")->text(),
              QStringLiteral("This removes \"Focus\" from your history."));
     if (deleted) {
@@ -376,6 +372,61 @@ void TestHistoryScreen::viewHistoryShowsTheNewRecord() {
 void TestHistoryScreen::formatDate() {
     QCOMPARE(_formatDate(*parseIsoLocal("2025-03-04T23:59:59.999")), QStringLiteral("2025-03-04"));
     QCOMPARE(_formatDate(*parseIsoLocal("0987-11-02T00:00:00")), QStringLiteral("0987-11-02"));
+}
+
+// Every row can be deleted from the keyboard: the Delete key on a focused recent row, or on a focused control of a
+// leaderboard row, asks as a full swipe does.
+void TestHistoryScreen::deleteKeyAsksToo_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("recent row, delete") << "recent-r12"
+                                        << "Delete";
+    QTest::newRow("leaderboard name, cancel") << "leaderboard-r2"
+                                              << "Cancel";
+}
+
+void TestHistoryScreen::deleteKeyAsksToo() {
+    QFETCH(QString, key);
+    QFETCH(QString, answer);
+    Page page(numbered(12));
+    page.loader->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(page.loader.get()));
+    SwipeToDismiss* row = page.screen().row(key);
+    QVERIFY(row);
+    QWidget* target = key.startsWith("recent") ? row->child() : row->findChild<QWidget*>("nameButton");
+    QVERIFY(target->focusPolicy() & Qt::TabFocus);
+    if (key.startsWith("recent")) QVERIFY(target->accessibleName().startsWith("Focus, 40%, 2025-03-12"));
+    target->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(target, Qt::Key_Delete);
+    QTRY_VERIFY(test::openDialog("Delete session?"));
+    ModalDialog* dialog = test::openDialog("Delete session?");
+    if (answer == "Delete") {
+        QSignalSpy loaded(page.loader.get(), &HistoryScreenLoader::reloaded);
+        Harness::press(dialog, answer);
+        QVERIFY(!page.screen().rowKeys().contains(key));
+        QVERIFY(loaded.wait());
+        QCOMPARE(readHistory(*page.store).size(), std::size_t{11});
+    } else {
+        Harness::press(dialog, answer);
+        QVERIFY(page.screen().rowKeys().contains(key));
+        QCOMPARE(QApplication::focusWidget(), target);
+    }
+}
+
+// Rank, score and date give every digit the same width: a column of them lines up whatever the values.
+void TestHistoryScreen::figuresAreTabular() {
+    Page page(numbered(12));
+    for (const char* name : {"scoreText", "dateText"}) {
+        QSet<int> widths;
+        QStringList texts;
+        for (QLabel* label : page.screen().findChildren<QLabel*>(QString::fromLatin1(name))) {
+            if (!qobject_cast<LeaderboardRow*>(label->parentWidget())) continue;
+            widths.insert(label->sizeHint().width());
+            texts << label->text();
+        }
+        QCOMPARE(texts.size(), 10);
+        QCOMPARE(widths.size(), 1);
+    }
 }
 
 QTEST_MAIN(TestHistoryScreen)

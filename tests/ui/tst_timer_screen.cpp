@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -108,8 +110,12 @@ private slots:
     void initTestCase() { registerAppFonts(QStringLiteral(PESTREL_FONT_SOURCE_DIR)); }
     void stateStripFollowsTheSession();
     void withoutWatchingStartRunsAPlainTimer();
-    void restAbortAndCompletionDisableTheControls();
+    void restAndCompletionControls();
+    void endedSessionOffersStartOver_data();
+    void endedSessionOffersStartOver();
     void progressLineOnlyForSeveralFocusWindows();
+    void everyControlInViewAtDefaultAndMinimumSize_data();
+    void everyControlInViewAtDefaultAndMinimumSize();
     void longPressPausesOnlyWhileActive();
     void modeFontsOfNameAndCountdown_data();
     void modeFontsOfNameAndCountdown();
@@ -177,7 +183,7 @@ void TestTimerScreen::withoutWatchingStartRunsAPlainTimer() {
     h.shot("focus-unwatched");
 }
 
-void TestTimerScreen::restAbortAndCompletionDisableTheControls() {
+void TestTimerScreen::restAndCompletionControls() {
     ScreenHarness h;
     auto w = makeFocusWindow({"Sprint", 2s, FeedbackMode::drill, {}, {}});
     h.state()._restart(std::make_shared<const SessionStream>(SessionStream{"Sprints", {w, makeRestInterval(60s), w}}));
@@ -190,10 +196,78 @@ void TestTimerScreen::restAbortAndCompletionDisableTheControls() {
     h.run(3s);
     QCOMPARE(h.state().engineState(), EngineState::completed);
     QCOMPARE(h.child<CountdownView>("countdown")->text(), QStringLiteral("00:00"));
-    for (const char* name : {"pauseButton", "skipButton", "abortButton"}) QVERIFY2(!h.enabled(name), name);
+    // The session controls give way to "Start over" (see endedSessionOffersStartOver).
+    for (const char* name : {"pauseButton", "skipButton", "abortButton"})
+        QVERIFY2(!h.child<QWidget>(name)->isVisible(), name);
     QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
     QTRY_VERIFY(h.state().engineState() == EngineState::completed);
     h.shot("completed");
+}
+
+// A completed or aborted session leaves one obvious way on: "Start over" in place of the session controls, which
+// loads the active timer again as a pick from the timers sheet does (and silences the alarm).
+void TestTimerScreen::endedSessionOffersStartOver_data() {
+    QTest::addColumn<bool>("abort");
+    QTest::newRow("completed") << false;
+    QTest::newRow("aborted") << true;
+}
+
+void TestTimerScreen::endedSessionOffersStartOver() {
+    QFETCH(bool, abort);
+    ScreenHarness h;
+    auto* startOver = h.child<QWidget>("startOverButton");
+    QVERIFY(!startOver->isVisible());
+    auto w = makeFocusWindow({"Sprint", 2s, FeedbackMode::drill, {}, {}});
+    h.state()._restart(std::make_shared<const SessionStream>(SessionStream{"Sprints", {w}}));
+    QVERIFY(!startOver->isVisible());
+    if (abort) {
+        h.run(1s);
+        h.state().session().abort();
+    } else {
+        h.run(3s);
+    }
+    QCOMPARE(h.state().engineState(), abort ? EngineState::aborted : EngineState::completed);
+    QVERIFY(startOver->isVisible() && startOver->isEnabled());
+    QVERIFY(!h.child<QWidget>("pauseButton")->isVisible());
+    h.shot(abort ? "aborted" : "completed-start-over");
+    QTest::mouseClick(startOver, Qt::LeftButton);
+    QCOMPARE(h.state().engineState(), EngineState::idle);
+    QCOMPARE(h.state().sessionName(), std::string("Write the report"));
+    QVERIFY(h.child<QWidget>("startButton")->isVisible());
+    QVERIFY(!startOver->isVisible());
+    QTRY_VERIFY(!h.log.matching("alarm stop").isEmpty());
+}
+
+// At the window's default size and at its minimum, every control of the home screen is in view without scrolling
+// (the sound button at the end of the information column included).
+void TestTimerScreen::everyControlInViewAtDefaultAndMinimumSize_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default") << QSize(480, 720);
+    QTest::newRow("minimum") << QSize(400, 560);
+}
+
+void TestTimerScreen::everyControlInViewAtDefaultAndMinimumSize() {
+    QFETCH(QSize, size);
+    ScreenHarness h;
+    h.screen->resize(size);
+    QApplication::processEvents();
+    auto* info = h.child<QScrollArea>("infoColumn");
+    QVERIFY(info);
+    QCOMPARE(info->verticalScrollBar()->maximum(), 0);
+    int controls = 0;
+    for (QAbstractButton* b : h.screen->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible()) continue;
+        ++controls;
+        const QRect r(b->mapTo(h.screen.get(), QPoint(0, 0)), b->size());
+        QVERIFY2(h.screen->rect().contains(r), qPrintable(b->objectName() + " " + b->accessibleName()));
+        if (info->isAncestorOf(b)) {
+            const QRect v(b->mapTo(info->viewport(), QPoint(0, 0)), b->size());
+            QVERIFY2(info->viewport()->rect().contains(v), qPrintable(b->objectName() + " " + b->accessibleName()));
+        }
+    }
+    QVERIFY(h.child<QWidget>("soundButton") == nullptr || h.child<QWidget>("soundButton")->isVisible());
+    QVERIFY(controls >= 6);
+    h.shot(QStringLiteral("home-%1x%2").arg(size.width()).arg(size.height()));
 }
 
 void TestTimerScreen::progressLineOnlyForSeveralFocusWindows() {

@@ -1,7 +1,6 @@
 // The session controller on the manual clock, with recording audio players, a real local store in a temporary
 // folder and a real loopback listener as the data-bus endpoint.
 
-#include <QDialog>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "store/timer_prefs.h"
@@ -38,6 +39,38 @@ void paintCard(QWidget* widget, int radius) {
     path.addRoundedRect(QRectF(widget->rect()), radius, radius);
     p.fillPath(path, PRTheme::surface);
 }
+
+// Numbers (rank, score, date) with every digit in a cell of the same width, so that columns of them line up and
+// nothing shifts when a value changes: the countdown's way of drawing tabular figures.
+class FiguresLabel final : public QLabel {
+public:
+    FiguresLabel(const QString& name, const QColor& color, qreal pointSize, QFont::Weight weight) {
+        setObjectName(name);
+        prStyleText(this, color, pointSize, weight);
+    }
+    QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        return {static_cast<int>(std::ceil(style().advance(text()))) + m.left() + m.right(),
+                fontMetrics().height() + m.top() + m.bottom()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const CountdownStyle figures = style();
+        const qreal width = figures.advance(text());
+        const QRect r = contentsRect();
+        const qreal x = alignment() & Qt::AlignRight ? r.right() + 1 - width : r.left();
+        const QFontMetricsF metrics(font());
+        const qreal baseline = r.top() + (r.height() - metrics.height()) / 2 + metrics.ascent();
+        figures.draw(p, QPointF(x, baseline), text());
+    }
+
+private:
+    CountdownStyle style() const { return CountdownStyle{palette().color(QPalette::WindowText), font()}; }
+};
 
 // What shows behind a row while it is swiped away: a red card with a white trash can at its right end.
 void _deleteBackground(QPainter& painter, const QRect& rect) {
@@ -72,7 +105,7 @@ QString _formatDate(LocalDateTime time) {
 }
 
 void _confirmDeleteDialog(QWidget* context, const std::string& name, std::function<void(bool)> done) {
-    auto* dialog = new ModalDialog(QStringLiteral("Delete session?"), context);
+    auto* dialog = prDialog(QStringLiteral("Delete session?"), context);
     dialog->setObjectName(QStringLiteral("confirmDeleteDialog"));
     dialog->setMessage(QStringLiteral("This removes \"") + QString::fromStdString(name) +
                        QStringLiteral("\" from your history."));
@@ -158,13 +191,13 @@ LeaderboardRow::LeaderboardRow(int rank, SessionEntry entry, const HistoryAction
       rank_(rank),
       entry_(std::move(entry)),
       actions_(actions),
-      rankLabel_(prTextLabel({}, PRTheme::accent, 16, QFont::Bold)),
+      rankLabel_(new FiguresLabel(QStringLiteral("rankText"), PRTheme::accent, 16, QFont::Bold)),
       nameButton_(new TextButton),
       labelButton_(new TextButton),
       nameEditor_(new QWidget),
       labelEditor_(new QWidget),
-      score_(prTextLabel({}, PRTheme::textPrimary, 15, QFont::Bold)),
-      date_(prTextLabel({}, PRTheme::textSecondary, 12, QFont::Normal)) {
+      score_(new FiguresLabel(QStringLiteral("scoreText"), PRTheme::textPrimary, 15, QFont::Bold)),
+      date_(new FiguresLabel(QStringLiteral("dateText"), PRTheme::textSecondary, 12, QFont::Normal)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 10, 16, 10);
     layout->setSpacing(12);
@@ -276,8 +309,11 @@ RecentRow::RecentRow(SessionEntry entry, QWidget* parent)
     : QWidget(parent),
       entry_(std::move(entry)),
       name_(prTextLabel({}, PRTheme::textSecondary, 13, QFont::Normal)),
-      score_(prTextLabel({}, PRTheme::textSecondary, 13, QFont::Normal)),
-      date_(prTextLabel({}, PRTheme::textMuted, 12, QFont::Normal)) {
+      score_(new FiguresLabel(QStringLiteral("scoreText"), PRTheme::textSecondary, 13, QFont::Normal)),
+      date_(new FiguresLabel(QStringLiteral("dateText"), PRTheme::textMuted, 12, QFont::Normal)) {
+    // A recent row has no control of its own: it takes focus itself, so that Delete can reach it.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleDescription(QStringLiteral("Press Delete to remove it from your history."));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 8);
     layout->setSpacing(12);
@@ -297,6 +333,7 @@ void RecentRow::setEntry(SessionEntry entry) {
     name_->setAccessibleName(name);
     score_->setText(scoreText(entry_.scorePercent));
     date_->setText(_formatDate(entry_.completedAt));
+    setAccessibleName(name + QStringLiteral(", ") + score_->text() + QStringLiteral(", ") + date_->text());
 }
 
 void RecentRow::paintEvent(QPaintEvent*) {
@@ -305,6 +342,14 @@ void RecentRow::paintEvent(QPaintEvent*) {
     const QString cut = name_->fontMetrics().elidedText(name, Qt::ElideRight, name_->width());
     if (name_->text() != cut) name_->setText(cut);
     paintCard(this, 10);
+    const BorderSide ring = PRTheme::focusRingSide(this);
+    if (ring.width > 0) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(ring.color, ring.width));
+        const qreal inset = ring.width / 2.0;
+        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 10 - inset, 10 - inset);
+    }
 }
 
 // ---- HistoryScreen --------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "toolkit/widgets/modal_dialog.h"
 #include "ui/fonts.h"
 
 namespace pestrel {
@@ -377,6 +378,23 @@ ControlLook PRModeBadge::look() const {
     return l;
 }
 
+// --- Dialogs -------------------------------------------------------------------------------------------------------
+
+ModalDialog* prDialog(const QString& title, QWidget* anchor) {
+    auto* dialog = new ModalDialog(title, anchor);
+    dialog->setMotionDuration(PRTheme::motionDurationFor(anchor));
+    dialog->setButtonFactory([](const QString& text, ModalDialog::ButtonRole role, std::function<void()> action) {
+        QAbstractButton* button = nullptr;
+        switch (role) {
+        case ModalDialog::ButtonRole::primary: button = new PRPrimaryButton(text, std::move(action)); break;
+        case ModalDialog::ButtonRole::destructive: button = new PRDestructiveButton(text, std::move(action)); break;
+        case ModalDialog::ButtonRole::normal: button = new PRSecondaryButton(text, std::move(action)); break;
+        }
+        return button;
+    });
+    return dialog;
+}
+
 // --- PRSelectionBorder ---------------------------------------------------------------------------------------------
 
 PRSelectionBorder::PRSelectionBorder(QWidget* child, bool selected, int radius, QWidget* parent)
@@ -448,7 +466,7 @@ QString PRTheme::styleSheet() {
         "QMenu::item { padding: 6px 18px; border-radius: 6px; }"
         "QMenu::item:selected { background: {surfaceRaised}; }"
         "QMenu::item:disabled { color: {textMuted}; }"
-        "QDialog { background: {background}; }"
+
         "QLineEdit { background: {surface}; color: {textPrimary}; border: 1px solid {outline}; border-radius: 8px;"
         "  padding: 8px 10px; selection-background-color: {accent}; selection-color: {onAccent}; }"
         "QLineEdit:focus { border: 2px solid {accent}; padding: 7px 9px; }"

@@ -23,6 +23,8 @@ class QVariantAnimation;
 
 namespace pestrel {
 
+class ModalDialog;
+
 // One edge line of a control, drawn on the inside of the control's edge. Width 0 draws nothing.
 struct BorderSide {
     QColor color = Qt::transparent;
@@ -195,6 +197,10 @@ protected:
 private:
     FeedbackMode mode_;
 };
+
+// A dialog over `anchor`'s window in the theme: its buttons are the primary, secondary and destructive controls
+// (a normal button is a secondary one), and it opens and closes with the theme's motion.
+ModalDialog* prDialog(const QString& title, QWidget* anchor);
 
 // Labels every screen uses.
 

@@ -333,6 +333,18 @@ QWidget* TimerScreen::_buildControlsRow() {
     row->addWidget(skipButton_, 1);
     row->addWidget(abortButton_, 1);
     stack->addWidget(activeControls_);
+
+    // After a session ended (completed or aborted) the way on is to load it again, as a pick from the timers
+    // sheet would, rather than a row of disabled controls.
+    finishedControls_ = new QWidget;
+    auto* finished = new QVBoxLayout(finishedControls_);
+    finished->setContentsMargins(0, 0, 0, 0);
+    startOverButton_ = new PRPrimaryButton(QStringLiteral("Start over"), {}, finishedControls_);
+    startOverButton_->setObjectName(QStringLiteral("startOverButton"));
+    startOverButton_->setIcon(makeIcon(IconKind::play, PRTheme::onAccent, PRTheme::onAccent));
+    startOverButton_->setExpand(true);
+    finished->addWidget(startOverButton_);
+    stack->addWidget(finishedControls_);
     return controls;
 }
 
@@ -427,8 +439,10 @@ void TimerScreen::_refreshStateStrip() {
 void TimerScreen::_refreshControls() {
     TimerScreenState& s = *state_;
     const bool idle = s._isIdle();
+    const bool ended = s.engineState() == EngineState::completed || s.engineState() == EngineState::aborted;
     idleControls_->setVisible(idle);
-    activeControls_->setVisible(!idle);
+    activeControls_->setVisible(!idle && !ended);
+    finishedControls_->setVisible(ended);
     // Runs on every tick: a control gets its action (or loses it) only when its enabled state changes.
     const auto enableIf = [](PRControl* control, bool enabled, std::function<void()> action) {
         if (static_cast<bool>(control->onPressed()) != enabled)
@@ -442,6 +456,13 @@ void TimerScreen::_refreshControls() {
                                  : QStringLiteral("Runs as a plain timer \u2014 no window is watched");
         if (startHint_->text() != hint) startHint_->setText(hint);
         startHint_->setVisible(!s.hasSelectedWindows());
+        return;
+    }
+    if (ended) {
+        enableIf(startOverButton_, true, [this] {
+            state_->audio().stopAlarm();
+            state_->_loadSession(state_->_currentSavedSelection());
+        });
         return;
     }
     const bool active = s._isActive();

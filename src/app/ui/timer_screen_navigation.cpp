@@ -16,6 +16,7 @@
 #include "ui/mode_picker.h"
 #include "ui/sound_settings_sheet.h"
 #include "ui/stream_builder_screen.h"
+#include "ui/theme.h"
 #include "ui/timer_list_sheet.h"
 #include "ui/timer_screen_state.h"
 #include "ui/value_dialogs.h"
@@ -67,7 +68,7 @@ QFuture<void> TimerScreenNavigation::confirmAbort() {
         promise->finish();
         return done;
     }
-    auto* dialog = new ModalDialog(QStringLiteral("Abort session?"), state_.screen());
+    auto* dialog = prDialog(QStringLiteral("Abort session?"), state_.screen());
     dialog->setMessage(QStringLiteral("This ends the current session and cannot be undone."));
     dialog->addButton(QStringLiteral("Cancel"), false);
     dialog->addButton(QStringLiteral("Abort"), true, ModalDialog::ButtonRole::destructive);
@@ -81,7 +82,7 @@ QFuture<void> TimerScreenNavigation::confirmAbort() {
 
 void TimerScreenNavigation::showQuickEdit() {
     if (!state_.mounted()) return;
-    auto* dialog = new ModalDialog(QStringLiteral("Edit session"), state_.screen());
+    auto* dialog = prDialog(QStringLiteral("Edit session"), state_.screen());
     auto* field = new QLineEdit(QString::fromStdString(state_.sessionName()));
     field->setObjectName(QStringLiteral("sessionNameField"));
     field->setPlaceholderText(QStringLiteral("Session name"));
@@ -104,7 +105,6 @@ void TimerScreenNavigation::showQuickEdit() {
         dialog->finishWith(true);
     };
     dialog->addActionButton(QStringLiteral("Close"), close, ModalDialog::ButtonRole::primary);
-    QObject::connect(field, &QLineEdit::returnPressed, dialog, close);
     dialog->present({});
     field->setFocus();
     field->selectAll();
@@ -114,7 +114,7 @@ void TimerScreenNavigation::showSessionComplete(const SessionRecord& record, std
     if (!state_.mounted()) return;
     QString text = QString::number(record.scorePercent) + QStringLiteral("% on task");
     if (rank) text += QStringLiteral(" \u2014 #") + QString::number(*rank) + QStringLiteral(" all time");
-    auto* dialog = new ModalDialog(QStringLiteral("Session complete"), state_.screen());
+    auto* dialog = prDialog(QStringLiteral("Session complete"), state_.screen());
     dialog->setObjectName(QStringLiteral("sessionCompleteDialog"));
     dialog->setMessage(text);
     QPointer<TimerScreenState> self(&state_);
