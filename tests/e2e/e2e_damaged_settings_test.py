@@ -78,8 +78,20 @@ def check(program, kind, shots):
         driver.close()
 
 
+def plain_start(program):
+    """How long a start over no settings file takes until the home screen is there, for comparison."""
+    started = time.monotonic()
+    driver = PestrelDriver(program)
+    try:
+        driver.wait_for("Focus Session", timeout=20)
+        return time.monotonic() - started
+    finally:
+        driver.close()
+
+
 def main(program):
     shots = os.environ.get("PESTREL_SCREENSHOT_DIR")
+    print(f"no settings file: home screen after {plain_start(program):.2f} s")
     kinds = ["deeply nested", "huge", "binary", "truncated", "wrong top-level type", "unreadable (a folder)"]
     failed = 0
     for kind in kinds:

@@ -23,12 +23,11 @@ StartupNotice::StartupNotice(const QString& text, QWidget* parent) : QWidget(par
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 6, 6, 6);
     layout->setSpacing(8);
-    auto* label = new PRElidedLabel;
+    // Wrapped rather than elided: the name the file was kept under comes last and is the part that matters.
+    auto* label = prWrappedLabel(text, PRTheme::textPrimary);
     label->setObjectName(QStringLiteral("startupNoticeText"));
-    label->setFullText(text);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, PRTheme::textPrimary);
-    label->setPalette(pal);
+    label->setAccessibleName(text);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(label, 1);
     auto* dismiss = new QToolButton;
     dismiss->setObjectName(QStringLiteral("startupNoticeDismiss"));

@@ -1,6 +1,6 @@
 #pragma once
 
-// One line over the home screen that tells what start-up had to do about a damaged file (the settings could not be
+// One notice over the home screen that tells what start-up had to do about a damaged file (the settings could not be
 // read and were kept aside). It stays while the home screen is shown, until it is dismissed or the user moves on.
 
 #include <QString>
