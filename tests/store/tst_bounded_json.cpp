@@ -42,6 +42,7 @@ void TestBoundedJson::depth_data() {
     QTest::newRow("closers first do not buy depth")
         << QByteArray::fromStdString(std::string(100, ']') + nested(kMaxJsonDepth + 1)) << false;
     QTest::newRow("not JSON") << QByteArray("{\"a\":") << false;
+    QTest::newRow("NUL after a value") << QByteArray("{\"a\":1}\0garbage", 15) << false;
 }
 
 void TestBoundedJson::depth() {
@@ -64,6 +65,8 @@ void TestBoundedJson::deepHistoryIsDamage() {
     QVERIFY(parseHistory("[" + record + "," + nested(kMaxJsonDepth) + "]"));
     QVERIFY(!parseHistory("[" + record + "," + nested(kMaxJsonDepth + 1) + "]"));
     QVERIFY(!parseHistory("[" + nested(300'000, "{\"a\":", "}") + "]"));
+    // An element that reads as 5 only because the parser stops at a NUL: the file is not JSON, not [5].
+    QVERIFY(!parseHistory(std::string_view("[5\0\0{\"id\":\"1\"}]", 15)));
 }
 
 QTEST_GUILESS_MAIN(TestBoundedJson)

@@ -35,7 +35,9 @@ bool jsonNestingWithin(std::string_view text, std::size_t maxDepth) {
 }
 
 Json parseBoundedJson(std::string_view text) {
-    if (!jsonNestingWithin(text)) return Json(Json::value_t::discarded);
+    // The parser takes a NUL byte for the end of the input and would accept "5\0garbage" as 5. JSON has no place
+    // for a raw NUL, not even inside a string.
+    if (text.find('\0') != std::string_view::npos || !jsonNestingWithin(text)) return Json(Json::value_t::discarded);
     return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
 }
 

@@ -18,8 +18,8 @@ inline constexpr std::size_t kMaxJsonDepth = 64;
 // Says nothing about whether the text is valid JSON.
 bool jsonNestingWithin(std::string_view text, std::size_t maxDepth = kMaxJsonDepth);
 
-// `text` parsed as one JSON value, or a discarded value (is_discarded()) when it is not valid JSON or nests deeper
-// than kMaxJsonDepth.
+// `text` parsed as one JSON value, or a discarded value (is_discarded()) when it is not valid JSON (a NUL byte
+// anywhere included) or nests deeper than kMaxJsonDepth.
 Json parseBoundedJson(std::string_view text);
 
 }  // namespace pestrel
