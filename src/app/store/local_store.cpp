@@ -238,26 +238,21 @@ QFuture<StartupSettings> LocalStore::loadSettingsAtStartup() {
     return runOn(settingsWorker_, [lookup = lookup_, ops = ops_] {
         StartupSettings result;
         QString path;
-        StoredJson stored;
         try {
             path = lookup() + QLatin1Char('/') + kSettingsFile;
-            stored = readStoredJson(path);
-        } catch (const std::exception&) {
-            // No folder, or a read that may work next time: nothing is moved, and the next save stops at the
-            // same failure rather than replace a file it has not read.
-            result.unreadable = !path.isEmpty();
-            return result;
-        }
-        if (stored.state == StoredJson::State::missing) return result;
-        if (stored.state == StoredJson::State::parsed && stored.value.is_object()) {
-            result.settings = settingsFromJson(stored.value);
-            return result;
-        }
-        result.unreadable = true;
-        try {
+            const StoredJson stored = readStoredJson(path);
+            if (stored.state == StoredJson::State::missing) return result;
+            if (stored.state == StoredJson::State::parsed && stored.value.is_object()) {
+                result.settings = settingsFromJson(stored.value);
+                return result;
+            }
+            result.unreadable = true;
             result.keptAside = QFileInfo(moveAside(path, *ops)).fileName();
-        } catch (const StoreError&) {
-            // Left where it is; the first save tries again.
+        } catch (const std::exception&) {
+            // No folder: a fresh start. A read that may work next time: nothing is moved, and the next save stops
+            // at the same failure rather than replace a file it has not read. A damaged file that could not be
+            // moved: the first save tries again.
+            result.unreadable = !path.isEmpty();
         }
         return result;
     });
