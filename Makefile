@@ -1,7 +1,7 @@
 # make run    install what is missing, build, start Pestrel
 # make test   install what is missing, build, run the whole suite headless (and once more under ASan/UBSan)
 # make bench  build optimised and print the benchmark figures
-# make fuzz   fuzz the channel decoder for FUZZ_SECONDS (clang, libFuzzer, ASan/UBSan)
+# make fuzz   fuzz every reader of outside input for FUZZ_SECONDS each (clang, libFuzzer, ASan/UBSan)
 # make tidy   clang-tidy on every source of src/ (`make test` checks the changed ones)
 # make format rewrite the C++ files with clang-format (`make test` checks them)
 BUILD      ?= build
@@ -49,12 +49,21 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bash scripts/run-bench $(BENCH_BUILD)
 
+# Each target starts from its committed seeds (tests/fuzz/corpus/<target>) and keeps what it finds in the build tree.
+FUZZ_TARGETS ?= fuzz_standard_codec fuzz_settings fuzz_history fuzz_duration_input fuzz_x11_properties
+FUZZ_FLAGS ?= -max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+
 fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPESTREL_FUZZ=ON \
 	  -DPESTREL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
-	cmake --build $(FUZZ_BUILD) --target fuzz_standard_codec -j $(JOBS)
-	mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/bin/fuzz_standard_codec -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(FUZZ_BUILD)/corpus
+	cmake --build $(FUZZ_BUILD) --target $(FUZZ_TARGETS) -j $(JOBS)
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	  seeds=tests/fuzz/corpus/$$t; [ -d $$seeds ] || seeds=; \
+	  echo "== $$t"; \
+	  $(FUZZ_BUILD)/bin/$$t $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_BUILD)/$$t- \
+	    $(FUZZ_BUILD)/corpus/$$t $$seeds; \
+	done
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

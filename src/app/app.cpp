@@ -17,6 +17,7 @@
 #include "toolkit/widgets/app_view.h"
 #include "toolkit/widgets/navigator.h"
 #include "ui/fonts.h"
+#include "ui/startup_notice.h"
 #include "ui/theme.h"
 #include "ui/timer_screen.h"
 
@@ -59,12 +60,23 @@ void applyTheme() {
 class PestrelApp final : public QWidget {
 public:
     PestrelApp(std::unique_ptr<LocalStore> store, std::unique_ptr<AudioService> audio, TimerScreenArgs args,
-               BinaryMessenger* messenger)
+               BinaryMessenger* messenger, const QString& notice)
         : store_(std::move(store)), audio_(std::move(audio)) {
         setObjectName(QStringLiteral("pestrelApp"));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* navigator = new Navigator(this);
+        if (!notice.isEmpty()) {
+            // Said once, over the home screen; leaving the home screen puts it away for this run.
+            auto* banner = new StartupNotice(notice);
+            auto* slot = new QVBoxLayout;
+            slot->setContentsMargins(12, 8, 12, 0);
+            slot->addWidget(banner);
+            layout->addLayout(slot);
+            connect(navigator, &Navigator::depthChanged, banner, [banner](int depth) {
+                if (depth > 0) banner->hide();
+            });
+        }
         args.store = store_.get();
         args.audio = audio_.get();
         TimerScreenEnvironment environment;
@@ -90,24 +102,27 @@ void appMain(AppView& view) {
     QPointer<AppView> viewRef(&view);
     AudioPlayback* playback = view.audioPlayback();
     BinaryMessenger* messenger = view.messenger();
-    onFinished(&view, (*store)->loadSettings(), [viewRef, store, playback, messenger](const Json& json) {
-        if (!viewRef) return;
-        const SettingsDocument settings = settingsFromJson(json);
-        auto audio = std::make_unique<AudioService>(
-            [playback](PlayerRole role) {
-                return role == PlayerRole::tick ? makeLoopingAudioPlayer(playback) : makeAudioPlayer(playback);
-            },
-            systemClock());
-        audio->setLevels(settings.volumes);
-        TimerScreenArgs args;
-        args.savedTimers = settings.savedTimers;
-        args.savedStream = settings.savedStream;
-        args.idleFocusSeconds = settings.idleFocusSeconds;
-        args.idleRestSeconds = settings.idleRestSeconds;
-        args.idleWindows = settings.idleWindows;
-        args.thumbnailAccessRequested = settings.thumbnailAccessRequested;
-        viewRef->setRoot(new PestrelApp(std::move(*store), std::move(audio), std::move(args), messenger));
-    });
+    onFinished(&view, (*store)->loadSettingsAtStartup(),
+               [viewRef, store, playback, messenger](const StartupSettings& startup) {
+                   if (!viewRef) return;
+                   const SettingsDocument& settings = startup.settings;
+                   auto audio = std::make_unique<AudioService>(
+                       [playback](PlayerRole role) {
+                           return role == PlayerRole::tick ? makeLoopingAudioPlayer(playback)
+                                                           : makeAudioPlayer(playback);
+                       },
+                       systemClock());
+                   audio->setLevels(settings.volumes);
+                   TimerScreenArgs args;
+                   args.savedTimers = settings.savedTimers;
+                   args.savedStream = settings.savedStream;
+                   args.idleFocusSeconds = settings.idleFocusSeconds;
+                   args.idleRestSeconds = settings.idleRestSeconds;
+                   args.idleWindows = settings.idleWindows;
+                   args.thumbnailAccessRequested = settings.thumbnailAccessRequested;
+                   viewRef->setRoot(new PestrelApp(std::move(*store), std::move(audio), std::move(args), messenger,
+                                                   startupNoticeText(startup)));
+               });
 }
 
 }  // namespace pestrel

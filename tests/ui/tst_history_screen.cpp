@@ -10,9 +10,11 @@
 #include <QtTest>
 #include <nlohmann/json.hpp>
 
+#include "support/damaged_files.h"
 #include "support/screen_harness.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/swipe_to_dismiss.h"
+#include "ui/display_text.h"
 #include "ui/history_screen.h"
 #include "ui/history_screen_loader.h"
 
@@ -123,6 +125,9 @@ private slots:
     void deleteKeyAsksToo();
     void figuresAreTabular();
     void viewHistoryShowsTheNewRecord();
+    void damagedHistoryOpensAndStillRecords_data();
+    void damagedHistoryOpensAndStillRecords();
+    void longNamesAreShortenedNeverCut();
     void formatDate();
 };
 
@@ -367,6 +372,63 @@ void TestHistoryScreen::viewHistoryShowsTheNewRecord() {
     QSignalSpy changed(h.state.get(), &TimerScreenState::changed);
     QVERIFY(navigator.pop());
     QCOMPARE(changed.count(), 1);
+}
+
+void TestHistoryScreen::damagedHistoryOpensAndStillRecords_data() {
+    QTest::addColumn<QString>("kind");
+    for (const QString& kind : test::kDamage) QTest::newRow(qPrintable(kind)) << kind;
+}
+
+void TestHistoryScreen::damagedHistoryOpensAndStillRecords() {
+    QFETCH(QString, kind);
+    constexpr qint64 limit = qint64{256} << 20;
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const QByteArray damage = test::writeDamage(folder + "/sessions.json", kind, "array", limit);
+    LocalStore store([folder] { return folder; });
+    HistoryScreenLoader loader(store);
+    QSignalSpy loaded(&loader, &HistoryScreenLoader::reloaded);
+    loader.resize(600, 900);
+    loader.show();
+    QVERIFY(loaded.count() == 1 || loaded.wait());
+    QVERIFY(loader.screen()->rowKeys().isEmpty());
+
+    // A session finished now is recorded, and what was there is kept aside.
+    store.addSession(SessionRecord{"new", "Focus", "", 90, 1, 60000, "2025-03-04T10:00:00.000"}).waitForFinished();
+    loader._reload();
+    QVERIFY(loaded.wait());
+    QCOMPARE(loader.screen()->rowKeys(), QStringList{"leaderboard-new"});
+    const QStringList aside = QDir(folder).entryList({"sessions.json.damaged-*"}, QDir::AllEntries);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(test::keptAs(folder + "/" + aside.front(), damage, limit));
+}
+
+void TestHistoryScreen::longNamesAreShortenedNeverCut() {
+    const std::string huge(5'000'000, 'N');
+    const std::string longLabel = std::string(300, 'L') + "\U0001F600";
+    Page page({{"a", 90, "2025-03-01T10:00:00.000", huge, longLabel}, {"b", 80, "2025-03-02T10:00:00.000"}});
+    auto* row = page.card<LeaderboardRow>("leaderboard-a");
+    QVERIFY(row);
+    for (TextButton* button : {row->nameButton(), row->labelButton()}) {
+        QVERIFY(button->text().size() <= kDisplayLimit);
+        QVERIFY(button->text().endsWith(QChar(0x2026)));
+        QVERIFY(button->toolTip().size() <= kToolTipLimit + 16);
+    }
+    QVERIFY(row->labelButton()->toolTip().contains(QString(300, 'L')));
+    QVERIFY(row->nameButton()->toolTip().contains(QString(1000, 'N')));
+    // A short name is shown whole.
+    QCOMPARE(page.card<LeaderboardRow>("leaderboard-b")->nameButton()->text(), QStringLiteral("Focus"));
+    if (const QByteArray shots = qgetenv("PESTREL_SCREENSHOT_DIR"); !shots.isEmpty())
+        page.loader->grab().save(QString::fromLocal8Bit(shots) + "/history-long-names.png");
+
+    // Editing the label leaves the stored name whole, and the field holds the whole label.
+    row->labelButton()->click();
+    QVERIFY(row->labelField());
+    QCOMPARE(row->labelField()->text(), QString::fromStdString(longLabel));
+    page.andReload([&] { page.loader->_relabel("a", "short"); });
+    const auto records = readHistory(*page.store);
+    QCOMPARE(records.at(0).name.size(), huge.size());
+    QCOMPARE(records.at(0).label, std::string("short"));
 }
 
 void TestHistoryScreen::formatDate() {

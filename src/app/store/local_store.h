@@ -10,8 +10,10 @@
 //
 // A write goes to "<name>.tmp", is flushed to disk and renamed onto "<name>", and the folder is flushed, so a
 // reader sees the old file or the new one whole; a write that fails at any step removes "<name>.tmp". A file that
-// exists but cannot be parsed is never overwritten: it is moved aside as "<name>.damaged-<local time>" first. A file
-// that cannot be read at all stops the write.
+// exists but cannot be parsed is never overwritten: it is moved aside as "<name>.damaged-<local time>" first. So is
+// one that can never be read as a document: a folder or other non-file in its place, a file this user may not read,
+// JSON nested deeper than kMaxJsonDepth, or a file larger than the limit (settings 1 MiB, history 256 MiB), which
+// is not read at all. A read that fails otherwise (it may pass next time) stops the write.
 
 #include <QException>
 #include <QFuture>
@@ -51,6 +53,13 @@ using DirectoryLookup = std::function<QString()>;
 // Throws StoreError("Unable to get application support directory") when it cannot be made.
 QString applicationSupportDirectory();
 
+// The settings as start-up reads them.
+struct StartupSettings {
+    SettingsDocument settings;  // the defaults when the file is missing or could not be read
+    bool unreadable = false;    // a settings file was there but could not be read
+    QString keptAside;          // the name the unreadable file was moved to, beside the new one; empty if not moved
+};
+
 class LocalStore final {
 public:
     // `ops` carries out the writes' file operations and outlives the store (tests make steps of it fail).
@@ -62,6 +71,9 @@ public:
 
     // The settings document; an empty object when the file is missing, unreadable, damaged or not an object.
     QFuture<Json> loadSettings();
+    // The settings as loadSettings reads them; a file that is there but can never be read is moved aside at once,
+    // so that nothing the user had is lost and the caller can say where it went.
+    QFuture<StartupSettings> loadSettingsAtStartup();
     // Replaces the settings document with `document`, written compact.
     QFuture<void> saveSettings(Json document);
     // The readable records of the history in file order; unreadable elements are passed over.

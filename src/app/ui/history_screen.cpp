@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <set>
 
@@ -20,6 +21,7 @@
 #include "toolkit/widgets/modal_dialog.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/swipe_to_dismiss.h"
+#include "ui/display_text.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -107,7 +109,7 @@ QString _formatDate(LocalDateTime time) {
 void _confirmDeleteDialog(QWidget* context, const std::string& name, std::function<void(bool)> done) {
     auto* dialog = prDialog(QStringLiteral("Delete session?"), context);
     dialog->setObjectName(QStringLiteral("confirmDeleteDialog"));
-    dialog->setMessage(QStringLiteral("This removes \"") + QString::fromStdString(name) +
+    dialog->setMessage(QStringLiteral("This removes \"") + shortenedForDisplay(QString::fromStdString(name)) +
                        QStringLiteral("\" from your history."));
     dialog->addButton(QStringLiteral("Cancel"), false);
     dialog->addButton(QStringLiteral("Delete"), true, ModalDialog::ButtonRole::destructive);
@@ -236,11 +238,13 @@ void LeaderboardRow::showState() {
     rankLabel_->setText(QStringLiteral("#") + QString::number(rank_));
     const QString name = QString::fromStdString(entry_.name);
     const QString label = QString::fromStdString(entry_.label);
-    nameButton_->setText(name);
-    nameButton_->setToolTip(name);
-    nameButton_->setAccessibleName(QStringLiteral("Rename ") + name);
-    labelButton_->setText(label);
-    labelButton_->setAccessibleName(QStringLiteral("Edit label, currently ") + label);
+    nameButton_->setText(shortenedForDisplay(name));
+    nameButton_->setToolTip(fullTextToolTip(name));
+    nameButton_->setAccessibleName(QStringLiteral("Rename ") + shortenedForDisplay(name, kToolTipLimit));
+    labelButton_->setText(shortenedForDisplay(label));
+    labelButton_->setToolTip(fullTextToolTip(label));
+    labelButton_->setAccessibleName(QStringLiteral("Edit label, currently ") +
+                                    shortenedForDisplay(label, kToolTipLimit));
     score_->setText(scoreText(entry_.scorePercent));
     date_->setText(_formatDate(entry_.completedAt));
     nameButton_->setVisible(!editingName_);
@@ -256,7 +260,10 @@ void LeaderboardRow::startEditing(bool name) {
                      : buildEditor(labelEditor_, 12, PRTheme::textSecondary, 14, [this] { _saveLabel(); });
         field->setObjectName(name ? QStringLiteral("nameField") : QStringLiteral("labelField"));
         field->setAccessibleName(name ? QStringLiteral("Name") : QStringLiteral("Label"));
-        field->setText(QString::fromStdString(name ? entry_.name : entry_.label));
+        const QString text = QString::fromStdString(name ? entry_.name : entry_.label);
+        // A field keeps 32767 characters unless told otherwise; saving it unchanged must not cut a longer text.
+        field->setMaxLength(std::max<int>(field->maxLength(), int(std::min<qsizetype>(text.size(), INT_MAX))));
+        field->setText(text);
     }
     (name ? editingName_ : editingLabel_) = true;
     showState();
@@ -327,10 +334,10 @@ RecentRow::RecentRow(SessionEntry entry, QWidget* parent)
 
 void RecentRow::setEntry(SessionEntry entry) {
     entry_ = std::move(entry);
-    const QString name = QString::fromStdString(entry_.name);
+    const QString name = shortenedForDisplay(QString::fromStdString(entry_.name));
     name_->setText(name_->fontMetrics().elidedText(name, Qt::ElideRight, std::max(name_->width(), 200)));
-    name_->setToolTip(name);
-    name_->setAccessibleName(name);
+    name_->setToolTip(fullTextToolTip(QString::fromStdString(entry_.name)));
+    name_->setAccessibleName(shortenedForDisplay(QString::fromStdString(entry_.name), kToolTipLimit));
     score_->setText(scoreText(entry_.scorePercent));
     date_->setText(_formatDate(entry_.completedAt));
     setAccessibleName(name + QStringLiteral(", ") + score_->text() + QStringLiteral(", ") + date_->text());
@@ -338,7 +345,7 @@ void RecentRow::setEntry(SessionEntry entry) {
 
 void RecentRow::paintEvent(QPaintEvent*) {
     // The name is cut to the width it has now.
-    const QString name = QString::fromStdString(entry_.name);
+    const QString name = shortenedForDisplay(QString::fromStdString(entry_.name));
     const QString cut = name_->fontMetrics().elidedText(name, Qt::ElideRight, name_->width());
     if (name_->text() != cut) name_->setText(cut);
     paintCard(this, 10);

@@ -20,6 +20,7 @@
 #include "toolkit/widgets/modal_dialog.h"
 #include "toolkit/widgets/reorderable_list.h"
 #include "toolkit/widgets/swipe_to_dismiss.h"
+#include "ui/display_text.h"
 #include "ui/edit_timer_screen.h"
 #include "ui/icons.h"
 #include "ui/page_bar.h"
@@ -144,8 +145,9 @@ public:
         window_ = *asFocusWindow(segment);
         const QString name = QString::fromStdString(window_->name);
         if (!editing_ && nameEditor_->text() != name) nameEditor_->setText(name);
-        name_->setText(name);
-        name_->setAccessibleName(QStringLiteral("Rename ") + name);
+        name_->setText(shortenedForDisplay(name));
+        name_->setToolTip(fullTextToolTip(name));
+        name_->setAccessibleName(QStringLiteral("Rename ") + shortenedForDisplay(name, kToolTipLimit));
         const QString label = _formatDurationLabel(window_->duration);
         duration_->setText(label);
         duration_->setAccessibleName(label + QStringLiteral(". Tap to change."));

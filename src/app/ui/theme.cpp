@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "toolkit/widgets/modal_dialog.h"
+#include "ui/display_text.h"
 #include "ui/fonts.h"
 
 namespace pestrel {
@@ -534,13 +535,16 @@ QLabel* prIconLabel(IconKind kind, const QColor& color, int size) {
     return label;
 }
 
-PRElidedLabel::PRElidedLabel(const QString& text, QWidget* parent) : QLabel(parent), full_(text) {}
+PRElidedLabel::PRElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+    setFullText(text);
+}
 
 void PRElidedLabel::setFullText(const QString& text) {
-    if (text == full_) return;
+    if (text == full_ && !shown_.isNull()) return;
     full_ = text;
-    setAccessibleName(text);
-    setToolTip(text);
+    shown_ = shortenedForDisplay(text);
+    setAccessibleName(shortenedForDisplay(text, kToolTipLimit));
+    setToolTip(fullTextToolTip(text));
     updateGeometry();
     update();
 }
@@ -550,14 +554,14 @@ QSize PRElidedLabel::minimumSizeHint() const {
 }
 
 QSize PRElidedLabel::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(full_) + 4, fontMetrics().height()};
+    return {fontMetrics().horizontalAdvance(shown_) + 4, fontMetrics().height()};
 }
 
 void PRElidedLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setPen(palette().color(QPalette::WindowText));
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+    p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(shown_, Qt::ElideRight, width()));
 }
 
 }  // namespace pestrel

@@ -218,7 +218,8 @@ class PRElidedLabel final : public QLabel {
     Q_OBJECT
 public:
     explicit PRElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
-    // Shows `text`; it is also the accessible name and the tooltip.
+    // Shows `text`, cut to the display limit and then to the label's width; the whole text is the tooltip and
+    // (up to the tooltip limit) the accessible name.
     void setFullText(const QString& text);
     QString fullText() const { return full_; }
     QSize minimumSizeHint() const override;
@@ -229,6 +230,7 @@ protected:
 
 private:
     QString full_;
+    QString shown_;  // full_ cut to the display limit
 };
 
 // Frames its child with rounded corners and a 2-pixel border: accent when selected, transparent otherwise. The

@@ -18,6 +18,7 @@
 #include "toolkit/core/continuation.h"
 #include "toolkit/widgets/horizontal_strip.h"
 #include "toolkit/widgets/overlay.h"
+#include "ui/display_text.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -65,7 +66,7 @@ QString windowLabel(const WindowInfo& window) {
     QString label = QString::fromStdString(window.ownerName);
     if (window.title && !window.title->empty())
         label += QStringLiteral(" \u2014 ") + QString::fromStdString(*window.title);
-    return label;
+    return shortenedForDisplay(label, kToolTipLimit);
 }
 
 // Tappable accent text ("Try again").
@@ -297,7 +298,7 @@ private:
         QFont font = name->font();
         font.setWeight(QFont::DemiBold);
         name->setFont(font);
-        const QString owner = QString::fromStdString(values.window.ownerName);
+        const QString owner = shortenedForDisplay(QString::fromStdString(values.window.ownerName));
         const int room = WindowCarousel::kCardWidth - 2 * kCardPadding - 4 - (values.selected ? 22 : 0);
         name->setText(QFontMetrics(font).elidedText(owner, Qt::ElideRight, room));
         name->setAccessibleName(owner);
