@@ -12,14 +12,15 @@ import pyatspi
 
 
 class PestrelDriver:
-    def __init__(self, program, data_home=None, extra_env=None):
+    def __init__(self, program, data_home=None, extra_env=None, args=()):
         self.data_home = data_home or tempfile.mkdtemp(prefix="pestrel-e2e-")
         env = dict(os.environ)
         env["XDG_DATA_HOME"] = self.data_home
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env.pop("QT_QPA_PLATFORM", None)
         env.update(extra_env or {})
-        self.process = subprocess.Popen([program], env=env)
+        self.env = env
+        self.process = subprocess.Popen([program, *args], env=env)
         self.app = self._wait(lambda: self._find_app(), 20, "the Pestrel application on the accessibility bus")
 
     def _find_app(self):
