@@ -66,12 +66,14 @@ def check_follow(program, env):
         follower.wait(5)
     running = [(t, s) for t, s in lines if s["state"] == "running"]
     assert len(running) >= 4, lines
-    # One line per second, and each says what the countdown says: the time left plus the time gone is constant.
+    # One line per second (the first, read when the follower starts, falls anywhere in its second), and each says
+    # what the countdown says: the time left plus the time gone stays the same.
     for (t0, s0), (t1, s1) in zip(running, running[1:]):
         assert s1["remaining"] == s0["remaining"] - 1, (s0, s1)
+    for (t0, s0), (t1, s1) in zip(running[1:], running[2:]):
         assert 0.5 <= t1 - t0 <= 1.5, (t1 - t0, s0, s1)
-    t_first, first = running[0]
-    for t, s in running:
+    t_first, first = running[1]
+    for t, s in running[1:]:
         assert abs((first["remaining"] - s["remaining"]) - (t - t_first)) <= 1.2, (first, s, t - t_first)
     assert all(s["session"] == "Sprint" and s["segment"] == "focus" and s["onTask"] for _, s in running)
 

@@ -33,8 +33,9 @@ def active_pid():
     return int(done.stdout) if done.returncode == 0 and done.stdout.strip() else None
 
 
-def window_of(pid):
-    done = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "^Pestrel$"],
+def window_of(pid, title="Pestrel"):
+    """The visible window of process `pid` titled `title`."""
+    done = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", f"^{title}$"],
                           capture_output=True, text=True)
     return done.stdout.split()[0] if done.returncode == 0 and done.stdout.split() else None
 
@@ -54,7 +55,7 @@ def second_launch_raises_the_first(program):
     xterm = subprocess.Popen(["xterm", "-title", "elsewhere"])
     try:
         driver.wait_for("Pick your focus windows below", timeout=20)
-        window = wait(lambda: window_of(xterm.pid), 10, "the xterm window")
+        window = wait(lambda: window_of(xterm.pid, "elsewhere"), 10, "the xterm window")
         subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
         wait(lambda: active_pid() == xterm.pid, 5, "the xterm in front")
         second = subprocess.run([program], env=driver.env, capture_output=True, text=True, timeout=30)

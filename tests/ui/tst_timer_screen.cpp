@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -94,6 +95,7 @@ private slots:
     void modeFontsOfNameAndCountdown();
     void countdownBoxRule_data();
     void countdownBoxRule();
+    void startAtLoginFollowsTheAutostartEntry();
 };
 
 void TestTimerScreen::stateStripFollowsTheSession() {
@@ -216,6 +218,37 @@ void TestTimerScreen::countdownBoxRule() {
     QVERIFY2(std::abs(r.width() - box.width()) < 0.01 && std::abs(r.height() - box.height()) < 0.01,
              qPrintable(QStringLiteral("%1 x %2").arg(r.width()).arg(r.height())));
     QCOMPARE(r.center().x(), area.width() / 2);
+}
+
+void TestTimerScreen::startAtLoginFollowsTheAutostartEntry() {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString entry = config.path() + "/autostart/io.pestrel.Pestrel.desktop";
+    ScreenHarness h;
+    auto* menu = h.child<QToolButton>("overflowButton")->menu();
+    auto* atLogin = menu->findChild<QAction*>("startAtLoginAction");
+    QVERIFY(atLogin && atLogin->isCheckable());
+    emit menu->aboutToShow();
+    QVERIFY(!atLogin->isChecked());
+
+    atLogin->trigger();
+    QVERIFY(atLogin->isChecked());
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n"));
+    file.close();
+
+    // Removed by hand: the menu shows it off when it next opens; switching off removes the entry.
+    QVERIFY(QFile::remove(entry));
+    emit menu->aboutToShow();
+    QVERIFY(!atLogin->isChecked());
+    atLogin->trigger();
+    emit menu->aboutToShow();
+    QVERIFY(atLogin->isChecked());
+    atLogin->trigger();
+    QVERIFY(!atLogin->isChecked());
+    QVERIFY(!QFile::exists(entry));
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 QTEST_MAIN(TestTimerScreen)
