@@ -151,7 +151,7 @@ std::variant<int, std::unique_ptr<AppInstance>> appClaimInstance(const Command& 
     try {
         lockPath = instanceLockPath(applicationSupportDirectory());
     } catch (const StoreError&) {
-        // Without a data folder nothing can be written twice; the store reports its own failures.
+        // No data folder: no lock (see claimInstance).
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
     InstanceClaim claim = claimInstance(instance->control, bus, lockPath);

@@ -28,28 +28,29 @@ InstanceClaim claimInstance(RemoteControl& control, QDBusConnection bus, const Q
         // A bus that refuses the request outright leaves the lock to do the job.
     }
 
+    // Without a data folder there is nothing to write twice; the store reports its own failures.
+    if (lockPath.isEmpty()) return claim;
     QDir().mkpath(QFileInfo(lockPath).absolutePath());
     auto lock = std::make_unique<QLockFile>(lockPath);
     // Only a lock whose process is gone is stale, however old it is.
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
+        // A folder that cannot hold the lock cannot hold the settings either: Pestrel runs, as it did before there
+        // was a lock, and the store reports what fails.
+        if (lock->error() != QLockFile::LockFailedError) return claim;
         if (claim.onBus) bus.interface()->unregisterService(name);
         claim.outcome = InstanceClaim::Outcome::lockedOut;
         qint64 pid = 0;
         QString host;
         QString application;
-        if (lock->error() == QLockFile::LockFailedError && lock->getLockInfo(&pid, &host, &application)) {
-            claim.message = QStringLiteral(
-                                "Pestrel is already running (process %1 on %2) and cannot be reached "
-                                "from here: it uses the same data folder without this session bus")
-                                .arg(pid)
-                                .arg(host);
-        } else {
-            claim.message =
-                QStringLiteral("Cannot take the lock %1: %2")
-                    .arg(lockPath, lock->error() == QLockFile::PermissionError ? QStringLiteral("permission denied")
-                                                                               : QStringLiteral("locked"));
-        }
+        // The holder may still be writing its details.
+        const QString holder = lock->getLockInfo(&pid, &host, &application)
+                                   ? QStringLiteral(" (process %1 on %2)").arg(pid).arg(host)
+                                   : QString();
+        claim.message = QStringLiteral(
+                            "Pestrel is already running%1 with the same data folder, out of reach of this "
+                            "session's bus, so it cannot be shown from here")
+                            .arg(holder);
         return claim;
     }
     claim.lock = std::move(lock);

@@ -16,7 +16,8 @@ class RemoteControl;
 
 struct InstanceClaim {
     enum class Outcome {
-        claimed,   // this process is Pestrel: `lock` is held, and the bus name too when `onBus`
+        claimed,   // this process is Pestrel: it holds `lock` (unless no lock could be made) and the bus name when
+                   // `onBus`
         handOff,   // another Pestrel owns the bus name: send it the command line
         lockedOut  // another Pestrel holds the lock and cannot be reached: `message` says so
     };
@@ -31,7 +32,7 @@ QString instanceLockPath(const QString& dataFolder);
 
 // Exports `control` on `bus` (when connected) before asking for the name, so a second launch that finds the name
 // finds the object too; then takes the lock at `lockPath`, creating its folder. A lock left by a process that is
-// gone is taken over.
+// gone is taken over; an empty path, or a folder where no lock can be made, leaves the bus name alone to decide.
 InstanceClaim claimInstance(RemoteControl& control, QDBusConnection bus, const QString& lockPath);
 
 }  // namespace pestrel
