@@ -45,30 +45,9 @@ QDBusMessage call(QDBusConnection& bus, const QString& method, const QVariantLis
     return bus.call(message, QDBus::Block, 30000);
 }
 
-// Prints each status line once, in order.
-class StatusFollower final : public QObject {
-    Q_OBJECT
-public:
-    explicit StatusFollower(QTextStream& out) : out_(out) {}
-
-    void print(const QString& line) {
-        if (line == last_) return;
-        last_ = line;
-        out_ << line << '\n';
-        out_.flush();
-    }
-
-public slots:
-    void onStatusChanged(const QString& line) { print(line); }
-
-private:
-    QTextStream& out_;
-    QString last_;
-};
-
 int follow(QDBusConnection& bus, QTextStream& out, QTextStream& err) {
     QEventLoop loop;
-    StatusFollower follower(out);
+    detail::StatusFollower follower(out);
     const QString name = QString::fromLatin1(kAppId);
     QDBusServiceWatcher watcher(name, bus, QDBusServiceWatcher::WatchForUnregistration);
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &loop, [&loop] { loop.exit(0); });
@@ -104,6 +83,15 @@ int runControlCommand(const Command& command, QDBusConnection bus, QTextStream& 
     return 0;
 }
 
-}  // namespace pestrel
+namespace detail {
 
-#include "control_client.moc"
+void StatusFollower::print(const QString& line) {
+    if (line == last_) return;
+    last_ = line;
+    out_ << line << '\n';
+    out_.flush();
+}
+
+}  // namespace detail
+
+}  // namespace pestrel
