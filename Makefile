@@ -4,6 +4,9 @@
 # make fuzz   fuzz every reader of outside input for FUZZ_SECONDS each (clang, libFuzzer, ASan/UBSan)
 # make tidy   clang-tidy on every source of src/ (`make test` checks the changed ones)
 # make format rewrite the C++ files with clang-format (`make test` checks them)
+# make install    build and install into PREFIX (~/.local for a user, /usr/local as root)
+# make uninstall  remove what the last `make install` wrote
+# make deb        build a Debian package (pestrel_<version>_<arch>.deb in the build folder)
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
@@ -11,8 +14,9 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
 JOBS       ?= $(shell nproc)
 SUDO       := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
+PREFIX     ?= $(shell [ "$$(id -u)" -eq 0 ] && echo /usr/local || echo $$HOME/.local)
 
-.PHONY: deps configure build run test test-main test-asan bench fuzz clean format tidy
+.PHONY: deps configure build run test test-main test-asan bench fuzz clean format tidy install uninstall deb
 
 deps:
 	@bash scripts/install-deps
@@ -27,6 +31,23 @@ build: configure
 
 run: build
 	$(BUILD)/bin/Pestrel
+
+# Only what is installed is built: the program, its library and the assets. The list of installed files and the
+# prefix are kept apart from CMake's own manifest, which every `cmake --install` (the tests' too) rewrites.
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target Pestrel pestrel_assets
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+	cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
+	echo "$(PREFIX)" > $(BUILD)/installed-prefix.txt
+
+uninstall:
+	cmake -DMANIFEST=$(BUILD)/installed-files.txt -DPREFIX="$$(cat $(BUILD)/installed-prefix.txt)" \
+	  -P packaging/uninstall.cmake
+	rm -f $(BUILD)/installed-files.txt $(BUILD)/installed-prefix.txt
+
+deb: configure
+	cmake --build $(BUILD) -j $(JOBS) --target Pestrel pestrel_assets
+	cd $(BUILD) && cpack -G DEB
 
 test: deps
 	@start=$$(date +%s); \

@@ -1,15 +1,20 @@
 #include "app.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QLocale>
 #include <QPalette>
 #include <QPointer>
 #include <QStyleFactory>
+#include <QTextStream>
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
 
 #include "audio/audio_player.h"
 #include "audio/audio_service.h"
+#include "desktop/control_client.h"
+#include "desktop/remote_control.h"
+#include "desktop/single_instance.h"
 #include "store/local_store.h"
 #include "store/timer_prefs.h"
 #include "toolkit/core/clock.h"
@@ -20,6 +25,8 @@
 #include "ui/startup_notice.h"
 #include "ui/theme.h"
 #include "ui/timer_screen.h"
+#include "ui/timer_screen_control.h"
+#include "ui/timer_screen_state.h"
 
 namespace pestrel {
 
@@ -81,18 +88,100 @@ public:
         args.audio = audio_.get();
         TimerScreenEnvironment environment;
         environment.messenger = messenger;
-        navigator->setHome(new TimerScreen(std::move(args), environment));
+        home_ = new TimerScreen(std::move(args), environment);
+        navigator->setHome(home_);
         layout->addWidget(navigator);
     }
+
+    TimerScreen* home() const { return home_; }
 
 private:
     std::unique_ptr<LocalStore> store_;
     std::unique_ptr<AudioService> audio_;
+    TimerScreen* home_ = nullptr;
+};
+
+// The one running Pestrel: the lock, the remote control, and what its command line asked for.
+class RunningPestrel final : public AppInstance {
+public:
+    explicit RunningPestrel(Command request) : launch(std::move(request)) {}
+    ~RunningPestrel() override { control.detach(); }
+
+    // Connects the remote control to the home screen once it exists and carries out the launch's command.
+    void serve(TimerScreen& home, QWidget* window) {
+        target = std::make_unique<TimerScreenControl>(home.state(), window);
+        QObject::connect(&home.state(), &TimerScreenState::changed, &control, &RemoteControl::statusMayHaveChanged);
+        QObject::connect(&home, &QObject::destroyed, &control, [this] {
+            control.detach();
+            target.reset();
+        });
+        if (launch.kind == Command::Kind::start) {
+            if (const std::optional<QString> refusal = target->start(launch.name)) {
+                QTextStream(stderr) << "Pestrel: " << *refusal << '\n';
+            }
+        }
+        control.attach(target.get());
+    }
+
+    Command launch;
+    RemoteControl control;
+    std::unique_ptr<QLockFile> lock;
+    std::unique_ptr<TimerScreenControl> target;
 };
 
 }  // namespace
 
-void appMain(AppView& view) {
+AppInstance::~AppInstance() = default;
+
+std::variant<int, Command> appCommandLine(int& argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const ParsedCommand parsed = parseCommandLine(arguments);
+    if (!parsed.command) {
+        QTextStream(stderr) << "Pestrel: " << parsed.error << "\n\n" << usageText();
+        return 2;
+    }
+    const Command& command = *parsed.command;
+    if (command.kind == Command::Kind::help) {
+        QTextStream(stdout) << usageText();
+        return 0;
+    }
+    if (command.kind == Command::Kind::version) {
+        QTextStream(stdout) << "Pestrel " << PESTREL_VERSION << '\n';
+        return 0;
+    }
+    if (!needsRunningInstance(command.kind)) return command;
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return runControlCommand(command, QDBusConnection::sessionBus(), out, err);
+}
+
+std::variant<int, std::unique_ptr<AppInstance>> appClaimInstance(const Command& launch) {
+    auto instance = std::make_unique<RunningPestrel>(launch);
+    QString lockPath;
+    try {
+        lockPath = instanceLockPath(applicationSupportDirectory());
+    } catch (const StoreError&) {
+        // No data folder: no lock (see claimInstance).
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    InstanceClaim claim = claimInstance(instance->control, bus, lockPath);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    switch (claim.outcome) {
+    case InstanceClaim::Outcome::claimed: instance->lock = std::move(claim.lock); return instance;
+    case InstanceClaim::Outcome::handOff: {
+        Command forwarded = launch;
+        if (forwarded.kind == Command::Kind::launch) forwarded.kind = Command::Kind::show;
+        return runControlCommand(forwarded, bus, out, err);
+    }
+    case InstanceClaim::Outcome::lockedOut: err << "Pestrel: " << claim.message << '\n'; return 1;
+    }
+    return 1;
+}
+
+void appMain(AppView& view, AppInstance& instance) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     applyTheme();
     registerAppFonts();
@@ -102,8 +191,9 @@ void appMain(AppView& view) {
     QPointer<AppView> viewRef(&view);
     AudioPlayback* playback = view.audioPlayback();
     BinaryMessenger* messenger = view.messenger();
+    auto* running = static_cast<RunningPestrel*>(&instance);
     onFinished(&view, (*store)->loadSettingsAtStartup(),
-               [viewRef, store, playback, messenger](const StartupSettings& startup) {
+               [viewRef, store, playback, messenger, running](const StartupSettings& startup) {
                    if (!viewRef) return;
                    const SettingsDocument& settings = startup.settings;
                    auto audio = std::make_unique<AudioService>(
@@ -120,8 +210,10 @@ void appMain(AppView& view) {
                    args.idleRestSeconds = settings.idleRestSeconds;
                    args.idleWindows = settings.idleWindows;
                    args.thumbnailAccessRequested = settings.thumbnailAccessRequested;
-                   viewRef->setRoot(new PestrelApp(std::move(*store), std::move(audio), std::move(args), messenger,
-                                                   startupNoticeText(startup)));
+                   auto* root = new PestrelApp(std::move(*store), std::move(audio), std::move(args), messenger,
+                                               startupNoticeText(startup));
+                   viewRef->setRoot(root);
+                   running->serve(*root->home(), viewRef.data());
                });
 }
 

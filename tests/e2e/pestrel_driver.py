@@ -12,7 +12,7 @@ import pyatspi
 
 
 class PestrelDriver:
-    def __init__(self, program, data_home=None, extra_env=None, drop_env=(), stderr=None):
+    def __init__(self, program, data_home=None, extra_env=None, drop_env=(), stderr=None, args=()):
         self.data_home = data_home or tempfile.mkdtemp(prefix="pestrel-e2e-")
         env = dict(os.environ)
         env["XDG_DATA_HOME"] = self.data_home
@@ -21,7 +21,8 @@ class PestrelDriver:
         env.update(extra_env or {})
         for name in drop_env:
             env.pop(name, None)
-        self.process = subprocess.Popen([program], env=env, stderr=stderr)
+        self.env = env
+        self.process = subprocess.Popen([program, *args], env=env, stderr=stderr)
         self.app = self._wait(lambda: self._find_app(), 20, "the Pestrel application on the accessibility bus")
 
     def _find_app(self):

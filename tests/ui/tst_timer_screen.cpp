@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -122,6 +123,7 @@ private slots:
     void countdownBoxRule_data();
     void countdownBoxRule();
     void aRunningSessionRepaintsOnlyTheCountdown();
+    void startAtLoginFollowsTheAutostartEntry();
 };
 
 void TestTimerScreen::stateStripFollowsTheSession() {
@@ -364,6 +366,37 @@ void TestTimerScreen::aRunningSessionRepaintsOnlyTheCountdown() {
             << QStringLiteral("%1 %2 (%3)").arg(w->metaObject()->className(), w->objectName()).arg(counter.paints[w]);
     }
     QVERIFY2(others.isEmpty(), qPrintable(others.join(", ")));
+}
+
+void TestTimerScreen::startAtLoginFollowsTheAutostartEntry() {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString entry = config.path() + "/autostart/io.pestrel.Pestrel.desktop";
+    ScreenHarness h;
+    auto* menu = h.child<QToolButton>("overflowButton")->menu();
+    auto* atLogin = menu->findChild<QAction*>("startAtLoginAction");
+    QVERIFY(atLogin && atLogin->isCheckable());
+    emit menu->aboutToShow();
+    QVERIFY(!atLogin->isChecked());
+
+    atLogin->trigger();
+    QVERIFY(atLogin->isChecked());
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n"));
+    file.close();
+
+    // Removed by hand: the menu shows it off when it next opens; switching off removes the entry.
+    QVERIFY(QFile::remove(entry));
+    emit menu->aboutToShow();
+    QVERIFY(!atLogin->isChecked());
+    atLogin->trigger();
+    emit menu->aboutToShow();
+    QVERIFY(atLogin->isChecked());
+    atLogin->trigger();
+    QVERIFY(!atLogin->isChecked());
+    QVERIFY(!QFile::exists(entry));
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 QTEST_MAIN(TestTimerScreen)

@@ -1,5 +1,6 @@
 #include "ui/timer_screen.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <algorithm>
 
 #include "audio/audio_service.h"
+#include "desktop/autostart.h"
 #include "monitor/monitor_service.h"
 #include "toolkit/widgets/long_press.h"
 #include "ui/icons.h"
@@ -265,6 +267,16 @@ QWidget* TimerScreen::_buildTopBar() {
     build->setObjectName(QStringLiteral("buildStreamAction"));
     build->setData(QStringLiteral("stream"));
     connect(build, &QAction::triggered, this, [this] { state_->_openStreamBuilder(); });
+    // The autostart entry is the setting: the check shows whether it is there each time the menu opens, so an
+    // entry removed by hand or a write that failed shows as it is.
+    QAction* atLogin = menu->addAction(QStringLiteral("Start at log-in"));
+    atLogin->setObjectName(QStringLiteral("startAtLoginAction"));
+    atLogin->setCheckable(true);
+    connect(menu, &QMenu::aboutToShow, atLogin, [atLogin] { atLogin->setChecked(autostartEnabled()); });
+    connect(atLogin, &QAction::triggered, atLogin, [atLogin](bool on) {
+        setAutostart(on, QCoreApplication::applicationFilePath());
+        atLogin->setChecked(autostartEnabled());
+    });
     overflowButton_->setMenu(menu);
     row->addWidget(overflowButton_);
 

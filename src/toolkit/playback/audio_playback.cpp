@@ -30,7 +30,10 @@ QFuture<void> failed(const QString& why) {
 QString assetDirectory() {
     QString fromEnv = qEnvironmentVariable("PESTREL_ASSET_DIR");
     if (!fromEnv.isEmpty()) return fromEnv;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("assets"));
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    // A build tree keeps them beside the program; an installed program in share/pestrel beside its bin folder.
+    if (programDir.exists(QStringLiteral("assets"))) return programDir.filePath(QStringLiteral("assets"));
+    return QDir::cleanPath(programDir.filePath(QStringLiteral("../share/pestrel/assets")));
 }
 
 PlaybackChannel::PlaybackChannel(const QString& assetDir, QObject* parent)

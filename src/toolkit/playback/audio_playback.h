@@ -21,7 +21,8 @@ namespace pestrel {
 
 class LoopChannel;
 
-// The asset folder: $PESTREL_ASSET_DIR when set and not empty, otherwise "assets" beside the program.
+// The asset folder: $PESTREL_ASSET_DIR when set and not empty, otherwise "assets" beside the program (a build
+// tree), otherwise ../share/pestrel/assets from the program's folder (an installed program).
 QString assetDirectory();
 
 // Why a playback command failed (missing or undecodable file, sound replaced or stopped before it started).
