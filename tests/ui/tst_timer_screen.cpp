@@ -237,7 +237,8 @@ void TestTimerScreen::endedSessionOffersStartOver() {
     QCOMPARE(h.state().sessionName(), std::string("Write the report"));
     QVERIFY(h.child<QWidget>("startButton")->isVisible());
     QVERIFY(!startOver->isVisible());
-    QTRY_VERIFY(!h.log.matching("alarm stop").isEmpty());
+    // A completed session's alarm is silenced; an aborted one never built an alarm player, so there is none to stop.
+    if (!abort) QTRY_VERIFY(!h.log.matching("alarm stop").isEmpty());
 }
 
 // At the window's default size and at its minimum, every control of the home screen is in view without scrolling
