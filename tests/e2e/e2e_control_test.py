@@ -122,8 +122,8 @@ def main(program):
 
         run(program, env, "--abort", expect=0)
         wait_status(program, env, lambda s: s["state"] == "aborted", "the abort")
-        pause = driver.find("Pause", role="push button")
-        driver._wait(lambda: not pause.getState().contains(pyatspi.STATE_ENABLED), 10, "Pause disabled by the abort")
+        # The home screen offers "Start over" in place of the session controls.
+        driver._wait(lambda: driver.shows("Start over", role="push button"), 10, "Start over after the abort")
         assert "No session is running" in run(program, env, "--skip", expect=1).stderr
 
         # Starting again after an abort loads a fresh session of the active selection.
