@@ -123,11 +123,11 @@ void TestStatsScreen::statesTheFigures() {
     Page p(fixture());
     QWidget* page = p.page.get();
     QCOMPARE(text(page, "todayFocus"), "1 h 15 min");
-    QCOMPARE(text(page, "todayDetail"), "2 sessions \u00B7 80% on task");
+    QCOMPARE(text(page, "todayDetail"), "2 sessions\n80% on task");
     QCOMPARE(page->findChild<QLabel*>("todayDetail")->accessibleName(), "Today: 2 sessions, average on-task score 80%");
     // en_US weeks start on Sunday the 2nd: Monday's and today's sessions.
     QCOMPARE(text(page, "weekFocus"), "2 h");
-    QCOMPARE(text(page, "weekDetail"), "3 sessions \u00B7 75% on task");
+    QCOMPARE(text(page, "weekDetail"), "3 sessions\n75% on task");
     QCOMPARE(text(page, "currentStreak"), "2 days");  // Monday and today; Sunday the 2nd has none
     QCOMPARE(text(page, "longestStreak"), "15 days");
     QCOMPARE(page->findChild<QLabel*>("currentStreak")->accessibleName(), "Current streak: 2 days");
@@ -319,8 +319,10 @@ void TestStatsScreen::pictures() {
     Page p(fixture());
     p.page->resize(size);
     QApplication::processEvents();
-    // Everything fits the width: no part of the page is cut off at the side.
-    QVERIFY(p.page->minimumSizeHint().width() <= size.width());
+    // Everything fits the width: the column is no wider than what shows of it, so nothing is cut off at the side.
+    auto* scroll = p.page->findChild<QScrollArea*>();
+    QVERIFY(scroll->widget()->minimumSizeHint().width() <= scroll->viewport()->width());
+    QCOMPARE(scroll->widget()->width(), scroll->viewport()->width());
     for (ChartWidget* chart : p.page->findChildren<ChartWidget*>()) {
         QVERIFY(chart->width() >= 240);
         QVERIFY(chart->mapTo(p.page.get(), QPoint(chart->width(), 0)).x() <= size.width());
@@ -330,7 +332,6 @@ void TestStatsScreen::pictures() {
     const QString name = QStringLiteral("%1/stats_%2x%3").arg(dir).arg(size.width()).arg(size.height());
     QVERIFY(p.page->grab().save(name + ".png"));
     // The whole scrolling column, for a look at what lies below the fold.
-    auto* scroll = p.page->findChild<QScrollArea*>();
     QVERIFY(scroll->widget()->grab().save(name + "_full.png"));
     p.page->setSpanDays(30);
     QApplication::processEvents();

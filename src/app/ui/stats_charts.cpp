@@ -415,7 +415,7 @@ QSize EndingsHeatMap::minimumSizeHint() const {
 int EndingsHeatMap::heightForWidth(int width) const {
     const QFontMetrics fm(smallFont(this));
     const qreal left = fm.horizontalAdvance(QStringLiteral("Wed")) + 8;
-    const qreal cell = std::clamp((width - left) / kHours, 8.0, 22.0);
+    const qreal cell = std::clamp((width - left) / kHours, 8.0, 36.0);
     return int(std::ceil(cell * kRows + fm.height() + 6));
 }
 
@@ -426,7 +426,7 @@ int EndingsHeatMap::weekdayOfRow(int row) const {
 QRectF EndingsHeatMap::cellRect(int row, int hour) const {
     const QFontMetrics fm(smallFont(this));
     const qreal left = fm.horizontalAdvance(QStringLiteral("Wed")) + 8;
-    const qreal cell = std::clamp((width() - left) / kHours, 8.0, 22.0);
+    const qreal cell = std::clamp((width() - left) / kHours, 8.0, 36.0);
     return QRectF(left + cell * hour, cell * row, cell - kGap, cell - kGap);
 }
 

@@ -152,6 +152,7 @@ StatsScreen::StatsScreen(LocalStore& store, std::function<QDate()> today, QWidge
         l->setSpacing(2);
         l->addWidget(caption(title));
         focus->setObjectName(QLatin1String(name) + QStringLiteral("Focus"));
+        detail->setWordWrap(true);
         detail->setObjectName(QLatin1String(name) + QStringLiteral("Detail"));
         l->addWidget(focus);
         l->addWidget(detail);
@@ -201,17 +202,16 @@ StatsScreen::StatsScreen(LocalStore& store, std::function<QDate()> today, QWidge
     // Score per session.
     auto* scoreCard = new Card;
     auto* scoreLayout = cardLayout(scoreCard);
-    auto* scoreHead = new QHBoxLayout;
-    scoreHead->addWidget(heading(QStringLiteral("On-task score")), 1);
-    auto* legend = new QLabel(QStringLiteral("<span style='color:#9AA4B2'>\u25CF</span> session&nbsp;&nbsp;"
-                                             "<span style='color:#FFB02E'>\u2501</span> %1-session average")
+    scoreLayout->addWidget(heading(QStringLiteral("On-task score")));
+    scoreLayout->addWidget(scores_);
+    auto* legend = new QLabel(QStringLiteral("<span style='color:#9AA4B2'>\u25CF</span> each session&nbsp;&nbsp;&nbsp;"
+                                             "<span style='color:#FFB02E'>\u2501</span> average of the last %1")
                                   .arg(HistoryStats::kMovingAverageSessions));
     prStyleText(legend, PRTheme::textSecondary, 10, QFont::Normal);
+    legend->setWordWrap(true);
     legend->setAccessibleName(QStringLiteral("Grey dots: each session; amber line: the average of the last %1")
                                   .arg(HistoryStats::kMovingAverageSessions));
-    scoreHead->addWidget(legend);
-    scoreLayout->addLayout(scoreHead);
-    scoreLayout->addWidget(scores_);
+    scoreLayout->addWidget(legend);
     content->addWidget(scoreCard);
 
     // When sessions end.
@@ -261,7 +261,7 @@ void StatsScreen::showStats(HistoryStats stats) {
         QString text = sessionsText(period.sessions);
         QString spoken = when + QStringLiteral(": ") + sessionsText(period.sessions);
         if (const auto score = period.averageScore()) {
-            text += QStringLiteral(" \u00B7 %1% on task").arg(*score);
+            text += QStringLiteral("\n%1% on task").arg(*score);
             spoken += QStringLiteral(", average on-task score %1%").arg(*score);
         }
         detail->setText(text);
