@@ -325,6 +325,9 @@ void TestStatsScreen::pictures() {
     QCOMPARE(scroll->widget()->width(), scroll->viewport()->width());
     for (ChartWidget* chart : p.page->findChildren<ChartWidget*>()) {
         QVERIFY(chart->width() >= 240);
+        // Every bar, point and cell is drawn inside its chart.
+        for (const ChartWidget::Part& part : chart->parts())
+            QVERIFY2(QRectF(chart->rect()).contains(part.rect), qPrintable(part.name));
         QVERIFY(chart->mapTo(p.page.get(), QPoint(chart->width(), 0)).x() <= size.width());
     }
     const QString dir = qEnvironmentVariable("PESTREL_SHOT_DIR");

@@ -399,9 +399,13 @@ constexpr qreal kGap = 2;
 
 EndingsHeatMap::EndingsHeatMap(QWidget* parent) : ChartWidget(parent) {
     setObjectName(QStringLiteral("endingsHeatMap"));
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setFixedHeight(heightForWidth(480));
+}
+
+void EndingsHeatMap::resizeEvent(QResizeEvent* event) {
+    ChartWidget::resizeEvent(event);
+    // The cells grow with the width, and the height follows so that every row shows.
+    if (const int h = heightForWidth(width()); h != height()) setFixedHeight(h);
 }
 
 QSize EndingsHeatMap::sizeHint() const {
@@ -470,7 +474,6 @@ void EndingsHeatMap::setEndings(const std::array<std::array<int, 24>, 7>& ending
     }
     setParts(std::move(parts));
     layoutParts();
-    updateGeometry();
 }
 
 void EndingsHeatMap::layoutParts() {

@@ -96,11 +96,12 @@ public:
     void setEndings(const std::array<std::array<int, 24>, 7>& endings, Qt::DayOfWeek firstDayOfWeek = Qt::Monday);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
+    // The height that shows every row at `width`.
     int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void layoutParts() override;
 
 private:
