@@ -246,6 +246,8 @@ void TestStatsScreen::exportAndImportFromTheMenu() {
     loader.resize(480, 720);
     loader.show();
     QTRY_COMPARE(loader.records().size(), std::size_t{1});
+    if (const QString shots = qEnvironmentVariable("PESTREL_SHOT_DIR"); !shots.isEmpty())
+        QVERIFY(loader.grab().save(shots + "/history_top_bar.png"));
     QTemporaryDir files;
     QString answer;
     std::vector<FileRequest> asked;
