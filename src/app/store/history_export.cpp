@@ -26,7 +26,7 @@ std::string seconds(std::int64_t ms) {
 }  // namespace
 
 std::string csvField(const std::string& value) {
-    const std::string text = startsLikeFormula(value) ? "'" + value : value;
+    std::string text = startsLikeFormula(value) ? "'" + value : value;
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string quoted = "\"";
     for (const char c : text) {
