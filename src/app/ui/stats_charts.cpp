@@ -480,7 +480,8 @@ void EndingsHeatMap::layoutParts() {
     std::vector<Part> parts = this->parts();
     for (int row = 0; row < kRows; ++row)
         for (int h = 0; h < kHours; ++h)
-            if (std::size_t i = std::size_t(row * kHours + h); i < parts.size()) parts[i].rect = cellRect(row, h);
+            if (const auto i = std::size_t(row) * std::size_t(kHours) + std::size_t(h); i < parts.size())
+                parts[i].rect = cellRect(row, h);
     ChartWidget::setParts(std::move(parts));
 }
 
