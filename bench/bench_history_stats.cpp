@@ -59,8 +59,20 @@ void figuresFromFile(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(figuresFromRecords)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(figuresFromFile)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// CPU time is the whole process's (the store's worker and the pool do the work); on a busy machine it is the
+// figure to read, as the wall-clock time then mostly measures the wait for a core.
+BENCHMARK(figuresFromRecords)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(figuresFromFile)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
