@@ -198,7 +198,8 @@ void TestStatsScreen::chartsStateEachFigure() {
 void TestStatsScreen::spanSwitch() {
     Page p(fixture());
     QCOMPARE(p.page->dailyChart()->days().size(), std::size_t{14});
-    p.page->findChild<QPushButton*>("span30")->click();
+    // Switched as assistive technology does it: toggled, without a click.
+    p.page->findChild<QPushButton*>("span30")->toggle();
     QCOMPARE(p.page->spanDays(), 30);
     QCOMPARE(p.page->dailyChart()->days().size(), std::size_t{30});
     QCOMPARE(p.page->dailyChart()->days().front().date, kToday.addDays(-29));

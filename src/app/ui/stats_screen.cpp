@@ -193,8 +193,13 @@ StatsScreen::StatsScreen(LocalStore& store, std::function<QDate()> today, QWidge
     span14_->setChecked(true);
     dailyHead->addWidget(span14_);
     dailyHead->addWidget(span30_);
-    connect(span14_, &QAbstractButton::clicked, this, [this] { setSpanDays(14); });
-    connect(span30_, &QAbstractButton::clicked, this, [this] { setSpanDays(30); });
+    // Toggled, not clicked: assistive technology switches a checkable button without a click.
+    connect(span14_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on) setSpanDays(14);
+    });
+    connect(span30_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on) setSpanDays(30);
+    });
     dailyLayout->addLayout(dailyHead);
     dailyLayout->addWidget(daily_);
     content->addWidget(dailyCard);
@@ -288,9 +293,11 @@ void StatsScreen::showStats(HistoryStats stats) {
 }
 
 void StatsScreen::setSpanDays(int days) {
-    spanDays_ = days <= 14 ? 14 : 30;
-    span14_->setChecked(spanDays_ == 14);
-    span30_->setChecked(spanDays_ == 30);
+    const int span = days <= 14 ? 14 : 30;
+    QAbstractButton* button = span == 14 ? span14_ : span30_;
+    if (span == spanDays_ && button->isChecked()) return;
+    spanDays_ = span;
+    button->setChecked(true);  // the group releases the other one
     showSpan();
 }
 
