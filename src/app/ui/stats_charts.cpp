@@ -329,7 +329,8 @@ void ScoreTrendChart::layoutParts() {
     const qreal half = std::max<qreal>(3, std::min<qreal>(8, plotRect().width() / qreal(points_.size() + 1) / 2));
     for (std::size_t i = 0; i < points_.size() && i < parts.size(); ++i) {
         const QPointF c = at(i, points_[i].score);
-        parts[i].rect = QRectF(c.x() - half, c.y() - half, 2 * half, 2 * half);
+        // A point on the top or bottom line keeps its place inside the chart.
+        parts[i].rect = QRectF(c.x() - half, c.y() - half, 2 * half, 2 * half).intersected(QRectF(rect()));
     }
     ChartWidget::setParts(std::move(parts));
 }
