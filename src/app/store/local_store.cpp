@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <type_traits>
 
 #include "store/bounded_json.h"
@@ -316,6 +317,53 @@ QFuture<void> LocalStore::deleteSession(std::string id) {
         for (const auto& element : history.elements)
             if (!element.record || element.record->id != id) kept.push_back(element.text);
         replaceFile(path, history.damaged, joinHistory(kept), *ops);
+    });
+}
+
+QFuture<void> LocalStore::exportSessions(QString path, ExportFormat format) {
+    return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, path = std::move(path), format] {
+        const StoredHistory history(lookup() + QLatin1Char('/') + kSessionsFile);
+        if (history.damaged) throw StoreError(QStringLiteral("The history cannot be read, so it was not exported"));
+        if (format == ExportFormat::json) return _writeAtomic(path, joinHistory(history.texts()), *ops);
+        std::vector<SessionRecord> records;
+        records.reserve(history.elements.size());
+        for (const auto& element : history.elements)
+            if (element.record) records.push_back(*element.record);
+        _writeAtomic(path, historyToCsv(records), *ops);
+    });
+}
+
+QFuture<ImportSummary> LocalStore::importSessions(QString path) {
+    return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, path = std::move(path)] {
+        const auto bytes = readStoredBytes(path);
+        if (!bytes) throw StoreError(QStringLiteral("%1 does not exist").arg(path));
+        const auto incoming = parseHistory(std::string_view(bytes->constData(), std::size_t(bytes->size())));
+        if (!incoming)
+            throw StoreError(QStringLiteral("%1 is not a Pestrel history: it is not one list of sessions in JSON")
+                                 .arg(QFileInfo(path).fileName()));
+
+        const QString target = lookup() + QLatin1Char('/') + kSessionsFile;
+        const StoredHistory history(target);
+        std::set<std::string_view> ids;
+        for (const auto& element : history.elements)
+            if (element.record) ids.insert(element.record->id);
+        ImportSummary summary;
+        std::vector<std::string> added;
+        for (const auto& element : *incoming) {
+            if (!element.record || !isImportable(*element.record)) {
+                ++summary.unreadable;
+            } else if (!ids.insert(element.record->id).second) {
+                ++summary.alreadyPresent;
+            } else {
+                added.push_back(compact(element.record->toJson()));
+            }
+        }
+        summary.added = int(added.size());
+        if (added.empty()) return summary;
+        auto texts = history.texts();
+        texts.insert(texts.end(), added.begin(), added.end());
+        replaceFile(target, history.damaged, joinHistory(texts), *ops);
+        return summary;
     });
 }
 

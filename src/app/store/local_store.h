@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "store/file_ops.h"
+#include "store/history_export.h"
 #include "store/session_record.h"
 #include "store/timer_prefs.h"
 
@@ -84,6 +85,14 @@ public:
     QFuture<void> updateSession(SessionRecord record);
     // Removes every record with `id` and rewrites the history, also when none was removed.
     QFuture<void> deleteSession(std::string id);
+
+    // Writes the whole history to `path` as `format`: CSV of the readable records, or JSON with every element as
+    // stored. Fails when the history exists but cannot be read, or the file cannot be written.
+    QFuture<void> exportSessions(QString path, ExportFormat format);
+    // Adds the records of the history or JSON export at `path` whose id the history does not hold yet, in the
+    // file's order, and says what it did with each. A file that is not one JSON array fails the import and the
+    // history stays as it was; unreadable elements are counted and passed over.
+    QFuture<ImportSummary> importSessions(QString path);
 
     // The ten best records: higher score first, on equal scores the later completedAt text first.
     static std::vector<SessionRecord> top10(const std::vector<SessionRecord>& records);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -397,6 +398,43 @@ HistoryScreen::HistoryScreen(HistoryActions actions, QWidget* parent)
     auto* title = prTextLabel(QStringLiteral("History"), PRTheme::textPrimary, 18, QFont::DemiBold);
     title->setAccessibleName(title->text());
     barLayout->addWidget(title, 1);
+    if (actions_.onStats) {
+        auto* stats = new QToolButton;
+        stats->setObjectName(QStringLiteral("statsButton"));
+        stats->setText(QStringLiteral("Stats"));
+        stats->setAccessibleName(QStringLiteral("Stats"));
+        stats->setToolTip(QStringLiteral("Statistics"));
+        stats->setAutoRaise(true);
+        stats->setFocusPolicy(Qt::StrongFocus);
+        connect(stats, &QToolButton::clicked, this, [this] { actions_.onStats(); });
+        barLayout->addWidget(stats);
+    }
+    if (actions_.onExport || actions_.onImport) {
+        auto* more = new QToolButton;
+        more->setObjectName(QStringLiteral("historyMenuButton"));
+        more->setAccessibleName(QStringLiteral("More"));
+        more->setToolTip(QStringLiteral("Export or import"));
+        more->setAutoRaise(true);
+        more->setFocusPolicy(Qt::StrongFocus);
+        more->setIconSize(QSize(22, 22));
+        more->setIcon(makeIcon(IconKind::more, PRTheme::textPrimary));
+        more->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(more);
+        const auto add = [&](const QString& text, const char* name, std::function<void()> run) {
+            QAction* action = menu->addAction(text);
+            action->setObjectName(QLatin1String(name));
+            connect(action, &QAction::triggered, this, std::move(run));
+        };
+        if (actions_.onExport) {
+            add(QStringLiteral("Export as CSV\u2026"), "exportCsvAction",
+                [this] { actions_.onExport(ExportFormat::csv); });
+            add(QStringLiteral("Export as JSON\u2026"), "exportJsonAction",
+                [this] { actions_.onExport(ExportFormat::json); });
+        }
+        if (actions_.onImport) add(QStringLiteral("Import\u2026"), "importAction", [this] { actions_.onImport(); });
+        more->setMenu(menu);
+        barLayout->addWidget(more);
+    }
     layout->addWidget(bar);
 
     empty_->setObjectName(QStringLiteral("historyEmpty"));

@@ -15,6 +15,7 @@
 #include "ui/history_screen_loader.h"
 #include "ui/mode_picker.h"
 #include "ui/sound_settings_sheet.h"
+#include "ui/stats_screen.h"
 #include "ui/stream_builder_screen.h"
 #include "ui/theme.h"
 #include "ui/timer_list_sheet.h"
@@ -154,7 +155,16 @@ void TimerScreenNavigation::pickCount(int current, std::function<void(std::optio
 
 void TimerScreenNavigation::openHistory() {
     if (!state_.mounted()) return;
-    if (Navigator* navigator = _navigator()) _push(*navigator, new HistoryScreenLoader(state_.store()));
+    Navigator* navigator = _navigator();
+    if (!navigator) return;
+    auto* loader = new HistoryScreenLoader(state_.store());
+    // A session that finishes while the history or its statistics are open shows there at once.
+    QObject::connect(&state_.session(), &SessionRunner::completed, loader, &HistoryScreenLoader::_reload);
+    SessionRunner* session = &state_.session();
+    QObject::connect(loader, &HistoryScreenLoader::statsOpened, loader, [session](StatsScreen* page) {
+        QObject::connect(session, &SessionRunner::completed, page, &StatsScreen::reload);
+    });
+    _push(*navigator, loader);
 }
 
 void TimerScreenNavigation::pickMode() {
