@@ -335,8 +335,12 @@ QFuture<void> LocalStore::exportSessions(QString path, ExportFormat format) {
 
 QFuture<ImportSummary> LocalStore::importSessions(QString path) {
     return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, path = std::move(path)] {
-        const auto bytes = readStoredBytes(path);
+        bool damaged = false;
+        const auto bytes = readStoredBytes(path, kMaxHistoryBytes, damaged);
         if (!bytes) throw StoreError(QStringLiteral("%1 does not exist").arg(path));
+        if (damaged)
+            throw StoreError(QStringLiteral("%1 cannot be read: it is not a readable file of at most 256 MiB")
+                                 .arg(QFileInfo(path).fileName()));
         const auto incoming = parseHistory(std::string_view(bytes->constData(), std::size_t(bytes->size())));
         if (!incoming)
             throw StoreError(QStringLiteral("%1 is not a Pestrel history: it is not one list of sessions in JSON")
