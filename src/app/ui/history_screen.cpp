@@ -374,10 +374,7 @@ HistoryScreen::HistoryScreen(HistoryActions actions, QWidget* parent)
       recentHeading_(prTextLabel(QStringLiteral("Recent"), PRTheme::textPrimary, 18, QFont::DemiBold)) {
     setObjectName(QStringLiteral("historyScreen"));
     setAccessibleName(QStringLiteral("History"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, PRTheme::background);
-    setPalette(pal);
+    prPageBackground(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

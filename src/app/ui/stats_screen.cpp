@@ -125,10 +125,7 @@ StatsScreen::StatsScreen(LocalStore& store, std::function<QDate()> today, QWidge
       note_(prWrappedLabel({}, PRTheme::textMuted)) {
     setObjectName(QStringLiteral("statsPage"));
     setAccessibleName(QStringLiteral("Statistics"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, PRTheme::background);
-    setPalette(pal);
+    prPageBackground(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

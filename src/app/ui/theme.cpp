@@ -501,6 +501,13 @@ QString PRTheme::styleSheet() {
 
 // --- Labels --------------------------------------------------------------------------------------------------------
 
+void prPageBackground(QWidget* page) {
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, PRTheme::background);
+    page->setPalette(pal);
+}
+
 void prStyleText(QWidget* widget, const QColor& color, qreal pointSize, QFont::Weight weight) {
     QFont font = widget->font();
     font.setPointSizeF(pointSize);

@@ -202,6 +202,9 @@ private:
 // (a normal button is a secondary one), and it opens and closes with the theme's motion.
 ModalDialog* prDialog(const QString& title, QWidget* anchor);
 
+// A full page (home, history, statistics): fills its background with the theme's page colour.
+void prPageBackground(QWidget* page);
+
 // Labels every screen uses.
 
 // Sets `widget`'s text colour (window text, text and button text), size in points and weight.

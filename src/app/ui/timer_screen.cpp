@@ -149,9 +149,8 @@ void CountdownView::paintEvent(QPaintEvent*) {
 TimerScreen::TimerScreen(TimerScreenArgs args, TimerScreenEnvironment environment, QWidget* parent)
     : QWidget(parent), state_(std::make_unique<TimerScreenState>(std::move(args), environment)) {
     setObjectName(QStringLiteral("timerScreen"));
-    setAutoFillBackground(true);
+    prPageBackground(this);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, PRTheme::background);
     pal.setColor(QPalette::WindowText, PRTheme::textPrimary);
     setPalette(pal);
 

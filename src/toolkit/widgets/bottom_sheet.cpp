@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include "toolkit/widgets/focus_trap.h"
+
 namespace pestrel {
 
 namespace {
@@ -98,7 +100,7 @@ void BottomSheet::present(std::function<void(std::optional<QVariant>)> done) {
     // Keyboard focus moves into the sheet: its first control, else the sheet itself.
     // Focus moved by opening is not focus moved by the keyboard: the ring shows only if the keyboard opened it.
     setFocus(Qt::PopupFocusReason);
-    moveFocus(true, Qt::PopupFocusReason);
+    moveFocusWithin(panel_, this, true, Qt::PopupFocusReason);
 }
 
 void BottomSheet::finishWith(const QVariant& value) {
@@ -165,26 +167,8 @@ void BottomSheet::keyPressEvent(QKeyEvent* event) {
 }
 
 bool BottomSheet::focusNextPrevChild(bool next) {
-    moveFocus(next, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    moveFocusWithin(panel_, this, next, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
-}
-
-void BottomSheet::moveFocus(bool next, Qt::FocusReason reason) {
-    QList<QWidget*> chain;
-    for (QWidget* w = panel_->nextInFocusChain(); w && w != panel_; w = w->nextInFocusChain()) {
-        if (!panel_->isAncestorOf(w)) continue;
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) chain.append(w);
-    }
-    if (chain.isEmpty()) return;
-    const qsizetype at = chain.indexOf(QApplication::focusWidget());
-    const qsizetype n = chain.size();
-    const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
-    QWidget* target = chain.at(to);
-    target->setFocus(reason);
-    // Every scrolling area on the way out, the sheet's own last, brings the control into view.
-    for (QWidget* w = target->parentWidget(); w && w != this; w = w->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(target);
-    }
 }
 
 bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {

@@ -57,8 +57,6 @@ protected:
 
 private:
     void finish(std::optional<QVariant> value);
-    // Moves focus to the next (or previous) control inside, wrapping around, giving it `reason`.
-    void moveFocus(bool next, Qt::FocusReason reason);
     QRect panelRect() const;
     void layoutPanel();
 

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+#include "toolkit/widgets/focus_trap.h"
+
 namespace pestrel {
 
 namespace {
@@ -193,7 +195,7 @@ void ModalDialog::present(std::function<void(std::optional<QVariant>)> done) {
     // Keyboard focus moves into the dialog: its first control, else the dialog itself.
     // Focus moved by opening is not focus moved by the keyboard: the ring shows only if the keyboard opened it.
     setFocus(Qt::PopupFocusReason);
-    moveFocus(true, Qt::PopupFocusReason);
+    moveFocusWithin(card_, this, true, Qt::PopupFocusReason);
     QAccessibleEvent opened(this, QAccessible::DialogStart);
     QAccessible::updateAccessibility(&opened);
 }
@@ -290,25 +292,8 @@ void ModalDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ModalDialog::focusNextPrevChild(bool next) {
-    moveFocus(next, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    moveFocusWithin(card_, this, next, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
-}
-
-void ModalDialog::moveFocus(bool next, Qt::FocusReason reason) {
-    QList<QWidget*> chain;
-    for (QWidget* w = card_->nextInFocusChain(); w && w != card_; w = w->nextInFocusChain()) {
-        if (!card_->isAncestorOf(w)) continue;
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) chain.append(w);
-    }
-    if (chain.isEmpty()) return;
-    const qsizetype at = chain.indexOf(QApplication::focusWidget());
-    const qsizetype n = chain.size();
-    const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
-    QWidget* target = chain.at(to);
-    target->setFocus(reason);
-    for (QWidget* w = target->parentWidget(); w && w != this; w = w->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(target);
-    }
 }
 
 bool ModalDialog::eventFilter(QObject* watched, QEvent* event) {
