@@ -35,30 +35,7 @@ namespace {
 // The dark theme: a colour scheme derived from the amber seed over the app's background.
 void applyTheme() {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette p;
-    p.setColor(QPalette::Window, PRTheme::background);
-    p.setColor(QPalette::Base, PRTheme::surface);
-    p.setColor(QPalette::AlternateBase, PRTheme::surfaceRaised);
-    p.setColor(QPalette::WindowText, PRTheme::textPrimary);
-    p.setColor(QPalette::Text, PRTheme::textPrimary);
-    p.setColor(QPalette::PlaceholderText, PRTheme::textMuted);
-    p.setColor(QPalette::Button, PRTheme::surfaceRaised);
-    p.setColor(QPalette::ButtonText, PRTheme::textPrimary);
-    p.setColor(QPalette::BrightText, PRTheme::accent);
-    p.setColor(QPalette::Highlight, PRTheme::accent);
-    p.setColor(QPalette::HighlightedText, PRTheme::onAccent);
-    p.setColor(QPalette::Link, PRTheme::accent);
-    p.setColor(QPalette::ToolTipBase, PRTheme::surfaceRaised);
-    p.setColor(QPalette::ToolTipText, PRTheme::textPrimary);
-    p.setColor(QPalette::Light, PRTheme::outline);
-    p.setColor(QPalette::Midlight, PRTheme::outline);
-    p.setColor(QPalette::Mid, PRTheme::outline);
-    p.setColor(QPalette::Dark, PRTheme::background);
-    p.setColor(QPalette::Shadow, Qt::black);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        p.setColor(QPalette::Disabled, role, PRTheme::textMuted);
-    }
-    QApplication::setPalette(p);
+    QApplication::setPalette(PRTheme::palette());
     qApp->setStyleSheet(PRTheme::styleSheet());
 }
 

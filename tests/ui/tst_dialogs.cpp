@@ -220,18 +220,7 @@ private slots:
         registerAppFonts(QStringLiteral(PESTREL_FONT_SOURCE_DIR));
         PRTheme::setAnimationsOffQuery([] { return true; });
         // The app's dark palette, as its start-up sets it, so pictures show what a person sees.
-        QPalette p;
-        p.setColor(QPalette::Window, PRTheme::background);
-        p.setColor(QPalette::Base, PRTheme::surface);
-        p.setColor(QPalette::AlternateBase, PRTheme::surfaceRaised);
-        p.setColor(QPalette::WindowText, PRTheme::textPrimary);
-        p.setColor(QPalette::Text, PRTheme::textPrimary);
-        p.setColor(QPalette::PlaceholderText, PRTheme::textMuted);
-        p.setColor(QPalette::Button, PRTheme::surfaceRaised);
-        p.setColor(QPalette::ButtonText, PRTheme::textPrimary);
-        p.setColor(QPalette::Highlight, PRTheme::accent);
-        p.setColor(QPalette::HighlightedText, PRTheme::onAccent);
-        QApplication::setPalette(p);
+        QApplication::setPalette(PRTheme::palette());
         qApp->setStyleSheet(PRTheme::styleSheet());
     }
     void closingGivesNoResult_data();

@@ -69,14 +69,7 @@ QString text(QWidget* root, const char* name) {
 // The app's look, as start-up sets it.
 void applyAppLook() {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
-    QPalette p;
-    p.setColor(QPalette::Window, PRTheme::background);
-    p.setColor(QPalette::Base, PRTheme::surface);
-    p.setColor(QPalette::WindowText, PRTheme::textPrimary);
-    p.setColor(QPalette::Text, PRTheme::textPrimary);
-    p.setColor(QPalette::Button, PRTheme::surfaceRaised);
-    p.setColor(QPalette::ButtonText, PRTheme::textPrimary);
-    QApplication::setPalette(p);
+    QApplication::setPalette(PRTheme::palette());
     qApp->setStyleSheet(PRTheme::styleSheet());
     registerAppFonts(QStringLiteral(PESTREL_FONT_SOURCE_DIR));
 }

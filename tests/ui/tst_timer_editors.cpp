@@ -471,14 +471,7 @@ void TestTimerEditors::pressOutsideTheFieldSavesTheName() {
 void TestTimerEditors::screenshots() {
     const QString dir = qEnvironmentVariable("PESTREL_SHOT_DIR");
     if (dir.isEmpty()) QSKIP("PESTREL_SHOT_DIR not set");
-    QPalette p;
-    p.setColor(QPalette::Window, PRTheme::background);
-    p.setColor(QPalette::Base, PRTheme::surface);
-    p.setColor(QPalette::WindowText, PRTheme::textPrimary);
-    p.setColor(QPalette::Text, PRTheme::textPrimary);
-    p.setColor(QPalette::Button, PRTheme::surfaceRaised);
-    p.setColor(QPalette::ButtonText, PRTheme::textPrimary);
-    QApplication::setPalette(p);
+    QApplication::setPalette(PRTheme::palette());
     qApp->setStyleSheet(
         "QDialog { background: #0E1116; } QLineEdit { background: #171B22; color: #F2F4F7;"
         " border: 1px solid #2A3140; border-radius: 8px; padding: 8px 10px; }"

@@ -459,6 +459,33 @@ void PRSelectionBorder::clipChild() {
 
 // --- Style sheet ---------------------------------------------------------------------------------------------------
 
+QPalette PRTheme::palette() {
+    QPalette p;
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::Base, surface);
+    p.setColor(QPalette::AlternateBase, surfaceRaised);
+    p.setColor(QPalette::WindowText, textPrimary);
+    p.setColor(QPalette::Text, textPrimary);
+    p.setColor(QPalette::PlaceholderText, textMuted);
+    p.setColor(QPalette::Button, surfaceRaised);
+    p.setColor(QPalette::ButtonText, textPrimary);
+    p.setColor(QPalette::BrightText, accent);
+    p.setColor(QPalette::Highlight, accent);
+    p.setColor(QPalette::HighlightedText, onAccent);
+    p.setColor(QPalette::Link, accent);
+    p.setColor(QPalette::ToolTipBase, surfaceRaised);
+    p.setColor(QPalette::ToolTipText, textPrimary);
+    p.setColor(QPalette::Light, outline);
+    p.setColor(QPalette::Midlight, outline);
+    p.setColor(QPalette::Mid, outline);
+    p.setColor(QPalette::Dark, background);
+    p.setColor(QPalette::Shadow, Qt::black);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Disabled, role, textMuted);
+    }
+    return p;
+}
+
 QString PRTheme::styleSheet() {
     QString sheet = QStringLiteral(
 

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QMargins>
+#include <QPalette>
 #include <QString>
 #include <QWidget>
 
@@ -52,6 +53,8 @@ struct PRTheme final {
     // The application style sheet (tooltips, menus, dialogs, text fields, tool and push buttons, scroll bars) in
     // the palette above.
     static QString styleSheet();
+    // The application palette: the colours above for every role, muted text when disabled.
+    static QPalette palette();
 
     // The mode's colour.
     static QColor modeColor(FeedbackMode mode);
