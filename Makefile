@@ -1,9 +1,12 @@
 # make run    install what is missing, build, start Pestrel
 # make test   install what is missing, build, run the whole suite headless (and once more under ASan/UBSan)
 # make bench  build optimised and print the benchmark figures
-# make fuzz   fuzz the channel decoder for FUZZ_SECONDS (clang, libFuzzer, ASan/UBSan)
+# make fuzz   fuzz every reader of outside input for FUZZ_SECONDS each (clang, libFuzzer, ASan/UBSan)
 # make tidy   clang-tidy on every source of src/ (`make test` checks the changed ones)
 # make format rewrite the C++ files with clang-format (`make test` checks them)
+# make install    build and install into PREFIX (~/.local for a user, /usr/local as root)
+# make uninstall  remove what the last `make install` wrote
+# make deb        build a Debian package (pestrel_<version>_<arch>.deb in the build folder)
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
@@ -11,8 +14,9 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
 JOBS       ?= $(shell nproc)
 SUDO       := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
+PREFIX     ?= $(shell [ "$$(id -u)" -eq 0 ] && echo /usr/local || echo $$HOME/.local)
 
-.PHONY: deps configure build run test test-main test-asan bench fuzz clean format tidy
+.PHONY: deps configure build run test test-main test-asan bench fuzz clean format tidy install uninstall deb
 
 deps:
 	@bash scripts/install-deps
@@ -27,6 +31,23 @@ build: configure
 
 run: build
 	$(BUILD)/bin/Pestrel
+
+# Only what is installed is built: the program, its library and the assets. The list of installed files and the
+# prefix are kept apart from CMake's own manifest, which every `cmake --install` (the tests' too) rewrites.
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target Pestrel pestrel_assets
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+	cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
+	echo "$(PREFIX)" > $(BUILD)/installed-prefix.txt
+
+uninstall:
+	cmake -DMANIFEST=$(BUILD)/installed-files.txt -DPREFIX="$$(cat $(BUILD)/installed-prefix.txt)" \
+	  -P packaging/uninstall.cmake
+	rm -f $(BUILD)/installed-files.txt $(BUILD)/installed-prefix.txt
+
+deb: configure
+	cmake --build $(BUILD) -j $(JOBS) --target Pestrel pestrel_assets
+	cd $(BUILD) && cpack -G DEB
 
 test: deps
 	@start=$$(date +%s); \
@@ -49,12 +70,21 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bash scripts/run-bench $(BENCH_BUILD)
 
+# Each target starts from its committed seeds (tests/fuzz/corpus/<target>) and keeps what it finds in the build tree.
+FUZZ_TARGETS ?= fuzz_standard_codec fuzz_settings fuzz_history fuzz_duration_input fuzz_x11_properties
+FUZZ_FLAGS ?= -max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+
 fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPESTREL_FUZZ=ON \
 	  -DPESTREL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
-	cmake --build $(FUZZ_BUILD) --target fuzz_standard_codec -j $(JOBS)
-	mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/bin/fuzz_standard_codec -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(FUZZ_BUILD)/corpus
+	cmake --build $(FUZZ_BUILD) --target $(FUZZ_TARGETS) -j $(JOBS)
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	  seeds=tests/fuzz/corpus/$$t; [ -d $$seeds ] || seeds=; \
+	  echo "== $$t"; \
+	  $(FUZZ_BUILD)/bin/$$t $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_BUILD)/$$t- \
+	    $(FUZZ_BUILD)/corpus/$$t $$seeds; \
+	done
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -1,7 +1,12 @@
-"""Measures the running Pestrel program: launch to first frame, CPU over a one-minute test session, CPU per thread
-over 60 s of a focus session with a picked window in front and the tick silenced, peak and settled RSS. Prints
-the figures; asserts nothing."""
+"""Measures the running Pestrel program: launch to first frame, CPU over a one-minute test session, and for a focus
+session with a picked window in front, once with the tick sounding and once with it silenced: CPU per thread and
+in total, resident memory, and wake-ups per second (context switches). Prints the figures; asserts nothing.
+
+PESTREL_BENCH_RUNS (default 3) and PESTREL_BENCH_SECONDS (default 60) set how many runs of how long the running
+session is measured for; the figures are the medians of the runs."""
 import json
+import re
+import statistics
 import os
 import shutil
 import subprocess
@@ -36,6 +41,23 @@ def thread_cpu_seconds(pid):
     return threads
 
 
+def thread_switches(pid):
+    """Context switches of each thread so far, by thread id: every one is a wake-up of that thread."""
+    switches = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                fields = dict(line.split(":", 1) for line in f if ":" in line)
+            switches[tid] = int(fields["voluntary_ctxt_switches"]) + int(fields["nonvoluntary_ctxt_switches"])
+        except (FileNotFoundError, ProcessLookupError, KeyError, ValueError):
+            pass
+    return switches
+
+
+# Threads that exist for sound: Qt Multimedia's player and output threads, PulseAudio client loops.
+AUDIO_THREAD = re.compile(r"audio|demux|pulse|threaded-ml|loop-stream|decod", re.IGNORECASE)
+
+
 def memory_kib(pid, key):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -45,26 +67,41 @@ def memory_kib(pid, key):
 
 
 def first_frame_ms(program):
-    """Launch to the main window being mapped and viewable, in ms."""
+    """Launch to the main window being mapped and viewable: wall time and the CPU time the program used, in ms.
+    The CPU time tells what start-up costs even when other work on the machine stretches the wall time."""
     env = dict(os.environ, XDG_DATA_HOME=tempfile.mkdtemp(prefix="pestrel-bench-"))
     env.pop("QT_QPA_PLATFORM", None)
     start = time.monotonic()
     proc = subprocess.Popen([program], env=env)
     try:
-        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Pestrel$"],
-                       check=True, stdout=subprocess.DEVNULL, timeout=30)
-        return (time.monotonic() - start) * 1000
+        # Polled rather than waited for with --sync, which gives up when a window it looks at goes away meanwhile
+        # (start-up makes and drops short-lived windows).
+        deadline = start + 30
+        while time.monotonic() < deadline:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pestrel$"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            if found.returncode == 0 and found.stdout.strip():
+                return (time.monotonic() - start) * 1000, cpu_seconds(proc.pid) * 1000
+            time.sleep(0.005)
+        raise TimeoutError("no Pestrel window within 30 s")
     finally:
         proc.terminate()
         proc.wait(10)
 
 
 def main(program):
-    launches = sorted(first_frame_ms(program) for _ in range(5))
-    print(f"launch to first frame: median {launches[2]:.0f} ms (runs: {', '.join(f'{x:.0f}' for x in launches)})")
+    launches = [first_frame_ms(program) for _ in range(5)]
+    walls = sorted(wall for wall, _ in launches)
+    cpus = sorted(cpu for _, cpu in launches)
+    print(f"launch to first frame: median {statistics.median(walls):.0f} ms "
+          f"(runs: {', '.join(f'{x:.0f}' for x in walls)}); "
+          f"CPU until then: median {statistics.median(cpus):.0f} ms")
 
     measure_session(program)
-    measure_watching(program)
+    runs = int(os.environ.get("PESTREL_BENCH_RUNS", "3"))
+    seconds = float(os.environ.get("PESTREL_BENCH_SECONDS", "60"))
+    for tick in (True, False):
+        report_running(tick, [measure_running(program, tick, seconds) for _ in range(runs)], seconds)
 
 
 def measure_session(program):
@@ -89,18 +126,17 @@ def measure_session(program):
         driver.close()
 
 
-if __name__ == "__main__":
-    main(sys.argv[1])
 
 
-def measure_watching(program, seconds=60):
-    """CPU per thread while a focus session runs with its picked window in front and the tick silenced: the
-    watcher's work is what is left on the main thread besides the 200 ms ticker."""
+def measure_running(program, tick, seconds):
+    """One run: a ten-minute focus session with a picked xterm in front, the tick at 0.5 or silenced. Returns the
+    CPU share of each thread name (% of one core), the total, the audio threads' share, RSS and wake-ups."""
     data_home = tempfile.mkdtemp(prefix="pestrel-bench-")
     app_dir = os.path.join(data_home, "io.pestrel.Pestrel")
     os.makedirs(app_dir)
     with open(os.path.join(app_dir, "settings.json"), "w", encoding="utf-8") as f:
-        json.dump({"savedTimers": [{"name": "Bench focus", "minutes": 10, "mode": "taunt"}], "vol.tick": 0.0}, f)
+        json.dump({"savedTimers": [{"name": "Bench focus", "minutes": 10, "mode": "taunt"}],
+                   "vol.tick": 0.5 if tick else 0.0}, f)
     title = "pestrel-bench-work"
     work = subprocess.Popen(["xterm", "-T", title, "-geometry", "80x20+600+100", "-e", "sleep", "600"])
     driver = PestrelDriver(program, data_home=data_home)
@@ -115,20 +151,51 @@ def measure_watching(program, seconds=60):
                                 text=True).stdout.split()[0]
         subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
         driver.wait_for("ON TASK", timeout=10)
-        time.sleep(2)
-        before, t0 = thread_cpu_seconds(proc.pid), time.monotonic()
+        time.sleep(3)
+        before, switches0, t0 = thread_cpu_seconds(proc.pid), thread_switches(proc.pid), time.monotonic()
         time.sleep(seconds)
-        after, t1 = thread_cpu_seconds(proc.pid), time.monotonic()
+        after, switches1, t1 = thread_cpu_seconds(proc.pid), thread_switches(proc.pid), time.monotonic()
         wall = t1 - t0
-        total = 0.0
-        print(f"CPU per thread, focus session with the picked window in front, tick silenced, over {wall:.0f} s:")
-        for tid, (name, cpu) in sorted(after.items(), key=lambda item: -(item[1][1] - before.get(item[0], ("", 0))[1])):
+        by_name = {}
+        for tid, (name, cpu) in after.items():
             used = cpu - before.get(tid, (name, 0.0))[1]
-            total += used
-            if used > 0:
-                print(f"  {name:<20} {100 * used / wall:7.3f} % of one core")
-        print(f"  {'all threads':<20} {100 * total / wall:7.3f} % of one core")
+            by_name[name] = by_name.get(name, 0.0) + 100 * used / wall
+        wakeups = {}
+        for tid, count in switches1.items():
+            name = after.get(tid, before.get(tid, ("?", 0)))[0]
+            wakeups[name] = wakeups.get(name, 0.0) + (count - switches0.get(tid, 0)) / wall
+        return {
+            "threads": by_name,
+            "total": sum(by_name.values()),
+            "audio": sum(v for k, v in by_name.items() if AUDIO_THREAD.search(k)),
+            "rss": memory_kib(proc.pid, "VmRSS") / 1024,
+            "wakeups": wakeups,
+            "wakeups_total": sum(wakeups.values()),
+        }
     finally:
         driver.close()
         work.terminate()
         shutil.rmtree(data_home, ignore_errors=True)
+
+
+def report_running(tick, runs, seconds):
+    def median(values):
+        return statistics.median(values) if values else 0.0
+
+    what = "tick on (0.5)" if tick else "tick off"
+    print(f"Focus session, picked window in front, {what}: median of {len(runs)} runs of {seconds:.0f} s")
+    print(f"  {'all threads':<20} {median([r['total'] for r in runs]):7.3f} % of one core"
+          f"  (runs: {', '.join('%.3f' % r['total'] for r in runs)})")
+    print(f"  {'audio threads':<20} {median([r['audio'] for r in runs]):7.3f} % of one core")
+    print(f"  {'RSS':<20} {median([r['rss'] for r in runs]):7.1f} MiB")
+    print(f"  {'wake-ups':<20} {median([r['wakeups_total'] for r in runs]):7.1f} per second")
+    names = sorted({n for r in runs for n in r["threads"]}, key=lambda n: -median([r["threads"].get(n, 0) for r in runs]))
+    for name in names:
+        cpu = median([r["threads"].get(name, 0.0) for r in runs])
+        wake = median([r["wakeups"].get(name, 0.0) for r in runs])
+        if cpu > 0.0005 or wake > 0.05:
+            print(f"    {name:<18} {cpu:7.3f} % {wake:7.1f} wake-ups/s")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

@@ -1,17 +1,22 @@
 #include "app.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QLocale>
 #include <QPalette>
 #include <QPointer>
 #include <QStyleFactory>
+#include <QTextStream>
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
 
 #include "audio/audio_player.h"
 #include "audio/audio_service.h"
-#include "desktop/desktop_presence.h"
-#include "desktop/idle_sources.h"
+#include "desktop/control_client.h"
+#include "desktop/remote_control.h"
+#include "desktop/single_instance.h"
+#include "presence/desktop_presence.h"
+#include "presence/idle_sources.h"
 #include "store/local_store.h"
 #include "store/timer_prefs.h"
 #include "toolkit/core/clock.h"
@@ -19,8 +24,11 @@
 #include "toolkit/widgets/app_view.h"
 #include "toolkit/widgets/navigator.h"
 #include "ui/fonts.h"
+#include "ui/startup_notice.h"
 #include "ui/theme.h"
 #include "ui/timer_screen.h"
+#include "ui/timer_screen_control.h"
+#include "ui/timer_screen_state.h"
 
 namespace pestrel {
 
@@ -29,30 +37,7 @@ namespace {
 // The dark theme: a colour scheme derived from the amber seed over the app's background.
 void applyTheme() {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette p;
-    p.setColor(QPalette::Window, PRTheme::background);
-    p.setColor(QPalette::Base, PRTheme::surface);
-    p.setColor(QPalette::AlternateBase, PRTheme::surfaceRaised);
-    p.setColor(QPalette::WindowText, PRTheme::textPrimary);
-    p.setColor(QPalette::Text, PRTheme::textPrimary);
-    p.setColor(QPalette::PlaceholderText, PRTheme::textMuted);
-    p.setColor(QPalette::Button, PRTheme::surfaceRaised);
-    p.setColor(QPalette::ButtonText, PRTheme::textPrimary);
-    p.setColor(QPalette::BrightText, PRTheme::accent);
-    p.setColor(QPalette::Highlight, PRTheme::accent);
-    p.setColor(QPalette::HighlightedText, PRTheme::onAccent);
-    p.setColor(QPalette::Link, PRTheme::accent);
-    p.setColor(QPalette::ToolTipBase, PRTheme::surfaceRaised);
-    p.setColor(QPalette::ToolTipText, PRTheme::textPrimary);
-    p.setColor(QPalette::Light, PRTheme::outline);
-    p.setColor(QPalette::Midlight, PRTheme::outline);
-    p.setColor(QPalette::Mid, PRTheme::outline);
-    p.setColor(QPalette::Dark, PRTheme::background);
-    p.setColor(QPalette::Shadow, Qt::black);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        p.setColor(QPalette::Disabled, role, PRTheme::textMuted);
-    }
-    QApplication::setPalette(p);
+    QApplication::setPalette(PRTheme::palette());
     qApp->setStyleSheet(PRTheme::styleSheet());
 }
 
@@ -61,21 +46,32 @@ void applyTheme() {
 class PestrelApp final : public QWidget {
 public:
     PestrelApp(std::unique_ptr<LocalStore> store, std::unique_ptr<AudioService> audio, TimerScreenArgs args,
-               BinaryMessenger* messenger, QWidget* window)
+               BinaryMessenger* messenger, const QString& notice, QWidget* window)
         : store_(std::move(store)), audio_(std::move(audio)), idleSource_(createIdleSource()) {
         setObjectName(QStringLiteral("pestrelApp"));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* navigator = new Navigator(this);
+        if (!notice.isEmpty()) {
+            // Said once, over the home screen; leaving the home screen puts it away for this run.
+            auto* banner = new StartupNotice(notice);
+            auto* slot = new QVBoxLayout;
+            slot->setContentsMargins(12, 8, 12, 0);
+            slot->addWidget(banner);
+            layout->addLayout(slot);
+            connect(navigator, &Navigator::depthChanged, banner, [banner](int depth) {
+                if (depth > 0) banner->hide();
+            });
+        }
         args.store = store_.get();
         args.audio = audio_.get();
         TimerScreenEnvironment environment;
         environment.messenger = messenger;
         environment.idleSource = idleSource_.get();
-        auto* home = new TimerScreen(std::move(args), environment);
-        navigator->setHome(home);
+        home_ = new TimerScreen(std::move(args), environment);
+        navigator->setHome(home_);
         layout->addWidget(navigator);
-        presence_ = std::make_unique<DesktopPresence>(home->state(), window);
+        presence_ = std::make_unique<DesktopPresence>(home_->state(), window);
     }
 
     ~PestrelApp() override {
@@ -84,16 +80,97 @@ public:
         qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     }
 
+    TimerScreen* home() const { return home_; }
+
 private:
     std::unique_ptr<LocalStore> store_;
     std::unique_ptr<AudioService> audio_;
     std::unique_ptr<IdleSource> idleSource_;
     std::unique_ptr<DesktopPresence> presence_;
+    TimerScreen* home_ = nullptr;
+};
+
+// The one running Pestrel: the lock, the remote control, and what its command line asked for.
+class RunningPestrel final : public AppInstance {
+public:
+    explicit RunningPestrel(Command request) : launch(std::move(request)) {}
+    ~RunningPestrel() override { control.detach(); }
+
+    // Connects the remote control to the home screen once it exists and carries out the launch's command.
+    void serve(TimerScreen& home, QWidget* window) {
+        target = std::make_unique<TimerScreenControl>(home.state(), window);
+        QObject::connect(&home.state(), &TimerScreenState::changed, &control, &RemoteControl::statusMayHaveChanged);
+        QObject::connect(&home, &QObject::destroyed, &control, [this] {
+            control.detach();
+            target.reset();
+        });
+        if (launch.kind == Command::Kind::start) {
+            if (const std::optional<QString> refusal = target->start(launch.name)) {
+                QTextStream(stderr) << "Pestrel: " << *refusal << '\n';
+            }
+        }
+        control.attach(target.get());
+    }
+
+    Command launch;
+    RemoteControl control;
+    std::unique_ptr<QLockFile> lock;
+    std::unique_ptr<TimerScreenControl> target;
 };
 
 }  // namespace
 
-void appMain(AppView& view) {
+AppInstance::~AppInstance() = default;
+
+std::variant<int, Command> appCommandLine(int& argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const ParsedCommand parsed = parseCommandLine(arguments);
+    if (!parsed.command) {
+        QTextStream(stderr) << "Pestrel: " << parsed.error << "\n\n" << usageText();
+        return 2;
+    }
+    const Command& command = *parsed.command;
+    if (command.kind == Command::Kind::help) {
+        QTextStream(stdout) << usageText();
+        return 0;
+    }
+    if (command.kind == Command::Kind::version) {
+        QTextStream(stdout) << "Pestrel " << PESTREL_VERSION << '\n';
+        return 0;
+    }
+    if (!needsRunningInstance(command.kind)) return command;
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return runControlCommand(command, QDBusConnection::sessionBus(), out, err);
+}
+
+std::variant<int, std::unique_ptr<AppInstance>> appClaimInstance(const Command& launch) {
+    auto instance = std::make_unique<RunningPestrel>(launch);
+    QString lockPath;
+    try {
+        lockPath = instanceLockPath(applicationSupportDirectory());
+    } catch (const StoreError&) {
+        // No data folder: no lock (see claimInstance).
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    InstanceClaim claim = claimInstance(instance->control, bus, lockPath);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    switch (claim.outcome) {
+    case InstanceClaim::Outcome::claimed: instance->lock = std::move(claim.lock); return instance;
+    case InstanceClaim::Outcome::handOff: {
+        Command forwarded = launch;
+        if (forwarded.kind == Command::Kind::launch) forwarded.kind = Command::Kind::show;
+        return runControlCommand(forwarded, bus, out, err);
+    }
+    case InstanceClaim::Outcome::lockedOut: err << "Pestrel: " << claim.message << '\n'; return 1;
+    }
+    return 1;
+}
+
+void appMain(AppView& view, AppInstance& instance) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     applyTheme();
     registerAppFonts();
@@ -103,24 +180,33 @@ void appMain(AppView& view) {
     QPointer<AppView> viewRef(&view);
     AudioPlayback* playback = view.audioPlayback();
     BinaryMessenger* messenger = view.messenger();
-    onFinished(&view, (*store)->loadSettings(), [viewRef, store, playback, messenger](const Json& json) {
-        if (!viewRef) return;
-        const SettingsDocument settings = settingsFromJson(json);
-        auto audio = std::make_unique<AudioService>([playback] { return makeAudioPlayer(playback); }, systemClock());
-        audio->setLevels(settings.volumes);
-        TimerScreenArgs args;
-        args.savedTimers = settings.savedTimers;
-        args.savedStream = settings.savedStream;
-        args.idleFocusSeconds = settings.idleFocusSeconds;
-        args.idleRestSeconds = settings.idleRestSeconds;
-        args.idleWindows = settings.idleWindows;
-        args.thumbnailAccessRequested = settings.thumbnailAccessRequested;
-        args.notifications = settings.notifications;
-        args.awayAfterSeconds = settings.awayAfterSeconds;
-        args.keepInPanel = settings.keepInPanel;
-        viewRef->setRoot(
-            new PestrelApp(std::move(*store), std::move(audio), std::move(args), messenger, viewRef->window()));
-    });
+    auto* running = static_cast<RunningPestrel*>(&instance);
+    onFinished(&view, (*store)->loadSettingsAtStartup(),
+               [viewRef, store, playback, messenger, running](const StartupSettings& startup) {
+                   if (!viewRef) return;
+                   const SettingsDocument& settings = startup.settings;
+                   auto audio = std::make_unique<AudioService>(
+                       [playback](PlayerRole role) {
+                           return role == PlayerRole::tick ? makeLoopingAudioPlayer(playback)
+                                                           : makeAudioPlayer(playback);
+                       },
+                       systemClock());
+                   audio->setLevels(settings.volumes);
+                   TimerScreenArgs args;
+                   args.savedTimers = settings.savedTimers;
+                   args.savedStream = settings.savedStream;
+                   args.idleFocusSeconds = settings.idleFocusSeconds;
+                   args.idleRestSeconds = settings.idleRestSeconds;
+                   args.idleWindows = settings.idleWindows;
+                   args.thumbnailAccessRequested = settings.thumbnailAccessRequested;
+                   args.notifications = settings.notifications;
+                   args.awayAfterSeconds = settings.awayAfterSeconds;
+                   args.keepInPanel = settings.keepInPanel;
+                   auto* root = new PestrelApp(std::move(*store), std::move(audio), std::move(args), messenger,
+                                               startupNoticeText(startup), viewRef->window());
+                   viewRef->setRoot(root);
+                   running->serve(*root->home(), viewRef.data());
+               });
 }
 
 }  // namespace pestrel

@@ -1,10 +1,34 @@
 #pragma once
 
+#include <memory>
+#include <variant>
+
+#include "desktop/command_line.h"
+
 namespace pestrel {
 
 class AppView;
 
-// The app library's start-up: builds the app's long-lived services and installs its root in `view`.
-void appMain(AppView& view);
+// This process as the one Pestrel of its user: its claim on the bus name and the lock file, and the remote
+// control it serves. Lives as long as the program runs.
+class AppInstance {
+public:
+    AppInstance() = default;
+    virtual ~AppInstance();
+    AppInstance(const AppInstance&) = delete;
+    AppInstance& operator=(const AppInstance&) = delete;
+};
+
+// Reads the command line before any window exists. A bad command line prints the usage (2); --help, --version and
+// the commands for a running Pestrel are answered here. What remains is a launch, returned for appClaimInstance.
+std::variant<int, Command> appCommandLine(int& argc, char** argv);
+
+// Call once the application object exists. Makes this process the one Pestrel, or hands `launch` to the Pestrel
+// already running (which shows its window) and returns the exit status.
+std::variant<int, std::unique_ptr<AppInstance>> appClaimInstance(const Command& launch);
+
+// The app library's start-up: builds the app's long-lived services, installs its root in `view`, connects the
+// remote control of `instance` to it and carries out what the command line asked.
+void appMain(AppView& view, AppInstance& instance);
 
 }  // namespace pestrel

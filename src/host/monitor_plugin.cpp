@@ -139,6 +139,10 @@ void MonitorPlugin::handleMethodCall(const std::shared_ptr<WindowSystem>& window
         result.success(windowSystem->screenCaptureAllowed());
     } else if (method == monitor_method::kRequestThumbnailAccess) {
         result.success(windowSystem->requestScreenCapture());
+    } else if (method == monitor_method::kThumbnailAccessRequestable) {
+        result.success(windowSystem->screenCaptureRequestable());
+    } else if (method == monitor_method::kWatchingAvailable) {
+        result.success(windowSystem->watchesSession());
     } else if (method == monitor_method::kAccessibilityAvailable) {
         result.success(windowSystem->accessibilityTrusted());
     } else if (method == monitor_method::kRequestAccessibilityAccess) {
@@ -207,9 +211,7 @@ std::optional<QByteArray> MonitorPlugin::thumbnailPNG(WindowSystem& windowSystem
             if (auto png = scaledPNGData(*picture, kThumbnailMaxWidth)) return png;
         }
     }
-    const auto owner = windowSystem.windowOwnerPid(windowNumber);
-    if (!owner) return std::nullopt;
-    const auto icon = windowSystem.applicationIcon(*owner);
+    const auto icon = windowSystem.windowIcon(windowNumber);
     if (!icon || icon->width() <= 0 || icon->height() <= 0) return std::nullopt;
     return pngData(*icon);
 }

@@ -2,7 +2,9 @@
 
 // The host's side of the monitor channels:
 //   "pestrel/monitor"           requests: listWindows, listRunningApps, windowThumbnail, thumbnailsAvailable,
-//                               requestThumbnailAccess, accessibilityAvailable, requestAccessibilityAccess;
+//                               requestThumbnailAccess, thumbnailAccessRequestable (whether asking could help),
+//                               watchingAvailable (whether the backend sees this session's windows),
+//                               accessibilityAvailable, requestAccessibilityAccess;
 //   "pestrel/frontmost_window"  events {"windowId": int, "bundleId": string|null} whenever the frontmost window or
 //                               its application changes: asked whenever the window system announces a change, and
 //                               once a second as a safety net, while the app listens.

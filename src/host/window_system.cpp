@@ -1,8 +1,6 @@
 #include "host/window_system.h"
 
-#ifdef PESTREL_HAVE_X11
-#include "host/x11/x11_window_system.h"
-#endif
+#include "host/backend_choice.h"
 
 namespace pestrel {
 
@@ -12,6 +10,7 @@ namespace {
 // watcher then sends no events and the lists are empty.
 class NullWindowSystem final : public WindowSystem {
 public:
+    NullWindowSystem() { setWatchesSession(false); }
     std::optional<FrontWindow> frontmostWindow() override { return std::nullopt; }
     void setFrontmostListener(std::function<void()>) override {}
     std::vector<WindowEntry> onScreenWindows() override { return {}; }
@@ -20,6 +19,7 @@ public:
     bool requestAccessibilityTrust() override { return false; }
     bool screenCaptureAllowed() override { return false; }
     bool requestScreenCapture() override { return false; }
+    bool screenCaptureRequestable() override { return false; }
     std::optional<QImage> captureWindow(std::uint32_t) override { return std::nullopt; }
     std::optional<std::int32_t> windowOwnerPid(std::uint32_t) override { return std::nullopt; }
     std::optional<QImage> applicationIcon(std::int32_t) override { return std::nullopt; }
@@ -27,11 +27,12 @@ public:
 
 }  // namespace
 
-std::unique_ptr<WindowSystem> createWindowSystem() {
-#ifdef PESTREL_HAVE_X11
-    if (auto x11 = createX11WindowSystem()) return x11;
-#endif
+std::unique_ptr<WindowSystem> createNullWindowSystem() {
     return std::make_unique<NullWindowSystem>();
+}
+
+std::unique_ptr<WindowSystem> createWindowSystem() {
+    return chooseBackend(SessionEnvironment::current(), availableBackends()).system;
 }
 
 }  // namespace pestrel

@@ -4,12 +4,12 @@
 // on-screen windows, running applications, window capture, application icons and permissions.
 //
 // The portable logic (the frontmost-window watcher, window listing, thumbnails with icon fallback, the monitor
-// channel's dispatcher) is written against this interface only. Backends: x11/ (X11 with EWMH) and fake/ (in
-// memory, for tests). A backend that cannot answer gives the empty answer: no windows, no frontmost window, false,
-// nothing.
+// channel's dispatcher) is written against this interface only. Backends: x11/ (X11 with EWMH), wayland/wlroots/
+// (compositors built on wlroots), fake/ (in memory, for tests); backend_choice picks one at start-up. A backend
+// that cannot answer gives the empty answer: no windows, no frontmost window, false, nothing.
 //
-// Threads: captureWindow, windowOwnerPid and applicationIcon may be called from any thread; everything else,
-// the frontmost listener included, runs on the thread that created the backend (the UI thread).
+// Threads: captureWindow, windowOwnerPid, applicationIcon and windowIcon may be called from any thread; everything
+// else, the frontmost listener included, runs on the thread that created the backend (the UI thread).
 
 #include <QImage>
 
@@ -88,6 +88,9 @@ public:
     virtual bool screenCaptureAllowed() = 0;
     // Asks for that permission; the permission at that moment.
     virtual bool requestScreenCapture() = 0;
+    // Whether asking for that permission could ever grant it. Where the system has no window capture at all,
+    // thumbnails are application icons and there is nothing to ask for.
+    virtual bool screenCaptureRequestable() { return true; }
 
     // The window's picture without frame or shadow at full pixel density; nothing when it cannot be captured.
     virtual std::optional<QImage> captureWindow(std::uint32_t number) = 0;
@@ -95,9 +98,28 @@ public:
     virtual std::optional<std::int32_t> windowOwnerPid(std::uint32_t number) = 0;
     // The application's icon at its own size; nothing when there is none.
     virtual std::optional<QImage> applicationIcon(std::int32_t pid) = 0;
+    // The icon of the application that owns the window; nothing when the window does not exist or its application
+    // has no icon. Backends that know no process ids answer this from the window's application id.
+    virtual std::optional<QImage> windowIcon(std::uint32_t number) {
+        const auto owner = windowOwnerPid(number);
+        return owner ? applicationIcon(*owner) : std::nullopt;
+    }
+
+    // Whether the backend sees the windows the user works with in this session. A backend that sees only some of
+    // them (X11 inside a Wayland session sees XWayland's windows alone) or none (the stand-in, a compositor that
+    // went away) answers false, and Pestrel then says that it cannot watch rather than guess.
+    bool watchesSession() const { return watchesSession_; }
+    void setWatchesSession(bool watches) { watchesSession_ = watches; }
+
+private:
+    bool watchesSession_ = true;
 };
 
-// The best backend for this session (X11 when a display is reachable), or one that answers nothing.
+// The stand-in when no backend can be used: nothing on screen, nothing running, no permissions, and it does not
+// watch the session.
+std::unique_ptr<WindowSystem> createNullWindowSystem();
+
+// The best backend for this session (see backend_choice.h), or one that answers nothing.
 std::unique_ptr<WindowSystem> createWindowSystem();
 
 }  // namespace pestrel

@@ -1,5 +1,5 @@
-// Real playback into the PulseAudio null sink of the test desktop: the app's players on the host's Qt Multimedia
-// channels. What reaches the sink is heard by recording its monitor.
+// Real playback into the PulseAudio null sink of the test desktop: the app's players on the host's channels (Qt
+// Multimedia, and the looping channel of the tick). What reaches the sink is heard by recording its monitor.
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -8,6 +8,7 @@
 #include "audio/audio_player.h"
 #include "support/sink_monitor.h"
 #include "toolkit/playback/audio_playback.h"
+#include "toolkit/playback/loop_channel.h"
 
 using namespace pestrel;
 using pestrel::test::sinkAvailable;
@@ -35,10 +36,29 @@ bool succeeds(QFuture<void> future, int timeoutMs = 5000) {
     return true;
 }
 
+// Writes `bytes` to `name` in `dir`; the file's path, or empty when it cannot be written.
+QString writeFile(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
+    QFile file(dir.filePath(QString::fromLatin1(name)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
+    return file.fileName();
+}
+
 constexpr double kAudible = 0.05;
 constexpr double kSilent = 0.002;
 // How long sound may take to reach, or leave, the sink's monitor on a busy machine.
 constexpr int kSinkDelayMs = 3000;
+
+// Where each beat starts, in ms from the first sample: a sample above `threshold` after at least 150 ms below it.
+QList<double> beatOnsets(const std::vector<double>& samples, double threshold) {
+    QList<double> onsets;
+    qsizetype lastLoud = -1'000'000;
+    for (qsizetype i = 0; i < static_cast<qsizetype>(samples.size()); ++i) {
+        if (std::abs(samples[static_cast<size_t>(i)]) < threshold) continue;
+        if (i - lastLoud > test::kSinkRate * 150 / 1000) onsets << i * 1000.0 / test::kSinkRate;
+        lastLoud = i;
+    }
+    return onsets;
+}
 
 }  // namespace
 
@@ -51,6 +71,10 @@ private slots:
     void loopKeepsSoundingUntilStopped();
     void badAssetFailsOnlyItsOwnCommand();
     void fivePlayersSoundAtOnce();
+    void tickLoopsWithoutASeam_data();
+    void tickLoopsWithoutASeam();
+    void tickFollowsVolumeAndStopsAtOnce();
+    void tickRejectsBadAssets();
 
 private:
     SinkMonitor monitor_;
@@ -98,16 +122,14 @@ void TestAudioPlayer::loopKeepsSoundingUntilStopped() {
 
 void TestAudioPlayer::badAssetFailsOnlyItsOwnCommand() {
     QTemporaryDir dir;
-    QFile garbage(dir.filePath("garbage.mp3"));
-    QVERIFY(garbage.open(QIODevice::WriteOnly));
-    garbage.write(QByteArray(4096, 'x'));
-    garbage.close();
+    const QString garbage = writeFile(dir, "garbage.mp3", QByteArray(4096, 'x'));
+    QVERIFY(!garbage.isEmpty());
 
     auto voice = makeAudioPlayer(&playback_);
     auto other = makeAudioPlayer(&playback_);
     QVERIFY(succeeds(voice->play("audio/drill/phrase_12_onyx.mp3")));
     QVERIFY(!succeeds(other->play("audio/sfx/no_such_sound.mp3")));
-    QVERIFY(!succeeds(other->play(garbage.fileName())));
+    QVERIFY(!succeeds(other->play(garbage)));
     QVERIFY(!succeeds(makeAudioPlayer(nullptr)->play("audio/sfx/encourage_ding.mp3")));
     // The other player still sounds, and the failed one plays its next good asset.
     QTRY_VERIFY_WITH_TIMEOUT(monitor_.peakOfLast(200) > kAudible, kSinkDelayMs);
@@ -131,6 +153,84 @@ void TestAudioPlayer::fivePlayersSoundAtOnce() {
     QVERIFY2(streamsIntoTheSink() >= 5, qPrintable(QString::number(streamsIntoTheSink())));
     QTRY_VERIFY_WITH_TIMEOUT(monitor_.peakOfLast(300) > kAudible, kSinkDelayMs);
     for (auto& player : players) QVERIFY(succeeds(player->stop()));
+}
+
+// The tick is decoded once and looped from memory: round after round its beats keep their half-second spacing,
+// the join of two rounds included, so no round ends in a gap. Both tick formats.
+void TestAudioPlayer::tickLoopsWithoutASeam_data() {
+    QTest::addColumn<QString>("asset");
+    QTest::addColumn<int>("roundMs");
+    QTest::newRow("mp3, one-second rounds") << "audio/tick/clocktick.mp3" << 1000;
+    QTest::newRow("ogg, two-second rounds") << "audio/tick/metronome.ogg" << 2000;
+}
+
+void TestAudioPlayer::tickLoopsWithoutASeam() {
+    QFETCH(QString, asset);
+    QFETCH(int, roundMs);
+    auto tick = makeLoopingAudioPlayer(&playback_);
+    QVERIFY(succeeds(tick->setVolume(1.0)));
+    QVERIFY(succeeds(tick->play(asset)));
+    QVERIFY(tick->isPlaying());
+    const qsizetype start = monitor_.mark();
+    QTest::qWait(3 * roundMs + 1200);
+    QVERIFY(succeeds(tick->stop()));
+    const QList<double> onsets = beatOnsets(monitor_.samplesSince(start), kAudible);
+    QVERIFY2(onsets.size() >= 3 * roundMs / 500, qPrintable(QString::number(onsets.size())));
+    for (qsizetype i = 1; i < onsets.size(); ++i) {
+        const double spacing = onsets[i] - onsets[i - 1];
+        QVERIFY2(
+            std::abs(spacing - 500) <= 20,
+            qPrintable(QStringLiteral("beats %1 ms apart at %2 ms").arg(spacing, 0, 'f', 1).arg(onsets[i], 0, 'f', 0)));
+    }
+}
+
+// A level change is heard within 100 ms, a stop leaves silence within 100 ms, and stopping frees the sound.
+void TestAudioPlayer::tickFollowsVolumeAndStopsAtOnce() {
+    auto channel = playback_.createLoopChannel();
+    QVERIFY(succeeds(channel->setVolume(1.0)));
+    QVERIFY(succeeds(channel->play("audio/tick/clocktick.mp3")));
+    QVERIFY(channel->bufferBytes() > 0);
+    QTest::qWait(2500);
+    const double full = monitor_.peakOfLast(2000);
+    QVERIFY2(full > kAudible, qPrintable(QString::number(full)));
+
+    qsizetype changed = monitor_.mark();
+    QVERIFY(succeeds(channel->setVolume(0.25)));
+    QTest::qWait(2200);
+    const double quarter = monitor_.peakSince(SinkMonitor::after(changed, 100));
+    QVERIFY2(std::abs(quarter / full - 0.25) < 0.05,
+             qPrintable(QStringLiteral("peak %1 of %2 after the change").arg(quarter).arg(full)));
+
+    changed = monitor_.mark();
+    QVERIFY(succeeds(channel->stop()));
+    QVERIFY(!channel->isPlaying());
+    QCOMPARE(channel->bufferBytes(), 0);
+    QTest::qWait(1000);
+    QVERIFY2(monitor_.peakSince(SinkMonitor::after(changed, 100)) < kSilent, "the tick sounded after its stop");
+
+    // A stopped channel plays again.
+    QVERIFY(succeeds(channel->play("audio/tick/beep.mp3")));
+    QTRY_VERIFY_WITH_TIMEOUT(monitor_.peakOfLast(1000) > kAudible * 0.25, kSinkDelayMs);
+    QVERIFY(succeeds(channel->stop()));
+}
+
+void TestAudioPlayer::tickRejectsBadAssets() {
+    QTemporaryDir dir;
+    const QString garbage = writeFile(dir, "garbage.ogg", QByteArray(4096, 'x'));
+    const QString empty = writeFile(dir, "empty.mp3", {});
+    QVERIFY(!garbage.isEmpty() && !empty.isEmpty());
+
+    auto tick = makeLoopingAudioPlayer(&playback_);
+    QVERIFY(!succeeds(tick->play("audio/tick/no_such_tick.mp3")));
+    QVERIFY(!succeeds(tick->play(garbage)));
+    QVERIFY(!succeeds(tick->play(empty)));
+    QVERIFY(!tick->isPlaying());
+    QVERIFY(!succeeds(makeLoopingAudioPlayer(nullptr)->play("audio/tick/beep.mp3")));
+    // A play replaced by the next one fails; the next one sounds.
+    QFuture<void> first = tick->play("audio/tick/beep.mp3");
+    QVERIFY(succeeds(tick->play("audio/tick/clocktick.mp3")));
+    QVERIFY(!succeeds(first));
+    QVERIFY(succeeds(tick->stop()));
 }
 
 QTEST_GUILESS_MAIN(TestAudioPlayer)

@@ -48,6 +48,9 @@ private slots:
     void tickLoudnessFollowsLevelsAtOnce();
     void tickPreviewStopsAfterOneAndAHalfSeconds();
     void previewsCutEachOtherShort();
+    void aLaterPreviewWinsOverOneStillStarting_data();
+    void aLaterPreviewWinsOverOneStillStarting();
+    void playersAreBuiltWhenNeededAndReleasedWhenIdle();
     void phrasesAndPreviewsShareTheBags();
     void failedPlayFailsOnlyItsOwnCommand();
     void soundLevelsCopyWith();
@@ -152,8 +155,8 @@ void TestAudioService::commandOrder_data() {
     QTest::newRow("playAlarm strips assets/")
         << "playAlarm"
         << "assets/audio/alarm/horn.mp3" << QStringList{"alarm volume 1", "alarm play audio/alarm/horn.mp3"};
-    QTest::newRow("stopAlarm") << "stopAlarm"
-                               << "" << QStringList{"alarm stop"};
+    QTest::newRow("stopAlarm before any alarm: no player to stop") << "stopAlarm"
+                                                                   << "" << QStringList{};
     QTest::newRow("playReturnDing") << "playReturnDing"
                                     << "" << QStringList{"sfx volume 0.3", "sfx play audio/sfx/encourage_ding.mp3"};
     QTest::newRow("alarm preview plays once")
@@ -201,7 +204,10 @@ void TestAudioService::eachStepWaitsForThePrevious() {
         f.log.release();
     }
     QVERIFY(done.isFinished());
-    QCOMPARE(f.clock.pendingTimers(), 1);
+    f.log.holding = false;
+    f.log.lines.clear();
+    f.clock.advance(1'500'000);
+    QCOMPARE(f.log.take(), QStringList{"preview stop"});
 }
 
 void TestAudioService::tickLoudnessFollowsLevelsAtOnce() {
@@ -245,7 +251,6 @@ void TestAudioService::previewsCutEachOtherShort() {
     // The first preview's timer is cancelled: the alarm preview plays to its end.
     f.clock.advance(5'000'000);
     QCOMPARE(f.log.take(), QStringList{});
-    QCOMPARE(f.clock.pendingTimers(), 0);
 
     // A tick preview right after another restarts the 1.5 s from the second.
     f.service->previewSound("audio/tick/beep.mp3");
@@ -256,6 +261,84 @@ void TestAudioService::previewsCutEachOtherShort() {
     QCOMPARE(f.log.take(), QStringList{});
     f.clock.advance(500'000);
     QCOMPARE(f.log.take(), QStringList{"preview stop"});
+}
+
+// A second preview asked for while the first is still on its way to the player (its commands waiting on the
+// player's answers) owns the player from then on: none of the first one's later commands, nor its stop timer,
+// reach it. `answered` is how many of the first preview's commands the player has answered by then.
+void TestAudioService::aLaterPreviewWinsOverOneStillStarting_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<QString>("mode");
+    for (int answered : {0, 2, 3}) {
+        QTest::addRow("tick then alarm, %d answered", answered) << "audio/tick/metronome.ogg"
+                                                                << "audio/alarm/horn.mp3" << answered << "once";
+    }
+    QTest::newRow("alarm then tick") << "audio/alarm/horn.mp3"
+                                     << "audio/tick/beep.mp3" << 1 << "loop";
+}
+
+void TestAudioService::aLaterPreviewWinsOverOneStillStarting() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, answered);
+    QFETCH(QString, mode);
+    Fixture f;
+    f.log.take();
+    f.log.holding = true;
+    QFuture<void> firstDone = f.service->previewSound(first.toStdString());
+    for (int i = 0; i < answered; ++i) f.log.release();
+    QFuture<void> secondDone = f.service->previewSound(second.toStdString());
+    f.log.holding = false;
+    while (!f.log.pending.empty()) f.log.release();
+    test::CommandLog::settle();
+    const QStringList sent = f.log.take();
+    QVERIFY(firstDone.isFinished() && secondDone.isFinished());
+    QVERIFY2(!failedWithPlaybackError(secondDone), qPrintable(sent.join(" | ")));
+    // The player's last words are the second preview's.
+    const QStringList tail = sent.mid(sent.lastIndexOf("preview stop"));
+    QCOMPARE(tail.mid(tail.size() - 2), (QStringList{"preview " + mode, "preview play " + second}));
+    // Only a tick preview of its own may stop it, 1.5 s after it started.
+    f.clock.advance(1'400'000);
+    QCOMPARE(f.log.take(), QStringList{});
+    f.clock.advance(5'000'000);
+    QCOMPARE(f.log.take(), second.contains("/tick/") ? QStringList{"preview stop"} : QStringList{});
+}
+
+void TestAudioService::playersAreBuiltWhenNeededAndReleasedWhenIdle() {
+    Fixture f;
+    // Start-up sets the levels and a segment start stops the alarm: only the tick's player exists.
+    f.service->setLevels(SoundLevels(0.5, 0.5, 0.8, 1, 1));
+    f.service->stopAlarm();
+    QCOMPARE(f.log.playersBuilt, 1);
+    QVERIFY(f.service->hasPlayer(PlayerRole::tick));
+    for (PlayerRole role : {PlayerRole::alarm, PlayerRole::voice, PlayerRole::sfx, PlayerRole::preview}) {
+        QVERIFY(!f.service->hasPlayer(role));
+    }
+
+    f.service->playPhrase(FeedbackMode::taunt);
+    f.log.playing << "alarm";  // a sound that lasts
+    f.service->playAlarm("audio/alarm/bell.mp3");
+    test::CommandLog::settle();
+    QVERIFY(f.service->hasPlayer(PlayerRole::voice) && f.service->hasPlayer(PlayerRole::alarm));
+    f.clock.advance(59'000'000);
+    QVERIFY(f.service->hasPlayer(PlayerRole::voice));
+    f.clock.advance(1'000'000);
+    QVERIFY(!f.service->hasPlayer(PlayerRole::voice));
+    // A player still sounding is kept until it falls silent.
+    QVERIFY(f.service->hasPlayer(PlayerRole::alarm));
+    f.log.playing.clear();
+    f.clock.advance(60'000'000);
+    QVERIFY(!f.service->hasPlayer(PlayerRole::alarm));
+    QVERIFY(f.service->hasPlayer(PlayerRole::tick));
+
+    // The next sound builds a new player at the right level, and a stop reaches an existing one.
+    f.log.take();
+    f.service->playAlarm("audio/alarm/chime.mp3");
+    f.service->stopAlarm();
+    QCOMPARE(f.log.take(), (QStringList{"alarm volume 0.4", "alarm stop", "alarm play audio/alarm/chime.mp3"}));
+    QCOMPARE(f.log.playersBuilt, 4);
 }
 
 void TestAudioService::phrasesAndPreviewsShareTheBags() {
@@ -297,7 +380,9 @@ void TestAudioService::failedPlayFailsOnlyItsOwnCommand() {
     QFuture<void> preview = f.service->previewSound("audio/tick/missing.mp3");
     test::CommandLog::settle();
     QVERIFY(failedWithPlaybackError(preview));
-    QCOMPARE(f.clock.pendingTimers(), 0);
+    f.log.take();
+    f.clock.advance(1'500'000);
+    QVERIFY(f.log.matching("preview stop").isEmpty());
     QFuture<void> bell = f.service->playAlarm("audio/alarm/bell.mp3");
     test::CommandLog::settle();
     QVERIFY(bell.isFinished() && !failedWithPlaybackError(bell));

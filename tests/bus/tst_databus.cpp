@@ -123,6 +123,20 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(bus.pendingPosts(), 0, DataBus::kTimeoutMs - 100);
     }
 
+    // A redirect is never followed: the summary goes to the one endpoint given, whatever its answer says.
+    void redirectIsNotFollowed() {
+        Listener elsewhere(true);
+        Listener endpoint(true);
+        QVERIFY(elsewhere.listening() && endpoint.listening());
+        endpoint.redirectTo = elsewhere.url();
+        DataBus bus(endpoint.url());
+        bus.sendSessionComplete("Private", 90, 1, 1s);
+        QTRY_COMPARE(endpoint.requests.size(), size_t(1));
+        QTRY_COMPARE(bus.pendingPosts(), 0);
+        QTest::qWait(100);
+        QVERIFY(elsewhere.requests.empty());
+    }
+
     // Destroying the bus with a post still open neither crashes nor blocks.
     void destroyedWhilePosting() {
         Listener listener(false);

@@ -85,6 +85,23 @@ def pestrel_streams(pid):
     return out.count(f'application.process.id = "{pid}"')
 
 
+def assert_phrase_after_ten_seconds(sink, pid, off_at):
+    """Nothing but silence until the 10-second mark off task (`off_at`, monotonic), then an audio player of the
+    process `pid` and a phrase heard at the sink."""
+    quiet_from = sink.now()
+    time.sleep(max(0.0, 8.5 - (time.monotonic() - off_at)))
+    assert not sink.loud_since(quiet_from), "sound before 10 s off task"
+    phrase_from = sink.now()
+    saw_player = False
+    end = time.monotonic() + 6
+    while time.monotonic() < end and not saw_player:
+        saw_player = pestrel_streams(pid) > 0
+        time.sleep(0.1)
+    heard = sink.wait_loud(phrase_from, 6)
+    assert saw_player, "no audio player of Pestrel played after 10 s off task"
+    assert heard, "the phrase was not heard at the sink"
+
+
 def xterm(title):
     process = subprocess.Popen(["xterm", "-T", title, "-geometry", "80x20", "-e", "sleep", "600"])
     for _ in range(100):
@@ -148,19 +165,7 @@ def main(program):
         activate(other_id)
         off_at = time.monotonic()
         driver.wait_for("OFF TASK", timeout=10)
-        quiet_from = sink.now()
-        # Nothing but silence before the 10-second mark; then the phrase.
-        time.sleep(max(0.0, 8.5 - (time.monotonic() - off_at)))
-        assert not sink.loud_since(quiet_from), "sound before 10 s off task"
-        phrase_from = sink.now()
-        saw_player = False
-        end = time.monotonic() + 6
-        while time.monotonic() < end and not saw_player:
-            saw_player = pestrel_streams(driver.process.pid) > 0
-            time.sleep(0.1)
-        heard = sink.wait_loud(phrase_from, 6)
-        assert saw_player, "no audio player of Pestrel played after 10 s off task"
-        assert heard, "the phrase was not heard at the sink"
+        assert_phrase_after_ten_seconds(sink, driver.process.pid, off_at)
 
         time.sleep(4)  # let the phrase finish
         activate(work_id)

@@ -12,14 +12,17 @@ import pyatspi
 
 
 class PestrelDriver:
-    def __init__(self, program, data_home=None, extra_env=None):
+    def __init__(self, program, data_home=None, extra_env=None, drop_env=(), stderr=None, args=()):
         self.data_home = data_home or tempfile.mkdtemp(prefix="pestrel-e2e-")
         env = dict(os.environ)
         env["XDG_DATA_HOME"] = self.data_home
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env.pop("QT_QPA_PLATFORM", None)
         env.update(extra_env or {})
-        self.process = subprocess.Popen([program], env=env)
+        for name in drop_env:
+            env.pop(name, None)
+        self.env = env
+        self.process = subprocess.Popen([program, *args], env=env, stderr=stderr)
         self.app = self._wait(lambda: self._find_app(), 20, "the Pestrel application on the accessibility bus")
 
     def _find_app(self):
@@ -55,6 +58,17 @@ class PestrelDriver:
             return pyatspi.findDescendant(
                 self.app,
                 lambda a: a is not None and a.name == name and (role is None or a.getRoleName() == role)) is not None
+        except Exception:
+            return False
+
+    def shows(self, name, role=None):
+        """Whether a control of that name is on screen (hidden ones stay in the accessibility tree)."""
+        try:
+            found = pyatspi.findDescendant(
+                self.app,
+                lambda a: a is not None and a.name == name and (role is None or a.getRoleName() == role)
+                and a.getState().contains(pyatspi.STATE_SHOWING))
+            return found is not None
         except Exception:
             return False
 

@@ -108,6 +108,11 @@ void TestMonitorPlugin::dispatcher_data() {
     QTest::newRow("thumbnailsAvailable denied")
         << "thumbnailsAvailable" << none << false << ok << EncodableValue(false);
     QTest::newRow("requestThumbnailAccess") << "requestThumbnailAccess" << none << false << ok << EncodableValue(false);
+    QTest::newRow("thumbnailAccessRequestable")
+        << "thumbnailAccessRequestable" << none << false << ok << EncodableValue(true);
+    QTest::newRow("watchingAvailable") << "watchingAvailable" << none << true << ok << EncodableValue(true);
+    QTest::newRow("watchingAvailable, backend blind to the session")
+        << "watchingAvailable" << none << false << ok << EncodableValue(false);
     QTest::newRow("accessibilityAvailable") << "accessibilityAvailable" << none << true << ok << EncodableValue(true);
     QTest::newRow("requestAccessibilityAccess")
         << "requestAccessibilityAccess" << none << false << ok << EncodableValue(false);
@@ -141,6 +146,7 @@ void TestMonitorPlugin::dispatcher() {
     QFETCH(EncodableValue, result);
     fake_->setScreenCaptureAllowed(granted);
     fake_->setAccessibilityTrusted(granted);
+    fake_->setWatchesSession(granted);
     fake_->setWindows({window(std::int64_t{1} << 32, 1, "Huge")});  // must never be reached through an id
     fake_->setIcon(1, picture(8, 8));
     if (method == "listWindows") fake_->setWindows({});

@@ -316,6 +316,43 @@ private slots:
         }
     }
 
+    // The questions that hosts from before them do not know: not implemented (or null) means what such a host
+    // did, watching and a permission worth asking for; a wrong answer still fails.
+    void sessionQuestions_data() {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<bool>("hasReply");
+        QTest::addColumn<MethodResponse>("reply");
+        QTest::addColumn<QString>("expected");  // "true", "false" or an error code
+        for (const QString& request :
+             {QStringLiteral("watchingAvailable"), QStringLiteral("thumbnailAccessRequestable")}) {
+            const QByteArray r = request.toUtf8();
+            QTest::newRow(r + ": older host") << request << false << MethodResponse() << "true";
+            QTest::newRow(r + ": true") << request << true << MethodResponse::success(true) << "true";
+            QTest::newRow(r + ": false") << request << true << MethodResponse::success(false) << "false";
+            QTest::newRow(r + ": null") << request << true << MethodResponse::success(nullptr) << "true";
+            QTest::newRow(r + ": a string") << request << true << MethodResponse::success("no") << kBadReplyCode;
+            QTest::newRow(r + ": error") << request << true << MethodResponse::failure({"e", "m", {}}) << "e";
+        }
+    }
+
+    void sessionQuestions() {
+        QFETCH(QString, request);
+        QFETCH(bool, hasReply);
+        QFETCH(MethodResponse, reply);
+        QFETCH(QString, expected);
+        Fixture f;
+        if (hasReply) f.host->replies[request.toStdString()] = reply;
+        const auto ask = [&] {
+            return request == "watchingAvailable" ? f.service->watchingAvailable()
+                                                  : f.service->thumbnailAccessRequestable();
+        };
+        if (const auto error = failure(ask())) {
+            QCOMPARE(QString::fromStdString(error->code), expected);
+            return;
+        }
+        QCOMPARE(await(ask()) ? QStringLiteral("true") : QStringLiteral("false"), expected);
+    }
+
     // Injected operations replace the host requests.
     void injectedRequests() {
         LocalMessengerPair pair;

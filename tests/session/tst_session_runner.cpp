@@ -15,6 +15,7 @@
 #include "support/loopback_listener.h"
 #include "support/recording_player.h"
 #include "support/scripted_host.h"
+#include "toolkit/channels/monitor_protocol.h"
 
 using namespace pestrel;
 
@@ -44,10 +45,12 @@ struct Rig {
     AudioService audio{makeRecordingPlayers(log), clock, PhraseRandomizers(3)};
     SessionRunner runner;
 
-    explicit Rig(DirectoryLookup folder = {})
+    // `watching`: whether the host says it sees this session's windows.
+    explicit Rig(DirectoryLookup folder = {}, bool watching = true)
         : store(folder ? std::move(folder) : DirectoryLookup([path = dir.path()] { return path; })),
           runner(clock, audio, store, std::make_unique<MonitorService>(pair.app()),
                  std::make_unique<DataBus>(listener.url())) {
+        if (!watching) host->replies[monitor_method::kWatchingAvailable] = MethodResponse::success(false);
         serveFrontmostWindow(pair.host(), host);
         runner.init();
         flush();
@@ -86,7 +89,10 @@ class TestSessionRunner : public QObject {
 private slots:
     void offTaskFocusEscalatesThenRecordsAndPosts();
     void monitoringFollowsTheRunningFocusSegment();
+    void unwatchedSessionClaimsNothing();
     void failedHistoryWriteAnnouncesNothing();
+    void summaryIsTheRecordTakenAtCompletion_data();
+    void summaryIsTheRecordTakenAtCompletion();
     void unrunnableStreamLoadsTheFallback_data();
     void unrunnableStreamLoadsTheFallback();
     void awayPausesAsOfTheLastInput_data();
@@ -158,6 +164,21 @@ void TestSessionRunner::monitoringFollowsTheRunningFocusSegment() {
     QVERIFY(rig.runner.tickerRunning());
 }
 
+// A host that cannot see the session's windows: whatever it reports as frontmost is a guess. A picked window does
+// not turn monitoring on, so a foreign window in front neither shows off task nor plays a phrase.
+void TestSessionRunner::unwatchedSessionClaimsNothing() {
+    Rig rig({}, false);
+    QVERIFY(!rig.runner.watchingAvailable());
+    QVERIFY(rig.runner.canStart());
+    rig.runner.load(stream({focus("Essay", 60s)}), focus("fallback", 1s));
+    rig.runner.start();
+    QVERIFY(!rig.runner.monitor().enabled());
+    rig.front(9, "browser");
+    QVERIFY(rig.runner.showsOnTask());
+    rig.run(15s);
+    QVERIFY(rig.log.matching("voice play").isEmpty());
+}
+
 void TestSessionRunner::failedHistoryWriteAnnouncesNothing() {
     Rig rig([]() -> QString { throw StoreError(QStringLiteral("no folder")); });
     QSignalSpy completed(&rig.runner, &SessionRunner::completed);
@@ -168,6 +189,53 @@ void TestSessionRunner::failedHistoryWriteAnnouncesNothing() {
     QTest::qWait(200);
     QVERIFY(completed.isEmpty());
     QVERIFY(rig.listener.requests.empty());
+}
+
+// What happens between the last step and the end of the store's two waits cannot change what the completion
+// says: a rename leaves the stored name and the posted one alike, and a session loaded meanwhile drops the
+// completion (no post, no dialog) while its record stays in the history. The record's id and time carry the
+// microseconds of the moment it was taken.
+void TestSessionRunner::summaryIsTheRecordTakenAtCompletion_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("nothing") << "nothing";
+    QTest::newRow("renamed") << "rename";
+    QTest::newRow("another session loaded") << "load";
+}
+
+void TestSessionRunner::summaryIsTheRecordTakenAtCompletion() {
+    QFETCH(QString, meanwhile);
+    Rig rig;
+    rig.clock.setWallStart(QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53, 589)));
+    rig.clock.advance(793);  // microseconds: the wall clock is not on a whole millisecond
+    QSignalSpy completed(&rig.runner, &SessionRunner::completed);
+    rig.runner.load(stream({focus("Essay", 2s)}), focus("fallback", 1s));
+    rig.runner.start();
+    rig.run(1800ms);
+    // The last step, with no event processed after it: the store's waits are still ahead.
+    rig.clock.advance(SessionRunner::kTickerInterval);
+    QCOMPARE(rig.runner.engineState(), EngineState::completed);
+    if (meanwhile == "rename") rig.runner.rename("Renamed");
+    if (meanwhile == "load") rig.runner.load(stream({focus("1-min test", 60s)}), focus("fallback", 1s));
+
+    std::vector<SessionRecord> stored;
+    QTRY_VERIFY((stored = rig.store.loadSessions().result()).size() == 1);
+    const SessionRecord& record = stored[0];
+    QCOMPARE(record.name, std::string("Essay"));
+    QCOMPARE(record.id,
+             std::to_string(QDateTime(QDate(2026, 3, 14), QTime(9, 26, 55, 589)).toMSecsSinceEpoch() * 1000 + 793));
+    QVERIFY2(QString::fromStdString(record.completedAt).contains(QStringLiteral("09:26:55.589793")),
+             record.completedAt.c_str());
+    if (meanwhile == "load") {
+        QTest::qWait(300);
+        QVERIFY(completed.isEmpty());
+        QVERIFY(rig.listener.requests.empty());
+        return;
+    }
+    QTRY_COMPARE(completed.size(), 1);
+    QCOMPARE(completed[0][0].value<SessionRecord>().id, record.id);
+    QTRY_COMPARE(rig.listener.requests.size(), std::size_t{1});
+    const QByteArray body = rig.listener.requests[0].body;
+    QVERIFY2(body.contains("\"name\":\"Essay\"") && body.contains("\"durationMs\":2000"), body.constData());
 }
 
 void TestSessionRunner::unrunnableStreamLoadsTheFallback_data() {

@@ -1,6 +1,7 @@
 #include <QTest>
 #include <nlohmann/json.hpp>
 
+#include "store/bounded_json.h"
 #include "store/history_file.h"
 
 using namespace pestrel;
@@ -8,8 +9,9 @@ using namespace pestrel;
 namespace {
 
 // What the general JSON parser makes of a history text: "invalid", or one line per element, a record's JSON or
-// "-" for an element that is not a readable record.
+// "-" for an element that is not a readable record. Elements nested deeper than the store reads count as invalid.
 QString reference(const std::string& text) {
+    if (!jsonNestingWithin(text, kMaxJsonDepth + 1)) return "invalid";  // the array is one level
     const Json value = Json::parse(text, nullptr, false);
     if (value.is_discarded() || !value.is_array()) return "invalid";
     QStringList lines;
@@ -99,6 +101,8 @@ void TestHistoryFile::agreesWithTheJsonParser_data() {
     row("unterminated string", "[\"abc]");
     row("mismatched brackets", "[{\"a\":1]]");
     row("NUL byte", std::string("[1,\0 2]", 7));
+    row("nesting at the limit",
+        "[" + std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']') + "," + kRecord + "]");
     row("deep nesting", "[" + std::string(5000, '[') + std::string(5000, ']') + "," + kRecord + "]");
 }
 

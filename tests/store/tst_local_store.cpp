@@ -13,6 +13,7 @@
 
 #include "store/file_ops.h"
 #include "store/local_store.h"
+#include "support/damaged_files.h"
 #include "toolkit/core/app_id.h"
 
 using namespace pestrel;
@@ -124,7 +125,10 @@ private slots:
     void unknownIds();
     void damagedFileKeptAside_data();
     void damagedFileKeptAside();
-    void unreadableFileStopsTheWrite();
+    void damagedSettingsAtStartup_data();
+    void damagedSettingsAtStartup();
+    void damagedHistoryStillRecords_data();
+    void damagedHistoryStillRecords();
     void directoryLookedUpForEveryOperation();
     void directoryLookupFailure();
     void concurrentAddsLoseNothing();
@@ -241,9 +245,10 @@ void TestLocalStore::continuationsRunOnTheCallersThread() {
     QCOMPARE(ranOn, QThread::currentThread());
     QCOMPARE(seen, QStringList{"r"});
     // A failed write reaches the continuation as a StoreError.
-    QVERIFY(QDir().mkpath(path("settings.json")));
+    FailingFileOps failingOpen("open");
+    LocalStore failing(applicationSupportDirectory, failingOpen);
     QString failure;
-    store.saveSettings(Json::object()).onFailed(&screen, [&](const StoreError& error) { failure = error.message(); });
+    failing.saveSettings(Json::object()).onFailed(&screen, [&](const StoreError& error) { failure = error.message(); });
     QTRY_VERIFY(!failure.isEmpty());
 }
 
@@ -360,13 +365,51 @@ void TestLocalStore::damagedFileKeptAside() {
     }
 }
 
-void TestLocalStore::unreadableFileStopsTheWrite() {
-    // A history that cannot be read at all is neither replaced nor moved.
-    QVERIFY(QDir().mkpath(path("sessions.json")));
+void TestLocalStore::damagedSettingsAtStartup_data() {
+    QTest::addColumn<QString>("kind");
+    for (const QString& kind : test::kDamage) QTest::newRow(qPrintable(kind)) << kind;
+}
+
+void TestLocalStore::damagedSettingsAtStartup() {
+    QFETCH(QString, kind);
+    constexpr qint64 limit = qint64{1} << 20;
+    const QByteArray damage = test::writeDamage(path("settings.json"), kind, "object", limit);
     LocalStore store;
-    QVERIFY(!failureOf(store.addSession(record("r", 50))).isEmpty());
-    QVERIFY(QFileInfo(path("sessions.json")).isDir());
+    const StartupSettings startup = await(store.loadSettingsAtStartup());
+    QVERIFY(startup.unreadable);
+    QVERIFY(startup.settings.savedTimers.empty());
+    QVERIFY(!startup.settings.savedStream);
+    QVERIFY2(startup.keptAside.startsWith("settings.json.damaged-"), qPrintable(startup.keptAside));
+    QVERIFY(test::keptAs(path("") + startup.keptAside, damage, limit));
+    QVERIFY(!QFileInfo::exists(path("settings.json")));
+    // The first save writes a fresh document beside what was kept.
+    QCOMPARE(failureOf(store.saveSettings(Json::parse(R"({"idleWindows":2})"))), QString());
+    QCOMPARE(readAll(path("settings.json")), QByteArray(R"({"idleWindows":2})"));
+    QVERIFY(test::keptAs(path("") + startup.keptAside, damage, limit));
+    // A sound file is read as it is, and moves nothing.
+    const StartupSettings again = await(store.loadSettingsAtStartup());
+    QVERIFY(!again.unreadable);
+    QCOMPARE(again.settings.idleWindows, std::optional<std::int64_t>(2));
+}
+
+void TestLocalStore::damagedHistoryStillRecords_data() {
+    QTest::addColumn<QString>("kind");
+    for (const QString& kind : test::kDamage) QTest::newRow(qPrintable(kind)) << kind;
+}
+
+void TestLocalStore::damagedHistoryStillRecords() {
+    QFETCH(QString, kind);
+    constexpr qint64 limit = qint64{256} << 20;
+    const QByteArray damage = test::writeDamage(path("sessions.json"), kind, "array", limit);
+    LocalStore store;
     QVERIFY(await(store.loadSessions()).empty());
+    // Reading moves nothing; the next write keeps the damage aside first.
+    QVERIFY(QDir(dir_).entryList({"sessions.json.damaged-*"}, QDir::AllEntries).isEmpty());
+    QCOMPARE(failureOf(store.addSession(record("new", 70))), QString());
+    QCOMPARE(ids(await(store.loadSessions())), QStringList{"new"});
+    const QStringList aside = QDir(dir_).entryList({"sessions.json.damaged-*"}, QDir::AllEntries);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(test::keptAs(path("") + aside.front(), damage, limit));
 }
 
 void TestLocalStore::directoryLookedUpForEveryOperation() {

@@ -284,6 +284,15 @@ void TestTimerPrefs::settingsScalars_data() {
         << "1500|0|4|true|0,0.25,1,0.5,1.5";
     QTest::newRow("seconds beyond a duration") << R"({"idleFocusSeconds":9223372036854775807})"
                                                << "-|-|-|false|1,1,1,1,1";
+    QTest::newRow("window counts held to the dialog's range") << R"({"idleWindows":2000000000})"
+                                                              << "-|-|20|false|1,1,1,1,1";
+    QTest::newRow("no window count below one") << R"({"idleWindows":-3})"
+                                               << "-|-|1|false|1,1,1,1,1";
+    QTest::newRow("negative seconds read as missing, minutes stand in")
+        << R"({"idleFocusSeconds":-60,"idleRestSeconds":-1,"idleRestMinutes":2})"
+        << "-|120|-|false|1,1,1,1,1";
+    QTest::newRow("negative minutes read as missing") << R"({"idleFocusMinutes":-5})"
+                                                      << "-|-|-|false|1,1,1,1,1";
     QTest::newRow("not an object") << "[1,2]"
                                    << "-|-|-|false|1,1,1,1,1";
 }

@@ -16,6 +16,7 @@ class FakeClock final : public Clock {
 public:
     std::int64_t monotonicMicros() const override { return now_; }
     QDateTime localNow() const override { return wallStart_.addMSecs(now_ / 1000); }
+    std::int64_t epochMicros() const override { return wallStart_.toMSecsSinceEpoch() * 1000 + now_; }
 
     std::unique_ptr<ClockTimer> periodic(std::chrono::milliseconds interval, std::function<void()> step) override {
         return add(interval, true, std::move(step));

@@ -46,6 +46,8 @@ public:
 
     std::vector<HttpRequest> requests;
     int disconnects = 0;
+    // When set, every request is answered with a temporary redirect (307, which keeps the method and body) here.
+    QUrl redirectTo;
     QElapsedTimer disconnectTimer;
 
 private:
@@ -71,7 +73,13 @@ private:
             request.body = buffer.mid(headerEnd + 4, length);
             buffer.remove(0, headerEnd + 4 + length);
             requests.push_back(request);
-            if (answers_) socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+            if (!answers_) continue;
+            if (redirectTo.isValid()) {
+                socket->write("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + redirectTo.toEncoded() +
+                              "\r\nContent-Length: 0\r\n\r\n");
+            } else {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+            }
         }
     }
 

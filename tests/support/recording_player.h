@@ -1,8 +1,8 @@
 #pragma once
 
 // Audio players that only record what they are told: every command of every player, in the order sent, as
-// "<player> <command> [<argument>]". `makeRecordingPlayers` names the audio service's five players in the order
-// it builds them.
+// "<player> <command> [<argument>]". `makeRecordingPlayers` names the audio service's five players by their role
+// and counts how many it has built.
 
 #include <QCoreApplication>
 #include <QPromise>
@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "audio/audio_player.h"
+#include "audio/audio_service.h"
 #include "toolkit/playback/audio_playback.h"
 
 namespace pestrel::test {
@@ -24,6 +25,10 @@ struct CommandLog {
     // While holding, commands stay pending until release() completes the oldest one.
     bool holding = false;
     std::deque<std::shared_ptr<QPromise<void>>> pending;
+    // How many players the factory has built.
+    int playersBuilt = 0;
+    // Players that say a sound is playing.
+    QStringList playing;
 
     QFuture<void> record(const QString& line, bool fail = false) {
         lines << line;
@@ -71,17 +76,19 @@ public:
         return log_.record(name_ + " play " + path, log_.missing.contains(path));
     }
     QFuture<void> stop() override { return log_.record(name_ + " stop"); }
+    bool isPlaying() const override { return log_.playing.contains(name_); }
 
 private:
     QString name_;
     CommandLog& log_;
 };
 
-// A player factory for AudioService: tick, alarm, voice, sfx, preview.
-inline std::function<std::unique_ptr<AudioPlayer>()> makeRecordingPlayers(CommandLog& log) {
-    auto names = std::make_shared<QStringList>(QStringList{"tick", "alarm", "voice", "sfx", "preview"});
-    return [names, &log]() -> std::unique_ptr<AudioPlayer> {
-        return std::make_unique<RecordingPlayer>(names->isEmpty() ? QStringLiteral("extra") : names->takeFirst(), log);
+// A player factory for AudioService: players named tick, alarm, voice, sfx, preview.
+inline std::function<std::unique_ptr<AudioPlayer>(PlayerRole)> makeRecordingPlayers(CommandLog& log) {
+    return [&log](PlayerRole role) -> std::unique_ptr<AudioPlayer> {
+        static const QStringList names = {"tick", "alarm", "voice", "sfx", "preview"};
+        ++log.playersBuilt;
+        return std::make_unique<RecordingPlayer>(names.value(static_cast<int>(role), QStringLiteral("extra")), log);
     };
 }
 

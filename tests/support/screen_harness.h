@@ -10,6 +10,7 @@
 
 #include "audio/audio_service.h"
 #include "store/local_store.h"
+#include "support/dialogs.h"
 #include "support/fake_clock.h"
 #include "support/loopback_listener.h"
 #include "support/recording_player.h"
@@ -58,17 +59,8 @@ struct Harness {
         }
     }
 
-    ModalDialog* dialog(const QString& title) {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<ModalDialog*>(w); d && d->isVisible() && d->title() == title) return d;
-        }
-        return nullptr;
-    }
-    static void press(ModalDialog* d, const QString& button) {
-        auto* b = d->findChild<QPushButton*>(QStringLiteral("dialogButton_") + button);
-        QVERIFY(b);
-        b->click();
-    }
+    static ModalDialog* dialog(const QString& title) { return openDialog(title); }
+    static void press(ModalDialog* d, const QString& button) { pressDialogButton(d, button); }
     std::vector<SessionRecord> sessions() {
         auto f = store->loadSessions();
         f.waitForFinished();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace pestrel::test {
 
@@ -39,6 +40,18 @@ public:
         }
         return peak / 32768.0;
     }
+    // Every sample since `mark`, -1..1.
+    std::vector<double> samplesSince(qsizetype mark) const {
+        std::vector<double> out;
+        for (qsizetype i = mark; i + 1 < data_.size(); i += 2) {
+            out.push_back(
+                static_cast<qint16>(static_cast<quint8>(data_[i]) | (static_cast<quint8>(data_[i + 1]) << 8)) /
+                32768.0);
+        }
+        return out;
+    }
+    // The mark `ms` milliseconds of sound after `mark`.
+    static qsizetype after(qsizetype mark, int ms) { return mark + qsizetype(ms) * kSinkRate * 2 / 1000; }
     // The loudest sample in the last `ms` milliseconds.
     double peakOfLast(int ms) const {
         return peakSince(std::max<qsizetype>(0, mark() - qsizetype(ms) * kSinkRate * 2 / 1000));

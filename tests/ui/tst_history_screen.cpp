@@ -10,9 +10,11 @@
 #include <QtTest>
 #include <nlohmann/json.hpp>
 
+#include "support/damaged_files.h"
 #include "support/screen_harness.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/swipe_to_dismiss.h"
+#include "ui/display_text.h"
 #include "ui/history_screen.h"
 #include "ui/history_screen_loader.h"
 
@@ -106,13 +108,6 @@ void swipe(SwipeToDismiss* row, int dx) {
     send(QEvent::MouseButtonRelease, start - QPoint(dx, 0), Qt::LeftButton, Qt::NoButton);
 }
 
-ModalDialog* openDialog(const QString& title) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* d = qobject_cast<ModalDialog*>(w); d && d->isVisible() && d->title() == title) return d;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 class TestHistoryScreen : public QObject {
@@ -126,7 +121,13 @@ private slots:
     void editInProgressSurvivesAReload();
     void swipeAsksBeforeDeleting_data();
     void swipeAsksBeforeDeleting();
+    void deleteKeyAsksToo_data();
+    void deleteKeyAsksToo();
+    void figuresAreTabular();
     void viewHistoryShowsTheNewRecord();
+    void damagedHistoryOpensAndStillRecords_data();
+    void damagedHistoryOpensAndStillRecords();
+    void longNamesAreShortenedNeverCut();
     void formatDate();
 };
 
@@ -318,12 +319,12 @@ void TestHistoryScreen::swipeAsksBeforeDeleting() {
     swipe(row, row->width() * share / 100);
     if (answer == "-") {
         QTest::qWait(400);
-        QVERIFY(!openDialog("Delete session?"));
+        QVERIFY(!test::openDialog("Delete session?"));
         QCOMPARE(row->offset(), 0);
         return;
     }
-    QTRY_VERIFY(openDialog("Delete session?"));
-    ModalDialog* dialog = openDialog("Delete session?");
+    QTRY_VERIFY(test::openDialog("Delete session?"));
+    ModalDialog* dialog = test::openDialog("Delete session?");
     QCOMPARE(dialog->findChild<QLabel*>("dialogMessage")->text(),
              QStringLiteral("This removes \"Focus\" from your history."));
     if (deleted) {
@@ -373,9 +374,121 @@ void TestHistoryScreen::viewHistoryShowsTheNewRecord() {
     QCOMPARE(changed.count(), 1);
 }
 
+void TestHistoryScreen::damagedHistoryOpensAndStillRecords_data() {
+    QTest::addColumn<QString>("kind");
+    for (const QString& kind : test::kDamage) QTest::newRow(qPrintable(kind)) << kind;
+}
+
+void TestHistoryScreen::damagedHistoryOpensAndStillRecords() {
+    QFETCH(QString, kind);
+    constexpr qint64 limit = qint64{256} << 20;
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const QByteArray damage = test::writeDamage(folder + "/sessions.json", kind, "array", limit);
+    LocalStore store([folder] { return folder; });
+    HistoryScreenLoader loader(store);
+    QSignalSpy loaded(&loader, &HistoryScreenLoader::reloaded);
+    loader.resize(600, 900);
+    loader.show();
+    QVERIFY(loaded.count() == 1 || loaded.wait());
+    QVERIFY(loader.screen()->rowKeys().isEmpty());
+
+    // A session finished now is recorded, and what was there is kept aside.
+    store.addSession(SessionRecord{"new", "Focus", "", 90, 1, 60000, "2025-03-04T10:00:00.000"}).waitForFinished();
+    loader._reload();
+    QVERIFY(loaded.wait());
+    QCOMPARE(loader.screen()->rowKeys(), QStringList{"leaderboard-new"});
+    const QStringList aside = QDir(folder).entryList({"sessions.json.damaged-*"}, QDir::AllEntries);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(test::keptAs(folder + "/" + aside.front(), damage, limit));
+}
+
+void TestHistoryScreen::longNamesAreShortenedNeverCut() {
+    const std::string huge(5'000'000, 'N');
+    const std::string longLabel = std::string(300, 'L') + "\U0001F600";
+    Page page({{"a", 90, "2025-03-01T10:00:00.000", huge, longLabel}, {"b", 80, "2025-03-02T10:00:00.000"}});
+    auto* row = page.card<LeaderboardRow>("leaderboard-a");
+    QVERIFY(row);
+    for (TextButton* button : {row->nameButton(), row->labelButton()}) {
+        QVERIFY(button->text().size() <= kDisplayLimit);
+        QVERIFY(button->text().endsWith(QChar(0x2026)));
+        QVERIFY(button->toolTip().size() <= kToolTipLimit + 16);
+    }
+    QVERIFY(row->labelButton()->toolTip().contains(QString(300, 'L')));
+    QVERIFY(row->nameButton()->toolTip().contains(QString(1000, 'N')));
+    // A short name is shown whole.
+    QCOMPARE(page.card<LeaderboardRow>("leaderboard-b")->nameButton()->text(), QStringLiteral("Focus"));
+    if (const QByteArray shots = qgetenv("PESTREL_SCREENSHOT_DIR"); !shots.isEmpty())
+        page.loader->grab().save(QString::fromLocal8Bit(shots) + "/history-long-names.png");
+
+    // Editing the label leaves the stored name whole, and the field holds the whole label.
+    row->labelButton()->click();
+    QVERIFY(row->labelField());
+    QCOMPARE(row->labelField()->text(), QString::fromStdString(longLabel));
+    page.andReload([&] { page.loader->_relabel("a", "short"); });
+    const auto records = readHistory(*page.store);
+    QCOMPARE(records.at(0).name.size(), huge.size());
+    QCOMPARE(records.at(0).label, std::string("short"));
+}
+
 void TestHistoryScreen::formatDate() {
     QCOMPARE(_formatDate(*parseIsoLocal("2025-03-04T23:59:59.999")), QStringLiteral("2025-03-04"));
     QCOMPARE(_formatDate(*parseIsoLocal("0987-11-02T00:00:00")), QStringLiteral("0987-11-02"));
+}
+
+// Every row can be deleted from the keyboard: the Delete key on a focused recent row, or on a focused control of a
+// leaderboard row, asks as a full swipe does.
+void TestHistoryScreen::deleteKeyAsksToo_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("recent row, delete") << "recent-r12"
+                                        << "Delete";
+    QTest::newRow("leaderboard name, cancel") << "leaderboard-r2"
+                                              << "Cancel";
+}
+
+void TestHistoryScreen::deleteKeyAsksToo() {
+    QFETCH(QString, key);
+    QFETCH(QString, answer);
+    Page page(numbered(12));
+    page.loader->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(page.loader.get()));
+    SwipeToDismiss* row = page.screen().row(key);
+    QVERIFY(row);
+    QWidget* target = key.startsWith("recent") ? row->child() : row->findChild<QWidget*>("nameButton");
+    QVERIFY(target->focusPolicy() & Qt::TabFocus);
+    if (key.startsWith("recent")) QVERIFY(target->accessibleName().startsWith("Focus, 40%, 2025-03-12"));
+    target->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(target, Qt::Key_Delete);
+    QTRY_VERIFY(test::openDialog("Delete session?"));
+    ModalDialog* dialog = test::openDialog("Delete session?");
+    if (answer == "Delete") {
+        QSignalSpy loaded(page.loader.get(), &HistoryScreenLoader::reloaded);
+        Harness::press(dialog, answer);
+        QVERIFY(!page.screen().rowKeys().contains(key));
+        QVERIFY(loaded.wait());
+        QCOMPARE(readHistory(*page.store).size(), std::size_t{11});
+    } else {
+        Harness::press(dialog, answer);
+        QVERIFY(page.screen().rowKeys().contains(key));
+        QCOMPARE(QApplication::focusWidget(), target);
+    }
+}
+
+// Rank, score and date give every digit the same width: a column of them lines up whatever the values.
+void TestHistoryScreen::figuresAreTabular() {
+    Page page(numbered(12));
+    for (const char* name : {"scoreText", "dateText"}) {
+        QSet<int> widths;
+        QStringList texts;
+        for (QLabel* label : page.screen().findChildren<QLabel*>(QString::fromLatin1(name))) {
+            if (!qobject_cast<LeaderboardRow*>(label->parentWidget())) continue;
+            widths.insert(label->sizeHint().width());
+            texts << label->text();
+        }
+        QCOMPARE(texts.size(), 10);
+        QCOMPARE(widths.size(), 1);
+    }
 }
 
 QTEST_MAIN(TestHistoryScreen)

@@ -3,6 +3,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QtTest>
 #include <nlohmann/json.hpp>
@@ -75,6 +77,8 @@ private slots:
     void relativeLabel();
     void timersAreListedByLastUse();
     void sheetClosesBeforeItsCallbackRuns();
+    void onlyTheListScrolls_data();
+    void onlyTheListScrolls();
     void settingsRoundTripThroughThePages();
     void screenshots();
 };
@@ -360,7 +364,7 @@ void TestSavedTimers::cancelledDialogsChangeNothing() {
             QVERIFY(d);
             slider(d)->setValue(slider(d)->maximum());
             if (escape) {
-                d->reject();
+                d->dismiss();
             } else {
                 Harness::press(d, "Cancel");
             }
@@ -401,6 +405,46 @@ void TestSavedTimers::timersAreListedByLastUse() {
                         entry("five minutes", 10min, 5)};
     Harness h(args);
     QCOMPARE(h.state->_timerDisplayOrder(), (std::vector<int>{3, 1, 0, 2}));
+}
+
+// However many timers there are, the title and "New timer" stay in view: only the list between them scrolls.
+void TestSavedTimers::onlyTheListScrolls_data() {
+    QTest::addColumn<int>("timers");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("3 timers, minimum window") << 3 << QSize(400, 560);
+    QTest::newRow("50 timers, minimum window") << 50 << QSize(400, 560);
+    QTest::newRow("50 timers, default window") << 50 << QSize(480, 720);
+}
+
+void TestSavedTimers::onlyTheListScrolls() {
+    QFETCH(int, timers);
+    QFETCH(QSize, window);
+    QWidget w;
+    w.resize(window);
+    w.show();
+    TimerListSheetArgs args;
+    for (int i = 0; i < timers; ++i) {
+        args.rows.push_back(TimerRow{
+            makeFocusWindow({"Timer " + std::to_string(i), 25min, FeedbackMode::taunt, {}, {}}), std::nullopt, i == 0});
+    }
+    bool added = false;
+    args.onNew = [&] { added = true; };
+    showTimerListSheet(&w, args);
+    BottomSheet* sheet = BottomSheet::openOn(&w);
+    QVERIFY(sheet);
+    sheet->setSlideDuration(std::chrono::milliseconds(0));
+    QTest::qWait(300);  // the slide-in has ended
+    const auto shown = [&](const char* name) {
+        auto* child = sheet->findChild<QWidget*>(QString::fromLatin1(name));
+        const QRect r(child->mapTo(&w, QPoint(0, 0)), child->size());
+        return child->isVisible() && sheet->panel()->geometry().contains(r);
+    };
+    QVERIFY(shown("newTimerButton"));
+    QVERIFY(shown("sheetTitle"));
+    auto* list = sheet->findChild<QScrollArea*>("timerList");
+    QCOMPARE(list->verticalScrollBar()->maximum() > 0, timers == 50);
+    QTest::mouseClick(sheet->findChild<QWidget*>("newTimerButton"), Qt::LeftButton);
+    QVERIFY(added);
 }
 
 void TestSavedTimers::sheetClosesBeforeItsCallbackRuns() {
@@ -530,19 +574,16 @@ void TestSavedTimers::screenshots() {
     h.screen.show();
     h.state->_editFocusDuration();
     ModalDialog* focus = h.dialog("Focus duration");
-    focus->adjustSize();
-    focus->grab().save(dir + "/focus_picker.png");
+    focus->window()->grab().save(dir + "/focus_picker.png");
     valueButton(focus)->click();
     ModalDialog* prompt = h.dialog("Enter duration");
-    prompt->adjustSize();
-    prompt->grab().save(dir + "/enter_duration.png");
-    prompt->reject();
-    focus->reject();
+    prompt->window()->grab().save(dir + "/enter_duration.png");
+    prompt->dismiss();
+    focus->dismiss();
     h.state->_editWindowCount();
     ModalDialog* count = h.dialog("Number of focus windows");
-    count->adjustSize();
-    count->grab().save(dir + "/count_picker.png");
-    count->reject();
+    count->window()->grab().save(dir + "/count_picker.png");
+    count->dismiss();
     QTRY_VERIFY(!h.dialog("Number of focus windows"));
     h.state->_openTimers();
     BottomSheet* sheet = BottomSheet::openOn(&h.screen);

@@ -1,6 +1,7 @@
 // The sound sheet and the controller operations behind the sound button: rows and percentages, every slider
 // movement reported, previews, the tick start and stop rules and the debounced settings write.
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -97,10 +98,19 @@ void TestSoundSettingsSheet::everySliderMovementReportsAllLevels() {
     QCOMPARE(reported[0].tick(), 0.4);
     QCOMPARE(sheet.levels(), reported.back());
     QCOMPARE(tick->accessibleDescription(), QStringLiteral("25%"));
+    // Assistive technology hears the percentage, not the slider's fine position; and can set it.
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(slider(&sheet, "Attention sounds"));
+    QCOMPARE(a->role(), QAccessible::Slider);
+    QCOMPARE(a->text(QAccessible::Value), QStringLiteral("81%"));
+    QCOMPARE(a->valueInterface()->currentValue().toInt(), 81);
+    QCOMPARE(a->valueInterface()->maximumValue().toInt(), 100);
+    QAccessible::queryAccessibleInterface(tick)->valueInterface()->setCurrentValue(40);
+    QCOMPARE(reported.back().tick(), 0.4);
+    tick->setValue(2500);
     // Keyboard moves are reported as well.
     tick->setFocus();
     QTest::keyClick(tick, Qt::Key_Right);
-    QCOMPARE(reported.size(), std::size_t{4});
+    QCOMPARE(reported.size(), std::size_t{6});
     QCOMPARE(reported.back().tick(), 0.26);
 }
 

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "ui/display_text.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
 
@@ -404,6 +405,33 @@ private slots:
             return (left + right) / 2.0;
         };
         QVERIFY(std::abs(centreOf(QStringLiteral("1")) - centreOf(QStringLiteral("8"))) <= 2);
+    }
+
+    void shortenedNames_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString ellipsis(QChar(0x2026));
+        const QString face = QString::fromUtf8("\U0001F600");  // two UTF-16 units
+        QTest::newRow("short") << QStringLiteral("Deep work") << QStringLiteral("Deep work");
+        QTest::newRow("exactly the limit") << QString(kDisplayLimit, u'a') << QString(kDisplayLimit, u'a');
+        QTest::newRow("one over") << QString(kDisplayLimit + 1, u'a') << QString(kDisplayLimit - 1, u'a') + ellipsis;
+        // The cut would fall between the two halves of the last character kept: it goes whole.
+        QTest::newRow("surrogate pair at the cut") << QString(kDisplayLimit - 2, u'a') + face + QStringLiteral("tail")
+                                                   << QString(kDisplayLimit - 2, u'a') + ellipsis;
+        QTest::newRow("five million characters")
+            << QString(5'000'000, u'N') << QString(kDisplayLimit - 1, u'N') + ellipsis;
+    }
+
+    // A label shows at most the display limit and keeps the whole text for its tooltip.
+    void shortenedNames() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(shortenedForDisplay(text), shown);
+        PRElidedLabel label(text);
+        QCOMPARE(label.fullText(), text);
+        QVERIFY(label.sizeHint().width() <= label.fontMetrics().horizontalAdvance(shown) + 4);
+        QVERIFY(label.toolTip().contains(text.left(kToolTipLimit - 1).toHtmlEscaped()));
+        QVERIFY(label.toolTip().size() < kToolTipLimit + 16);
     }
 
     // Not a check: writes a picture of every control when PESTREL_SCREENSHOT is set, for a person to look at.

@@ -1,5 +1,6 @@
 // The edit timer screen and the stream builder as pages on their own, with recording callbacks.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QSlider>
 #include <QtTest>
 
+#include "support/dialogs.h"
 #include "toolkit/widgets/modal_dialog.h"
 #include "toolkit/widgets/reorderable_list.h"
 #include "ui/edit_timer_screen.h"
@@ -20,14 +22,11 @@ using namespace std::chrono_literals;
 namespace {
 
 ModalDialog* dialog(const QString& title) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* d = qobject_cast<ModalDialog*>(w); d && d->isVisible() && d->title() == title) return d;
-    }
-    return nullptr;
+    return test::openDialog(title);
 }
 
 void press(ModalDialog* d, const QString& button) {
-    d->findChild<QPushButton*>("dialogButton_" + button)->click();
+    test::pressDialogButton(d, button);
 }
 
 QString shape(const std::vector<Segment>& segments) {
@@ -66,6 +65,9 @@ private slots:
     void modeCyclesBackToTaunt();
     void dragFromTheHandleReordersAndKeepsCards();
     void swipeDeletesTheEntry();
+    void altArrowsMoveTheFocusedRow();
+    void pressOutsideTheFieldSavesTheName_data();
+    void pressOutsideTheFieldSavesTheName();
     void screenshots();
 };
 
@@ -206,7 +208,7 @@ void TestTimerEditors::deleteNeedsConfirmation() {
     press(d, "Cancel");
     QTRY_VERIFY(!dialog("Delete timer?"));
     del->click();
-    dialog("Delete timer?")->reject();
+    dialog("Delete timer?")->dismiss();
     QTRY_VERIFY(!dialog("Delete timer?"));
     QCOMPARE(deleted, 0);
     del->click();
@@ -398,18 +400,78 @@ void TestTimerEditors::swipeDeletesTheEntry() {
     QCOMPARE(screen.items()[1].id, 2);
 }
 
+// Rows move from the keyboard too: Alt+Up and Alt+Down on any control of a row move that row one place, keep the
+// focus on the control, and say the new place to assistive technology.
+void TestTimerEditors::altArrowsMoveTheFocusedRow() {
+    StreamBuilderScreen screen({});
+    screen.resize(480, 900);
+    screen.show();
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    for (int i = 0; i < 3; ++i) screen._addFocusWindow();  // ids: F0 R1 F2 R3 F4
+    const auto ids = [&] {
+        QList<int> out;
+        for (const auto& i : screen.items()) out << i.id;
+        return out;
+    };
+    auto* name = screen.card(2)->findChild<QPushButton*>("focusName");
+    name->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(name, Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(ids(), (QList<int>{0, 2, 1, 3, 4}));
+    QCOMPARE(QApplication::focusWidget(), name);
+    QCOMPARE(QAccessible::queryAccessibleInterface(name)->text(QAccessible::Description),
+             QStringLiteral("Moved to position 2 of 5"));
+    QTest::keyClick(name, Qt::Key_Up, Qt::AltModifier);
+    QTest::keyClick(name, Qt::Key_Up, Qt::AltModifier);  // already first: stays
+    QCOMPARE(ids(), (QList<int>{2, 0, 1, 3, 4}));
+    QTest::keyClick(name, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(ids(), (QList<int>{0, 2, 1, 3, 4}));
+    QCOMPARE(screen.list()->items().at(1), screen.card(2));
+    // Without Alt the arrows leave the order alone.
+    QTest::keyClick(name, Qt::Key_Down);
+    QCOMPARE(ids(), (QList<int>{0, 2, 1, 3, 4}));
+}
+
+// While a window's name is edited, a press anywhere outside the field saves it, also where a press moves no
+// focus (the card, its handle, the empty part of the list). A screen closed during an edit goes quietly (the
+// field's last report used to reach the half-destroyed screen).
+void TestTimerEditors::pressOutsideTheFieldSavesTheName_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("card") << "card";
+    QTest::newRow("handle") << "handle";
+    QTest::newRow("empty list") << "list";
+    QTest::newRow("inside the field keeps editing") << "field";
+}
+
+void TestTimerEditors::pressOutsideTheFieldSavesTheName() {
+    QFETCH(QString, where);
+    StreamBuilderScreen screen({});
+    screen.resize(480, 900);
+    screen.show();
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    screen._addFocusWindow();
+    QWidget* card = screen.card(0);
+    card->findChild<QPushButton*>("focusName")->click();
+    auto* field = card->findChild<QLineEdit*>("focusNameField");
+    QVERIFY(field->hasFocus());
+    field->setText("Draft");
+    QWidget* target = where == "card"     ? card
+                      : where == "handle" ? card->findChild<QWidget*>("dragHandle")
+                      : where == "list"   ? static_cast<QWidget*>(screen.list())
+                                          : field;
+    const QPoint at = where == "list" ? QPoint(10, screen.list()->height() - 4) : QPoint(3, 3);
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    const std::string saved = (*asFocusWindow(screen.items()[0].segment))->name;
+    QCOMPARE(QString::fromStdString(saved), where == "field" ? QStringLiteral("Focus #1") : QStringLiteral("Draft"));
+    QCOMPARE(field->isVisible(), where == "field");
+}
+
 // Saves pictures of the pages and dialogs in the app's dark palette when PESTREL_SHOT_DIR names a folder.
 void TestTimerEditors::screenshots() {
     const QString dir = qEnvironmentVariable("PESTREL_SHOT_DIR");
     if (dir.isEmpty()) QSKIP("PESTREL_SHOT_DIR not set");
-    QPalette p;
-    p.setColor(QPalette::Window, PRTheme::background);
-    p.setColor(QPalette::Base, PRTheme::surface);
-    p.setColor(QPalette::WindowText, PRTheme::textPrimary);
-    p.setColor(QPalette::Text, PRTheme::textPrimary);
-    p.setColor(QPalette::Button, PRTheme::surfaceRaised);
-    p.setColor(QPalette::ButtonText, PRTheme::textPrimary);
-    QApplication::setPalette(p);
+    QApplication::setPalette(PRTheme::palette());
     qApp->setStyleSheet(
         "QDialog { background: #0E1116; } QLineEdit { background: #171B22; color: #F2F4F7;"
         " border: 1px solid #2A3140; border-radius: 8px; padding: 8px 10px; }"
@@ -429,9 +491,8 @@ void TestTimerEditors::screenshots() {
     ModalDialog* d = dialog("Set duration");
     d->findChild<QLineEdit*>("valueField")->setText("2.5");
     press(d, "Set");
-    d->adjustSize();
-    d->grab().save(dir + "/set_duration_error.png");
-    d->reject();
+    d->window()->grab().save(dir + "/set_duration_error.png");
+    d->dismiss();
     StreamBuilderScreenArgs args;
     SessionStream s{"Morning", {}};
     s.segments.emplace_back(makeFocusWindow({"Plan", 15min, FeedbackMode::drill, {}, {}}));
@@ -452,9 +513,8 @@ void TestTimerEditors::screenshots() {
     send(handle, QEvent::MouseButtonRelease, QPoint(4, -120), Qt::NoButton);
     builder.card(0)->findChild<QPushButton*>("focusDuration")->click();
     ModalDialog* minutes = dialog("Focus duration");
-    minutes->adjustSize();
-    minutes->grab().save(dir + "/builder_minutes.png");
-    minutes->reject();
+    minutes->window()->grab().save(dir + "/builder_minutes.png");
+    minutes->dismiss();
     QApplication::processEvents();
 }
 

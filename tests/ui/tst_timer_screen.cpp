@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -40,7 +43,10 @@ struct ScreenHarness {
     std::unique_ptr<AudioService> audio;
     std::unique_ptr<TimerScreen> screen;
 
-    explicit ScreenHarness(IdleSource* idle = nullptr) {
+    // `watching`: what the host answers when asked whether it sees the session's windows; `idle`: the input
+    // idle time the session reads for away detection.
+    explicit ScreenHarness(bool watching = true, IdleSource* idle = nullptr) {
+        if (!watching) host->replies["watchingAvailable"] = MethodResponse::success(false);
         test::serveFrontmostWindow(pair.host(), host);
         const QString folder = dir.path();
         store = std::make_unique<LocalStore>([folder] { return folder; });
@@ -88,6 +94,24 @@ struct ScreenHarness {
     }
 };
 
+// Counts the paint events each widget receives, and how many of the countdown's cover all of it.
+class PaintCounter final : public QObject {
+public:
+    QHash<QObject*, int> paints;
+    int fullCountdownPaints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints[watched];
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (watched->objectName() == QLatin1String("countdown") &&
+                static_cast<QPaintEvent*>(event)->rect() == widget->rect()) {
+                ++fullCountdownPaints;
+            }
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 class TestTimerScreen : public QObject {
@@ -95,14 +119,21 @@ class TestTimerScreen : public QObject {
 private slots:
     void initTestCase() { registerAppFonts(QStringLiteral(PESTREL_FONT_SOURCE_DIR)); }
     void stateStripFollowsTheSession();
-    void restAbortAndCompletionDisableTheControls();
+    void withoutWatchingStartRunsAPlainTimer();
+    void restAndCompletionControls();
+    void endedSessionOffersStartOver_data();
+    void endedSessionOffersStartOver();
     void progressLineOnlyForSeveralFocusWindows();
+    void everyControlInViewAtDefaultAndMinimumSize_data();
+    void everyControlInViewAtDefaultAndMinimumSize();
     void longPressPausesOnlyWhileActive();
     void awayNoticeUntilResume();
     void modeFontsOfNameAndCountdown_data();
     void modeFontsOfNameAndCountdown();
     void countdownBoxRule_data();
     void countdownBoxRule();
+    void aRunningSessionRepaintsOnlyTheCountdown();
+    void startAtLoginFollowsTheAutostartEntry();
 };
 
 void TestTimerScreen::stateStripFollowsTheSession() {
@@ -143,7 +174,7 @@ void TestTimerScreen::stateStripFollowsTheSession() {
 
 void TestTimerScreen::awayNoticeUntilResume() {
     ScriptedIdle idle;
-    ScreenHarness h(&idle);
+    ScreenHarness h(true, &idle);
     h.select(101);
     QTest::mouseClick(h.child<QWidget>("startButton"), Qt::LeftButton);
     h.frontmost(101, "org.example.Editor");
@@ -163,7 +194,30 @@ void TestTimerScreen::awayNoticeUntilResume() {
     QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
 }
 
-void TestTimerScreen::restAbortAndCompletionDisableTheControls() {
+// A host that cannot see the session's windows: Start needs no picked window and runs a plain timer; the strip
+// claims neither on task nor off task, whatever the host reports.
+void TestTimerScreen::withoutWatchingStartRunsAPlainTimer() {
+    ScreenHarness h(false);
+    QCOMPARE(h.strip(), QStringLiteral("Ready \u2014 press Start"));
+    QVERIFY(h.enabled("startButton"));
+    QCOMPARE(h.child<QLabel>("startHint")->text(), QStringLiteral("Runs as a plain timer \u2014 no window is watched"));
+    QVERIFY(h.child<QLabel>("startHint")->isVisible());
+    h.shot("idle-unwatched");
+
+    QTest::mouseClick(h.child<QWidget>("startButton"), Qt::LeftButton);
+    QCOMPARE(h.state().engineState(), EngineState::runningFocus);
+    QVERIFY(!h.state().monitor().enabled());
+    for (std::int64_t window : {101, 202, 303}) {
+        h.frontmost(window, "org.example.Elsewhere");
+        h.run(15s);
+        QCOMPARE(h.strip(), QStringLiteral("FOCUS"));
+    }
+    // 45 s "elsewhere" and not one taunt.
+    QVERIFY2(h.log.lines.filter(QStringLiteral("phrase_")).isEmpty(), qPrintable(h.log.lines.join('\n')));
+    h.shot("focus-unwatched");
+}
+
+void TestTimerScreen::restAndCompletionControls() {
     ScreenHarness h;
     auto w = makeFocusWindow({"Sprint", 2s, FeedbackMode::drill, {}, {}});
     h.state()._restart(std::make_shared<const SessionStream>(SessionStream{"Sprints", {w, makeRestInterval(60s), w}}));
@@ -176,10 +230,79 @@ void TestTimerScreen::restAbortAndCompletionDisableTheControls() {
     h.run(3s);
     QCOMPARE(h.state().engineState(), EngineState::completed);
     QCOMPARE(h.child<CountdownView>("countdown")->text(), QStringLiteral("00:00"));
-    for (const char* name : {"pauseButton", "skipButton", "abortButton"}) QVERIFY2(!h.enabled(name), name);
+    // The session controls give way to "Start over" (see endedSessionOffersStartOver).
+    for (const char* name : {"pauseButton", "skipButton", "abortButton"})
+        QVERIFY2(!h.child<QWidget>(name)->isVisible(), name);
     QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
     QTRY_VERIFY(h.state().engineState() == EngineState::completed);
     h.shot("completed");
+}
+
+// A completed or aborted session leaves one obvious way on: "Start over" in place of the session controls, which
+// loads the active timer again as a pick from the timers sheet does (and silences the alarm).
+void TestTimerScreen::endedSessionOffersStartOver_data() {
+    QTest::addColumn<bool>("abort");
+    QTest::newRow("completed") << false;
+    QTest::newRow("aborted") << true;
+}
+
+void TestTimerScreen::endedSessionOffersStartOver() {
+    QFETCH(bool, abort);
+    ScreenHarness h;
+    auto* startOver = h.child<QWidget>("startOverButton");
+    QVERIFY(!startOver->isVisible());
+    auto w = makeFocusWindow({"Sprint", 2s, FeedbackMode::drill, {}, {}});
+    h.state()._restart(std::make_shared<const SessionStream>(SessionStream{"Sprints", {w}}));
+    QVERIFY(!startOver->isVisible());
+    if (abort) {
+        h.run(1s);
+        h.state().session().abort();
+    } else {
+        h.run(3s);
+    }
+    QCOMPARE(h.state().engineState(), abort ? EngineState::aborted : EngineState::completed);
+    QVERIFY(startOver->isVisible() && startOver->isEnabled());
+    QVERIFY(!h.child<QWidget>("pauseButton")->isVisible());
+    h.shot(abort ? "aborted" : "completed-start-over");
+    QTest::mouseClick(startOver, Qt::LeftButton);
+    QCOMPARE(h.state().engineState(), EngineState::idle);
+    QCOMPARE(h.state().sessionName(), std::string("Write the report"));
+    QVERIFY(h.child<QWidget>("startButton")->isVisible());
+    QVERIFY(!startOver->isVisible());
+    // A completed session's alarm is silenced; an aborted one never built an alarm player, so there is none to stop.
+    if (!abort) QTRY_VERIFY(!h.log.matching("alarm stop").isEmpty());
+}
+
+// At the window's default size and at its minimum, every control of the home screen is in view without scrolling
+// (the sound button at the end of the information column included).
+void TestTimerScreen::everyControlInViewAtDefaultAndMinimumSize_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default") << QSize(480, 720);
+    QTest::newRow("minimum") << QSize(400, 560);
+}
+
+void TestTimerScreen::everyControlInViewAtDefaultAndMinimumSize() {
+    QFETCH(QSize, size);
+    ScreenHarness h;
+    h.screen->resize(size);
+    QApplication::processEvents();
+    auto* info = h.child<QScrollArea>("infoColumn");
+    QVERIFY(info);
+    QCOMPARE(info->verticalScrollBar()->maximum(), 0);
+    int controls = 0;
+    for (QAbstractButton* b : h.screen->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible()) continue;
+        ++controls;
+        const QRect r(b->mapTo(h.screen.get(), QPoint(0, 0)), b->size());
+        QVERIFY2(h.screen->rect().contains(r), qPrintable(b->objectName() + " " + b->accessibleName()));
+        if (info->isAncestorOf(b)) {
+            const QRect v(b->mapTo(info->viewport(), QPoint(0, 0)), b->size());
+            QVERIFY2(info->viewport()->rect().contains(v), qPrintable(b->objectName() + " " + b->accessibleName()));
+        }
+    }
+    QVERIFY(h.child<QWidget>("soundButton") == nullptr || h.child<QWidget>("soundButton")->isVisible());
+    QVERIFY(controls >= 6);
+    h.shot(QStringLiteral("home-%1x%2").arg(size.width()).arg(size.height()));
 }
 
 void TestTimerScreen::progressLineOnlyForSeveralFocusWindows() {
@@ -247,6 +370,66 @@ void TestTimerScreen::countdownBoxRule() {
     QVERIFY2(std::abs(r.width() - box.width()) < 0.01 && std::abs(r.height() - box.height()) < 0.01,
              qPrintable(QStringLiteral("%1 x %2").arg(r.width()).arg(r.height())));
     QCOMPARE(r.center().x(), area.width() / 2);
+}
+
+// Ten seconds of a 25-minute focus session: the countdown's text is drawn once a second and the hairline only when
+// its fill reaches another device pixel; no other control is drawn again.
+void TestTimerScreen::aRunningSessionRepaintsOnlyTheCountdown() {
+    ScreenHarness h;
+    h.select(101);
+    QTest::mouseClick(h.child<QWidget>("startButton"), Qt::LeftButton);
+    h.frontmost(101, "org.example.Editor");
+    h.run(1s);
+    auto* countdown = h.child<CountdownView>("countdown");
+    PaintCounter counter;
+    const QList<QWidget*> widgets = h.screen->findChildren<QWidget*>();
+    for (QWidget* w : widgets) w->installEventFilter(&counter);
+    h.run(10s);
+    QCOMPARE(countdown->text(), QStringLiteral("24:49"));
+    QVERIFY2(counter.fullCountdownPaints >= 9 && counter.fullCountdownPaints <= 11,
+             qPrintable(QString::number(counter.fullCountdownPaints)));
+    // A 25-minute fill moves about one pixel every few seconds.
+    QVERIFY2(counter.paints.value(countdown) <= counter.fullCountdownPaints + 4,
+             qPrintable(QString::number(counter.paints.value(countdown))));
+    QStringList others;
+    for (QWidget* w : widgets) {
+        // The countdown's ancestors paint the background behind it.
+        if (w == countdown || w->isAncestorOf(countdown) || !counter.paints.contains(w)) continue;
+        others
+            << QStringLiteral("%1 %2 (%3)").arg(w->metaObject()->className(), w->objectName()).arg(counter.paints[w]);
+    }
+    QVERIFY2(others.isEmpty(), qPrintable(others.join(", ")));
+}
+
+void TestTimerScreen::startAtLoginFollowsTheAutostartEntry() {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString entry = config.path() + "/autostart/io.pestrel.Pestrel.desktop";
+    ScreenHarness h;
+    auto* menu = h.child<QToolButton>("overflowButton")->menu();
+    auto* atLogin = menu->findChild<QAction*>("startAtLoginAction");
+    QVERIFY(atLogin && atLogin->isCheckable());
+    emit menu->aboutToShow();
+    QVERIFY(!atLogin->isChecked());
+
+    atLogin->trigger();
+    QVERIFY(atLogin->isChecked());
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n"));
+    file.close();
+
+    // Removed by hand: the menu shows it off when it next opens; switching off removes the entry.
+    QVERIFY(QFile::remove(entry));
+    emit menu->aboutToShow();
+    QVERIFY(!atLogin->isChecked());
+    atLogin->trigger();
+    emit menu->aboutToShow();
+    QVERIFY(atLogin->isChecked());
+    atLogin->trigger();
+    QVERIFY(!atLogin->isChecked());
+    QVERIFY(!QFile::exists(entry));
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 QTEST_MAIN(TestTimerScreen)

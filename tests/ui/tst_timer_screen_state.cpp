@@ -1,7 +1,6 @@
 // The session controller on the manual clock, with recording audio players, a real local store in a temporary
 // folder and a real loopback listener as the data-bus endpoint.
 
-#include <QDialog>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
@@ -109,7 +108,7 @@ void TestTimerScreenState::oneMinuteSessionRunsFromStartToClose() {
     QCOMPARE(records[0].name, std::string("Morning"));
     QCOMPARE(records[0].focusWindows, 1);
     QVERIFY(std::abs(records[0].totalFocusDuration - 60000) <= 200);
-    QTRY_COMPARE(h.listener.requests.size(), std::size_t{1});
+    QTRY_COMPARE_WITH_TIMEOUT(h.listener.requests.size(), std::size_t{1}, 20000);  // a loaded sanitizer run
     QVERIFY(h.listener.requests[0].body.contains("\"Morning\""));
 
     h.log.take();

@@ -44,6 +44,9 @@ struct Scripted {
     bool available = true;
     bool grantOnRequest = false;
     bool failListing = false;
+    bool requestable = true;  // asking for the permission could help
+    bool watching = true;     // the host sees the session's windows
+    bool olderHost = false;   // the host knows neither question: both requests fail
     int listCalls = 0;
     int requestCalls = 0;
     std::vector<std::int64_t> thumbCalls;
@@ -74,6 +77,16 @@ struct Fixture {
             script.available = script.grantOnRequest;
             return QtFuture::makeReadyFuture(script.available);
         };
+        const auto answer = [this](bool value) {
+            if (!script.olderHost) return QtFuture::makeReadyFuture(value);
+            QPromise<bool> failed;
+            failed.start();
+            failed.setException(ChannelCallError(MethodError{kNotImplementedCode, "older host", {}}));
+            failed.finish();
+            return failed.future();
+        };
+        requests.thumbnailAccessRequestable = [this, answer] { return answer(script.requestable); };
+        requests.watchingAvailable = [this, answer] { return answer(script.watching); };
         monitor = std::make_unique<MonitorService>(messengers.app(), requests);
         root.resize(640, 420);
         auto* layout = new QVBoxLayout(&root);
@@ -392,6 +405,68 @@ private slots:
         QVERIFY(card);
         QVERIFY(Fixture::texts(card).contains("Granted \u2014 restart Pestrel to load previews"));
         QVERIFY(Fixture::texts(card).contains("Try again"));
+    }
+
+    // Where the host cannot see the session's windows: one line says so (with what would help for whoever asks),
+    // no tiles, no hint, no preview offer, no thumbnails asked for; the selection stays empty. An older host that
+    // knows no such question keeps today's strip.
+    void watchingUnavailable_data() {
+        QTest::addColumn<bool>("watching");
+        QTest::addColumn<bool>("olderHost");
+        QTest::newRow("host cannot watch") << false << false;
+        QTest::newRow("host watches") << true << false;
+        QTest::newRow("older host") << true << true;
+    }
+
+    void watchingUnavailable() {
+        QFETCH(bool, watching);
+        QFETCH(bool, olderHost);
+        Scripted s;
+        s.windows = {window(1, "org.xwayland.app"), window(2, "org.other")};
+        s.available = false;  // and previews not permitted either
+        s.watching = watching;
+        s.olderHost = olderHost;
+        Fixture f(s);
+        const QStringList shown = Fixture::texts(f.carousel);
+        QCOMPARE(f.carousel->watchingAvailable(), watching);
+        QCOMPARE(shown.contains(WindowCarousel::kWatchingUnavailable), !watching);
+        QCOMPARE(shown.contains("Tap the windows that count as focus"), watching);
+        QCOMPARE(shown.contains("Enable window previews"), watching);
+        QCOMPARE(f.tileIds(), watching ? (std::vector<std::int64_t>{1, 2}) : std::vector<std::int64_t>{});
+        QCOMPARE(f.script.thumbCalls.empty(), !watching);
+        QCOMPARE(f.carousel->findChild<QAbstractButton*>("refreshWindows")->isVisible(), watching);
+        if (!watching) {
+            QWidget* line = f.carousel->findChild<QWidget*>("watchingUnavailable");
+            QCOMPARE(line->toolTip(), QString::fromUtf8(WindowCarousel::kWatchingUnavailableHelp));
+            // One line: it keeps its height whatever the width.
+            f.root.resize(360, 420);
+            Fixture::settle();
+            QVERIFY(line->height() <= line->fontMetrics().height() + 8);
+            if (const QString folder = qEnvironmentVariable("PESTREL_SHOT_DIR"); !folder.isEmpty()) {
+                f.root.grab().save(folder + "/carousel-watching-unavailable.png");
+            }
+            QVERIFY(f.monitor->selectedWindows().empty());
+        }
+    }
+
+    // Where thumbnails can only be application icons, nothing is said about permissions: no offer above the
+    // tiles, and the preview card shows the icon the host sends.
+    void iconsOnlyOfferNothing() {
+        Scripted s;
+        s.windows = {window(1, "org.app")};
+        s.thumbs[1] = png(128, 128);
+        s.available = false;
+        s.requestable = false;
+        Fixture f(s, true);  // even after an earlier request for the permission
+        QVERIFY(!Fixture::texts(f.carousel).contains("Enable window previews"));
+        QVERIFY(!Fixture::texts(f.carousel).contains("Granted \u2014 restart to load previews"));
+        Fixture::enter(f.tile(1));
+        f.wait(250);
+        QWidget* card = f.carousel->previewCard();
+        QVERIFY(card);
+        QVERIFY(card->findChild<QWidget*>("previewPicture"));
+        QVERIFY(!Fixture::texts(card).contains("Enable window previews"));
+        QCOMPARE(f.script.requestCalls, 0);
     }
 
     void disposedCarouselDropsLateAnswers() {

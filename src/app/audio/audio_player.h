@@ -30,10 +30,15 @@ public:
     virtual QFuture<void> play(const QString& path) = 0;
     // Stops the current sound.
     virtual QFuture<void> stop() = 0;
+    // Whether a sound is playing now (a player that cannot tell says no).
+    virtual bool isPlaying() const { return false; }
 };
 
 // A player on its own channel of the host's playback service. Without a service (none registered) every
 // command of the player fails.
 std::unique_ptr<AudioPlayer> makeAudioPlayer(AudioPlayback* playback);
+// A player for a sound that loops for a long time (the tick): it decodes the asset once per play and loops it
+// from memory, with no decoder running while it sounds. It always loops; a play-once mode is ignored.
+std::unique_ptr<AudioPlayer> makeLoopingAudioPlayer(AudioPlayback* playback);
 
 }  // namespace pestrel

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "toolkit/core/clock.h"
+#include "toolkit/playback/audio_playback.h"
 
 namespace pestrel {
 
@@ -23,17 +24,35 @@ QString qPath(std::string_view path) {
 }  // namespace
 
 AudioService::AudioService(const PlayerFactory& makePlayer, Clock& clock, PhraseRandomizers randomizers)
-    : _tickPlayer(makePlayer()),
-      _alarmPlayer(makePlayer()),
-      _voicePlayer(makePlayer()),
-      _sfxPlayer(makePlayer()),
-      _previewPlayer(makePlayer()),
-      _randomizers(std::move(randomizers)),
-      clock_(clock) {
-    _tickPlayer->setReleaseMode(ReleaseMode::loop);
+    : makePlayer_(makePlayer), _randomizers(std::move(randomizers)), clock_(clock) {
+    // The tick's player holds nothing until it plays, so it is built at once and set to loop for good.
+    _player(PlayerRole::tick).setReleaseMode(ReleaseMode::loop);
 }
 
 AudioService::~AudioService() = default;
+
+AudioPlayer& AudioService::_player(PlayerRole role) {
+    Slot& slot = slots_[index(role)];
+    if (!slot.player) slot.player = makePlayer_(role);
+    if (role != PlayerRole::tick) _armIdleRelease(role);
+    return *slot.player;
+}
+
+void AudioService::_armIdleRelease(PlayerRole role) {
+    slots_[index(role)].idle = clock_.singleShot(kIdleRelease, [this, role] {
+        Slot& slot = slots_[index(role)];
+        if (slot.player && slot.player->isPlaying()) {
+            _armIdleRelease(role);
+            return;
+        }
+        slot.player.reset();
+    });
+}
+
+QFuture<void> AudioService::_stopIfBuilt(PlayerRole role) {
+    if (!hasPlayer(role)) return QtFuture::makeReadyFuture();
+    return _player(role).stop();
+}
 
 void AudioService::setMasterVolume(double level) {
     levels_ = levels_.copyWith({.master = clamp01(level)});
@@ -68,7 +87,7 @@ double AudioService::_effective(double level) const {
 }
 
 QFuture<void> AudioService::_applyTickVolume() {
-    return _tickPlayer->setVolume(_effective(levels_.tick()));
+    return _player(PlayerRole::tick).setVolume(_effective(levels_.tick()));
 }
 
 QFuture<void> AudioService::_then(QFuture<void> first, std::function<QFuture<void>()> next) {
@@ -98,33 +117,34 @@ QFuture<void> AudioService::_then(QFuture<void> first, std::function<QFuture<voi
         .unwrap();
 }
 
-QFuture<void> AudioService::_playAt(AudioPlayer& player, double volume, const std::string& path) {
+// The steps name the player by its role, not by reference: an idle player may be released between two steps.
+QFuture<void> AudioService::_playAt(PlayerRole role, double volume, const std::string& path) {
     const QString asset = qPath(_stripAssetsPrefix(path));
-    return _then(player.setVolume(volume), [&player, asset] { return player.play(asset); });
+    return _then(_player(role).setVolume(volume), [this, role, asset] { return _player(role).play(asset); });
 }
 
 QFuture<void> AudioService::startTick(const std::string& path, double level) {
     levels_ = levels_.copyWith({.tick = clamp01(level)});
     const QString asset = qPath(_stripAssetsPrefix(path));
-    return _then(_applyTickVolume(), [this, asset] { return _tickPlayer->play(asset); });
+    return _then(_applyTickVolume(), [this, asset] { return _player(PlayerRole::tick).play(asset); });
 }
 
 QFuture<void> AudioService::stopTick() {
-    return _tickPlayer->stop();
+    return _player(PlayerRole::tick).stop();
 }
 
 QFuture<void> AudioService::playAlarm(const std::string& path) {
-    return _playAt(*_alarmPlayer, _effective(levels_.alarm()), path);
+    return _playAt(PlayerRole::alarm, _effective(levels_.alarm()), path);
 }
 
 QFuture<void> AudioService::stopAlarm() {
-    return _alarmPlayer->stop();
+    return _stopIfBuilt(PlayerRole::alarm);
 }
 
 QFuture<void> AudioService::playPhrase(FeedbackMode mode) {
     const int number = _randomizers.nextPhraseIndex(mode);
     const std::string_view voice = _randomizers.randomVoice();
-    return _playAt(*_voicePlayer, _effective(levels_.voice()), phraseAsset(mode, number, voice));
+    return _playAt(PlayerRole::voice, _effective(levels_.voice()), phraseAsset(mode, number, voice));
 }
 
 QFuture<void> AudioService::previewPhrase(FeedbackMode mode) {
@@ -132,29 +152,46 @@ QFuture<void> AudioService::previewPhrase(FeedbackMode mode) {
 }
 
 QFuture<void> AudioService::playAttentionSfx(FeedbackMode mode) {
-    return _playAt(*_sfxPlayer, _effective(levels_.sfx()), _randomizers.nextSfx(mode));
+    return _playAt(PlayerRole::sfx, _effective(levels_.sfx()), _randomizers.nextSfx(mode));
 }
 
 QFuture<void> AudioService::playReturnDing() {
-    return _playAt(*_sfxPlayer, _effective(levels_.sfx() * kReturnDingShare), std::string(kReturnDingAsset));
+    return _playAt(PlayerRole::sfx, _effective(levels_.sfx() * kReturnDingShare), std::string(kReturnDingAsset));
 }
 
 QFuture<void> AudioService::previewSound(const std::string& path) {
     if (_previewStopTimer) _previewStopTimer->cancel();
+    const std::uint64_t generation = ++previewGeneration_;
     const bool tick = path.find("/tick/") != std::string::npos;
     const QString asset = qPath(_stripAssetsPrefix(path));
-    AudioPlayer& player = *_previewPlayer;
-    QFuture<void> volumeSet = _then(player.stop(), [this, &player, tick] {
-        return player.setVolume(_effective(tick ? levels_.tick() : levels_.alarm()));
-    });
-    QFuture<void> modeSet = _then(
-        volumeSet, [&player, tick] { return player.setReleaseMode(tick ? ReleaseMode::loop : ReleaseMode::playOnce); });
-    QFuture<void> playing = _then(modeSet, [&player, asset] { return player.play(asset); });
+    constexpr PlayerRole role = PlayerRole::preview;
+    // Each later step first checks that no other preview has begun since: the later preview owns the player, and
+    // none of this one's commands, nor its stop timer, may reach it.
+    auto unlessReplaced = [this, generation](std::function<QFuture<void>()> next) {
+        return [this, generation, next = std::move(next)]() -> QFuture<void> {
+            if (generation != previewGeneration_) {
+                return QtFuture::makeExceptionalFuture<void>(
+                    std::make_exception_ptr(PlaybackError("replaced by a later preview")));
+            }
+            return next();
+        };
+    };
+    QFuture<void> volumeSet =
+        _then(_player(role).stop(), unlessReplaced([this, tick] {
+                  return _player(role).setVolume(_effective(tick ? levels_.tick() : levels_.alarm()));
+              }));
+    QFuture<void> modeSet =
+        _then(volumeSet, unlessReplaced([this, tick] {
+                  return _player(role).setReleaseMode(tick ? ReleaseMode::loop : ReleaseMode::playOnce);
+              }));
+    QFuture<void> playing = _then(modeSet, unlessReplaced([this, asset] { return _player(role).play(asset); }));
     if (!tick) return playing;
-    return _then(playing, [this, &player] {
-        _previewStopTimer = clock_.singleShot(std::chrono::milliseconds(kTickPreviewMs), [&player] { player.stop(); });
-        return QtFuture::makeReadyFuture();
-    });
+    return _then(playing, unlessReplaced([this] {
+                     _previewStopTimer = clock_.singleShot(std::chrono::milliseconds(kTickPreviewMs), [this] {
+                         if (hasPlayer(role)) _player(role).stop();
+                     });
+                     return QtFuture::makeReadyFuture();
+                 }));
 }
 
 std::string AudioService::_stripAssetsPrefix(std::string_view path) {

@@ -6,6 +6,9 @@
 #include <QFuture>
 #include <QObject>
 
+#include <array>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,17 +25,24 @@ namespace pestrel {
 class Clock;
 class ClockTimer;
 
+// The service's five players, one per kind of sound.
+enum class PlayerRole { tick, alarm, voice, sfx, preview };
+
 class AudioService final : public QObject {
 public:
-    using PlayerFactory = std::function<std::unique_ptr<AudioPlayer>()>;
+    using PlayerFactory = std::function<std::unique_ptr<AudioPlayer>(PlayerRole)>;
 
     // The return sound plays at this share of the effect level.
     static constexpr double kReturnDingShare = 0.3;
     // How long a tick preview sounds.
     static constexpr int kTickPreviewMs = 1500;
+    // A player other than the tick's that has had no command for this long, and plays nothing, is released; the
+    // next sound of its kind builds a new one.
+    static constexpr std::chrono::seconds kIdleRelease{60};
 
-    // Builds the five players with `makePlayer`, in the order tick, alarm, voice, sfx, preview, and sets the tick
-    // player to loop; all levels start at 1.0. `clock` runs the tick preview's stop timer and outlives the service.
+    // Builds the tick player with `makePlayer` and sets it to loop; the other players are built by `makePlayer`
+    // when first needed. All levels start at 1.0. `clock` runs the tick preview's stop timer and the idle
+    // release, and outlives the service.
     AudioService(const PlayerFactory& makePlayer, Clock& clock, PhraseRandomizers randomizers = PhraseRandomizers());
     ~AudioService() override;
 
@@ -75,20 +85,33 @@ public:
     // The path without a leading "assets/".
     static std::string _stripAssetsPrefix(std::string_view path);
 
+    // Whether the player of `role` exists now.
+    bool hasPlayer(PlayerRole role) const { return slots_[index(role)].player != nullptr; }
+
 private:
+    struct Slot {
+        std::unique_ptr<AudioPlayer> player;
+        std::unique_ptr<ClockTimer> idle;
+    };
+    static constexpr std::size_t index(PlayerRole role) { return static_cast<std::size_t>(role); }
+    // The player of `role`, built now if it is not there; every use restarts its idle release.
+    AudioPlayer& _player(PlayerRole role);
+    void _armIdleRelease(PlayerRole role);
+
     QFuture<void> _applyTickVolume();
     double _effective(double level) const;
     // Runs `next` once `first` has completed; a failure of either fails the result.
     QFuture<void> _then(QFuture<void> first, std::function<QFuture<void>()> next);
     // Sets the player's volume, then plays the asset.
-    QFuture<void> _playAt(AudioPlayer& player, double volume, const std::string& path);
+    QFuture<void> _playAt(PlayerRole role, double volume, const std::string& path);
+    // Stops the player of `role` if it exists (a player never built plays nothing).
+    QFuture<void> _stopIfBuilt(PlayerRole role);
 
-    std::unique_ptr<AudioPlayer> _tickPlayer;
-    std::unique_ptr<AudioPlayer> _alarmPlayer;
-    std::unique_ptr<AudioPlayer> _voicePlayer;
-    std::unique_ptr<AudioPlayer> _sfxPlayer;
-    std::unique_ptr<AudioPlayer> _previewPlayer;
+    PlayerFactory makePlayer_;
+    std::array<Slot, 5> slots_;
     std::unique_ptr<ClockTimer> _previewStopTimer;
+    // Counts previews: a preview's late steps do nothing once a later preview has begun.
+    std::uint64_t previewGeneration_ = 0;
     PhraseRandomizers _randomizers;
     Clock& clock_;
     SoundLevels levels_;

@@ -40,6 +40,8 @@ void DataBus::sendSessionComplete(const std::string& name, int scorePercent, int
 void DataBus::_send(const QByteArray& body) {
     QNetworkRequest request(endpoint_);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
+    // The summary never leaves the loopback interface: a redirect is an answer like any other, never followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = client_.post(request, body);
     ++pending_;
     // Abandon the post after the time limit, however the other side trickles its answer.

@@ -49,6 +49,19 @@ QFuture<bool> invokeBool(BinaryMessenger& messenger, const char* method) {
         });
 }
 
+// A bool reply that an older host may not know: not implemented, like null, counts as `unknown`.
+QFuture<bool> invokeBoolOr(BinaryMessenger& messenger, const char* method, bool unknown) {
+    return MethodChannel(messenger, kMonitorChannel)
+        .invokeMethod(method)
+        .then(QtFuture::Launch::Sync, [method, unknown](const MethodResponse& response) {
+            if (response.isNotImplemented()) return unknown;
+            const EncodableValue result = resultOrThrow(response, method);
+            if (result.isNull()) return unknown;
+            if (const auto value = result.asBool()) return *value;
+            throw badReply(method, result);
+        });
+}
+
 }  // namespace
 
 // --- WindowInfo ----------------------------------------------------------------------------------------------------
@@ -127,6 +140,13 @@ MonitorService::MonitorService(BinaryMessenger& messenger, Requests requests) : 
         requests_.requestThumbnailAccess = [host] {
             return invokeBool(*host, monitor_method::kRequestThumbnailAccess);
         };
+    // Hosts from before these questions watch whatever they list and can be asked for thumbnails.
+    if (!requests_.thumbnailAccessRequestable)
+        requests_.thumbnailAccessRequestable = [host] {
+            return invokeBoolOr(*host, monitor_method::kThumbnailAccessRequestable, true);
+        };
+    if (!requests_.watchingAvailable)
+        requests_.watchingAvailable = [host] { return invokeBoolOr(*host, monitor_method::kWatchingAvailable, true); };
 
     eventSubscription_ = EventChannel(messenger, kFrontmostWindowChannel).listen();
     QObject::connect(eventSubscription_.get(), &EventSubscription::event, eventSubscription_.get(),
@@ -175,6 +195,14 @@ QFuture<bool> MonitorService::thumbnailsAvailable() {
 
 QFuture<bool> MonitorService::requestThumbnailAccess() {
     return requests_.requestThumbnailAccess();
+}
+
+QFuture<bool> MonitorService::thumbnailAccessRequestable() {
+    return requests_.thumbnailAccessRequestable();
+}
+
+QFuture<bool> MonitorService::watchingAvailable() {
+    return requests_.watchingAvailable();
 }
 
 void MonitorService::dispose() {

@@ -77,6 +77,8 @@ public:
         std::function<QFuture<std::optional<QByteArray>>(std::int64_t windowId)> thumbnail;
         std::function<QFuture<bool>()> thumbnailsAvailable;
         std::function<QFuture<bool>()> requestThumbnailAccess;
+        std::function<QFuture<bool>()> thumbnailAccessRequestable;
+        std::function<QFuture<bool>()> watchingAvailable;
     };
 
     // Subscribes to the host's frontmost-window events on `messenger`, which starts the host's watcher for as
@@ -111,6 +113,12 @@ public:
     QFuture<bool> thumbnailsAvailable();
     // Asks for the permission to take window thumbnails; whether it is granted afterwards.
     QFuture<bool> requestThumbnailAccess();
+    // Whether asking for that permission could ever grant it (false where thumbnails can only be icons). A host
+    // that does not know the question answers true.
+    QFuture<bool> thumbnailAccessRequestable();
+    // Whether the host sees the windows of this session, so that the frontmost window it reports is the truth. A
+    // host that does not know the question answers true.
+    QFuture<bool> watchingAvailable();
 
     // Stops listening (the host stops its watcher) and ends the onTask stream. Later calls do nothing.
     void dispose();

@@ -42,6 +42,13 @@ SessionRunner::~SessionRunner() {
 
 void SessionRunner::init() {
     taskListener_ = monitor_->onTask().listen([this](bool onTask) { onMonitorTaskChanged(onTask); });
+    // A failed answer keeps watching on: only a host that knows it cannot see the windows turns it off.
+    onFinished(this, monitor_->watchingAvailable(), [this](bool available) {
+        if (available == watchingAvailable_) return;
+        watchingAvailable_ = available;
+        syncMonitorEnabled();
+        emit changed();
+    });
     actionListener_ = escalator_.actions().listen([this](const EscalatorAction& a) { onEscalatorAction(a); });
 }
 
@@ -215,7 +222,9 @@ void SessionRunner::maybeStartTick() {
 }
 
 void SessionRunner::syncMonitorEnabled() {
-    monitor_->setEnabled(engineState() == EngineState::runningFocus && !monitor_->selectedWindows().empty());
+    // Where the host cannot see the session's windows, whatever it reports is a guess: nothing is watched.
+    monitor_->setEnabled(watchingAvailable_ && engineState() == EngineState::runningFocus &&
+                         !monitor_->selectedWindows().empty());
     if (monitor_->enabled()) {
         escalator_.setOnTask(monitor_->isOnTask());
         scoreTracker_.onTask = monitor_->isOnTask();
@@ -382,29 +391,40 @@ void SessionRunner::onMonitorTaskChanged(bool onTask) {
 // Completion
 
 void SessionRunner::complete() {
-    const QDateTime now = clock_.localNow();
+    // One reading of the wall clock, at microsecond resolution, gives the record both its id and its time.
+    const std::int64_t micros = clock_.epochMicros();
+    const std::int64_t subMilli = ((micros % 1000) + 1000) % 1000;
+    LocalDateTime completedAt = fromQDateTime(QDateTime::fromMSecsSinceEpoch((micros - subMilli) / 1000));
+    completedAt.microsecondsSinceEpoch += subMilli;
     SessionRecord record;
-    record.id = std::to_string(now.toMSecsSinceEpoch() * 1000);
+    record.id = std::to_string(micros);
     record.name = sessionName_;
     record.label = "";
     record.scorePercent = scoreTracker_.scorePercent();
     record.focusWindows = engine_->stream().totalFocusWindows();
     record.totalFocusDuration = focusElapsed_.count() / 1000;
-    record.completedAt = formatIsoLocal(fromQDateTime(now));
+    record.completedAt = formatIsoLocal(completedAt);
 
-    onFinished(this, store_.addSession(record), [this, record] {
-        onFinished(this, store_.loadSessions(), [this, record](const std::vector<SessionRecord>& records) {
-            std::optional<int> rank;
-            const auto top = LocalStore::top10(records);
-            for (std::size_t i = 0; i < top.size(); ++i) {
-                if (top[i].id == record.id) {
-                    rank = static_cast<int>(i) + 1;
-                    break;
-                }
-            }
-            dataBus_->sendSessionComplete(sessionName_, record.scorePercent, record.focusWindows, focusElapsed_);
-            emit completed(record, rank);
-        });
+    // Everything the summary says is taken now: the waits below may see another session loaded or renamed.
+    const Duration focus = focusElapsed_;
+    const int session = loadCount_;
+    onFinished(this, store_.addSession(record), [this, record, focus, session] {
+        onFinished(this, store_.loadSessions(),
+                   [this, record, focus, session](const std::vector<SessionRecord>& records) {
+                       // Another session was loaded meanwhile: this one stays in the history, but its moment has
+                       // passed.
+                       if (session != loadCount_) return;
+                       std::optional<int> rank;
+                       const auto top = LocalStore::top10(records);
+                       for (std::size_t i = 0; i < top.size(); ++i) {
+                           if (top[i].id == record.id) {
+                               rank = static_cast<int>(i) + 1;
+                               break;
+                           }
+                       }
+                       dataBus_->sendSessionComplete(record.name, record.scorePercent, record.focusWindows, focus);
+                       emit completed(record, rank);
+                   });
     });
 }
 

@@ -79,7 +79,7 @@ public:
 
     // Starts the tick when focus runs and the tick level is above zero, stops it otherwise.
     void maybeStartTick();
-    // Turns monitoring on while a focus segment runs with a window selected, off otherwise.
+    // Turns monitoring on while a focus segment runs with a window selected and the host watches, off otherwise.
     void syncMonitorEnabled();
     void onEngineEvent(const EngineEvent& event);
     void onEscalatorAction(const EscalatorAction& action);
@@ -95,6 +95,11 @@ public:
     // On task as the state strip shows it: the monitor's value while monitoring is on, true while it is off.
     bool showsOnTask() const;
     bool hasSelectedWindows() const;
+    // Whether the host sees this session's windows (true until it says otherwise). Without it Start runs a plain
+    // timer with no window picked, and the state strip never claims on task or off task.
+    bool watchingAvailable() const { return watchingAvailable_; }
+    // Whether Start may be pressed: windows are picked, or nothing could be watched anyway.
+    bool canStart() const { return hasSelectedWindows() || !watchingAvailable_; }
     bool tickerRunning() const;
 
     const std::string& sessionName() const { return sessionName_; }
@@ -174,6 +179,7 @@ private:
     // the keyboard or the pointer, and must not be followed at once by another pause.
     std::int64_t presentSince_ = 0;
     bool segmentRanOut_ = false;
+    bool watchingAvailable_ = true;
     bool inTickerStep_ = false;
     bool completeAfterStep_ = false;
     bool disposed_ = false;

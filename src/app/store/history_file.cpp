@@ -5,6 +5,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "store/bounded_json.h"
+
 namespace pestrel {
 
 namespace {
@@ -177,8 +179,7 @@ std::optional<std::vector<HistoryElement>> parseHistory(std::string_view text) {
             std::optional<SessionRecord> record = plainRecord(c);
             if (!record) {
                 if (!skipValue(c)) return std::nullopt;
-                const Json value = Json::parse(text.begin() + std::ptrdiff_t(start),
-                                               text.begin() + std::ptrdiff_t(c.pos), nullptr, false);
+                const Json value = parseBoundedJson(text.substr(start, c.pos - start));
                 if (value.is_discarded()) return std::nullopt;
                 record = SessionRecord::fromJson(value);
             }

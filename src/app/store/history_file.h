@@ -5,7 +5,7 @@
 // Reading splits the array into its elements and keeps each element's own text, so a write can put back, byte for
 // byte, every element it could not read as a record. Flat record objects are read directly from the text; any
 // other element goes through the general JSON parser. The text is accepted exactly when it is one valid JSON
-// array.
+// array whose elements nest no deeper than kMaxJsonDepth.
 
 #include <cstddef>
 #include <optional>

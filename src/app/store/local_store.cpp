@@ -12,8 +12,10 @@
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <type_traits>
 
+#include "store/bounded_json.h"
 #include "store/file_ops.h"
 #include "store/history_file.h"
 #include "toolkit/core/app_id.h"
@@ -29,41 +31,59 @@ QString systemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// Larger files are not read. No settings document comes near a mebibyte; a history of 256 MiB holds about a
+// million sessions.
+constexpr qint64 kMaxSettingsBytes = qint64{1} << 20;
+constexpr qint64 kMaxHistoryBytes = qint64{256} << 20;
+
 // A stored file as found on disk.
 struct StoredJson {
     enum class State { missing, parsed, damaged } state = State::missing;
     Json value;
 };
 
-// The bytes of `path`, or nothing when there is no such file. Throws StoreError when it cannot be read.
-std::optional<QByteArray> readStoredBytes(const QString& path) {
+// The bytes of `path`: nothing when there is no such file, and an empty array with `damaged` set when what is
+// there can never be read as a document: not a regular file (a folder, a pipe), not readable for this user, or
+// larger than `maxBytes`. Throws StoreError when opening or reading fails otherwise, which may pass.
+std::optional<QByteArray> readStoredBytes(const QString& path, qint64 maxBytes, bool& damaged) {
+    damaged = false;
+    const QFileInfo info(path);
+    if (!info.exists()) return std::nullopt;
+    if (!info.isFile() || !info.isReadable() || info.size() > maxBytes) {
+        damaged = true;
+        return QByteArray();
+    }
     QFile file(path);
-    if (!file.exists()) return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
         throw StoreError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw StoreError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
+    damaged = bytes.size() > maxBytes;  // it grew while it was read
+    if (damaged) bytes.clear();
     return bytes;
 }
 
-// Reads and parses `path`. Throws StoreError when the file exists but cannot be read.
+// Reads and parses the settings file at `path`. Throws StoreError when the file exists but reading it fails.
 StoredJson readStoredJson(const QString& path) {
-    const auto bytes = readStoredBytes(path);
+    bool damaged = false;
+    const auto bytes = readStoredBytes(path, kMaxSettingsBytes, damaged);
     if (!bytes) return {};
-    Json value = Json::parse(bytes->constBegin(), bytes->constEnd(), nullptr, /*allow_exceptions=*/false);
+    if (damaged) return {StoredJson::State::damaged, {}};
+    Json value = parseBoundedJson(std::string_view(bytes->constData(), std::size_t(bytes->size())));
     if (value.is_discarded()) return {StoredJson::State::damaged, {}};
     return {StoredJson::State::parsed, std::move(value)};
 }
 
-// Moves a damaged file out of the way under a name that no other file has.
-void moveAside(const QString& path, FileOps& ops) {
+// Moves a damaged file out of the way under a name that no other file has; the name it now has.
+QString moveAside(const QString& path, FileOps& ops) {
     const QString stem =
         path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = stem;
     for (int n = 2; QFileInfo::exists(aside); ++n) aside = stem + QLatin1Char('-') + QString::number(n);
     if (ops.rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
         throw StoreError(QStringLiteral("Unable to move the damaged %1 aside: %2").arg(path, systemError(errno)));
+    return aside;
 }
 
 StoreError writeError(const QString& what, const QString& path) {
@@ -154,9 +174,9 @@ bool isDamaged(const StoredJson& stored, bool (Json::*expected)() const noexcept
 // Throws StoreError when the file exists but cannot be read.
 struct StoredHistory {
     explicit StoredHistory(const QString& path) {
-        const auto stored = readStoredBytes(path);
-        if (!stored) return;
-        bytes = *stored;
+        auto stored = readStoredBytes(path, kMaxHistoryBytes, damaged);
+        if (!stored || damaged) return;
+        bytes = std::move(*stored);
         auto parsed = parseHistory(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         damaged = !parsed;
         if (parsed) elements = std::move(*parsed);
@@ -212,6 +232,30 @@ QFuture<Json> LocalStore::loadSettings() {
             // Reading never fails: whatever went wrong looks like a fresh installation.
         }
         return Json::object();
+    });
+}
+
+QFuture<StartupSettings> LocalStore::loadSettingsAtStartup() {
+    return runOn(settingsWorker_, [lookup = lookup_, ops = ops_] {
+        StartupSettings result;
+        QString path;
+        try {
+            path = lookup() + QLatin1Char('/') + kSettingsFile;
+            const StoredJson stored = readStoredJson(path);
+            if (stored.state == StoredJson::State::missing) return result;
+            if (stored.state == StoredJson::State::parsed && stored.value.is_object()) {
+                result.settings = settingsFromJson(stored.value);
+                return result;
+            }
+            result.unreadable = true;
+            result.keptAside = QFileInfo(moveAside(path, *ops)).fileName();
+        } catch (const std::exception&) {
+            // No folder: a fresh start. A read that may work next time: nothing is moved, and the next save stops
+            // at the same failure rather than replace a file it has not read. A damaged file that could not be
+            // moved: the first save tries again.
+            result.unreadable = !path.isEmpty();
+        }
+        return result;
     });
 }
 
@@ -273,6 +317,57 @@ QFuture<void> LocalStore::deleteSession(std::string id) {
         for (const auto& element : history.elements)
             if (!element.record || element.record->id != id) kept.push_back(element.text);
         replaceFile(path, history.damaged, joinHistory(kept), *ops);
+    });
+}
+
+QFuture<void> LocalStore::exportSessions(QString path, ExportFormat format) {
+    return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, path = std::move(path), format] {
+        const StoredHistory history(lookup() + QLatin1Char('/') + kSessionsFile);
+        if (history.damaged) throw StoreError(QStringLiteral("The history cannot be read, so it was not exported"));
+        if (format == ExportFormat::json) return _writeAtomic(path, joinHistory(history.texts()), *ops);
+        std::vector<SessionRecord> records;
+        records.reserve(history.elements.size());
+        for (const auto& element : history.elements)
+            if (element.record) records.push_back(*element.record);
+        _writeAtomic(path, historyToCsv(records), *ops);
+    });
+}
+
+QFuture<ImportSummary> LocalStore::importSessions(QString path) {
+    return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, path = std::move(path)] {
+        bool damaged = false;
+        const auto bytes = readStoredBytes(path, kMaxHistoryBytes, damaged);
+        if (!bytes) throw StoreError(QStringLiteral("%1 does not exist").arg(path));
+        if (damaged)
+            throw StoreError(QStringLiteral("%1 cannot be read: it is not a readable file of at most 256 MiB")
+                                 .arg(QFileInfo(path).fileName()));
+        const auto incoming = parseHistory(std::string_view(bytes->constData(), std::size_t(bytes->size())));
+        if (!incoming)
+            throw StoreError(QStringLiteral("%1 is not a Pestrel history: it is not one list of sessions in JSON")
+                                 .arg(QFileInfo(path).fileName()));
+
+        const QString target = lookup() + QLatin1Char('/') + kSessionsFile;
+        const StoredHistory history(target);
+        std::set<std::string_view> ids;
+        for (const auto& element : history.elements)
+            if (element.record) ids.insert(element.record->id);
+        ImportSummary summary;
+        std::vector<std::string> added;
+        for (const auto& element : *incoming) {
+            if (!element.record || !isImportable(*element.record)) {
+                ++summary.unreadable;
+            } else if (!ids.insert(element.record->id).second) {
+                ++summary.alreadyPresent;
+            } else {
+                added.push_back(compact(element.record->toJson()));
+            }
+        }
+        summary.added = int(added.size());
+        if (added.empty()) return summary;
+        auto texts = history.texts();
+        texts.insert(texts.end(), added.begin(), added.end());
+        replaceFile(target, history.damaged, joinHistory(texts), *ops);
+        return summary;
     });
 }
 

@@ -10,8 +10,10 @@
 //
 // A write goes to "<name>.tmp", is flushed to disk and renamed onto "<name>", and the folder is flushed, so a
 // reader sees the old file or the new one whole; a write that fails at any step removes "<name>.tmp". A file that
-// exists but cannot be parsed is never overwritten: it is moved aside as "<name>.damaged-<local time>" first. A file
-// that cannot be read at all stops the write.
+// exists but cannot be parsed is never overwritten: it is moved aside as "<name>.damaged-<local time>" first. So is
+// one that can never be read as a document: a folder or other non-file in its place, a file this user may not read,
+// JSON nested deeper than kMaxJsonDepth, or a file larger than the limit (settings 1 MiB, history 256 MiB), which
+// is not read at all. A read that fails otherwise (it may pass next time) stops the write.
 
 #include <QException>
 #include <QFuture>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "store/file_ops.h"
+#include "store/history_export.h"
 #include "store/session_record.h"
 #include "store/timer_prefs.h"
 
@@ -51,6 +54,13 @@ using DirectoryLookup = std::function<QString()>;
 // Throws StoreError("Unable to get application support directory") when it cannot be made.
 QString applicationSupportDirectory();
 
+// The settings as start-up reads them.
+struct StartupSettings {
+    SettingsDocument settings;  // the defaults when the file is missing or could not be read
+    bool unreadable = false;    // a settings file was there but could not be read
+    QString keptAside;          // the name the unreadable file was moved to, beside the new one; empty if not moved
+};
+
 class LocalStore final {
 public:
     // `ops` carries out the writes' file operations and outlives the store (tests make steps of it fail).
@@ -62,6 +72,9 @@ public:
 
     // The settings document; an empty object when the file is missing, unreadable, damaged or not an object.
     QFuture<Json> loadSettings();
+    // The settings as loadSettings reads them; a file that is there but can never be read is moved aside at once,
+    // so that nothing the user had is lost and the caller can say where it went.
+    QFuture<StartupSettings> loadSettingsAtStartup();
     // Replaces the settings document with `document`, written compact.
     QFuture<void> saveSettings(Json document);
     // The readable records of the history in file order; unreadable elements are passed over.
@@ -72,6 +85,14 @@ public:
     QFuture<void> updateSession(SessionRecord record);
     // Removes every record with `id` and rewrites the history, also when none was removed.
     QFuture<void> deleteSession(std::string id);
+
+    // Writes the whole history to `path` as `format`: CSV of the readable records, or JSON with every element as
+    // stored. Fails when the history exists but cannot be read, or the file cannot be written.
+    QFuture<void> exportSessions(QString path, ExportFormat format);
+    // Adds the records of the history or JSON export at `path` whose id the history does not hold yet, in the
+    // file's order, and says what it did with each. A file that is not one JSON array fails the import and the
+    // history stays as it was; unreadable elements are counted and passed over.
+    QFuture<ImportSummary> importSessions(QString path);
 
     // The ten best records: higher score first, on equal scores the later completedAt text first.
     static std::vector<SessionRecord> top10(const std::vector<SessionRecord>& records);

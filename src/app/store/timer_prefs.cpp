@@ -73,10 +73,13 @@ std::int64_t dayStart(const year_month_day& date) {
 }
 
 std::optional<std::int64_t> readIdleSeconds(const Json& document, const char* secondsKey, const char* minutesKey) {
-    // A count that cannot be held as a microsecond duration is as unusable as a string: read it as missing.
-    if (const auto seconds = integerAt(document, secondsKey); seconds && scaledDuration(*seconds, kMicrosPerSecond))
+    // A count that cannot be held as a microsecond duration, or a negative one, is as unusable as a string: read it
+    // as missing.
+    if (const auto seconds = integerAt(document, secondsKey);
+        seconds && *seconds >= 0 && scaledDuration(*seconds, kMicrosPerSecond))
         return seconds;
-    if (const auto minutes = integerAt(document, minutesKey); minutes && scaledDuration(*minutes, kMicrosPerMinute))
+    if (const auto minutes = integerAt(document, minutesKey);
+        minutes && *minutes >= 0 && scaledDuration(*minutes, kMicrosPerMinute))
         return *minutes * 60;
     return std::nullopt;
 }
@@ -276,7 +279,9 @@ SettingsDocument settingsFromJson(const Json& document) {
     if (const auto it = document.find("savedStream"); it != document.end()) settings.savedStream = streamFromJson(*it);
     settings.idleFocusSeconds = readIdleSeconds(document, "idleFocusSeconds", "idleFocusMinutes");
     settings.idleRestSeconds = readIdleSeconds(document, "idleRestSeconds", "idleRestMinutes");
-    settings.idleWindows = integerAt(document, "idleWindows");
+    // Held to the range the count dialog offers: a huge count would build that many segments at every start.
+    if (const auto windows = integerAt(document, "idleWindows"))
+        settings.idleWindows = std::clamp<std::int64_t>(*windows, kMinIdleWindows, kMaxIdleWindows);
     if (const auto it = document.find("thumbnailAccessRequested"); it != document.end() && it->is_boolean())
         settings.thumbnailAccessRequested = it->get<bool>();
     settings.volumes = SoundLevels(readVolume(document, "vol.master"), readVolume(document, "vol.tick"),

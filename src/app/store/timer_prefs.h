@@ -70,6 +70,10 @@ SavedTimerEntry _savedTimerEntryFromJson(const Json& object);
 
 // ---- The whole document ----------------------------------------------------------------------------------
 
+// The number of focus windows the quick stream may have: what the count dialog offers.
+inline constexpr std::int64_t kMinIdleWindows = 1;
+inline constexpr std::int64_t kMaxIdleWindows = 20;
+
 // What the settings document holds. Optional values are absent when the document does not give them; their
 // defaults are the session controller's.
 struct SettingsDocument {

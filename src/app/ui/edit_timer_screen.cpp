@@ -295,7 +295,7 @@ void EditTimerScreen::_save() {
 }
 
 void EditTimerScreen::_editDurationByKeyboard() {
-    auto* dialog = new ModalDialog(QStringLiteral("Set duration"), this);
+    auto* dialog = prDialog(QStringLiteral("Set duration"), this);
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -321,7 +321,6 @@ void EditTimerScreen::_editDurationByKeyboard() {
         error->show();
     };
     dialog->addActionButton(QStringLiteral("Set"), set, ModalDialog::ButtonRole::primary);
-    connect(field, &QLineEdit::returnPressed, dialog, set);
     QPointer<EditTimerScreen> self(this);
     dialog->present([self](std::optional<QVariant> result) {
         if (!self || !result || !result->isValid()) return;
@@ -332,7 +331,7 @@ void EditTimerScreen::_editDurationByKeyboard() {
 }
 
 void EditTimerScreen::_confirmDelete() {
-    auto* dialog = new ModalDialog(QStringLiteral("Delete timer?"), this);
+    auto* dialog = prDialog(QStringLiteral("Delete timer?"), this);
     dialog->setMessage(QStringLiteral("This cannot be undone."));
     dialog->addButton(QStringLiteral("Cancel"), false);
     dialog->addButton(QStringLiteral("Delete"), true, ModalDialog::ButtonRole::destructive);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,12 +14,15 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <set>
 
 #include "store/timer_prefs.h"
 #include "toolkit/widgets/modal_dialog.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/swipe_to_dismiss.h"
+#include "ui/display_text.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -38,6 +42,38 @@ void paintCard(QWidget* widget, int radius) {
     path.addRoundedRect(QRectF(widget->rect()), radius, radius);
     p.fillPath(path, PRTheme::surface);
 }
+
+// Numbers (rank, score, date) with every digit in a cell of the same width, so that columns of them line up and
+// nothing shifts when a value changes: the countdown's way of drawing tabular figures.
+class FiguresLabel final : public QLabel {
+public:
+    FiguresLabel(const QString& name, const QColor& color, qreal pointSize, QFont::Weight weight) {
+        setObjectName(name);
+        prStyleText(this, color, pointSize, weight);
+    }
+    QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        return {static_cast<int>(std::ceil(style().advance(text()))) + m.left() + m.right(),
+                fontMetrics().height() + m.top() + m.bottom()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const CountdownStyle figures = style();
+        const qreal width = figures.advance(text());
+        const QRect r = contentsRect();
+        const qreal x = alignment() & Qt::AlignRight ? r.right() + 1 - width : r.left();
+        const QFontMetricsF metrics(font());
+        const qreal baseline = r.top() + (r.height() - metrics.height()) / 2 + metrics.ascent();
+        figures.draw(p, QPointF(x, baseline), text());
+    }
+
+private:
+    CountdownStyle style() const { return CountdownStyle{palette().color(QPalette::WindowText), font()}; }
+};
 
 // What shows behind a row while it is swiped away: a red card with a white trash can at its right end.
 void _deleteBackground(QPainter& painter, const QRect& rect) {
@@ -72,9 +108,9 @@ QString _formatDate(LocalDateTime time) {
 }
 
 void _confirmDeleteDialog(QWidget* context, const std::string& name, std::function<void(bool)> done) {
-    auto* dialog = new ModalDialog(QStringLiteral("Delete session?"), context);
+    auto* dialog = prDialog(QStringLiteral("Delete session?"), context);
     dialog->setObjectName(QStringLiteral("confirmDeleteDialog"));
-    dialog->setMessage(QStringLiteral("This removes \"") + QString::fromStdString(name) +
+    dialog->setMessage(QStringLiteral("This removes \"") + shortenedForDisplay(QString::fromStdString(name)) +
                        QStringLiteral("\" from your history."));
     dialog->addButton(QStringLiteral("Cancel"), false);
     dialog->addButton(QStringLiteral("Delete"), true, ModalDialog::ButtonRole::destructive);
@@ -158,13 +194,13 @@ LeaderboardRow::LeaderboardRow(int rank, SessionEntry entry, const HistoryAction
       rank_(rank),
       entry_(std::move(entry)),
       actions_(actions),
-      rankLabel_(prTextLabel({}, PRTheme::accent, 16, QFont::Bold)),
+      rankLabel_(new FiguresLabel(QStringLiteral("rankText"), PRTheme::accent, 16, QFont::Bold)),
       nameButton_(new TextButton),
       labelButton_(new TextButton),
       nameEditor_(new QWidget),
       labelEditor_(new QWidget),
-      score_(prTextLabel({}, PRTheme::textPrimary, 15, QFont::Bold)),
-      date_(prTextLabel({}, PRTheme::textSecondary, 12, QFont::Normal)) {
+      score_(new FiguresLabel(QStringLiteral("scoreText"), PRTheme::textPrimary, 15, QFont::Bold)),
+      date_(new FiguresLabel(QStringLiteral("dateText"), PRTheme::textSecondary, 12, QFont::Normal)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 10, 16, 10);
     layout->setSpacing(12);
@@ -203,11 +239,13 @@ void LeaderboardRow::showState() {
     rankLabel_->setText(QStringLiteral("#") + QString::number(rank_));
     const QString name = QString::fromStdString(entry_.name);
     const QString label = QString::fromStdString(entry_.label);
-    nameButton_->setText(name);
-    nameButton_->setToolTip(name);
-    nameButton_->setAccessibleName(QStringLiteral("Rename ") + name);
-    labelButton_->setText(label);
-    labelButton_->setAccessibleName(QStringLiteral("Edit label, currently ") + label);
+    nameButton_->setText(shortenedForDisplay(name));
+    nameButton_->setToolTip(fullTextToolTip(name));
+    nameButton_->setAccessibleName(QStringLiteral("Rename ") + shortenedForDisplay(name, kToolTipLimit));
+    labelButton_->setText(shortenedForDisplay(label));
+    labelButton_->setToolTip(fullTextToolTip(label));
+    labelButton_->setAccessibleName(QStringLiteral("Edit label, currently ") +
+                                    shortenedForDisplay(label, kToolTipLimit));
     score_->setText(scoreText(entry_.scorePercent));
     date_->setText(_formatDate(entry_.completedAt));
     nameButton_->setVisible(!editingName_);
@@ -223,7 +261,10 @@ void LeaderboardRow::startEditing(bool name) {
                      : buildEditor(labelEditor_, 12, PRTheme::textSecondary, 14, [this] { _saveLabel(); });
         field->setObjectName(name ? QStringLiteral("nameField") : QStringLiteral("labelField"));
         field->setAccessibleName(name ? QStringLiteral("Name") : QStringLiteral("Label"));
-        field->setText(QString::fromStdString(name ? entry_.name : entry_.label));
+        const QString text = QString::fromStdString(name ? entry_.name : entry_.label);
+        // A field keeps 32767 characters unless told otherwise; saving it unchanged must not cut a longer text.
+        field->setMaxLength(std::max<int>(field->maxLength(), int(std::min<qsizetype>(text.size(), INT_MAX))));
+        field->setText(text);
     }
     (name ? editingName_ : editingLabel_) = true;
     showState();
@@ -276,8 +317,11 @@ RecentRow::RecentRow(SessionEntry entry, QWidget* parent)
     : QWidget(parent),
       entry_(std::move(entry)),
       name_(prTextLabel({}, PRTheme::textSecondary, 13, QFont::Normal)),
-      score_(prTextLabel({}, PRTheme::textSecondary, 13, QFont::Normal)),
-      date_(prTextLabel({}, PRTheme::textMuted, 12, QFont::Normal)) {
+      score_(new FiguresLabel(QStringLiteral("scoreText"), PRTheme::textSecondary, 13, QFont::Normal)),
+      date_(new FiguresLabel(QStringLiteral("dateText"), PRTheme::textMuted, 12, QFont::Normal)) {
+    // A recent row has no control of its own: it takes focus itself, so that Delete can reach it.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleDescription(QStringLiteral("Press Delete to remove it from your history."));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 8);
     layout->setSpacing(12);
@@ -291,20 +335,29 @@ RecentRow::RecentRow(SessionEntry entry, QWidget* parent)
 
 void RecentRow::setEntry(SessionEntry entry) {
     entry_ = std::move(entry);
-    const QString name = QString::fromStdString(entry_.name);
+    const QString name = shortenedForDisplay(QString::fromStdString(entry_.name));
     name_->setText(name_->fontMetrics().elidedText(name, Qt::ElideRight, std::max(name_->width(), 200)));
-    name_->setToolTip(name);
-    name_->setAccessibleName(name);
+    name_->setToolTip(fullTextToolTip(QString::fromStdString(entry_.name)));
+    name_->setAccessibleName(shortenedForDisplay(QString::fromStdString(entry_.name), kToolTipLimit));
     score_->setText(scoreText(entry_.scorePercent));
     date_->setText(_formatDate(entry_.completedAt));
+    setAccessibleName(name + QStringLiteral(", ") + score_->text() + QStringLiteral(", ") + date_->text());
 }
 
 void RecentRow::paintEvent(QPaintEvent*) {
     // The name is cut to the width it has now.
-    const QString name = QString::fromStdString(entry_.name);
+    const QString name = shortenedForDisplay(QString::fromStdString(entry_.name));
     const QString cut = name_->fontMetrics().elidedText(name, Qt::ElideRight, name_->width());
     if (name_->text() != cut) name_->setText(cut);
     paintCard(this, 10);
+    const BorderSide ring = PRTheme::focusRingSide(this);
+    if (ring.width > 0) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(ring.color, ring.width));
+        const qreal inset = ring.width / 2.0;
+        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 10 - inset, 10 - inset);
+    }
 }
 
 // ---- HistoryScreen --------------------------------------------------------------------------------------------
@@ -321,10 +374,7 @@ HistoryScreen::HistoryScreen(HistoryActions actions, QWidget* parent)
       recentHeading_(prTextLabel(QStringLiteral("Recent"), PRTheme::textPrimary, 18, QFont::DemiBold)) {
     setObjectName(QStringLiteral("historyScreen"));
     setAccessibleName(QStringLiteral("History"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, PRTheme::background);
-    setPalette(pal);
+    prPageBackground(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -345,6 +395,43 @@ HistoryScreen::HistoryScreen(HistoryActions actions, QWidget* parent)
     auto* title = prTextLabel(QStringLiteral("History"), PRTheme::textPrimary, 18, QFont::DemiBold);
     title->setAccessibleName(title->text());
     barLayout->addWidget(title, 1);
+    if (actions_.onStats) {
+        auto* stats = new QToolButton;
+        stats->setObjectName(QStringLiteral("statsButton"));
+        stats->setText(QStringLiteral("Stats"));
+        stats->setAccessibleName(QStringLiteral("Stats"));
+        stats->setToolTip(QStringLiteral("Statistics"));
+        stats->setAutoRaise(true);
+        stats->setFocusPolicy(Qt::StrongFocus);
+        connect(stats, &QToolButton::clicked, this, [this] { actions_.onStats(); });
+        barLayout->addWidget(stats);
+    }
+    if (actions_.onExport || actions_.onImport) {
+        auto* more = new QToolButton;
+        more->setObjectName(QStringLiteral("historyMenuButton"));
+        more->setAccessibleName(QStringLiteral("More"));
+        more->setToolTip(QStringLiteral("Export or import"));
+        more->setAutoRaise(true);
+        more->setFocusPolicy(Qt::StrongFocus);
+        more->setIconSize(QSize(22, 22));
+        more->setIcon(makeIcon(IconKind::more, PRTheme::textPrimary));
+        more->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(more);
+        const auto add = [&](const QString& text, const char* name, std::function<void()> run) {
+            QAction* action = menu->addAction(text);
+            action->setObjectName(QLatin1String(name));
+            connect(action, &QAction::triggered, this, std::move(run));
+        };
+        if (actions_.onExport) {
+            add(QStringLiteral("Export as CSV\u2026"), "exportCsvAction",
+                [this] { actions_.onExport(ExportFormat::csv); });
+            add(QStringLiteral("Export as JSON\u2026"), "exportJsonAction",
+                [this] { actions_.onExport(ExportFormat::json); });
+        }
+        if (actions_.onImport) add(QStringLiteral("Import\u2026"), "importAction", [this] { actions_.onImport(); });
+        more->setMenu(menu);
+        barLayout->addWidget(more);
+    }
     layout->addWidget(bar);
 
     empty_->setObjectName(QStringLiteral("historyEmpty"));

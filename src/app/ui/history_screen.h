@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/models.h"
+#include "store/history_export.h"
 #include "store/session_record.h"
 
 class QLabel;
@@ -50,6 +51,10 @@ struct HistoryActions {
     std::function<void(const std::string& id, const std::string& name)> onRename;
     std::function<void(const std::string& id, const std::string& label)> onRelabel;
     std::function<void(const std::string& id)> onDelete;
+    // The top bar's "Stats" button and its menu; a missing action leaves its control out.
+    std::function<void()> onStats;
+    std::function<void(ExportFormat format)> onExport;
+    std::function<void()> onImport;
 };
 
 // A flat text button that draws its text on one line, cut with an ellipsis, left-aligned.

@@ -1,12 +1,21 @@
 #include "ui/history_screen_loader.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
+#include <QDate>
+#include <QFileInfo>
+
 #include <algorithm>
+#include <exception>
 
 #include "store/local_store.h"
 #include "toolkit/core/continuation.h"
+#include "toolkit/widgets/modal_dialog.h"
+#include "toolkit/widgets/navigator.h"
+#include "ui/file_chooser.h"
 #include "ui/history_screen.h"
+#include "ui/stats_screen.h"
 
 namespace pestrel {
 
@@ -15,7 +24,8 @@ HistoryScreenLoader::HistoryScreenLoader(LocalStore& store, QWidget* parent)
       store_(store),
       screen_(new HistoryScreen({[this](const std::string& id, const std::string& name) { _rename(id, name); },
                                  [this](const std::string& id, const std::string& label) { _relabel(id, label); },
-                                 [this](const std::string& id) { _delete(id); }},
+                                 [this](const std::string& id) { _delete(id); }, [this] { _openStats(); },
+                                 [this](ExportFormat format) { _export(format); }, [this] { _import(); }},
                                 this)) {
     setObjectName(QStringLiteral("historyPage"));
     auto* layout = new QVBoxLayout(this);
@@ -59,6 +69,96 @@ void HistoryScreenLoader::_rename(const std::string& id, const std::string& name
 
 void HistoryScreenLoader::_relabel(const std::string& id, const std::string& label) {
     _update(id, [label](const SessionRecord& r) { return r.copyWith(std::nullopt, label); });
+}
+
+void HistoryScreenLoader::_openStats() {
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) return;
+    auto* page = new StatsScreen(store_);
+    navigator->push(page);
+    emit statsOpened(page);
+}
+
+namespace {
+
+QString failureText(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const StoreError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("The operation did not finish.");
+}
+
+QString count(int n, const char* one, const char* many) {
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+}
+
+}  // namespace
+
+void HistoryScreenLoader::_tell(bool ok, const QString& title, const QString& message) {
+    auto* dialog = new ModalDialog(title, this);
+    dialog->setObjectName(QStringLiteral("transferDialog"));
+    dialog->setMessage(message);
+    dialog->addButton(QStringLiteral("OK"), true, ModalDialog::ButtonRole::primary);
+    dialog->present({});
+    emit transferFinished(ok, message);
+}
+
+void HistoryScreenLoader::_export(ExportFormat format) {
+    const bool csv = format == ExportFormat::csv;
+    const QString suffix = csv ? QStringLiteral("csv") : QStringLiteral("json");
+    FileRequest request;
+    request.kind = FileRequest::Kind::save;
+    request.title = csv ? QStringLiteral("Export history as CSV") : QStringLiteral("Export history as JSON");
+    request.nameFilter = csv ? QStringLiteral("CSV files (*.csv)") : QStringLiteral("JSON files (*.json)");
+    request.defaultSuffix = suffix;
+    request.suggestedName =
+        QStringLiteral("pestrel-history-") + QDate::currentDate().toString(Qt::ISODate) + QLatin1Char('.') + suffix;
+    QPointer<HistoryScreenLoader> self(this);
+    chooseFile(this, request, [self, format](const QString& path) {
+        if (!self || path.isEmpty()) return;
+        onFinished(
+            self.data(), self->store_.exportSessions(path, format),
+            [self, path] {
+                self->_tell(true, QStringLiteral("History exported"),
+                            QStringLiteral("Saved to ") + QFileInfo(path).fileName() + QLatin1Char('.'));
+            },
+            [self](const std::exception_ptr& error) {
+                self->_tell(false, QStringLiteral("Export failed"), failureText(error));
+            });
+    });
+}
+
+void HistoryScreenLoader::_import() {
+    FileRequest request;
+    request.kind = FileRequest::Kind::open;
+    request.title = QStringLiteral("Import history");
+    request.nameFilter = QStringLiteral("Pestrel history (*.json);;All files (*)");
+    QPointer<HistoryScreenLoader> self(this);
+    chooseFile(this, request, [self](const QString& path) {
+        if (!self || path.isEmpty()) return;
+        onFinished(
+            self.data(), self->store_.importSessions(path),
+            [self](const ImportSummary& summary) {
+                QString message = count(summary.added, "session added", "sessions added");
+                if (summary.alreadyPresent > 0)
+                    message += QStringLiteral(", ") + count(summary.alreadyPresent, "was", "were") +
+                               QStringLiteral(" already in your history");
+                if (summary.unreadable > 0)
+                    message +=
+                        QStringLiteral(", ") + count(summary.unreadable, "could not be read", "could not be read");
+                message += QLatin1Char('.');
+                self->_reload();
+                self->_tell(true, QStringLiteral("Import finished"), message);
+            },
+            [self](const std::exception_ptr& error) {
+                self->_tell(false, QStringLiteral("Import failed"),
+                            failureText(error) + QStringLiteral(" Your history was not changed."));
+            });
+    });
 }
 
 }  // namespace pestrel

@@ -6,15 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "store/history_export.h"
 #include "store/session_record.h"
 
 namespace pestrel {
 
 class HistoryScreen;
 class LocalStore;
+class StatsScreen;
 
-// The history page with its store work: loads the records when shown and again after each rename, relabel or
-// delete. It reads the file afresh for every operation and never watches it.
+// The history page with its store work: loads the records when shown and again after each rename, relabel,
+// delete or import. It reads the file afresh for every operation and never watches it. From its top bar it opens
+// the statistics page and exports or imports the history through the desktop's file dialog.
 class HistoryScreenLoader final : public QWidget {
     Q_OBJECT
 public:
@@ -32,12 +35,23 @@ public:
     void _rename(const std::string& id, const std::string& name);
     // Relabels the record in the same way.
     void _relabel(const std::string& id, const std::string& label);
+    // Pushes the statistics page over this one.
+    void _openStats();
+    // Asks where to save the history as `format`, writes it there and says how it went.
+    void _export(ExportFormat format);
+    // Asks for a history or JSON export to read, adds its new records, reloads and says what it added.
+    void _import();
 
 signals:
     // A load finished and its records are shown.
     void reloaded();
+    // The statistics page was opened over this one.
+    void statsOpened(StatsScreen* page);
+    // An export or import ended; `message` is what the page told the user.
+    void transferFinished(bool ok, const QString& message);
 
 private:
+    void _tell(bool ok, const QString& title, const QString& message);
     void _update(const std::string& id, std::function<SessionRecord(const SessionRecord&)> change);
 
     LocalStore& store_;

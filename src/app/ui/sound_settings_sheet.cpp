@@ -1,5 +1,6 @@
 #include "ui/sound_settings_sheet.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
@@ -24,6 +25,38 @@ namespace {
 int sliderPosition(double level) {
     if (!std::isfinite(level)) level = 0;
     return static_cast<int>(std::lround(std::clamp(level, 0.0, 1.0) * SoundSettingsSheet::kSliderSteps));
+}
+
+// A volume slider moves in fine steps, but assistive technology hears whole percentages: the value 0 to 100,
+// its text as the sheet shows it ("81%").
+const char* const kPercentSlider = "pestrelPercentSlider";
+
+class PercentSliderAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit PercentSliderAccessible(QSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                   : QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return formatLevelPercent(level());
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return static_cast<int>(std::lround(level() * 100)); }
+    void setCurrentValue(const QVariant& value) override { slider()->setValue(sliderPosition(value.toDouble() / 100)); }
+    QVariant maximumValue() const override { return 100; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    QSlider* slider() const { return static_cast<QSlider*>(widget()); }
+    double level() const { return static_cast<double>(slider()->value()) / SoundSettingsSheet::kSliderSteps; }
+};
+
+QAccessibleInterface* percentSliderAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String("QSlider") || !object->property(kPercentSlider).toBool()) return nullptr;
+    return new PercentSliderAccessible(static_cast<QSlider*>(object));
 }
 
 }  // namespace
@@ -79,7 +112,13 @@ void SoundSettingsSheet::_buildRow(Row& row, QWidget* parent) {
     line->addWidget(row.percent);
     column->addLayout(line);
 
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(percentSliderAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
     row.slider = new QSlider(Qt::Horizontal, box);
+    row.slider->setProperty(kPercentSlider, true);
     row.slider->setObjectName(QStringLiteral("slider_") + row.label);
     row.slider->setAccessibleName(row.label + QStringLiteral(" volume"));
     row.slider->setRange(0, kSliderSteps);

@@ -1,8 +1,10 @@
 #include "ui/stream_builder_screen.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include "toolkit/widgets/modal_dialog.h"
 #include "toolkit/widgets/reorderable_list.h"
 #include "toolkit/widgets/swipe_to_dismiss.h"
+#include "ui/display_text.h"
 #include "ui/edit_timer_screen.h"
 #include "ui/icons.h"
 #include "ui/page_bar.h"
@@ -142,8 +145,9 @@ public:
         window_ = *asFocusWindow(segment);
         const QString name = QString::fromStdString(window_->name);
         if (!editing_ && nameEditor_->text() != name) nameEditor_->setText(name);
-        name_->setText(name);
-        name_->setAccessibleName(QStringLiteral("Rename ") + name);
+        name_->setText(shortenedForDisplay(name));
+        name_->setToolTip(fullTextToolTip(name));
+        name_->setAccessibleName(QStringLiteral("Rename ") + shortenedForDisplay(name, kToolTipLimit));
         const QString label = _formatDurationLabel(window_->duration);
         duration_->setText(label);
         duration_->setAccessibleName(label + QStringLiteral(". Tap to change."));
@@ -152,17 +156,30 @@ public:
 
     bool editing() const { return editing_; }
 
+protected:
+    // While the name is edited, a press anywhere outside the field saves it: presses on the card, its handle or
+    // the empty part of the list move no focus, so the field would not notice them.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (editing_ && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            if (!QRect(nameEditor_->mapToGlobal(QPoint(0, 0)), nameEditor_->size()).contains(at)) _saveName();
+        }
+        return SegmentCard::eventFilter(watched, event);
+    }
+
 private:
     void startEditing() {
         editing_ = true;
         nameStack_->setCurrentIndex(1);
         nameEditor_->setFocus();
         nameEditor_->selectAll();
+        qApp->installEventFilter(this);
     }
 
     void _saveName() {
         if (!editing_) return;
         editing_ = false;
+        qApp->removeEventFilter(this);
         nameStack_->setCurrentIndex(0);
         const QString name = nameEditor_->text().trimmed();
         if (!name.isEmpty()) {
@@ -242,7 +259,7 @@ private:
 
 void _showDurationDialog(QWidget* parent, std::int64_t initialMinutes, int maxMinutes, const QString& title,
                          std::function<void(std::optional<int>)> done) {
-    auto* dialog = new ModalDialog(title, parent);
+    auto* dialog = prDialog(title, parent);
     const int start = static_cast<int>(std::clamp<std::int64_t>(initialMinutes, 1, std::max(1, maxMinutes)));
     auto* value = new QLabel(QStringLiteral("%1 min").arg(start));
     value->setObjectName(QStringLiteral("minutesValue"));
@@ -342,7 +359,11 @@ StreamBuilderScreen::StreamBuilderScreen(StreamBuilderScreenArgs args, QWidget* 
     rebuild();
 }
 
-StreamBuilderScreen::~StreamBuilderScreen() = default;
+StreamBuilderScreen::~StreamBuilderScreen() {
+    // A name being edited is not saved into a screen that is going away: its field reports the edit as it loses
+    // the focus while the widgets are taken down, after this screen's own parts are gone.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) field->blockSignals(true);
+}
 
 QString StreamBuilderScreen::_todayLabel() const {
     const QDate d = args_.today ? args_.today() : QDate::currentDate();

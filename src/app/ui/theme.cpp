@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "toolkit/widgets/modal_dialog.h"
+#include "ui/display_text.h"
 #include "ui/fonts.h"
 
 namespace pestrel {
@@ -377,6 +379,23 @@ ControlLook PRModeBadge::look() const {
     return l;
 }
 
+// --- Dialogs -------------------------------------------------------------------------------------------------------
+
+ModalDialog* prDialog(const QString& title, QWidget* anchor) {
+    auto* dialog = new ModalDialog(title, anchor);
+    dialog->setMotionDuration(PRTheme::motionDurationFor(anchor));
+    dialog->setButtonFactory([](const QString& text, ModalDialog::ButtonRole role, std::function<void()> action) {
+        QAbstractButton* button = nullptr;
+        switch (role) {
+        case ModalDialog::ButtonRole::primary: button = new PRPrimaryButton(text, std::move(action)); break;
+        case ModalDialog::ButtonRole::destructive: button = new PRDestructiveButton(text, std::move(action)); break;
+        case ModalDialog::ButtonRole::normal: button = new PRSecondaryButton(text, std::move(action)); break;
+        }
+        return button;
+    });
+    return dialog;
+}
+
 // --- PRSelectionBorder ---------------------------------------------------------------------------------------------
 
 PRSelectionBorder::PRSelectionBorder(QWidget* child, bool selected, int radius, QWidget* parent)
@@ -440,6 +459,33 @@ void PRSelectionBorder::clipChild() {
 
 // --- Style sheet ---------------------------------------------------------------------------------------------------
 
+QPalette PRTheme::palette() {
+    QPalette p;
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::Base, surface);
+    p.setColor(QPalette::AlternateBase, surfaceRaised);
+    p.setColor(QPalette::WindowText, textPrimary);
+    p.setColor(QPalette::Text, textPrimary);
+    p.setColor(QPalette::PlaceholderText, textMuted);
+    p.setColor(QPalette::Button, surfaceRaised);
+    p.setColor(QPalette::ButtonText, textPrimary);
+    p.setColor(QPalette::BrightText, accent);
+    p.setColor(QPalette::Highlight, accent);
+    p.setColor(QPalette::HighlightedText, onAccent);
+    p.setColor(QPalette::Link, accent);
+    p.setColor(QPalette::ToolTipBase, surfaceRaised);
+    p.setColor(QPalette::ToolTipText, textPrimary);
+    p.setColor(QPalette::Light, outline);
+    p.setColor(QPalette::Midlight, outline);
+    p.setColor(QPalette::Mid, outline);
+    p.setColor(QPalette::Dark, background);
+    p.setColor(QPalette::Shadow, Qt::black);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Disabled, role, textMuted);
+    }
+    return p;
+}
+
 QString PRTheme::styleSheet() {
     QString sheet = QStringLiteral(
 
@@ -448,7 +494,7 @@ QString PRTheme::styleSheet() {
         "QMenu::item { padding: 6px 18px; border-radius: 6px; }"
         "QMenu::item:selected { background: {surfaceRaised}; }"
         "QMenu::item:disabled { color: {textMuted}; }"
-        "QDialog { background: {background}; }"
+
         "QLineEdit { background: {surface}; color: {textPrimary}; border: 1px solid {outline}; border-radius: 8px;"
         "  padding: 8px 10px; selection-background-color: {accent}; selection-color: {onAccent}; }"
         "QLineEdit:focus { border: 2px solid {accent}; padding: 7px 9px; }"
@@ -481,6 +527,13 @@ QString PRTheme::styleSheet() {
 }
 
 // --- Labels --------------------------------------------------------------------------------------------------------
+
+void prPageBackground(QWidget* page) {
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, PRTheme::background);
+    page->setPalette(pal);
+}
 
 void prStyleText(QWidget* widget, const QColor& color, qreal pointSize, QFont::Weight weight) {
     QFont font = widget->font();
@@ -516,13 +569,16 @@ QLabel* prIconLabel(IconKind kind, const QColor& color, int size) {
     return label;
 }
 
-PRElidedLabel::PRElidedLabel(const QString& text, QWidget* parent) : QLabel(parent), full_(text) {}
+PRElidedLabel::PRElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+    setFullText(text);
+}
 
 void PRElidedLabel::setFullText(const QString& text) {
-    if (text == full_) return;
+    if (text == full_ && !shown_.isNull()) return;
     full_ = text;
-    setAccessibleName(text);
-    setToolTip(text);
+    shown_ = shortenedForDisplay(text);
+    setAccessibleName(shortenedForDisplay(text, kToolTipLimit));
+    setToolTip(fullTextToolTip(text));
     updateGeometry();
     update();
 }
@@ -532,14 +588,14 @@ QSize PRElidedLabel::minimumSizeHint() const {
 }
 
 QSize PRElidedLabel::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(full_) + 4, fontMetrics().height()};
+    return {fontMetrics().horizontalAdvance(shown_) + 4, fontMetrics().height()};
 }
 
 void PRElidedLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setPen(palette().color(QPalette::WindowText));
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+    p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(shown_, Qt::ElideRight, width()));
 }
 
 }  // namespace pestrel

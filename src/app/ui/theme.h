@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QMargins>
+#include <QPalette>
 #include <QString>
 #include <QWidget>
 
@@ -22,6 +23,8 @@ class QPainter;
 class QVariantAnimation;
 
 namespace pestrel {
+
+class ModalDialog;
 
 // One edge line of a control, drawn on the inside of the control's edge. Width 0 draws nothing.
 struct BorderSide {
@@ -50,6 +53,8 @@ struct PRTheme final {
     // The application style sheet (tooltips, menus, dialogs, text fields, tool and push buttons, scroll bars) in
     // the palette above.
     static QString styleSheet();
+    // The application palette: the colours above for every role, muted text when disabled.
+    static QPalette palette();
 
     // The mode's colour.
     static QColor modeColor(FeedbackMode mode);
@@ -196,6 +201,13 @@ private:
     FeedbackMode mode_;
 };
 
+// A dialog over `anchor`'s window in the theme: its buttons are the primary, secondary and destructive controls
+// (a normal button is a secondary one), and it opens and closes with the theme's motion.
+ModalDialog* prDialog(const QString& title, QWidget* anchor);
+
+// A full page (home, history, statistics): fills its background with the theme's page colour.
+void prPageBackground(QWidget* page);
+
 // Labels every screen uses.
 
 // Sets `widget`'s text colour (window text, text and button text), size in points and weight.
@@ -212,7 +224,8 @@ class PRElidedLabel final : public QLabel {
     Q_OBJECT
 public:
     explicit PRElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
-    // Shows `text`; it is also the accessible name and the tooltip.
+    // Shows `text`, cut to the display limit and then to the label's width; the whole text is the tooltip and
+    // (up to the tooltip limit) the accessible name.
     void setFullText(const QString& text);
     QString fullText() const { return full_; }
     QSize minimumSizeHint() const override;
@@ -223,6 +236,7 @@ protected:
 
 private:
     QString full_;
+    QString shown_;  // full_ cut to the display limit
 };
 
 // Frames its child with rounded corners and a 2-pixel border: accent when selected, transparent otherwise. The

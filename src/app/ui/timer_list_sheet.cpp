@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,6 +59,34 @@ QString _relativeLabel(const std::optional<LocalDateTime>& lastUsedAt, LocalDate
     return QStringLiteral("%1h ago").arg(minutes / 60);
 }
 
+namespace {
+
+// The list of timers scrolls on its own, so the title above it and "New timer" below it stay in view however
+// many timers there are. It asks for its whole height and settles for one row's.
+class TimerListScroll final : public QScrollArea {
+public:
+    explicit TimerListScroll(QWidget* list) {
+        setObjectName(QStringLiteral("timerList"));
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidget(list);
+        list->setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+        setAutoFillBackground(false);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    }
+    QSize sizeHint() const override {
+        const QSize list = widget()->sizeHint();
+        const int w = list.width() + verticalScrollBar()->sizeHint().width();
+        return {w, list.height()};
+    }
+    QSize minimumSizeHint() const override { return {0, 72}; }
+};
+
+}  // namespace
+
 TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<void(const QVariant&)> choose,
                                QWidget* parent)
     : QWidget(parent) {
@@ -69,6 +99,12 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
     title->setFont(sizedFont(18, QFont::DemiBold));
     column->addWidget(title);
     column->addSpacing(16);
+
+    auto* page = column;
+    auto* list = new QWidget;
+    column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
 
     if (args.streamName) {
         auto* card = new TapCard(PRTheme::surfaceRaised, 12);
@@ -158,6 +194,9 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
         column->addWidget(card);
         column->addSpacing(8);
     }
+    column->addStretch(1);
+    page->addWidget(new TimerListScroll(list), 1);
+    column = page;
     column->addSpacing(16);
     auto* add =
         new PRPrimaryButton(QStringLiteral("New timer"), [choose] { choose(QVariantList{QStringLiteral("new")}); });

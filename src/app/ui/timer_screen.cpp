@@ -1,5 +1,6 @@
 #include "ui/timer_screen.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <algorithm>
 
 #include "audio/audio_service.h"
+#include "desktop/autostart.h"
 #include "monitor/monitor_service.h"
 #include "toolkit/widgets/long_press.h"
 #include "ui/icons.h"
@@ -71,12 +73,22 @@ CountdownView::CountdownView(QWidget* parent) : QWidget(parent) {
 }
 
 void CountdownView::setValues(const QString& text, FeedbackMode mode, double progress, bool showHairline) {
-    // The hairline moves by less than a pixel on most ticks: repaint only when what is drawn changes.
-    const auto fillPixels = [this](double p) { return std::lround(box().width() * std::clamp(p, 0.0, 1.0)); };
-    const bool sameDrawing = text == text_ && mode == mode_ && showHairline == hairline_ &&
-                             (!showHairline || fillPixels(progress) == fillPixels(progress_));
+    // The ticker calls this five times a second; the text changes once a second and the hairline moves by less
+    // than a device pixel on most steps. Repaint only what is drawn differently, and tell assistive technology
+    // only about a new text.
+    const qreal dpr = devicePixelRatioF();
+    const auto fillPixels = [this, dpr](double p) {
+        return std::lround(box().width() * dpr * std::clamp(p, 0.0, 1.0));
+    };
+    const bool sameText = text == text_ && mode == mode_ && showHairline == hairline_;
+    const bool sameHairline = !showHairline || fillPixels(progress) == fillPixels(progress_);
     progress_ = progress;
-    if (sameDrawing) return;
+    if (sameText && sameHairline) return;
+    if (sameText) {
+        const QRectF area = box();
+        update(QRectF(area.left(), area.bottom() + kHairlineGap, area.width(), 2).toAlignedRect());
+        return;
+    }
     if (text != text_) setAccessibleName(text);
     text_ = text;
     mode_ = mode;
@@ -137,9 +149,8 @@ void CountdownView::paintEvent(QPaintEvent*) {
 TimerScreen::TimerScreen(TimerScreenArgs args, TimerScreenEnvironment environment, QWidget* parent)
     : QWidget(parent), state_(std::make_unique<TimerScreenState>(std::move(args), environment)) {
     setObjectName(QStringLiteral("timerScreen"));
-    setAutoFillBackground(true);
+    prPageBackground(this);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, PRTheme::background);
     pal.setColor(QPalette::WindowText, PRTheme::textPrimary);
     setPalette(pal);
 
@@ -255,6 +266,16 @@ QWidget* TimerScreen::_buildTopBar() {
     build->setObjectName(QStringLiteral("buildStreamAction"));
     build->setData(QStringLiteral("stream"));
     connect(build, &QAction::triggered, this, [this] { state_->_openStreamBuilder(); });
+    // The autostart entry is the setting: the check shows whether it is there each time the menu opens, so an
+    // entry removed by hand or a write that failed shows as it is.
+    QAction* atLogin = menu->addAction(QStringLiteral("Start at log-in"));
+    atLogin->setObjectName(QStringLiteral("startAtLoginAction"));
+    atLogin->setCheckable(true);
+    connect(menu, &QMenu::aboutToShow, atLogin, [atLogin] { atLogin->setChecked(autostartEnabled()); });
+    connect(atLogin, &QAction::triggered, atLogin, [atLogin](bool on) {
+        setAutostart(on, QCoreApplication::applicationFilePath());
+        atLogin->setChecked(autostartEnabled());
+    });
     overflowButton_->setMenu(menu);
     row->addWidget(overflowButton_);
 
@@ -323,6 +344,18 @@ QWidget* TimerScreen::_buildControlsRow() {
     row->addWidget(skipButton_, 1);
     row->addWidget(abortButton_, 1);
     stack->addWidget(activeControls_);
+
+    // After a session ended (completed or aborted) the way on is to load it again, as a pick from the timers
+    // sheet would, rather than a row of disabled controls.
+    finishedControls_ = new QWidget;
+    auto* finished = new QVBoxLayout(finishedControls_);
+    finished->setContentsMargins(0, 0, 0, 0);
+    startOverButton_ = new PRPrimaryButton(QStringLiteral("Start over"), {}, finishedControls_);
+    startOverButton_->setObjectName(QStringLiteral("startOverButton"));
+    startOverButton_->setIcon(makeIcon(IconKind::play, PRTheme::onAccent, PRTheme::onAccent));
+    startOverButton_->setExpand(true);
+    finished->addWidget(startOverButton_);
+    stack->addWidget(finishedControls_);
     return controls;
 }
 
@@ -336,7 +369,7 @@ void TimerScreen::refresh() {
     if (name->font().family() != PRTheme::modeFamily(mode)) {
         name->setFont(sized(QFont(PRTheme::modeFamily(mode)), 13.5, QFont::DemiBold));
     }
-    modeBadge_->setMode(mode);
+    if (modeBadge_->mode() != mode) modeBadge_->setMode(mode);
     // A master level that is not a number counts as audible.
     const bool muted = s.audio().masterVolume() <= 0;
     if (soundButton_->property("muted") != QVariant(muted)) {
@@ -382,7 +415,7 @@ void TimerScreen::_refreshStateStrip() {
     QString label;
     QColor color = PRTheme::textSecondary;
     if (s._isIdle()) {
-        if (s.hasSelectedWindows()) {
+        if (s.canStart()) {
             icon = IconKind::playCircle;
             label = QStringLiteral("Ready \u2014 press Start");
         } else {
@@ -396,6 +429,10 @@ void TimerScreen::_refreshStateStrip() {
     } else if (s.segmentKind() == SegmentKind::rest) {
         icon = IconKind::meditation;
         label = QStringLiteral("REST");
+    } else if (!s.watchingAvailable()) {
+        // A plain timer: nothing is watched, so nothing is claimed.
+        icon = IconKind::shield;
+        label = QStringLiteral("FOCUS");
     } else if (s.showsOnTask()) {
         icon = IconKind::shield;
         label = QStringLiteral("ON TASK");
@@ -405,28 +442,42 @@ void TimerScreen::_refreshStateStrip() {
         label = QStringLiteral("OFF TASK");
         color = PRTheme::negative;
     }
+    // Runs on every ticker step: only a new label is drawn and announced.
     if (stateLabel_->text() != label) {
         stateIcon_->setPixmap(makeIcon(icon, color).pixmap(QSize(20, 20), devicePixelRatioF()));
+        stateLabel_->setText(label);
+        stateLabel_->setAccessibleName(label);
     }
-    stateLabel_->setText(label);
-    stateLabel_->setAccessibleName(label);
     setTextColor(stateLabel_, color);
 }
 
 void TimerScreen::_refreshControls() {
     TimerScreenState& s = *state_;
     const bool idle = s._isIdle();
+    const bool ended = s.engineState() == EngineState::completed || s.engineState() == EngineState::aborted;
     idleControls_->setVisible(idle);
-    activeControls_->setVisible(!idle);
+    activeControls_->setVisible(!idle && !ended);
+    finishedControls_->setVisible(ended);
     // Runs on every tick: a control gets its action (or loses it) only when its enabled state changes.
     const auto enableIf = [](PRControl* control, bool enabled, std::function<void()> action) {
         if (static_cast<bool>(control->onPressed()) != enabled)
             control->setOnPressed(enabled ? std::move(action) : std::function<void()>());
     };
     if (idle) {
-        const bool canStart = s.hasSelectedWindows();
+        const bool canStart = s.canStart();
         enableIf(startButton_, canStart, [this] { state_->_startSession(); });
-        startHint_->setVisible(!canStart);
+        const QString hint = s.watchingAvailable()
+                                 ? QStringLiteral("Select at least one focus window")
+                                 : QStringLiteral("Runs as a plain timer \u2014 no window is watched");
+        if (startHint_->text() != hint) startHint_->setText(hint);
+        startHint_->setVisible(!s.hasSelectedWindows());
+        return;
+    }
+    if (ended) {
+        enableIf(startOverButton_, true, [this] {
+            state_->audio().stopAlarm();
+            state_->_loadSession(state_->_currentSavedSelection());
+        });
         return;
     }
     const bool active = s._isActive();

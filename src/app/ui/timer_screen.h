@@ -81,6 +81,8 @@ private:
     PRSecondaryButton* pauseButton_ = nullptr;
     PRSecondaryButton* skipButton_ = nullptr;
     PRDestructiveButton* abortButton_ = nullptr;
+    QWidget* finishedControls_ = nullptr;
+    PRPrimaryButton* startOverButton_ = nullptr;
     QToolButton* testButton_ = nullptr;
 };
 

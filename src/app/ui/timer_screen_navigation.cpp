@@ -16,7 +16,9 @@
 #include "ui/history_screen_loader.h"
 #include "ui/mode_picker.h"
 #include "ui/sound_settings_sheet.h"
+#include "ui/stats_screen.h"
 #include "ui/stream_builder_screen.h"
+#include "ui/theme.h"
 #include "ui/timer_list_sheet.h"
 #include "ui/timer_screen_state.h"
 #include "ui/value_dialogs.h"
@@ -68,7 +70,7 @@ QFuture<void> TimerScreenNavigation::confirmAbort() {
         promise->finish();
         return done;
     }
-    auto* dialog = new ModalDialog(QStringLiteral("Abort session?"), state_.screen());
+    auto* dialog = prDialog(QStringLiteral("Abort session?"), state_.screen());
     dialog->setMessage(QStringLiteral("This ends the current session and cannot be undone."));
     dialog->addButton(QStringLiteral("Cancel"), false);
     dialog->addButton(QStringLiteral("Abort"), true, ModalDialog::ButtonRole::destructive);
@@ -82,7 +84,7 @@ QFuture<void> TimerScreenNavigation::confirmAbort() {
 
 void TimerScreenNavigation::showQuickEdit() {
     if (!state_.mounted()) return;
-    auto* dialog = new ModalDialog(QStringLiteral("Edit session"), state_.screen());
+    auto* dialog = prDialog(QStringLiteral("Edit session"), state_.screen());
     auto* field = new QLineEdit(QString::fromStdString(state_.sessionName()));
     field->setObjectName(QStringLiteral("sessionNameField"));
     field->setPlaceholderText(QStringLiteral("Session name"));
@@ -105,7 +107,6 @@ void TimerScreenNavigation::showQuickEdit() {
         dialog->finishWith(true);
     };
     dialog->addActionButton(QStringLiteral("Close"), close, ModalDialog::ButtonRole::primary);
-    QObject::connect(field, &QLineEdit::returnPressed, dialog, close);
     dialog->present({});
     field->setFocus();
     field->selectAll();
@@ -115,7 +116,7 @@ void TimerScreenNavigation::showSessionComplete(const SessionRecord& record, std
     if (!state_.mounted()) return;
     QString text = QString::number(record.scorePercent) + QStringLiteral("% on task");
     if (rank) text += QStringLiteral(" \u2014 #") + QString::number(*rank) + QStringLiteral(" all time");
-    auto* dialog = new ModalDialog(QStringLiteral("Session complete"), state_.screen());
+    auto* dialog = prDialog(QStringLiteral("Session complete"), state_.screen());
     dialog->setObjectName(QStringLiteral("sessionCompleteDialog"));
     dialog->setMessage(text);
     QPointer<TimerScreenState> self(&state_);
@@ -155,7 +156,16 @@ void TimerScreenNavigation::pickCount(int current, std::function<void(std::optio
 
 void TimerScreenNavigation::openHistory() {
     if (!state_.mounted()) return;
-    if (Navigator* navigator = _navigator()) _push(*navigator, new HistoryScreenLoader(state_.store()));
+    Navigator* navigator = _navigator();
+    if (!navigator) return;
+    auto* loader = new HistoryScreenLoader(state_.store());
+    // A session that finishes while the history or its statistics are open shows there at once.
+    QObject::connect(&state_.session(), &SessionRunner::completed, loader, &HistoryScreenLoader::_reload);
+    SessionRunner* session = &state_.session();
+    QObject::connect(loader, &HistoryScreenLoader::statsOpened, loader, [session](StatsScreen* page) {
+        QObject::connect(session, &SessionRunner::completed, page, &StatsScreen::reload);
+    });
+    _push(*navigator, loader);
 }
 
 void TimerScreenNavigation::pickMode() {

@@ -191,6 +191,8 @@ public:
     // On task as the state strip shows it: the monitor's value while monitoring is on, true while it is off.
     bool showsOnTask() const;
     bool hasSelectedWindows() const;
+    bool watchingAvailable() const { return session_->watchingAvailable(); }
+    bool canStart() const { return session_->canStart(); }
 
     // Fields the screen reads.
     const std::string& sessionName() const { return session_->sessionName(); }

@@ -159,7 +159,7 @@ QSlider* makeAccentSlider(int minimum, int maximum, int value, const QString& ac
 
 void pickDurationDialog(QWidget* parent, Duration initial, int maxMinutes, int minMinutes, const QString& title,
                         DurationResult done) {
-    auto* dialog = new ModalDialog(title, parent);
+    auto* dialog = prDialog(title, parent);
     auto working = std::make_shared<Duration>(initial);
     auto* value = makeValueButton(QString(), dialog);
     setValueText(value, _formatMinutesLabel(initial));
@@ -192,7 +192,7 @@ void pickDurationDialog(QWidget* parent, Duration initial, int maxMinutes, int m
 }
 
 void promptKeyboardDuration(QWidget* parent, Duration current, int minMinutes, int maxMinutes, DurationResult done) {
-    auto* dialog = new ModalDialog(QStringLiteral("Enter duration"), parent);
+    auto* dialog = prDialog(QStringLiteral("Enter duration"), parent);
     auto* field = makeField(_seedMinutesInput(current), QStringLiteral("Duration"));
     static const QString help = QStringLiteral("Minutes (e.g. 25) or mm:ss (e.g. 12:30)");
     auto* note = new QLabel(help);
@@ -216,7 +216,6 @@ void promptKeyboardDuration(QWidget* parent, Duration current, int minMinutes, i
         note->setStyleSheet(QStringLiteral("color: %1;").arg(PRTheme::danger.name()));
     };
     dialog->addActionButton(QStringLiteral("Set"), set, ModalDialog::ButtonRole::primary);
-    QObject::connect(field, &QLineEdit::returnPressed, dialog, set);
     dialog->present([done = std::move(done)](std::optional<QVariant> result) {
         done(hasValue(result) ? std::optional<Duration>(Duration(result->toLongLong())) : std::nullopt);
     });
@@ -224,7 +223,7 @@ void promptKeyboardDuration(QWidget* parent, Duration current, int minMinutes, i
 }
 
 void pickIntDialog(QWidget* parent, int current, CountResult done) {
-    auto* dialog = new ModalDialog(QStringLiteral("Number of focus windows"), parent);
+    auto* dialog = prDialog(QStringLiteral("Number of focus windows"), parent);
     auto working = std::make_shared<int>(std::clamp(current, kMinCount, kMaxCount));
     auto* value = makeValueButton(QString(), dialog);
     setValueText(value, QString::number(*working));
@@ -252,7 +251,7 @@ void pickIntDialog(QWidget* parent, int current, CountResult done) {
 }
 
 void promptKeyboardInt(QWidget* parent, int current, CountResult done) {
-    auto* dialog = new ModalDialog(QStringLiteral("Enter a value"), parent);
+    auto* dialog = prDialog(QStringLiteral("Enter a value"), parent);
     auto* field = makeField(QString::number(current), QStringLiteral("Value"));
     field->setInputMethodHints(Qt::ImhDigitsOnly);
     dialog->setContent(column({field}));
@@ -262,7 +261,6 @@ void promptKeyboardInt(QWidget* parent, int current, CountResult done) {
         dialog->finishWith(n ? QVariant(*n) : QVariant());
     };
     dialog->addActionButton(QStringLiteral("Set"), set, ModalDialog::ButtonRole::primary);
-    QObject::connect(field, &QLineEdit::returnPressed, dialog, set);
     dialog->present([done = std::move(done)](std::optional<QVariant> result) {
         done(hasValue(result) ? std::optional<int>(result->toInt()) : std::nullopt);
     });

@@ -18,6 +18,7 @@
 #include "toolkit/core/continuation.h"
 #include "toolkit/widgets/horizontal_strip.h"
 #include "toolkit/widgets/overlay.h"
+#include "ui/display_text.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -65,7 +66,7 @@ QString windowLabel(const WindowInfo& window) {
     QString label = QString::fromStdString(window.ownerName);
     if (window.title && !window.title->empty())
         label += QStringLiteral(" \u2014 ") + QString::fromStdString(*window.title);
-    return label;
+    return shortenedForDisplay(label, kToolTipLimit);
 }
 
 // Tappable accent text ("Try again").
@@ -297,7 +298,7 @@ private:
         QFont font = name->font();
         font.setWeight(QFont::DemiBold);
         name->setFont(font);
-        const QString owner = QString::fromStdString(values.window.ownerName);
+        const QString owner = shortenedForDisplay(QString::fromStdString(values.window.ownerName));
         const int room = WindowCarousel::kCardWidth - 2 * kCardPadding - 4 - (values.selected ? 22 : 0);
         name->setText(QFontMetrics(font).elidedText(owner, Qt::ElideRight, room));
         name->setAccessibleName(owner);
@@ -328,12 +329,30 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
     chipLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(chipSlot_);
 
+    limitLine_ = new QWidget;
+    limitLine_->setObjectName(QStringLiteral("watchingUnavailable"));
+    {
+        auto* layout = new QHBoxLayout(limitLine_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        layout->addStretch(1);
+        layout->addWidget(prIconLabel(IconKind::info, PRTheme::textSecondary, 16));
+        auto* text = prWrappedLabel(QString::fromUtf8(kWatchingUnavailable), PRTheme::textSecondary);
+        text->setWordWrap(false);
+        text->setAccessibleDescription(QString::fromUtf8(kWatchingUnavailableHelp));
+        layout->addWidget(text);
+        layout->addStretch(1);
+    }
+    limitLine_->setToolTip(QString::fromUtf8(kWatchingUnavailableHelp));
+    limitLine_->setVisible(false);
+    column->addWidget(limitLine_);
+
     hint_ = prWrappedLabel(QStringLiteral("Tap the windows that count as focus"), PRTheme::textSecondary);
     hint_->setObjectName(QStringLiteral("carouselHint"));
     hint_->setAlignment(Qt::AlignCenter);
     column->addWidget(hint_);
 
-    auto* row = new QWidget;
+    auto* row = tileRow_ = new QWidget;
     row->setFixedHeight(kTileSize);
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
@@ -355,12 +374,26 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
 
     // Set-up.
     selected_ = config_.monitor->selectedWindows();
+    // Asked first, so that its answer comes before the window list's.
+    onFinished(this, config_.monitor->watchingAvailable(), [this](bool available) {
+        if (available == watchingAvailable_) return;
+        watchingAvailable_ = available;
+        if (!watchingAvailable_) _dismissPreview();
+        _redraw();
+    });
     _refresh();
     // A host that cannot answer leaves the previews off.
     onFinished(this, config_.monitor->thumbnailsAvailable(), [this](bool available) {
         thumbsAvailable_ = available;
         if (!available && config_.thumbnailAccessRequested) needsRestart_ = true;
         _redraw();
+    });
+    // A failed answer (an older host) leaves both as they were: watching, and a permission worth asking for.
+    onFinished(this, config_.monitor->thumbnailAccessRequestable(), [this](bool requestable) {
+        if (requestable == captureRequestable_) return;
+        captureRequestable_ = requestable;
+        _redraw();
+        _rebuildPreview();
     });
     refreshTimer_ = clock_->periodic(kRefreshInterval, [this] { _refresh(); });
     _redraw();
@@ -479,8 +512,13 @@ QWidget* WindowCarousel::_buildEnablePreviewsChip() {
 }
 
 void WindowCarousel::_redraw() {
-    // The enable-previews control is rebuilt only when what it shows changes.
-    const int chipState = thumbsAvailable_ ? 0 : (needsRestart_ ? 2 : 1);
+    // Without watching there is nothing to pick: the limit line stands alone.
+    limitLine_->setVisible(!watchingAvailable_);
+    tileRow_->setVisible(watchingAvailable_);
+    // The enable-previews control is rebuilt only when what it shows changes; it is not offered where asking
+    // cannot help.
+    const int chipState =
+        (thumbsAvailable_ || !captureRequestable_ || !watchingAvailable_) ? 0 : (needsRestart_ ? 2 : 1);
     if (chipSlot_->property("shownState").toInt() != chipState) {
         chipSlot_->setProperty("shownState", chipState);
         QLayout* layout = chipSlot_->layout();
@@ -491,9 +529,13 @@ void WindowCarousel::_redraw() {
         if (chipState != 0) layout->addWidget(_buildEnablePreviewsChip());
     }
     chipSlot_->setVisible(chipState != 0);
-    hint_->setVisible(selected_.empty());
+    hint_->setVisible(selected_.empty() && watchingAvailable_);
 
     std::vector<QWidget*> tiles;
+    if (!watchingAvailable_) {
+        strip_->setItems(tiles);  // and no thumbnails asked for
+        return;
+    }
     tiles.reserve(windows_.size());
     for (const WindowInfo& window : windows_) {
         QPointer<QWidget>& key = tileKeys_[window.windowId];
@@ -582,7 +624,8 @@ void WindowCarousel::_showPreview(const WindowInfo& window) {
         const auto cached = thumbCache_.find(id);
         if (cached != thumbCache_.end()) values.thumbnailBytes = cached->second;
         values.selected = _isSelected(id);
-        values.thumbsAvailable = thumbsAvailable_;
+        // Where nothing can be asked for, the thumbnail (the application's icon) is all there is: show it.
+        values.thumbsAvailable = thumbsAvailable_ || !captureRequestable_;
         values.needsRestart = needsRestart_;
         values.onRequestAccess = [this] { _requestThumbnailAccess(); };
         return new PreviewCard(

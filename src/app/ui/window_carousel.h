@@ -3,7 +3,9 @@
 // The strip on the home screen where the user picks the windows that count as focus: one 56-point tile per
 // window the host lists (Pestrel's own windows left out), tapped to select or deselect; the selection goes
 // straight to the monitor. Resting the pointer on a tile opens a larger preview card above it. While window
-// previews are not permitted, the strip offers to ask for the permission.
+// previews are not permitted, the strip offers to ask for the permission (unless asking cannot help: where the
+// host can only show application icons it says nothing about permissions). When the host cannot see this
+// session's windows, the strip shows no tiles, only a line saying so.
 //
 // One carousel lives for one loaded session: the home screen replaces it at every load, so its selection copy,
 // thumbnail cache and timers start afresh. Answers that arrive after it is gone are dropped.
@@ -43,6 +45,11 @@ public:
     static constexpr int kTileSpacing = 8;
     static constexpr int kCardWidth = 300;
     static constexpr int kCardMargin = 8;
+    // The line shown instead of the tiles when the host cannot watch this session's windows, and what would help.
+    static constexpr char kWatchingUnavailable[] = "Window watching isn't available in this session";
+    static constexpr char kWatchingUnavailableHelp[] =
+        "Pestrel sees windows in X11 sessions and on compositors built on wlroots (sway, Hyprland, river, Wayfire, "
+        "labwc). Here Start focus runs a plain timer and nothing is watched.";
 
     // What the home screen hands the carousel; fixed for its lifetime.
     struct Config {
@@ -87,6 +94,7 @@ public:
     const std::vector<WindowInfo>& windows() const { return windows_; }
     bool thumbsAvailable() const { return thumbsAvailable_; }
     bool needsRestart() const { return needsRestart_; }
+    bool watchingAvailable() const { return watchingAvailable_; }
     std::optional<std::int64_t> hoveredWindowId() const { return hoveredWindowId_; }
     // The preview card while one is shown.
     QWidget* previewCard() const;
@@ -118,6 +126,8 @@ private:
     std::map<std::int64_t, QPointer<QWidget>> tileKeys_;
     bool thumbsAvailable_ = true;
     bool needsRestart_ = false;
+    bool captureRequestable_ = true;  // asking for the permission could help
+    bool watchingAvailable_ = true;   // the host sees this session's windows
     std::unique_ptr<ClockTimer> refreshTimer_;
     std::unique_ptr<ClockTimer> hoverTimer_;
     std::unique_ptr<ClockTimer> exitGraceTimer_;
@@ -127,6 +137,8 @@ private:
 
     QWidget* chipSlot_ = nullptr;
     QLabel* hint_ = nullptr;
+    QWidget* limitLine_ = nullptr;
+    QWidget* tileRow_ = nullptr;
     HorizontalStrip* strip_ = nullptr;
     QToolButton* refreshButton_ = nullptr;
 };

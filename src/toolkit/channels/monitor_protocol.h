@@ -3,8 +3,8 @@
 // The monitor channels between the app and the host, named once for both sides.
 //
 //   kMonitorChannel          requests: listWindows, listRunningApps, windowThumbnail {windowId},
-//                            thumbnailsAvailable, requestThumbnailAccess, accessibilityAvailable,
-//                            requestAccessibilityAccess.
+//                            thumbnailsAvailable, requestThumbnailAccess, thumbnailAccessRequestable,
+//                            watchingAvailable, accessibilityAvailable, requestAccessibilityAccess.
 //   kFrontmostWindowChannel  events {windowId, bundleId} whenever the frontmost window or its application changes.
 //
 // A listWindows record is {windowId, ownerPid, ownerName, bundleId, title}; a listRunningApps record is
@@ -21,6 +21,10 @@ inline constexpr char kListRunningApps[] = "listRunningApps";
 inline constexpr char kWindowThumbnail[] = "windowThumbnail";
 inline constexpr char kThumbnailsAvailable[] = "thumbnailsAvailable";
 inline constexpr char kRequestThumbnailAccess[] = "requestThumbnailAccess";
+// Whether asking for thumbnail access could ever grant it (false where thumbnails can only be icons).
+inline constexpr char kThumbnailAccessRequestable[] = "thumbnailAccessRequestable";
+// Whether the host sees the windows of this session, so that the frontmost window it reports is the truth.
+inline constexpr char kWatchingAvailable[] = "watchingAvailable";
 inline constexpr char kAccessibilityAvailable[] = "accessibilityAvailable";
 inline constexpr char kRequestAccessibilityAccess[] = "requestAccessibilityAccess";
 }  // namespace monitor_method

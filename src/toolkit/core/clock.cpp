@@ -39,6 +39,10 @@ public:
         return std::make_unique<QtClockTimer>(delay, false, std::move(fire));
     }
     QDateTime localNow() const override { return QDateTime::currentDateTime(); }
+    std::int64_t epochMicros() const override {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    }
 
 private:
     QElapsedTimer elapsed_;

@@ -41,6 +41,8 @@ public:
     virtual std::unique_ptr<ClockTimer> singleShot(std::chrono::milliseconds delay, std::function<void()> fire) = 0;
     // The local wall-clock date-time.
     virtual QDateTime localNow() const = 0;
+    // Microseconds since the Unix epoch on the wall clock: the same instant as localNow, at full resolution.
+    virtual std::int64_t epochMicros() const { return localNow().toMSecsSinceEpoch() * 1000; }
 };
 
 // A stopwatch over a Clock: microseconds since the last reset.

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "toolkit/playback/loop_channel.h"
+
 namespace pestrel {
 
 namespace {
@@ -28,7 +30,10 @@ QFuture<void> failed(const QString& why) {
 QString assetDirectory() {
     QString fromEnv = qEnvironmentVariable("PESTREL_ASSET_DIR");
     if (!fromEnv.isEmpty()) return fromEnv;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("assets"));
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    // A build tree keeps them beside the program; an installed program in share/pestrel beside its bin folder.
+    if (programDir.exists(QStringLiteral("assets"))) return programDir.filePath(QStringLiteral("assets"));
+    return QDir::cleanPath(programDir.filePath(QStringLiteral("../share/pestrel/assets")));
 }
 
 PlaybackChannel::PlaybackChannel(const QString& assetDir, QObject* parent)
@@ -133,6 +138,10 @@ QString AudioPlayback::resolve(const QString& assetPath) const {
 
 std::unique_ptr<PlaybackChannel> AudioPlayback::createChannel() const {
     return std::make_unique<PlaybackChannel>(assetDir_);
+}
+
+std::unique_ptr<LoopChannel> AudioPlayback::createLoopChannel() const {
+    return std::make_unique<LoopChannel>(assetDir_);
 }
 
 }  // namespace pestrel

@@ -19,7 +19,10 @@ class QPromise;
 
 namespace pestrel {
 
-// The asset folder: $PESTREL_ASSET_DIR when set and not empty, otherwise "assets" beside the program.
+class LoopChannel;
+
+// The asset folder: $PESTREL_ASSET_DIR when set and not empty, otherwise "assets" beside the program (a build
+// tree), otherwise ../share/pestrel/assets from the program's folder (an installed program).
 QString assetDirectory();
 
 // Why a playback command failed (missing or undecodable file, sound replaced or stopped before it started).
@@ -78,6 +81,8 @@ public:
     QString resolve(const QString& assetPath) const;
     // A new independent channel; the caller owns it.
     std::unique_ptr<PlaybackChannel> createChannel() const;
+    // A new channel for a sound that loops for a long time, played from memory; the caller owns it.
+    std::unique_ptr<LoopChannel> createLoopChannel() const;
 
 private:
     QString assetDir_;

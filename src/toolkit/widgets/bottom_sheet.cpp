@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include "toolkit/widgets/focus_trap.h"
+
 namespace pestrel {
 
 namespace {
@@ -96,8 +98,9 @@ void BottomSheet::present(std::function<void(std::optional<QVariant>)> done) {
         panel_->setGeometry(target);
     }
     // Keyboard focus moves into the sheet: its first control, else the sheet itself.
+    // Focus moved by opening is not focus moved by the keyboard: the ring shows only if the keyboard opened it.
     setFocus(Qt::PopupFocusReason);
-    focusNextPrevChild(true);
+    moveFocusWithin(panel_, this, true, Qt::PopupFocusReason);
 }
 
 void BottomSheet::finishWith(const QVariant& value) {
@@ -164,17 +167,7 @@ void BottomSheet::keyPressEvent(QKeyEvent* event) {
 }
 
 bool BottomSheet::focusNextPrevChild(bool next) {
-    QList<QWidget*> chain;
-    for (QWidget* w = panel_->nextInFocusChain(); w && w != panel_; w = w->nextInFocusChain()) {
-        if (!panel_->isAncestorOf(w)) continue;
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) chain.append(w);
-    }
-    if (chain.isEmpty()) return true;
-    const qsizetype at = chain.indexOf(QApplication::focusWidget());
-    const qsizetype n = chain.size();
-    const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
-    chain.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    scroll_->ensureWidgetVisible(chain.at(to));
+    moveFocusWithin(panel_, this, next, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

@@ -1,7 +1,10 @@
 #include "toolkit/widgets/reorderable_list.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QShortcut>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +18,13 @@ const char* const kItemProperty = "pestrelReorderItem";
 ReorderableList::ReorderableList(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("reorderableList"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Shortcuts rather than key handling: the focused control of an item would take the arrow keys first.
+    for (const auto& [keys, step] : {std::pair{QKeyCombination(Qt::AltModifier, Qt::Key_Up), -1},
+                                     std::pair{QKeyCombination(Qt::AltModifier, Qt::Key_Down), 1}}) {
+        auto* shortcut = new QShortcut(QKeySequence(keys), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { moveFocusedItem(step); });
+    }
 }
 
 void ReorderableList::setItems(const std::vector<QWidget*>& items) {
@@ -59,6 +69,29 @@ QSize ReorderableList::sizeHint() const {
 
 QSize ReorderableList::minimumSizeHint() const {
     return {0, totalHeight()};
+}
+
+void ReorderableList::moveFocusedItem(int step) {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || dragIndex_ >= 0) return;
+    const auto at = std::find_if(items_.begin(), items_.end(),
+                                 [focused](QWidget* item) { return item == focused || item->isAncestorOf(focused); });
+    if (at == items_.end()) return;
+    const int from = static_cast<int>(at - items_.begin());
+    const int to = from + step;
+    const int count = static_cast<int>(items_.size());
+    if (to < 0 || to >= count || !onReorder_) return;
+    onReorder_(from, to);
+    // Said where the focus is: the moved item keeps it, and its new place is read out with it.
+    QPointer<QWidget> still(focused);
+    if (!still) return;
+    still->setAccessibleDescription(tr("Moved to position %1 of %2").arg(to + 1).arg(count));
+    QAccessibleEvent described(still, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
+    QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reordered);
+    QAccessibleEvent refocused(still, QAccessible::Focus);
+    QAccessible::updateAccessibility(&refocused);
 }
 
 void ReorderableList::resizeEvent(QResizeEvent*) {

@@ -48,6 +48,9 @@ private:
     void relayout();
     void updateDrop();
     void endDrag();
+    // Moves the item holding the keyboard focus one place up or down, as a drag would, and tells assistive
+    // technology where it went (Alt+Up, Alt+Down).
+    void moveFocusedItem(int step);
 
     std::vector<QWidget*> items_;
     std::function<void(int, int)> onReorder_;

@@ -1,4 +1,4 @@
-#include "desktop/idle_sources.h"
+#include "presence/idle_sources.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "desktop/panel_icon.h"
+#include "presence/panel_icon.h"
 
 class QWidget;
 

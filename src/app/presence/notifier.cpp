@@ -1,4 +1,4 @@
-#include "desktop/notifier.h"
+#include "presence/notifier.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -7,8 +7,8 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "desktop/desktop_presence.h"
-#include "desktop/notifier.h"
+#include "presence/desktop_presence.h"
+#include "presence/notifier.h"
 #include "support/screen_harness.h"
 
 using namespace pestrel;

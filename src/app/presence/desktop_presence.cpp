@@ -1,10 +1,10 @@
-#include "desktop/desktop_presence.h"
+#include "presence/desktop_presence.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QWidget>
 
-#include "desktop/notifier.h"
+#include "presence/notifier.h"
 #include "ui/timer_screen_state.h"
 
 namespace pestrel {

@@ -1,4 +1,4 @@
-#include "desktop/panel_icon.h"
+#include "presence/panel_icon.h"
 
 #include <QAction>
 #include <QIconEngine>

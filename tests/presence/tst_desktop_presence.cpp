@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QtTest>
 
-#include "desktop/desktop_presence.h"
+#include "presence/desktop_presence.h"
 #include "session/idle_source.h"
 #include "support/screen_harness.h"
 #include "support/scripted_host.h"
@@ -80,13 +80,6 @@ struct Rig {
     PanelState icon() { return presence->panel().state(); }
 };
 
-ModalDialog* dialogTitled(const QString& title) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* d = qobject_cast<ModalDialog*>(w); d && d->isVisible() && d->title() == title) return d;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 class TestDesktopPresence : public QObject {
@@ -148,11 +141,11 @@ void TestDesktopPresence::menuDoesWhatTheControlsDo() {
     // Abort asks first, with the screen's own confirmation; Cancel keeps the session.
     r.entry("Abort")->trigger();
     ModalDialog* confirm = nullptr;
-    QTRY_VERIFY((confirm = dialogTitled(QStringLiteral("Abort session?"))));
+    QTRY_VERIFY((confirm = test::openDialog(QStringLiteral("Abort session?"))));
     test::Harness::press(confirm, QStringLiteral("Cancel"));
     QCOMPARE(r.state->engineState(), EngineState::runningRest);
     r.entry("Abort")->trigger();
-    QTRY_VERIFY((confirm = dialogTitled(QStringLiteral("Abort session?"))));
+    QTRY_VERIFY((confirm = test::openDialog(QStringLiteral("Abort session?"))));
     test::Harness::press(confirm, QStringLiteral("Abort"));
     QTRY_COMPARE(r.state->engineState(), EngineState::aborted);
     QVERIFY(!r.entry("Skip")->isEnabled());

@@ -1,0 +1,35 @@
+#pragma once
+
+// The program's command line: what one run of `Pestrel` asks for.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace pestrel {
+
+struct Command {
+    enum class Kind { launch, start, pause, resume, toggle, skip, abort, show, status, help, version };
+    Kind kind = Kind::launch;
+    // --start NAME: the saved timer or stream of that name; absent: the active selection.
+    std::optional<QString> name;
+    // --status --follow: a line on every change instead of one line.
+    bool follow = false;
+};
+
+struct ParsedCommand {
+    std::optional<Command> command;  // absent: `error` says what is wrong
+    QString error;
+};
+
+// Reads the arguments after the program name. One command at most; no arguments is a plain launch.
+ParsedCommand parseCommandLine(const QStringList& arguments);
+
+// Whether the command acts on a running Pestrel only, and fails when there is none (the others launch one).
+bool needsRunningInstance(Command::Kind kind);
+
+// The usage text, ending in a newline.
+QString usageText();
+
+}  // namespace pestrel

@@ -1,0 +1,111 @@
+#include "desktop/remote_control.h"
+
+#include <QDBusConnectionInterface>
+
+#include <unistd.h>
+
+namespace pestrel {
+
+RemoteControl::RemoteControl(QObject* parent) : QObject(parent) {}
+
+RemoteControl::~RemoteControl() = default;
+
+bool RemoteControl::exportOn(QDBusConnection connection) {
+    return connection.registerObject(QString::fromLatin1(kControlPath), this,
+                                     QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals);
+}
+
+void RemoteControl::attach(ControlTarget* target) {
+    target_ = target;
+    for (auto& run : std::exchange(waiting_, {})) run();
+    statusMayHaveChanged();
+}
+
+void RemoteControl::detach() {
+    target_ = nullptr;
+}
+
+void RemoteControl::statusMayHaveChanged() {
+    if (!target_) return;
+    QByteArray line = statusToJson(target_->status());
+    if (lastStatus_ == line) return;
+    lastStatus_ = line;
+    emit StatusChanged(QString::fromUtf8(line));
+}
+
+bool RemoteControl::_callerAllowed() {
+    if (!calledFromDBus()) return true;
+    // The session bus admits this user's processes only, but a bus can be configured otherwise; the uid check is
+    // cheap and makes the rule ours.
+    const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
+    if (uid.isValid() && uid.value() == ::geteuid()) return true;
+    sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Only the user running Pestrel may control it"));
+    return false;
+}
+
+void RemoteControl::_command(std::function<std::optional<QString>(ControlTarget&)> command) {
+    if (!_callerAllowed()) return;
+    if (target_) {
+        if (const std::optional<QString> refusal = command(*target_)) {
+            if (calledFromDBus()) sendErrorReply(QString::fromLatin1(kRefusedError), *refusal);
+        }
+        statusMayHaveChanged();
+        return;
+    }
+    if (!calledFromDBus()) return;
+    setDelayedReply(true);
+    QDBusMessage call = message();
+    QDBusConnection bus = connection();
+    waiting_.push_back([this, call, bus, command = std::move(command)]() mutable {
+        const std::optional<QString> refusal = command(*target_);
+        bus.send(refusal ? call.createErrorReply(QString::fromLatin1(kRefusedError), *refusal) : call.createReply());
+    });
+}
+
+void RemoteControl::Start(const QString& name) {
+    std::optional<QString> wanted;
+    if (!name.isEmpty()) wanted = name;
+    _command([wanted](ControlTarget& t) { return t.start(wanted); });
+}
+
+void RemoteControl::Pause() {
+    _command([](ControlTarget& t) { return t.pause(); });
+}
+
+void RemoteControl::Resume() {
+    _command([](ControlTarget& t) { return t.resume(); });
+}
+
+void RemoteControl::Toggle() {
+    _command([](ControlTarget& t) { return t.toggle(); });
+}
+
+void RemoteControl::Skip() {
+    _command([](ControlTarget& t) { return t.skip(); });
+}
+
+void RemoteControl::Abort() {
+    _command([](ControlTarget& t) { return t.abort(); });
+}
+
+void RemoteControl::Show() {
+    _command([](ControlTarget& t) -> std::optional<QString> {
+        t.show();
+        return std::nullopt;
+    });
+}
+
+QString RemoteControl::Status() {
+    if (!_callerAllowed()) return {};
+    if (target_) return QString::fromUtf8(statusToJson(target_->status()));
+    if (!calledFromDBus()) return {};
+    setDelayedReply(true);
+    QDBusMessage call = message();
+    QDBusConnection bus = connection();
+    waiting_.push_back([this, call, bus]() mutable {
+        bus.send(call.createReply(QString::fromUtf8(statusToJson(target_->status()))));
+    });
+    return {};
+}
+
+}  // namespace pestrel

@@ -1,0 +1,219 @@
+// Export and import of the history through a real store in a temporary folder: JSON round trip, CSV read back by
+// Python's csv module, what an import adds, skips and counts, and damaged imports that leave the history alone.
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <nlohmann/json.hpp>
+
+#include "store/local_store.h"
+
+using namespace pestrel;
+
+namespace {
+
+// Names that a careless writer would break: separators, quotes, line breaks, non-ASCII, formula starts.
+std::vector<SessionRecord> awkwardHistory() {
+    return {
+        {"1741079702120045", "Plain", "", 88, 2, 1'500'000, "2025-03-04T09:15:02.120045"},
+        {"1741079702120046", "Essay, draft 2", "ch. 3", 100, 1, 1'499'873, "2025-03-04T23:59:59.999"},
+        {"1741079702120047", "He said \"go\"", "say \"hi\", then\r\nleave", 0, 3, 0, "2025-03-05T00:00:00.000"},
+        {"1741079702120048", "two\nlines", "tab\there", 57, 4, 61'001, "2025-03-30T03:10:00.000"},
+        {"1741079702120049", "Größe — 日本", "é", 73, 1, 3'600'000, "2025-10-26T02:30:00.000"},
+        {"1741079702120050", "=HYPERLINK(\"http://x\")", "+1", 42, 1, 1000, "2025-10-27T10:00:00.000"},
+    };
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray historyText(const std::vector<SessionRecord>& records) {
+    Json array = Json::array();
+    for (const SessionRecord& r : records) array.push_back(r.toJson());
+    return QByteArray::fromStdString(array.dump());
+}
+
+// The message of the StoreError a finished future carries, or empty when it succeeded.
+template <typename T>
+QString failureOf(QFuture<T> future) {
+    try {
+        future.waitForFinished();
+    } catch (const StoreError& error) {
+        return error.message();
+    }
+    return {};
+}
+
+// Records as their stored objects, for comparing lists.
+std::vector<std::string> dumps(const std::vector<SessionRecord>& records) {
+    std::vector<std::string> out;
+    for (const SessionRecord& r : records) out.push_back(r.toJson().dump());
+    return out;
+}
+
+// A store over a folder of its own.
+struct Store {
+    QTemporaryDir dir;
+    LocalStore store{[folder = dir.path()] { return folder; }};
+
+    QString sessionsPath() const { return dir.filePath("sessions.json"); }
+    std::vector<SessionRecord> records() { return store.loadSessions().result(); }
+};
+
+}  // namespace
+
+class TestHistoryTransfer : public QObject {
+    Q_OBJECT
+private slots:
+    void jsonRoundTrip();
+    void csvReadByPython();
+    void importAddsSkipsAndCounts();
+    void damagedImportChangesNothing_data();
+    void damagedImportChangesNothing();
+    void damagedHistoryIsNotExported();
+};
+
+void TestHistoryTransfer::jsonRoundTrip() {
+    Store from;
+    writeFile(from.sessionsPath(), historyText(awkwardHistory()));
+    QTemporaryDir out;
+    const QString file = out.filePath("export.json");
+    QCOMPARE(failureOf(from.store.exportSessions(file, ExportFormat::json)), QString());
+    QVERIFY(!QFile::exists(file + ".tmp"));
+
+    Store to;
+    const ImportSummary summary = to.store.importSessions(file).result();
+    QCOMPARE(summary.added, 6);
+    QCOMPARE(summary.alreadyPresent, 0);
+    QCOMPARE(summary.unreadable, 0);
+    QCOMPARE(dumps(to.records()), dumps(awkwardHistory()));
+    // Imported again: everything is already there and nothing is written.
+    const QByteArray before = readAll(to.sessionsPath());
+    const ImportSummary again = to.store.importSessions(file).result();
+    QCOMPARE(again.added, 0);
+    QCOMPARE(again.alreadyPresent, 6);
+    QCOMPARE(readAll(to.sessionsPath()), before);
+}
+
+void TestHistoryTransfer::csvReadByPython() {
+    Store store;
+    // An element the app cannot read stays in the history but has no row.
+    QByteArray text = historyText(awkwardHistory());
+    text.insert(1, "{\"id\":\"broken\"},");
+    writeFile(store.sessionsPath(), text);
+    QTemporaryDir out;
+    const QString file = out.filePath("history.csv");
+    QCOMPARE(failureOf(store.store.exportSessions(file, ExportFormat::csv)), QString());
+    QVERIFY(readAll(file).startsWith("id,name,label,scorePercent,focusWindows,focusSeconds,completedAt\r\n"));
+
+    QProcess python;
+    python.start("python3", {"-c",
+                             "import csv, json, sys\n"
+                             "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                             "    print(json.dumps(list(csv.reader(f))))\n",
+                             file});
+    QVERIFY(python.waitForFinished(30000));
+    QCOMPARE(python.exitCode(), 0);
+    const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    const auto history = awkwardHistory();
+    QCOMPARE(rows.size(), qsizetype(history.size() + 1));
+    QCOMPARE(rows[0].toArray().toVariantList(),
+             QVariantList({"id", "name", "label", "scorePercent", "focusWindows", "focusSeconds", "completedAt"}));
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        const SessionRecord& r = history[i];
+        const QJsonArray row = rows[qsizetype(i + 1)].toArray();
+        QCOMPARE(row.size(), 7);
+        const bool formula = i == 5;  // a spreadsheet would run it: it opens as text instead
+        QCOMPARE(row[0].toString(), QString::fromStdString(r.id));
+        QCOMPARE(row[1].toString(), (formula ? "'" : "") + QString::fromStdString(r.name));
+        QCOMPARE(row[2].toString(), (formula ? "'" : "") + QString::fromStdString(r.label));
+        QCOMPARE(row[3].toString().toInt(), r.scorePercent);
+        QCOMPARE(row[4].toString().toInt(), r.focusWindows);
+        QCOMPARE(qRound64(row[5].toString().toDouble() * 1000), r.totalFocusDuration);
+        QCOMPARE(row[6].toString(), QString::fromStdString(r.completedAt));
+    }
+}
+
+void TestHistoryTransfer::importAddsSkipsAndCounts() {
+    Store store;
+    const auto history = awkwardHistory();
+    writeFile(store.sessionsPath(), historyText({history[0], history[1]}));
+    QTemporaryDir in;
+    const QString file = in.filePath("import.json");
+    Json incoming = Json::array();
+    incoming.push_back(history[1].toJson());  // already in the history
+    incoming.push_back(history[2].toJson());
+    incoming.push_back(42);                 // not a record
+    incoming.push_back(Json{{"id", "x"}});  // incomplete
+    SessionRecord badDate = history[3];
+    badDate.id = "bad-date";
+    badDate.completedAt = "2025-02-30T10:00:00";
+    incoming.push_back(badDate.toJson());
+    SessionRecord badScore = history[3];
+    badScore.id = "bad-score";
+    badScore.scorePercent = 150;
+    incoming.push_back(badScore.toJson());
+    incoming.push_back(history[3].toJson());
+    incoming.push_back(history[3].toJson());  // twice in the same file
+    writeFile(file, QByteArray::fromStdString(incoming.dump()));
+
+    const ImportSummary summary = store.store.importSessions(file).result();
+    QCOMPARE(summary.added, 2);
+    QCOMPARE(summary.alreadyPresent, 2);
+    QCOMPARE(summary.unreadable, 4);
+    QCOMPARE(dumps(store.records()), dumps({history[0], history[1], history[2], history[3]}));
+}
+
+void TestHistoryTransfer::damagedImportChangesNothing_data() {
+    QTest::addColumn<QByteArray>("content");  // null: no such file
+    QTest::newRow("cut short") << QByteArray("[{\"id\":\"7\",\"name\":\"a\"");
+    QTest::newRow("an object, not a list") << QByteArray("{\"id\":\"7\"}");
+    QTest::newRow("settings file") << QByteArray("{\"savedTimers\":[]}");
+    QTest::newRow("CSV") << QByteArray("id,name\r\n1,a\r\n");
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe[", 4);
+    QTest::newRow("empty") << QByteArray("");
+    QTest::newRow("missing") << QByteArray();
+}
+
+void TestHistoryTransfer::damagedImportChangesNothing() {
+    QFETCH(QByteArray, content);
+    Store store;
+    const QByteArray history = historyText({awkwardHistory()[0]});
+    writeFile(store.sessionsPath(), history);
+    QTemporaryDir in;
+    const QString file = in.filePath("import.json");
+    if (!content.isNull()) writeFile(file, content);
+    const QString error = failureOf(store.store.importSessions(file));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(readAll(store.sessionsPath()), history);
+    QCOMPARE(QDir(store.dir.path()).entryList(QDir::Files), QStringList{"sessions.json"});
+}
+
+void TestHistoryTransfer::damagedHistoryIsNotExported() {
+    Store store;
+    writeFile(store.sessionsPath(), "[{\"id\":");
+    QTemporaryDir out;
+    const QString file = out.filePath("export.json");
+    QVERIFY(!failureOf(store.store.exportSessions(file, ExportFormat::json)).isEmpty());
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(readAll(store.sessionsPath()), QByteArray("[{\"id\":"));
+    // A folder that does not exist fails the export; nothing is left behind.
+    Store healthy;
+    writeFile(healthy.sessionsPath(), historyText(awkwardHistory()));
+    QVERIFY(!failureOf(healthy.store.exportSessions(out.filePath("no/such/folder.csv"), ExportFormat::csv)).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestHistoryTransfer)
+#include "tst_history_transfer.moc"
