@@ -14,6 +14,7 @@
 #include "toolkit/widgets/bottom_sheet.h"
 #include "ui/desktop_settings_section.h"
 #include "ui/sound_settings_sheet.h"
+#include "ui/theme.h"
 #include "ui/timer_screen.h"
 
 using namespace pestrel;
@@ -253,8 +254,14 @@ void TestSoundSettingsSheet::desktopSectionChangesAreSaved() {
     QVERIFY(section->notificationsBox()->isChecked());
     QVERIFY(section->keepInPanelBox()->isChecked());
     if (const QByteArray shots = qgetenv("PESTREL_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        // Drawn as the app draws it: its palette and style sheet, for this picture only.
+        const QPalette plain = QApplication::palette();
+        QApplication::setPalette(PRTheme::palette());
+        qApp->setStyleSheet(PRTheme::styleSheet());
         QTest::qWait(600);  // the sheet slides in
         screen.window()->grab().save(QString::fromLocal8Bit(shots) + "/sound-sheet-desktop.png");
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(plain);
     }
 
     section->notificationsBox()->click();
