@@ -1,7 +1,7 @@
 // Every dialog of the app, opened from a focused control the way a person opens it, inside a window at the
 // minimum size: a click on the scrim and Escape close it with no result, Enter activates its default button, Tab
 // stays inside it, and focus returns to the control that opened it. Its buttons are the theme's controls, and
-// focus on any of them shows the ring. Set PESTREL_SHOT_DIR to keep a picture of each dialog at the default and
+// focus on any of them shows the ring. Set PESTREL_SCREENSHOT_DIR to keep a picture of each dialog at the default and
 // the minimum window size.
 
 #include <QAccessible>
@@ -396,8 +396,8 @@ void TestDialogs::screenshots_data() {
 
 void TestDialogs::screenshots() {
     QFETCH(QString, which);
-    const QString dir = qEnvironmentVariable("PESTREL_SHOT_DIR");
-    if (dir.isEmpty()) QSKIP("PESTREL_SHOT_DIR not set");
+    const QString dir = qEnvironmentVariable("PESTREL_SCREENSHOT_DIR");
+    if (dir.isEmpty()) QSKIP("PESTREL_SCREENSHOT_DIR not set");
     for (const QSize size : {kDefaultWindow, kMinimumWindow}) {
         Rig rig(which, size);
         ModalDialog* d = rig.open();

@@ -547,10 +547,10 @@ void TestSavedTimers::settingsRoundTripThroughThePages() {
     QCOMPARE(restarted->state().savedTimers().size(), std::size_t{3});
 }
 
-// Saves pictures of the idle row, the value dialogs and the timers sheet when PESTREL_SHOT_DIR names a folder.
+// Saves pictures of the idle row, the value dialogs and the timers sheet when PESTREL_SCREENSHOT_DIR names a folder.
 void TestSavedTimers::screenshots() {
-    const QString dir = qEnvironmentVariable("PESTREL_SHOT_DIR");
-    if (dir.isEmpty()) QSKIP("PESTREL_SHOT_DIR not set");
+    const QString dir = qEnvironmentVariable("PESTREL_SCREENSHOT_DIR");
+    if (dir.isEmpty()) QSKIP("PESTREL_SCREENSHOT_DIR not set");
     QPalette p;
     p.setColor(QPalette::Window, QColor(0x0E, 0x11, 0x16));
     p.setColor(QPalette::Base, QColor(0x17, 0x1B, 0x22));

@@ -1,6 +1,6 @@
 // The statistics page over a real store: the figures it states (to the eye and to assistive technology), the span
 // switch, the update when a session completes while it is open, the history page's export and import, and
-// pictures at the window's minimum and a large size (kept in PESTREL_SHOT_DIR when it names a folder).
+// pictures at the window's minimum and a large size (kept in PESTREL_SCREENSHOT_DIR when it names a folder).
 
 #include <QAccessible>
 #include <QApplication>
@@ -240,7 +240,7 @@ void TestStatsScreen::exportAndImportFromTheMenu() {
     loader.resize(480, 720);
     loader.show();
     QTRY_COMPARE(loader.records().size(), std::size_t{1});
-    if (const QString shots = qEnvironmentVariable("PESTREL_SHOT_DIR"); !shots.isEmpty())
+    if (const QString shots = qEnvironmentVariable("PESTREL_SCREENSHOT_DIR"); !shots.isEmpty())
         QVERIFY(loader.grab().save(shots + "/history_top_bar.png"));
     QTemporaryDir files;
     QString answer;
@@ -326,7 +326,7 @@ void TestStatsScreen::pictures() {
             QVERIFY2(QRectF(chart->rect()).contains(part.rect), qPrintable(part.name));
         QVERIFY(chart->mapTo(p.page.get(), QPoint(chart->width(), 0)).x() <= size.width());
     }
-    const QString dir = qEnvironmentVariable("PESTREL_SHOT_DIR");
+    const QString dir = qEnvironmentVariable("PESTREL_SCREENSHOT_DIR");
     if (dir.isEmpty()) return;
     const QString name = QStringLiteral("%1/stats_%2x%3").arg(dir).arg(size.width()).arg(size.height());
     QVERIFY(p.page->grab().save(name + ".png"));

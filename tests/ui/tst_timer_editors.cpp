@@ -370,8 +370,8 @@ void TestTimerEditors::dragFromTheHandleReordersAndKeepsCards() {
     send(handle, QEvent::MouseMove, start + QPoint(0, -screen.card(4)->y() - 10), Qt::LeftButton);
     QCOMPARE(list->dragIndex(), 4);
     QCOMPARE(list->dropIndex(), 0);
-    if (qEnvironmentVariableIsSet("PESTREL_SHOT_DIR"))
-        screen.grab().save(qEnvironmentVariable("PESTREL_SHOT_DIR") + "/stream_builder_drag.png");
+    if (qEnvironmentVariableIsSet("PESTREL_SCREENSHOT_DIR"))
+        screen.grab().save(qEnvironmentVariable("PESTREL_SCREENSHOT_DIR") + "/stream_builder_drag.png");
     send(handle, QEvent::MouseButtonRelease, start + QPoint(0, -screen.card(4)->y() - 10), Qt::NoButton);
     std::vector<int> ids;
     for (const auto& i : screen.items()) ids.push_back(i.id);
@@ -467,10 +467,10 @@ void TestTimerEditors::pressOutsideTheFieldSavesTheName() {
     QCOMPARE(field->isVisible(), where == "field");
 }
 
-// Saves pictures of the pages and dialogs in the app's dark palette when PESTREL_SHOT_DIR names a folder.
+// Saves pictures of the pages and dialogs in the app's dark palette when PESTREL_SCREENSHOT_DIR names a folder.
 void TestTimerEditors::screenshots() {
-    const QString dir = qEnvironmentVariable("PESTREL_SHOT_DIR");
-    if (dir.isEmpty()) QSKIP("PESTREL_SHOT_DIR not set");
+    const QString dir = qEnvironmentVariable("PESTREL_SCREENSHOT_DIR");
+    if (dir.isEmpty()) QSKIP("PESTREL_SCREENSHOT_DIR not set");
     QApplication::setPalette(PRTheme::palette());
     qApp->setStyleSheet(
         "QDialog { background: #0E1116; } QLineEdit { background: #171B22; color: #F2F4F7;"

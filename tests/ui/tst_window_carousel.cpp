@@ -442,7 +442,7 @@ private slots:
             f.root.resize(360, 420);
             Fixture::settle();
             QVERIFY(line->height() <= line->fontMetrics().height() + 8);
-            if (const QString folder = qEnvironmentVariable("PESTREL_SHOT_DIR"); !folder.isEmpty()) {
+            if (const QString folder = qEnvironmentVariable("PESTREL_SCREENSHOT_DIR"); !folder.isEmpty()) {
                 f.root.grab().save(folder + "/carousel-watching-unavailable.png");
             }
             QVERIFY(f.monitor->selectedWindows().empty());

@@ -391,6 +391,9 @@ ModalDialog* prDialog(const QString& title, QWidget* anchor) {
         case ModalDialog::ButtonRole::destructive: button = new PRDestructiveButton(text, std::move(action)); break;
         case ModalDialog::ButtonRole::normal: button = new PRSecondaryButton(text, std::move(action)); break;
         }
+        // One size for every answer, a step below the dialog's title: the question reads first, and a row of
+        // buttons of different roles lines up at one height.
+        button->setFont(labelFont(button->font(), 11, QFont::DemiBold));
         return button;
     });
     return dialog;
