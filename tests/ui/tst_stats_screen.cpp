@@ -314,11 +314,14 @@ void TestStatsScreen::pictures() {
     QFETCH(QSize, size);
     Page p(fixture());
     p.page->resize(size);
-    QApplication::processEvents();
-    // Everything fits the width: the column is no wider than what shows of it, so nothing is cut off at the side.
+    // The window manager answers the resize of a shown window in its own time (and may first echo the old size):
+    // wait until the page has the size asked for and the column has followed the viewport.
+    QTRY_COMPARE(p.page->size(), size);
     auto* scroll = p.page->findChild<QScrollArea*>();
+    QTRY_COMPARE(scroll->widget()->width(), scroll->viewport()->width());
+    QCOMPARE(p.page->size(), size);
+    // Everything fits the width: the column is no wider than what shows of it, so nothing is cut off at the side.
     QVERIFY(scroll->widget()->minimumSizeHint().width() <= scroll->viewport()->width());
-    QCOMPARE(scroll->widget()->width(), scroll->viewport()->width());
     for (ChartWidget* chart : p.page->findChildren<ChartWidget*>()) {
         QVERIFY(chart->width() >= 240);
         // Every bar, point and cell is drawn inside its chart.
