@@ -593,8 +593,12 @@ void TestSavedTimers::screenshots() {
     h.screen.grab().save(dir + "/timer_list.png");
     sheet->dismiss();
     Navigator navigator;
-    auto* screen =
-        new TimerScreen(TimerScreenArgs{h.audio.get(), h.store.get(), args.savedTimers, {}, {}, {}, 3, false});
+    TimerScreenArgs threeWindows;
+    threeWindows.audio = h.audio.get();
+    threeWindows.store = h.store.get();
+    threeWindows.savedTimers = args.savedTimers;
+    threeWindows.idleWindows = 3;
+    auto* screen = new TimerScreen(std::move(threeWindows));
     navigator.setHome(screen);
     navigator.resize(480, 720);
     navigator.show();
