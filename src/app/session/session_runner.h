@@ -3,8 +3,8 @@
 // The running session, without widgets.
 //
 // `SessionRunner` owns the working objects of one session at a time (engine, score tracker, escalator) and the
-// services a session talks to (monitor, data bus), and wires them together: one 200 ms ticker feeds measured
-// time to the engine, the tracker and, while focus runs, the escalator; engine events and escalator actions
+// services a session talks to (monitor, data bus), and wires them together: one ticker feeds measured time to the
+// engine, the tracker and, while focus runs, the escalator; engine events and escalator actions
 // become audio calls; monitoring is on only while a focus segment runs with a window selected; a completed
 // stream becomes a history record and a data-bus post, and then `completed` tells the screens.
 
@@ -34,8 +34,6 @@ class SoundLevels;
 class SessionRunner final : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kTickerInterval{200};
-
     // `clock`, `audio` and `store` outlive the runner; it owns the monitor and the data bus.
     SessionRunner(Clock& clock, AudioService& audio, LocalStore& store, std::unique_ptr<MonitorService> monitor,
                   std::unique_ptr<DataBus> dataBus);
@@ -51,8 +49,14 @@ public:
     void load(SessionStreamRef stream, const FocusWindowRef& fallback);
     // Starts the loaded session and the ticker.
     void start();
-    // (Re)starts the ticker; time is measured from now.
+    // (Re)starts the ticker; time is measured from now. The ticker does not step at a fixed rate: it wakes when
+    // something the user sees or hears is due (the countdown's next whole second, the end of the segment, the
+    // escalator's next threshold), and the time up to a pause, a skip or an on-task change is counted at that
+    // moment, so a session that nothing happens in costs one wake-up a second.
     void startTicker();
+    // How long the ticker sleeps from now, given the state of the last step: until the countdown's text changes,
+    // the segment ends or, off task in focus, the escalator's next threshold is reached. At least 1 ms.
+    std::chrono::milliseconds untilNextStep() const;
     // Pauses a running session, resumes a paused one.
     void togglePause();
     void skip();
@@ -115,6 +119,11 @@ signals:
 private:
     void _setAssetsFromWindow(const FocusWindow* window);
     void _tickerStep();
+    // Counts the time since the last step: engine, tracker, focus time and escalator. Nothing while the ticker
+    // is off, and nothing from inside a step (a change made by a step's own events is already counted).
+    void _catchUp();
+    // Arms the ticker's next wake-up from the current state, while the ticker is on.
+    void _armTicker();
     // What pausing, aborting and finishing share: time, tick and escalation stop.
     void _halt();
 
@@ -142,6 +151,8 @@ private:
     Duration focusElapsed_{0};
     int loadCount_ = 0;
     bool watchingAvailable_ = true;
+    bool tickerOn_ = false;
+    bool catchingUp_ = false;
     bool inTickerStep_ = false;
     bool completeAfterStep_ = false;
     bool disposed_ = false;

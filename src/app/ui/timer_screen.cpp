@@ -73,8 +73,8 @@ CountdownView::CountdownView(QWidget* parent) : QWidget(parent) {
 }
 
 void CountdownView::setValues(const QString& text, FeedbackMode mode, double progress, bool showHairline) {
-    // The ticker calls this five times a second; the text changes once a second and the hairline moves by less
-    // than a device pixel on most steps. Repaint only what is drawn differently, and tell assistive technology
+    // The session wakes about once a second, and not every wake-up changes the text; the hairline moves by less
+    // than a device pixel on most of them. Repaint only what is drawn differently, and tell assistive technology
     // only about a new text.
     const qreal dpr = devicePixelRatioF();
     const auto fillPixels = [this, dpr](double p) {

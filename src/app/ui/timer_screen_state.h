@@ -66,7 +66,6 @@ QString _formatDuration(Duration d);
 class TimerScreenState final : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kTickerInterval = SessionRunner::kTickerInterval;
     static constexpr std::chrono::milliseconds kPersistDebounce{500};
 
     TimerScreenState(TimerScreenArgs args, TimerScreenEnvironment environment = {});
