@@ -68,6 +68,8 @@ QToolButton* makeToolButton(const QString& accessibleName, QWidget* parent) {
 
 CountdownView::CountdownView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("countdown"));
+    // Opaque: a new second repaints this view alone, not the page beneath it as well.
+    prPageBackground(this);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(60);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
