@@ -180,25 +180,33 @@ void TestSessionRunner::failedHistoryWriteAnnouncesNothing() {
 }
 
 // The ticker has no fixed rate. On task, each wake-up shows the next whole second of the countdown: none is skipped,
-// none shown twice, and the segment ends on its last microsecond. Off task, the escalator's first two thresholds
-// (10 and 20 s) are met to the microsecond rather than at the next second.
+// none shown twice (a mode change in between included), and the segment ends on its last microsecond. Off task, the
+// escalator's first two thresholds (10 and 20 s) are met to the microsecond rather than at the next second.
 void TestSessionRunner::tickerWakesOnlyWhenSomethingIsDue() {
     Rig rig;
     rig.runner.load(stream({focus("Essay", 45s)}), focus("fallback", 1s));
     QList<std::int64_t> shown;
+    QList<std::int64_t> offTheSecond;  // wake-ups not 1 ms past a whole second
     std::int64_t endedAt = -1;
     const Subscription ticks = rig.runner.engine()->events().listen([&](const EngineEvent& e) {
         if (const auto* tick = std::get_if<TickUpdate>(&e)) {
             shown << std::chrono::duration_cast<std::chrono::seconds>(tick->remaining).count();
+            if (rig.clock.monotonicMicros() % 1'000'000 != 1000) offTheSecond << rig.clock.monotonicMicros();
         } else if (std::holds_alternative<StreamCompleted>(e)) {
             endedAt = rig.clock.monotonicMicros();
         }
     });
     rig.runner.start();
-    rig.run(20s);
+    rig.run(10s);
+    // A change between two wake-ups that counts no time of its own keeps the next wake-up where it was due.
+    rig.clock.advance(500'000);
+    rig.runner.changeMode(FeedbackMode::taunt);
+    rig.run(10s);
+    // Wake-ups at 1 ms past each whole second, the first at 1 ms.
     QList<std::int64_t> expected;
-    for (std::int64_t s = 44; s >= 25; --s) expected << s;
+    for (std::int64_t s = 44; s >= 45 - 1 - (rig.clock.monotonicMicros() - 1000) / 1'000'000; --s) expected << s;
     QCOMPARE(shown, expected);
+    QCOMPARE(offTheSecond, QList<std::int64_t>());
 
     QList<std::int64_t> phrasesAt;
     const Subscription actions = rig.runner.escalator().actions().listen(
@@ -218,7 +226,6 @@ void TestSessionRunner::timeUpToAChangeIsCountedAtIt_data() {
     QTest::newRow("pause") << "pause";
     QTest::newRow("skip") << "skip";
     QTest::newRow("off task") << "off task";
-    QTest::newRow("mode") << "mode";
 }
 
 void TestSessionRunner::timeUpToAChangeIsCountedAtIt() {
@@ -232,7 +239,6 @@ void TestSessionRunner::timeUpToAChangeIsCountedAtIt() {
     if (change == "pause") rig.runner.togglePause();
     if (change == "skip") rig.runner.skip();
     if (change == "off task") rig.front(9, "browser");
-    if (change == "mode") rig.runner.changeMode(FeedbackMode::taunt);
     QCOMPARE(rig.runner.focusElapsed(), at);
     QCOMPARE(rig.runner.scoreTracker().focusTime, at);
     if (change != "skip") QCOMPARE(rig.runner.engine()->remaining(), 60s - at);

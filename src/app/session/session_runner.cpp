@@ -164,7 +164,6 @@ void SessionRunner::changeMode(FeedbackMode mode) {
     // A paused focus segment takes the new mode when it resumes; restarting the escalator here would set it
     // running while the session is paused.
     if (segmentKind_ == SegmentKind::focus && engineState() == EngineState::runningFocus) {
-        _catchUp();
         escalator_.stop();
         escalator_.start(mode);
         _armTicker();
@@ -210,7 +209,10 @@ std::chrono::milliseconds SessionRunner::untilNextStep() const {
 
 void SessionRunner::_armTicker() {
     if (!tickerOn_ || catchingUp_) return;
-    ticker_ = clock_.singleShot(untilNextStep(), [this] { _tickerStep(); });
+    // What is due was worked out at the last step; part of the wait may have passed since.
+    const auto sinceStep = std::chrono::floor<std::chrono::milliseconds>(Duration(stopwatch_.elapsedMicros()));
+    const std::chrono::milliseconds wait = std::max(untilNextStep() - sinceStep, std::chrono::milliseconds(1));
+    ticker_ = clock_.singleShot(wait, [this] { _tickerStep(); });
 }
 
 void SessionRunner::_tickerStep() {

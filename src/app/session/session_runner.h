@@ -54,7 +54,7 @@ public:
     // escalator's next threshold), and the time up to a pause, a skip or an on-task change is counted at that
     // moment, so a session that nothing happens in costs one wake-up a second.
     void startTicker();
-    // How long the ticker sleeps from now, given the state of the last step: until the countdown's text changes,
+    // How long after the last step the ticker wakes, given the state it left: when the countdown's text changes,
     // the segment ends or, off task in focus, the escalator's next threshold is reached. At least 1 ms.
     std::chrono::milliseconds untilNextStep() const;
     // Pauses a running session, resumes a paused one.
