@@ -67,35 +67,48 @@ def memory_kib(pid, key):
 
 
 def first_frame_ms(program):
-    """Launch to the main window being mapped and viewable: wall time and the CPU time the program used, in ms.
-    The CPU time tells what start-up costs even when other work on the machine stretches the wall time."""
-    env = dict(os.environ, XDG_DATA_HOME=tempfile.mkdtemp(prefix="pestrel-bench-"))
+    """Launch to the first frame with the home screen in it: wall time since the process began and the CPU time
+    it used until then, in ms, as the program's own start-up trace reports them (PESTREL_TRACE_START). The trace
+    counts from the kernel's record of the process's start and needs no polling, which on a small machine would
+    compete with the program for the processor. Also returns every mark of the trace, for the breakdown."""
+    env = dict(os.environ, XDG_DATA_HOME=tempfile.mkdtemp(prefix="pestrel-bench-"), PESTREL_TRACE_START="1")
     env.pop("QT_QPA_PLATFORM", None)
-    start = time.monotonic()
-    proc = subprocess.Popen([program], env=env)
+    proc = subprocess.Popen([program], env=env, stderr=subprocess.PIPE, text=True)
+    marks = {}
     try:
-        # Polled rather than waited for with --sync, which gives up when a window it looks at goes away meanwhile
-        # (start-up makes and drops short-lived windows).
-        deadline = start + 30
-        while time.monotonic() < deadline:
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pestrel$"],
-                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-            if found.returncode == 0 and found.stdout.strip():
-                return (time.monotonic() - start) * 1000, cpu_seconds(proc.pid) * 1000
-            time.sleep(0.005)
-        raise TimeoutError("no Pestrel window within 30 s")
+        deadline = time.monotonic() + 30
+        for line in proc.stderr:
+            found = re.match(r"pestrel start: (.+?)\s+([\d.]+) ms wall\s+([\d.]+) ms cpu", line)
+            if found:
+                marks[found.group(1)] = (float(found.group(2)), float(found.group(3)))
+                if found.group(1) == "first frame":
+                    return marks["first frame"][0], marks["first frame"][1], marks
+            if time.monotonic() > deadline:
+                break
+        raise TimeoutError("no first frame within 30 s")
     finally:
         proc.terminate()
         proc.wait(10)
 
 
+def load_average():
+    with open("/proc/loadavg") as f:
+        return f.read().split()[0]
+
+
 def main(program):
+    load = load_average()
     launches = [first_frame_ms(program) for _ in range(5)]
-    walls = sorted(wall for wall, _ in launches)
-    cpus = sorted(cpu for _, cpu in launches)
+    walls = sorted(wall for wall, _, _ in launches)
+    cpus = sorted(cpu for _, cpu, _ in launches)
     print(f"launch to first frame: median {statistics.median(walls):.0f} ms "
           f"(runs: {', '.join(f'{x:.0f}' for x in walls)}); "
-          f"CPU until then: median {statistics.median(cpus):.0f} ms")
+          f"CPU until then: median {statistics.median(cpus):.0f} ms; load average {load}")
+    # Where the time goes: the median of each mark of the trace, in the order they came.
+    for name in launches[0][2]:
+        wall = statistics.median(m[name][0] for _, _, m in launches if name in m)
+        cpu = statistics.median(m[name][1] for _, _, m in launches if name in m)
+        print(f"    {name:<24} {wall:6.0f} ms wall {cpu:6.0f} ms cpu")
 
     measure_session(program)
     runs = int(os.environ.get("PESTREL_BENCH_RUNS", "3"))

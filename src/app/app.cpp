@@ -21,6 +21,7 @@
 #include "store/timer_prefs.h"
 #include "toolkit/core/clock.h"
 #include "toolkit/core/continuation.h"
+#include "toolkit/core/startup_trace.h"
 #include "toolkit/widgets/app_view.h"
 #include "toolkit/widgets/navigator.h"
 #include "ui/fonts.h"
@@ -173,7 +174,9 @@ std::variant<int, std::unique_ptr<AppInstance>> appClaimInstance(const Command& 
 void appMain(AppView& view, AppInstance& instance) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     applyTheme();
+    traceStartup("theme applied");
     registerAppFonts();
+    traceStartup("fonts registered");
     view.setAutoFillBackground(true);
 
     auto store = std::make_shared<std::unique_ptr<LocalStore>>(std::make_unique<LocalStore>());
@@ -183,6 +186,7 @@ void appMain(AppView& view, AppInstance& instance) {
     auto* running = static_cast<RunningPestrel*>(&instance);
     onFinished(&view, (*store)->loadSettingsAtStartup(),
                [viewRef, store, playback, messenger, running](const StartupSettings& startup) {
+                   traceStartup("settings read");
                    if (!viewRef) return;
                    const SettingsDocument& settings = startup.settings;
                    auto audio = std::make_unique<AudioService>(
@@ -206,6 +210,9 @@ void appMain(AppView& view, AppInstance& instance) {
                                                startupNoticeText(startup), viewRef->window());
                    viewRef->setRoot(root);
                    running->serve(*root->home(), viewRef.data());
+                   traceStartup("home screen built");
+                   // The first frame the user sees is the first one with the home screen in it.
+                   traceFirstEvent(root->home(), QEvent::Paint, "first frame");
                });
 }
 

@@ -1,10 +1,13 @@
 #include <QApplication>
+#include <QWindow>
 
 #include "app.h"
 #include "host/backend_choice.h"
 #include "host/main_window.h"
+#include "toolkit/core/startup_trace.h"
 
 int main(int argc, char** argv) {
+    pestrel::traceStartup("main");
     // The FFmpeg media backend plays MP3 and Ogg; Debian's GStreamer backend cannot link its pipeline.
     qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     // Bad options, --help and commands for the running Pestrel end here, before any window.
@@ -16,16 +19,23 @@ int main(int argc, char** argv) {
     if (session.isWayland() && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "wayland;xcb");
 
     QApplication app(argc, argv);
+    pestrel::traceStartup("application");
     pestrel::configureHostApplication();
     std::variant<int, std::unique_ptr<pestrel::AppInstance>> claim =
         pestrel::appClaimInstance(std::get<pestrel::Command>(launch));
     if (const int* code = std::get_if<int>(&claim)) return *code;
     const std::unique_ptr<pestrel::AppInstance> instance = std::move(std::get<1>(claim));
+    pestrel::traceStartup("instance claimed");
 
     pestrel::BackendChoice choice = pestrel::chooseBackend(session, pestrel::availableBackends());
     qInfo("Pestrel window system: %s (%s)", choice.name.c_str(), choice.reason.c_str());
+    pestrel::traceStartup("window system chosen");
     pestrel::MainWindow window(std::move(choice.system));
+    pestrel::traceStartup("main window built");
     pestrel::appMain(*window.appView(), *instance);
+    pestrel::traceStartup("app started");
     window.show();
+    pestrel::traceFirstEvent(window.windowHandle(), QEvent::Expose, "window exposed");
+    pestrel::traceStartup("window shown");
     return QApplication::exec();
 }

@@ -57,9 +57,11 @@ struct Rig {
         runner.monitor().setSelectedWindows({{7, std::string("ed")}});
     }
 
+    // Runs the session for `d` of manual time in steps of kStep, letting events run between them.
+    static constexpr Duration kStep = 200ms;
     void run(Duration d) {
-        for (Duration t{0}; t < d; t += SessionRunner::kTickerInterval) {
-            clock.advance(SessionRunner::kTickerInterval);
+        for (Duration t{0}; t < d; t += kStep) {
+            clock.advance(kStep);
             QCoreApplication::processEvents();
         }
     }
@@ -91,6 +93,9 @@ private slots:
     void monitoringFollowsTheRunningFocusSegment();
     void unwatchedSessionClaimsNothing();
     void failedHistoryWriteAnnouncesNothing();
+    void tickerWakesOnlyWhenSomethingIsDue();
+    void timeUpToAChangeIsCountedAtIt_data();
+    void timeUpToAChangeIsCountedAtIt();
     void summaryIsTheRecordTakenAtCompletion_data();
     void summaryIsTheRecordTakenAtCompletion();
     void unrunnableStreamLoadsTheFallback_data();
@@ -191,6 +196,78 @@ void TestSessionRunner::failedHistoryWriteAnnouncesNothing() {
     QVERIFY(rig.listener.requests.empty());
 }
 
+// The ticker has no fixed rate. On task, each wake-up shows the next whole second of the countdown: none is skipped,
+// none shown twice (a mode change in between included), and the segment ends on its last microsecond. Off task, the
+// escalator's first two thresholds (10 and 20 s) are met to the microsecond rather than at the next second.
+void TestSessionRunner::tickerWakesOnlyWhenSomethingIsDue() {
+    Rig rig;
+    rig.runner.load(stream({focus("Essay", 45s)}), focus("fallback", 1s));
+    QList<std::int64_t> shown;
+    QList<std::int64_t> offTheSecond;  // wake-ups not 1 ms past a whole second
+    std::int64_t endedAt = -1;
+    const Subscription ticks = rig.runner.engine()->events().listen([&](const EngineEvent& e) {
+        if (const auto* tick = std::get_if<TickUpdate>(&e)) {
+            shown << std::chrono::duration_cast<std::chrono::seconds>(tick->remaining).count();
+            if (rig.clock.monotonicMicros() % 1'000'000 != 1000) offTheSecond << rig.clock.monotonicMicros();
+        } else if (std::holds_alternative<StreamCompleted>(e)) {
+            endedAt = rig.clock.monotonicMicros();
+        }
+    });
+    rig.runner.start();
+    rig.run(10s);
+    // A change between two wake-ups that counts no time of its own keeps the next wake-up where it was due.
+    rig.clock.advance(500'000);
+    rig.runner.changeMode(FeedbackMode::taunt);
+    rig.run(10s);
+    // Wake-ups at 1 ms past each whole second, the first at 1 ms.
+    QList<std::int64_t> expected;
+    for (std::int64_t s = 44; s >= 45 - 1 - (rig.clock.monotonicMicros() - 1000) / 1'000'000; --s) expected << s;
+    QCOMPARE(shown, expected);
+    QCOMPARE(offTheSecond, QList<std::int64_t>());
+
+    QList<std::int64_t> phrasesAt;
+    const Subscription actions = rig.runner.escalator().actions().listen(
+        [&](const EscalatorAction&) { phrasesAt << rig.clock.monotonicMicros(); });
+    const std::int64_t offAt = rig.clock.monotonicMicros();
+    rig.front(9, "browser");
+    rig.run(25s);
+    QCOMPARE(endedAt, std::int64_t{45'000'000});
+    QCOMPARE(phrasesAt, (QList<std::int64_t>{offAt + 10'000'000, offAt + 20'000'000}));
+    QVERIFY(!rig.runner.tickerRunning());
+}
+
+// Whatever changes between two wake-ups counts the time up to the change first: the score, the focus time and the
+// countdown are exact to the moment of the pause, the skip or the switch to another window.
+void TestSessionRunner::timeUpToAChangeIsCountedAtIt_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("pause") << "pause";
+    QTest::newRow("skip") << "skip";
+    QTest::newRow("off task") << "off task";
+}
+
+void TestSessionRunner::timeUpToAChangeIsCountedAtIt() {
+    QFETCH(QString, change);
+    Rig rig;
+    rig.runner.load(stream({focus("A", 60s), focus("B", 60s)}), focus("fallback", 1s));
+    rig.runner.start();
+    rig.run(1400ms);
+    rig.clock.advance(100);  // between two wake-ups, off the manual clock's steps
+    const Duration at = 1'400'100us;
+    if (change == "pause") rig.runner.togglePause();
+    if (change == "skip") rig.runner.skip();
+    if (change == "off task") rig.front(9, "browser");
+    QCOMPARE(rig.runner.focusElapsed(), at);
+    QCOMPARE(rig.runner.scoreTracker().focusTime, at);
+    if (change != "skip") QCOMPARE(rig.runner.engine()->remaining(), 60s - at);
+
+    // Off task from the change on: exactly that time counts against the score.
+    if (change == "off task") {
+        rig.run(3s);
+        rig.front(7, "ed");
+        QCOMPARE(rig.runner.scoreTracker().offTaskTime, Duration(3s));
+    }
+}
+
 // What happens between the last step and the end of the store's two waits cannot change what the completion
 // says: a rename leaves the stored name and the posted one alike, and a session loaded meanwhile drops the
 // completion (no post, no dialog) while its record stays in the history. The record's id and time carry the
@@ -212,7 +289,7 @@ void TestSessionRunner::summaryIsTheRecordTakenAtCompletion() {
     rig.runner.start();
     rig.run(1800ms);
     // The last step, with no event processed after it: the store's waits are still ahead.
-    rig.clock.advance(SessionRunner::kTickerInterval);
+    rig.clock.advance(Rig::kStep);
     QCOMPARE(rig.runner.engineState(), EngineState::completed);
     if (meanwhile == "rename") rig.runner.rename("Renamed");
     if (meanwhile == "load") rig.runner.load(stream({focus("1-min test", 60s)}), focus("fallback", 1s));

@@ -50,9 +50,10 @@ struct Harness {
         state->initState();
     }
 
-    // Runs the ticker for `d` of manual time, letting queued audio continuations run as they would.
+    // Runs the session for `d` of manual time in steps of 200 ms, letting queued audio continuations and
+    // events run between them as they would.
     void run(Duration d) {
-        const auto step = std::chrono::duration_cast<Duration>(TimerScreenState::kTickerInterval);
+        const Duration step = std::chrono::milliseconds(200);
         for (Duration t{0}; t < d; t += step) {
             clock.advance(step);
             QCoreApplication::processEvents();

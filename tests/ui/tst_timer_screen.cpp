@@ -376,6 +376,8 @@ void TestTimerScreen::countdownBoxRule() {
 // its fill reaches another device pixel; no other control is drawn again.
 void TestTimerScreen::aRunningSessionRepaintsOnlyTheCountdown() {
     ScreenHarness h;
+    // Only an exposed window is painted; the window manager may take a moment to map it.
+    QVERIFY(QTest::qWaitForWindowExposed(h.screen.get()));
     h.select(101);
     QTest::mouseClick(h.child<QWidget>("startButton"), Qt::LeftButton);
     h.frontmost(101, "org.example.Editor");

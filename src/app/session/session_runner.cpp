@@ -45,6 +45,7 @@ void SessionRunner::init() {
     // A failed answer keeps watching on: only a host that knows it cannot see the windows turns it off.
     onFinished(this, monitor_->watchingAvailable(), [this](bool available) {
         if (available == watchingAvailable_) return;
+        _catchUp();
         watchingAvailable_ = available;
         syncMonitorEnabled();
         emit changed();
@@ -55,6 +56,7 @@ void SessionRunner::init() {
 void SessionRunner::dispose() {
     if (disposed_) return;
     disposed_ = true;
+    tickerOn_ = false;
     ticker_.reset();
     awayPoll_.reset();
     engineListener_.cancel();
@@ -90,7 +92,7 @@ bool SessionRunner::hasSelectedWindows() const {
 }
 
 bool SessionRunner::tickerRunning() const {
-    return ticker_ && ticker_->isActive();
+    return tickerOn_;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -105,6 +107,7 @@ void SessionRunner::load(SessionStreamRef stream, const FocusWindowRef& fallback
     if (!stream || stream->segments.empty() || !asFocusWindow(stream->segments.front())) {
         stream = SessionStream::single(fallback);
     }
+    tickerOn_ = false;
     ticker_.reset();
     engineListener_.cancel();
     if (engine_) engine_->dispose();
@@ -143,12 +146,15 @@ void SessionRunner::togglePause() {
     if (engineState() == EngineState::paused) {
         engine_->resume();
     } else {
+        _catchUp();
         engine_->pause();
     }
 }
 
 void SessionRunner::skip() {
+    _catchUp();
     engine_->skipSegment();
+    _armTicker();
 }
 
 void SessionRunner::abort() {
@@ -169,6 +175,7 @@ void SessionRunner::changeMode(FeedbackMode mode) {
     if (segmentKind_ == SegmentKind::focus && engineState() == EngineState::runningFocus) {
         escalator_.stop();
         escalator_.start(mode);
+        _armTicker();
     }
 }
 
@@ -188,11 +195,45 @@ void SessionRunner::applySoundLevels(const SoundLevels& levels) {
 void SessionRunner::startTicker() {
     ticker_.reset();
     stopwatch_.reset();
-    ticker_ = clock_.periodic(kTickerInterval, [this] { _tickerStep(); });
+    tickerOn_ = true;
+    _armTicker();
+}
+
+std::chrono::milliseconds SessionRunner::untilNextStep() const {
+    using std::chrono::ceil;
+    using std::chrono::milliseconds;
+    const Duration remaining = engine_ ? engine_->remaining() : remaining_;
+    // The countdown shows whole seconds rounded down, so its text changes just after the time left passes the
+    // whole second below it; the segment's end comes first when less than that is left.
+    const Duration toNextSecond = remaining % std::chrono::seconds(1);
+    milliseconds next = std::chrono::floor<milliseconds>(toNextSecond) + milliseconds(1);
+    next = std::min(next, ceil<milliseconds>(remaining));
+    if (escalator_.running() && !escalator_.onTask() && engineState() == EngineState::runningFocus) {
+        const Duration toThreshold =
+            escalator_.graceRemaining() + escalator_.nextTriggerAt() - escalator_.offTaskTime();
+        next = std::min(next, ceil<milliseconds>(toThreshold));
+    }
+    return std::max(next, milliseconds(1));
+}
+
+void SessionRunner::_armTicker() {
+    if (!tickerOn_ || catchingUp_) return;
+    // What is due was worked out at the last step; part of the wait may have passed since.
+    const auto sinceStep = std::chrono::floor<std::chrono::milliseconds>(Duration(stopwatch_.elapsedMicros()));
+    const std::chrono::milliseconds wait = std::max(untilNextStep() - sinceStep, std::chrono::milliseconds(1));
+    ticker_ = clock_.singleShot(wait, [this] { _tickerStep(); });
 }
 
 void SessionRunner::_tickerStep() {
+    _catchUp();
+    _armTicker();
+}
+
+void SessionRunner::_catchUp() {
+    if (!tickerOn_ || catchingUp_ || !engine_) return;
     const Duration elapsed{stopwatch_.lap()};
+    if (elapsed <= Duration::zero()) return;
+    catchingUp_ = true;
     inTickerStep_ = true;
     engine_->tick(elapsed);
     inTickerStep_ = false;
@@ -209,6 +250,7 @@ void SessionRunner::_tickerStep() {
         }
     }
     if (engineState() == EngineState::runningFocus) escalator_.tick(elapsed);
+    catchingUp_ = false;
     // The step that ends the stream counts as the session's last time before it is recorded.
     if (std::exchange(completeAfterStep_, false)) complete();
 }
@@ -229,9 +271,11 @@ void SessionRunner::syncMonitorEnabled() {
         escalator_.setOnTask(monitor_->isOnTask());
         scoreTracker_.onTask = monitor_->isOnTask();
     }
+    _armTicker();
 }
 
 void SessionRunner::_halt() {
+    tickerOn_ = false;
     ticker_.reset();
     audio_.stopTick();
     escalator_.stop();
@@ -382,8 +426,11 @@ void SessionRunner::onEscalatorAction(const EscalatorAction& action) {
 }
 
 void SessionRunner::onMonitorTaskChanged(bool onTask) {
+    // The time up to now belongs to the state that ends here.
+    _catchUp();
     escalator_.setOnTask(onTask);
     scoreTracker_.onTask = onTask;
+    _armTicker();
     emit changed();
 }
 

@@ -3,8 +3,8 @@
 // The running session, without widgets.
 //
 // `SessionRunner` owns the working objects of one session at a time (engine, score tracker, escalator) and the
-// services a session talks to (monitor, data bus), and wires them together: one 200 ms ticker feeds measured
-// time to the engine, the tracker and, while focus runs, the escalator; engine events and escalator actions
+// services a session talks to (monitor, data bus), and wires them together: one ticker feeds measured time to the
+// engine, the tracker and, while focus runs, the escalator; engine events and escalator actions
 // become audio calls; monitoring is on only while a focus segment runs with a window selected; a completed
 // stream becomes a history record and a data-bus post, and then `completed` tells the screens.
 
@@ -36,7 +36,6 @@ class SoundLevels;
 class SessionRunner final : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kTickerInterval{200};
     // How often the idle time is read while focus runs, and while away until the user is back.
     static constexpr std::chrono::milliseconds kAwayPollInterval{1000};
 
@@ -55,8 +54,14 @@ public:
     void load(SessionStreamRef stream, const FocusWindowRef& fallback);
     // Starts the loaded session and the ticker.
     void start();
-    // (Re)starts the ticker; time is measured from now.
+    // (Re)starts the ticker; time is measured from now. The ticker does not step at a fixed rate: it wakes when
+    // something the user sees or hears is due (the countdown's next whole second, the end of the segment, the
+    // escalator's next threshold), and the time up to a pause, a skip or an on-task change is counted at that
+    // moment, so a session that nothing happens in costs one wake-up a second.
     void startTicker();
+    // How long after the last step the ticker wakes, given the state it left: when the countdown's text changes,
+    // the segment ends or, off task in focus, the escalator's next threshold is reached. At least 1 ms.
+    std::chrono::milliseconds untilNextStep() const;
     // Pauses a running session, resumes a paused one.
     void togglePause();
     void skip();
@@ -131,6 +136,11 @@ signals:
 private:
     void _setAssetsFromWindow(const FocusWindow* window);
     void _tickerStep();
+    // Counts the time since the last step: engine, tracker, focus time and escalator. Nothing while the ticker
+    // is off, and nothing from inside a step (a change made by a step's own events is already counted).
+    void _catchUp();
+    // Arms the ticker's next wake-up from the current state, while the ticker is on.
+    void _armTicker();
     // What pausing, aborting and finishing share: time, tick and escalation stop.
     void _halt();
     // Polls the idle source while focus runs (and while away until the user is back), stops otherwise.
@@ -180,6 +190,8 @@ private:
     std::int64_t presentSince_ = 0;
     bool segmentRanOut_ = false;
     bool watchingAvailable_ = true;
+    bool tickerOn_ = false;
+    bool catchingUp_ = false;
     bool inTickerStep_ = false;
     bool completeAfterStep_ = false;
     bool disposed_ = false;

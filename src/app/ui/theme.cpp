@@ -187,23 +187,30 @@ qreal CountdownStyle::advance(const QString& text) const {
     return width;
 }
 
-void CountdownStyle::draw(QPainter& painter, QPointF baselineOrigin, const QString& text) const {
+std::vector<std::pair<QChar, QPointF>> CountdownStyle::layout(QPointF baselineOrigin, const QString& text) const {
     const QFontMetricsF metrics(font);
     const qreal cell = digitCellWidth();
-    painter.save();
-    painter.setFont(font);
-    painter.setPen(color);
+    std::vector<std::pair<QChar, QPointF>> placed;
+    placed.reserve(static_cast<std::size_t>(text.size()));
     qreal x = baselineOrigin.x();
     for (const QChar c : text) {
         const qreal own = metrics.horizontalAdvance(c);
         if (c.isDigit()) {
-            painter.drawText(QPointF(x + (cell - own) / 2, baselineOrigin.y()), QString(c));
+            placed.emplace_back(c, QPointF(x + (cell - own) / 2, baselineOrigin.y()));
             x += cell;
         } else {
-            painter.drawText(QPointF(x, baselineOrigin.y()), QString(c));
+            placed.emplace_back(c, QPointF(x, baselineOrigin.y()));
             x += own;
         }
     }
+    return placed;
+}
+
+void CountdownStyle::draw(QPainter& painter, QPointF baselineOrigin, const QString& text) const {
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(color);
+    for (const auto& [c, at] : layout(baselineOrigin, text)) painter.drawText(at, QString(c));
     painter.restore();
 }
 

@@ -15,6 +15,8 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/models.h"
 #include "ui/icons.h"
@@ -92,6 +94,9 @@ struct CountdownStyle {
     qreal digitCellWidth() const;
     // Width of `text` with every digit in its cell and every other character at its own width.
     qreal advance(const QString& text) const;
+    // Where each character of `text` starts on the baseline when the text starts at `baselineOrigin`, each digit
+    // centred in its cell.
+    std::vector<std::pair<QChar, QPointF>> layout(QPointF baselineOrigin, const QString& text) const;
     // Draws `text` starting at `baselineOrigin`, each digit centred in its cell.
     void draw(QPainter& painter, QPointF baselineOrigin, const QString& text) const;
 };

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "audio/audio_service.h"
 #include "desktop/autostart.h"
@@ -67,14 +68,16 @@ QToolButton* makeToolButton(const QString& accessibleName, QWidget* parent) {
 
 CountdownView::CountdownView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("countdown"));
+    // Opaque: a new second repaints this view alone, not the page beneath it as well.
+    prPageBackground(this);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(60);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 void CountdownView::setValues(const QString& text, FeedbackMode mode, double progress, bool showHairline) {
-    // The ticker calls this five times a second; the text changes once a second and the hairline moves by less
-    // than a device pixel on most steps. Repaint only what is drawn differently, and tell assistive technology
+    // The session wakes about once a second, and not every wake-up changes the text; the hairline moves by less
+    // than a device pixel on most of them. Repaint only what is drawn differently, and tell assistive technology
     // only about a new text.
     const qreal dpr = devicePixelRatioF();
     const auto fillPixels = [this, dpr](double p) {
@@ -127,8 +130,7 @@ void CountdownView::paintEvent(QPaintEvent*) {
     const QFontMetricsF metrics(style.font);
     const qreal width = style.advance(text_);
     const qreal baseline = area.top() + (area.height() - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
-    p.setPen(style.color);
-    style.draw(p, QPointF(area.center().x() - width / 2, baseline), text_);
+    _drawText(p, style, QPointF(area.center().x() - width / 2, baseline));
 
     if (hairline_) {
         const QRectF track(area.left(), area.bottom() + kHairlineGap, area.width(), 2);
@@ -140,6 +142,37 @@ void CountdownView::paintEvent(QPaintEvent*) {
         p.setPen(QPen(PRTheme::accent, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    }
+}
+
+void CountdownView::_drawText(QPainter& painter, const CountdownStyle& style, QPointF baselineOrigin) {
+    const qreal dpr = devicePixelRatioF();
+    if (glyphs_.font != style.font || glyphs_.color != style.color || glyphs_.dpr != dpr) {
+        glyphs_ = GlyphImages{style.font, style.color, dpr, {}};
+    }
+    const QFontMetricsF metrics(style.font);
+    // Room around the advance for strokes that reach past it.
+    const qreal pad = std::ceil(metrics.height() / 8);
+    for (const auto& [c, at] : style.layout(baselineOrigin, text_)) {
+        auto found = glyphs_.images.find(c.unicode());
+        if (found == glyphs_.images.end()) {
+            const QSizeF size(metrics.horizontalAdvance(c) + 2 * pad, metrics.ascent() + metrics.descent() + 2 * pad);
+            QImage image((size * dpr).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            QPainter glyph(&image);
+            glyph.setRenderHint(QPainter::Antialiasing);
+            glyph.setRenderHint(QPainter::TextAntialiasing);
+            glyph.setFont(style.font);
+            glyph.setPen(style.color);
+            glyph.drawText(QPointF(pad, pad + metrics.ascent()), QString(c));
+            glyph.end();
+            found = glyphs_.images.insert(c.unicode(), {std::move(image), QPointF(-pad, -pad - metrics.ascent())});
+        }
+        // On whole device pixels, so the copy is not resampled.
+        const QPointF topLeft = at + found->second;
+        painter.drawImage(QPointF(std::round(topLeft.x() * dpr) / dpr, std::round(topLeft.y() * dpr) / dpr),
+                          found->first);
     }
 }
 

@@ -4,10 +4,15 @@
 // column (one share: idle row, state strip, progress line, sound button), the window carousel, the controls row
 // and the "1-min test" button. It shows the controller's fields and calls its operations; it keeps no state.
 
+#include <QFont>
+#include <QHash>
+#include <QImage>
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
+#include "ui/theme.h"
 #include "ui/timer_screen_state.h"
 
 class QLabel;
@@ -105,6 +110,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The countdown's characters, each drawn once at the current size and colour. Text this large is filled as
+    // outlines on every draw, most of the cost of a repaint; a new second then only copies images.
+    struct GlyphImages {
+        QFont font;
+        QColor color;
+        qreal dpr = 0;
+        QHash<char16_t, std::pair<QImage, QPointF>> images;  // the image and where it sits from the pen position
+    };
+    void _drawText(QPainter& painter, const CountdownStyle& style, QPointF baselineOrigin);
+
+    GlyphImages glyphs_;
     QString text_;
     FeedbackMode mode_ = FeedbackMode::taunt;
     double progress_ = 0;

@@ -75,7 +75,6 @@ QString _formatAwayNotice(Duration away);
 class TimerScreenState final : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kTickerInterval = SessionRunner::kTickerInterval;
     static constexpr std::chrono::milliseconds kPersistDebounce{500};
 
     TimerScreenState(TimerScreenArgs args, TimerScreenEnvironment environment = {});
