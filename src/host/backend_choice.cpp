@@ -1,5 +1,6 @@
 #include "host/backend_choice.h"
 
+#include "host/wayland/gnome/gnome_shell_window_system.h"
 #include "host/wayland/kwin/kwin_window_system.h"
 #ifdef PESTREL_HAVE_X11
 #include "host/x11/x11_window_system.h"
@@ -92,6 +93,15 @@ std::vector<WindowBackend> availableBackends() {
                                 return nullptr;
                             }
                             return createKWinWindowSystem({}, &why);
+                        }});
+    backends.push_back({"gnome", WindowBackend::Kind::waylandNative,
+                        [](const SessionEnvironment& session, std::string& why) -> std::unique_ptr<WindowSystem> {
+                            // The Shell's extension is asked only in a GNOME session (or one that names none).
+                            if (!session.currentDesktop.empty() && !desktopIs(session, "gnome")) {
+                                why = "not a GNOME session";
+                                return nullptr;
+                            }
+                            return createGnomeShellWindowSystem({}, &why);
                         }});
 #ifdef PESTREL_HAVE_X11
     backends.push_back({"x11", WindowBackend::Kind::x11,

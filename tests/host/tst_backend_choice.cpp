@@ -142,7 +142,7 @@ void TestBackendChoice::choice() {
 void TestBackendChoice::buildHasEveryFamilyInOrder() {
     QStringList names;
     for (const auto& backend : availableBackends()) names.append(QString::fromStdString(backend.name));
-    QCOMPARE(names, (QStringList{"wlroots", "kwin", "x11", "none"}));
+    QCOMPARE(names, (QStringList{"wlroots", "kwin", "gnome", "x11", "none"}));
 }
 
 QTEST_GUILESS_MAIN(TestBackendChoice)

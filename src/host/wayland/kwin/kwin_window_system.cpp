@@ -1,5 +1,6 @@
 #include "host/wayland/kwin/kwin_window_system.h"
 
+#include "host/wayland/bus_name.h"
 #include "host/wayland/desktop_entries.h"
 #include "host/wayland/icon_theme.h"
 #include "host/wayland/kwin/window_reports_script.h"
@@ -246,18 +247,8 @@ bool KWinWindowSystem::start(std::string& why) {
     }
     kwinOwner_ = owner.value();
 
-    // The script calls Pestrel by its name. Held already when the single-instance claim took it on this bus.
-    const QString name = QString::fromLatin1(kAppId);
-    const QDBusReply<QString> nameOwner = bus_.interface()->serviceOwner(name);
-    if (!nameOwner.isValid() || nameOwner.value() != bus_.baseService()) {
-        const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus_.interface()->registerService(
-            name, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
-        if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
-            why = "another program owns " + std::string(kAppId) + " on the session bus";
-            return false;
-        }
-        ownsName_ = true;
-    }
+    // The script calls Pestrel by its name.
+    if (!holdPestrelBusName(bus_, ownsName_, why)) return false;
 
     QPointer<QObject> context = context_.get();
     reports_ = std::make_unique<ReportObject>([this, context](const QDBusMessage& message) {
