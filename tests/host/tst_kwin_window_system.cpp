@@ -2,9 +2,9 @@
 // (tests/support/kwin-session) and native Qt clients (pestrel_wayland_client), focused through KWin's own scripting
 // interface and seen from the app's side of the channels. One KWin serves every case.
 
-#include "host/monitor_plugin.h"
 #include "host/wayland/kwin/kwin_window_system.h"
-#include "support/kwin_session.h"
+#include "support/compositor_session.h"
+#include "support/monitor_probe.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -22,26 +22,16 @@
 #include <signal.h>
 
 using namespace pestrel;
-using pestrel::test::KWinSession;
+using pestrel::test::CompositorSession;
+using pestrel::test::ListedWindow;
+using pestrel::test::MonitorProbe;
+using pestrel::test::textOf;
 
 namespace {
 
 constexpr char kWorkId[] = "io.pestrel.test.work";
 constexpr char kProbeId[] = "io.pestrel.test.probe";
 constexpr char kHoldArgument[] = "--hold-window-script";
-
-struct Listed {
-    std::int64_t windowId = 0;
-    std::int64_t ownerPid = -1;
-    std::string ownerName;
-    std::optional<std::string> bundleId;
-    std::optional<std::string> title;
-};
-
-std::optional<std::string> text(const EncodableValue* value) {
-    if (!value || !value->asString()) return std::nullopt;
-    return *value->asString();
-}
 
 }  // namespace
 
@@ -61,61 +51,35 @@ private slots:
     void staleScriptIsReplacedAndUnloadedOnQuit();
 
 private:
-    MethodResponse call(const std::string& method, const EncodableValue& arguments = {});
-    std::vector<Listed> listWindows();
-    std::optional<Listed> listed(const std::string& appId);
-    int count(const std::string& appId) {
-        int n = 0;
-        for (const Listed& w : listWindows()) n += w.bundleId == appId;
-        return n;
+    MethodResponse call(const std::string& method, const EncodableValue& arguments = {}) {
+        return monitor_->call(method, arguments);
+    }
+    std::optional<ListedWindow> listed(const std::string& appId) { return monitor_->listed(appId); }
+    std::vector<ListedWindow> listWindows() { return monitor_->listWindows(); }
+    int count(const std::string& appId) { return monitor_->count(appId); }
+    bool scriptLoaded() {
+        QString out;
+        kwin_->command(QStringLiteral("loaded"), {QLatin1String(kKWinScriptName)}, &out);
+        return out.trimmed() == QLatin1String("true");
     }
     QProcess* startProbe(const QString& appId, const QString& title);
     void command(QProcess* client, const QByteArray& line);
     // Runs `source` as a KWin script once.
     bool runScript(const QByteArray& source);
     void startBackend();
+    void stopBackend() {
+        monitor_.reset();
+        system_.reset();
+    }
 
-    std::unique_ptr<KWinSession> kwin_;
+    std::unique_ptr<CompositorSession> kwin_;
     QTemporaryDir data_;
-    // The channels hold the backend: each backend gets its own pair, dropped with it.
-    std::unique_ptr<LocalMessengerPair> pair_;
     std::shared_ptr<WindowSystem> system_;
-    std::shared_ptr<MonitorPlugin> plugin_;
-    std::unique_ptr<EventSubscription> events_;
-    std::vector<EncodableValue> received_;
+    // The channels hold the backend: dropped with it.
+    std::unique_ptr<MonitorProbe> monitor_;
     QProcess* work_ = nullptr;
     QProcess* probe_ = nullptr;
 };
-
-MethodResponse TestKWinWindowSystem::call(const std::string& method, const EncodableValue& arguments) {
-    auto future = MethodChannel(pair_->app(), kMonitorChannel).invokeMethod(method, arguments);
-    if (!QTest::qWaitFor([&] { return future.isFinished(); }, 10000)) return {};
-    return future.result();
-}
-
-std::vector<Listed> TestKWinWindowSystem::listWindows() {
-    std::vector<Listed> windows;
-    const MethodResponse response = call("listWindows");
-    const EncodableList* list = response.result.asList();
-    if (!list) return windows;
-    for (const EncodableValue& record : *list) {
-        Listed w;
-        w.windowId = record.find("windowId")->asInt().value_or(0);
-        w.ownerPid = record.find("ownerPid")->asInt().value_or(-1);
-        w.ownerName = text(record.find("ownerName")).value_or("");
-        w.bundleId = text(record.find("bundleId"));
-        w.title = text(record.find("title"));
-        windows.push_back(std::move(w));
-    }
-    return windows;
-}
-
-std::optional<Listed> TestKWinWindowSystem::listed(const std::string& appId) {
-    for (Listed& w : listWindows()) {
-        if (w.bundleId == appId) return w;
-    }
-    return std::nullopt;
-}
 
 QProcess* TestKWinWindowSystem::startProbe(const QString& appId, const QString& title) {
     QProcess* probe = kwin_->startClient(QStringLiteral(PESTREL_WAYLAND_CLIENT),
@@ -168,15 +132,11 @@ void TestKWinWindowSystem::startBackend() {
     system_ = createKWinWindowSystem(options, &why);
     QVERIFY2(system_, why.c_str());
     QVERIFY(system_->watchesSession());
-    pair_ = std::make_unique<LocalMessengerPair>();
-    plugin_ = MonitorPlugin::registerWith(pair_->host(), system_);
-    events_ = EventChannel(pair_->app(), kFrontmostWindowChannel).listen();
-    connect(events_.get(), &EventSubscription::event, this,
-            [this](const EncodableValue& event) { received_.push_back(event); });
+    monitor_ = std::make_unique<MonitorProbe>(system_);
 }
 
 void TestKWinWindowSystem::initTestCase() {
-    kwin_ = std::make_unique<KWinSession>();
+    kwin_ = std::make_unique<CompositorSession>(QStringLiteral(PESTREL_KWIN_SESSION_SCRIPT), QStringLiteral("KDE"));
     QVERIFY2(kwin_->ok(), qPrintable(kwin_->error()));
 
     // A desktop entry for the work window's id names it and gives its icon (one from the hicolor theme).
@@ -193,10 +153,7 @@ void TestKWinWindowSystem::initTestCase() {
 }
 
 void TestKWinWindowSystem::cleanupTestCase() {
-    events_.reset();
-    plugin_.reset();
-    pair_.reset();
-    system_.reset();
+    stopBackend();
     if (kwin_) kwin_->stop();
 }
 
@@ -216,7 +173,7 @@ void TestKWinWindowSystem::listsNativeClientsWithIdsPidsNamesAndTitles() {
     const EncodableList* apps = running.result.asList();
     QVERIFY(apps);
     std::vector<std::string> names;
-    for (const auto& app : *apps) names.push_back(text(app.find("name")).value_or(toDebugString(app)));
+    for (const auto& app : *apps) names.push_back(textOf(app.find("name")).value_or(toDebugString(app)));
     QVERIFY2(std::count(names.begin(), names.end(), "Work Editor") == 1, toDebugString(EncodableValue(*apps)).c_str());
     QVERIFY(std::count(names.begin(), names.end(), std::string(kProbeId)) == 1);
 }
@@ -225,20 +182,12 @@ void TestKWinWindowSystem::frontmostEventsFollowFocus() {
     const auto work = listed(kWorkId);
     const auto probe = listed(kProbeId);
     QVERIFY(work && probe);
-    const auto waitFor = [&](const Listed& w) {
-        return QTest::qWaitFor(
-            [&] {
-                return !received_.empty() && received_.back().find("windowId")->asInt() == w.windowId &&
-                       text(received_.back().find("bundleId")) == w.bundleId;
-            },
-            5000);
-    };
     // Each change is announced (latency is measured by bench_kwin_window_system, not asserted here).
-    for (const Listed* target : {&*work, &*probe, &*work, &*probe}) {
+    for (const ListedWindow* target : {&*work, &*probe, &*work, &*probe}) {
         QElapsedTimer clock;
         clock.start();
         QVERIFY(kwin_->focus(QString::fromStdString(*target->title)));
-        QVERIFY2(waitFor(*target), target->bundleId->c_str());
+        QVERIFY2(monitor_->announces(*target), target->bundleId->c_str());
         qInfo("focus of %s announced %lld ms after the focus script was started", target->bundleId->c_str(),
               static_cast<long long>(clock.elapsed()));
     }
@@ -246,9 +195,9 @@ void TestKWinWindowSystem::frontmostEventsFollowFocus() {
     QVERIFY(front);
     QCOMPARE(front->pid, std::optional<std::int32_t>(static_cast<std::int32_t>(probe_->processId())));
     // Nothing changes, nothing is sent.
-    const std::size_t count = received_.size();
+    const std::size_t count = monitor_->received.size();
     QTest::qWait(1300);
-    QCOMPARE(received_.size(), count);
+    QCOMPARE(monitor_->received.size(), count);
 }
 
 void TestKWinWindowSystem::dialogCountsAsItsWindow() {
@@ -259,9 +208,9 @@ void TestKWinWindowSystem::dialogCountsAsItsWindow() {
                                  system_->frontmostWindow()->number == probe->windowId,
                              5000);
     // Not a window of its own in the list.
-    const std::vector<Listed> windows = listWindows();
+    const std::vector<ListedWindow> windows = listWindows();
     QVERIFY(std::none_of(windows.begin(), windows.end(),
-                         [](const Listed& w) { return w.title == std::optional<std::string>("Probe dialog"); }));
+                         [](const ListedWindow& w) { return w.title == std::optional<std::string>("Probe dialog"); }));
     QCOMPARE(count(kProbeId), 1);
     command(probe_, "close");
 }
@@ -356,11 +305,8 @@ void TestKWinWindowSystem::malformedReportsAreRefused() {
 // A Pestrel killed with its script loaded leaves the script in KWin; the next start unloads it and loads its own,
 // which then reports, and quitting unloads it.
 void TestKWinWindowSystem::staleScriptIsReplacedAndUnloadedOnQuit() {
-    events_.reset();
-    plugin_.reset();
-    pair_.reset();
-    system_.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(!kwin_->scriptLoaded(QLatin1String(kKWinScriptName)), 3000);
+    stopBackend();
+    QTRY_VERIFY_WITH_TIMEOUT(!scriptLoaded(), 3000);
 
     QProcess holder;
     holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -369,22 +315,18 @@ void TestKWinWindowSystem::staleScriptIsReplacedAndUnloadedOnQuit() {
     QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
     ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
     QVERIFY(holder.waitForFinished(5000));
-    QVERIFY(kwin_->scriptLoaded(QLatin1String(kKWinScriptName)));
+    QVERIFY(scriptLoaded());
 
-    received_.clear();
     startBackend();
     if (QTest::currentTestFailed()) return;
-    QVERIFY(kwin_->scriptLoaded(QLatin1String(kKWinScriptName)));
+    QVERIFY(scriptLoaded());
     QTRY_VERIFY_WITH_TIMEOUT(listed(kWorkId), 5000);
     const auto work = listed(kWorkId);
     QVERIFY(kwin_->focus(QString::fromStdString(*work->title)));
     QTRY_VERIFY_WITH_TIMEOUT(system_->frontmostWindow() && system_->frontmostWindow()->number == work->windowId, 5000);
 
-    events_.reset();
-    plugin_.reset();
-    pair_.reset();
-    system_.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(!kwin_->scriptLoaded(QLatin1String(kKWinScriptName)), 3000);
+    stopBackend();
+    QTRY_VERIFY_WITH_TIMEOUT(!scriptLoaded(), 3000);
 }
 
 // With kHoldArgument: a process that loads the script, says "ready" and waits to be killed.
