@@ -69,6 +69,10 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
         env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop_);
+        // GTK (Qt's platform theme on GNOME brings it in) wants the runtime folder even for a socket's full path.
+        if (!value(QStringLiteral("XDG_RUNTIME_DIR")).isEmpty()) {
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), value(QStringLiteral("XDG_RUNTIME_DIR")));
+        }
         env.remove(QStringLiteral("DISPLAY"));
         return env;
     }

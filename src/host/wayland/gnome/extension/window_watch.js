@@ -57,10 +57,11 @@ function rootOf(window) {
 }
 
 function applicationWindows() {
+    // A dialog is part of the window it belongs to.
     const windows = global.get_window_actors()
         .map(actor => actor.get_meta_window())
         .filter(window => window && window.get_window_type() === Meta.WindowType.NORMAL &&
-                !window.is_skip_taskbar());
+                !window.is_skip_taskbar() && !window.get_transient_for());
     // Front to back.
     return global.display.sort_windows_by_stacking(windows).reverse();
 }
