@@ -15,6 +15,8 @@
 #include "desktop/control_client.h"
 #include "desktop/remote_control.h"
 #include "desktop/single_instance.h"
+#include "presence/desktop_presence.h"
+#include "presence/idle_sources.h"
 #include "store/local_store.h"
 #include "store/timer_prefs.h"
 #include "toolkit/core/clock.h"
@@ -44,8 +46,8 @@ void applyTheme() {
 class PestrelApp final : public QWidget {
 public:
     PestrelApp(std::unique_ptr<LocalStore> store, std::unique_ptr<AudioService> audio, TimerScreenArgs args,
-               BinaryMessenger* messenger, const QString& notice)
-        : store_(std::move(store)), audio_(std::move(audio)) {
+               BinaryMessenger* messenger, const QString& notice, QWidget* window)
+        : store_(std::move(store)), audio_(std::move(audio)), idleSource_(createIdleSource()) {
         setObjectName(QStringLiteral("pestrelApp"));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -65,9 +67,17 @@ public:
         args.audio = audio_.get();
         TimerScreenEnvironment environment;
         environment.messenger = messenger;
+        environment.idleSource = idleSource_.get();
         home_ = new TimerScreen(std::move(args), environment);
         navigator->setHome(home_);
         layout->addWidget(navigator);
+        presence_ = std::make_unique<DesktopPresence>(home_->state(), window);
+    }
+
+    ~PestrelApp() override {
+        // The screens go first: the session reads the idle source until it is disposed.
+        presence_.reset();
+        qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     }
 
     TimerScreen* home() const { return home_; }
@@ -75,6 +85,8 @@ public:
 private:
     std::unique_ptr<LocalStore> store_;
     std::unique_ptr<AudioService> audio_;
+    std::unique_ptr<IdleSource> idleSource_;
+    std::unique_ptr<DesktopPresence> presence_;
     TimerScreen* home_ = nullptr;
 };
 
@@ -187,8 +199,11 @@ void appMain(AppView& view, AppInstance& instance) {
                    args.idleRestSeconds = settings.idleRestSeconds;
                    args.idleWindows = settings.idleWindows;
                    args.thumbnailAccessRequested = settings.thumbnailAccessRequested;
+                   args.notifications = settings.notifications;
+                   args.awayAfterSeconds = settings.awayAfterSeconds;
+                   args.keepInPanel = settings.keepInPanel;
                    auto* root = new PestrelApp(std::move(*store), std::move(audio), std::move(args), messenger,
-                                               startupNoticeText(startup));
+                                               startupNoticeText(startup), viewRef->window());
                    viewRef->setRoot(root);
                    running->serve(*root->home(), viewRef.data());
                });

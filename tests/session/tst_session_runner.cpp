@@ -8,6 +8,7 @@
 #include "audio/audio_service.h"
 #include "bus/databus.h"
 #include "monitor/monitor_service.h"
+#include "session/idle_source.h"
 #include "session/session_runner.h"
 #include "store/local_store.h"
 #include "support/fake_clock.h"
@@ -68,6 +69,19 @@ struct Rig {
     }
 };
 
+// Input idle time on the rig's clock: the test says when the user last touched something.
+struct ManualIdle final : IdleSource {
+    explicit ManualIdle(FakeClock& c) : clock(c) {}
+    std::optional<Duration> idleTime() override { return Duration(clock.monotonicMicros() - lastInput); }
+    void input() { lastInput = clock.monotonicMicros(); }
+    FakeClock& clock;
+    std::int64_t lastInput = 0;
+};
+
+std::int64_t ms(Duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
+
 }  // namespace
 
 class TestSessionRunner : public QObject {
@@ -81,6 +95,9 @@ private slots:
     void summaryIsTheRecordTakenAtCompletion();
     void unrunnableStreamLoadsTheFallback_data();
     void unrunnableStreamLoadsTheFallback();
+    void awayPausesAsOfTheLastInput_data();
+    void awayPausesAsOfTheLastInput();
+    void awayStretchIsSilentAndLeftOutOfTheRecord();
 };
 
 void TestSessionRunner::offTaskFocusEscalatesThenRecordsAndPosts() {
@@ -235,6 +252,111 @@ void TestSessionRunner::unrunnableStreamLoadsTheFallback() {
     QCOMPARE(rig.runner.sessionName(), std::string("Fallback"));
     QCOMPARE(rig.runner.remaining(), Duration(90s));
     QCOMPARE(rig.runner.engineState(), EngineState::idle);
+}
+
+void TestSessionRunner::awayPausesAsOfTheLastInput_data() {
+    QTest::addColumn<bool>("offTask");
+    QTest::addColumn<int>("thresholdS");
+    QTest::addColumn<QList<int>>("inputsMs");  // when the user gave input, from the start
+    QTest::addColumn<int>("runMs");
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<int>("focusMs");  // focus time counted in the score
+    QTest::addColumn<int>("offTaskMs");
+    QTest::addColumn<int>("remainingMs");
+    // Idle from 10 s, found at 40 s: the 30 s between count for nothing and are back on the countdown.
+    QTest::newRow("on task") << false << 30 << QList<int>{10'000} << 50'000 << true << 10'000 << 0 << 110'000;
+    QTest::newRow("off task") << true << 30 << QList<int>{10'000} << 50'000 << true << 10'000 << 10'000 << 110'000;
+    // Input between two ticker steps: the stretch starts at that exact moment, inside a step.
+    QTest::newRow("input mid-step") << true << 20 << QList<int>{7'100} << 40'000 << true << 7'100 << 7'100 << 112'900;
+    QTest::newRow("back before the threshold")
+        << true << 30 << QList<int>{10'000, 39'000} << 60'000 << false << 60'000 << 60'000 << 60'000;
+    QTest::newRow("threshold zero is off")
+        << true << 0 << QList<int>{} << 60'000 << false << 60'000 << 60'000 << 60'000;
+}
+
+void TestSessionRunner::awayPausesAsOfTheLastInput() {
+    QFETCH(bool, offTask);
+    QFETCH(int, thresholdS);
+    QFETCH(QList<int>, inputsMs);
+    QFETCH(int, runMs);
+    QFETCH(bool, paused);
+    QFETCH(int, focusMs);
+    QFETCH(int, offTaskMs);
+    QFETCH(int, remainingMs);
+
+    Rig rig;
+    ManualIdle idle(rig.clock);
+    rig.runner.setAwayDetection(&idle, std::chrono::seconds(thresholdS));
+    rig.runner.load(stream({focus("Essay", 120s)}), focus("fallback", 1s));
+    rig.runner.start();
+    if (offTask) rig.front(9, "browser");
+    const auto runTo = [&rig](std::int64_t targetMs) {
+        while (rig.clock.monotonicMicros() < targetMs * 1000) {
+            rig.clock.advance(std::min<std::int64_t>(200'000, targetMs * 1000 - rig.clock.monotonicMicros()));
+            QCoreApplication::processEvents();
+        }
+    };
+    for (int at : inputsMs) {
+        runTo(at);
+        idle.input();
+    }
+    runTo(runMs);
+    QCOMPARE(rig.runner.pausedForAway(), paused);
+    QCOMPARE(rig.runner.engineState(), paused ? EngineState::paused : EngineState::runningFocus);
+    QCOMPARE(ms(rig.runner.scoreTracker().focusTime), focusMs);
+    QCOMPARE(ms(rig.runner.scoreTracker().offTaskTime), offTaskMs);
+    QCOMPARE(ms(rig.runner.focusElapsed()), focusMs);
+    QCOMPARE(ms(rig.runner.remaining()), remainingMs);
+}
+
+void TestSessionRunner::awayStretchIsSilentAndLeftOutOfTheRecord() {
+    Rig rig;
+    ManualIdle idle(rig.clock);
+    QSignalSpy completed(&rig.runner, &SessionRunner::completed);
+    rig.runner.setAwayDetection(&idle, 25s);
+    rig.runner.load(stream({focus("Essay", 60s)}), focus("fallback", 1s));
+    rig.runner.start();
+    rig.front(9, "browser");
+    idle.input();
+
+    // Off task and idle: the escalator speaks at 10 s and 20 s, then at 25 s the session pauses as of 0 s.
+    rig.run(26s);
+    QVERIFY(rig.runner.pausedForAway());
+    QCOMPARE(rig.log.matching("voice play").size(), 2);
+    QVERIFY(!rig.runner.escalator().running());
+    QVERIFY(!rig.runner.tickerRunning());
+    QCOMPARE(ms(rig.runner.remaining()), 60'000);
+
+    // Away: nothing is said however long it lasts, and the away time grows until the user is back.
+    rig.log.take();
+    rig.run(60s);
+    QVERIFY(rig.log.matching("voice play").isEmpty());
+    QCOMPARE(ms(rig.runner.awayDuration()), 86'000);
+    idle.input();
+    rig.run(30s);
+    QCOMPARE(ms(rig.runner.awayDuration()), 86'000);
+    QVERIFY(rig.runner.pausedForAway());
+
+    // Resume: a fresh off-task stretch, so the first phrase comes 10 s later and without an effect.
+    rig.runner.togglePause();
+    QVERIFY(!rig.runner.pausedForAway());
+    QCOMPARE(ms(rig.runner.escalator().offTaskTime()), 0);
+    rig.run(10s);
+    QCOMPARE(rig.log.matching("voice play").size(), 1);
+    QVERIFY(rig.log.matching("sfx play").isEmpty());
+    // Switching windows and working on: input often enough that nobody is away.
+    rig.front(7, "ed");
+    idle.input();
+    for (int i = 0; i < 5; ++i) {
+        rig.run(10s);
+        idle.input();
+    }
+
+    // The record holds the full minute of focus: 10 s off task after the return, the away stretch neither way.
+    QTRY_COMPARE(completed.size(), 1);
+    const auto record = completed[0][0].value<SessionRecord>();
+    QCOMPARE(record.totalFocusDuration, std::int64_t{60000});
+    QCOMPARE(record.scorePercent, 83);
 }
 
 QTEST_GUILESS_MAIN(TestSessionRunner)

@@ -53,6 +53,8 @@ private slots:
     void settingsScalars();
     void settingsDocumentWrittenInOrder();
     void badTimerAndStreamDroppedAlone();
+    void desktopKeys_data();
+    void desktopKeys();
 };
 
 void TestTimerPrefs::focusWindowFromJson_data() {
@@ -333,6 +335,54 @@ void TestTimerPrefs::badTimerAndStreamDroppedAlone() {
     QVERIFY(!s.savedStream);
     QCOMPARE(s.idleWindows, std::optional<std::int64_t>(3));
     QCOMPARE(s.volumes.voice(), 0.5);
+}
+
+void TestTimerPrefs::desktopKeys_data() {
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("expected");  // "notifications|awayAfterSeconds|keepInPanel", "-" for missing
+    QTest::addColumn<QString>("written");   // the desktop keys of the next write
+    QTest::newRow("older file") << "{}"
+                                << "-|-|-"
+                                << "";
+    QTest::newRow("as stored") << R"({"notifications":false,"awayAfterSeconds":0,"keepInPanel":false})"
+                               << "false|0|false"
+                               << R"("notifications":false,"awayAfterSeconds":0,"keepInPanel":false)";
+    QTest::newRow("wrong types") << R"({"notifications":"no","awayAfterSeconds":"180","keepInPanel":1})"
+                                 << "-|-|-"
+                                 << "";
+    QTest::newRow("real seconds") << R"({"awayAfterSeconds":90.5})"
+                                  << "-|-|-"
+                                  << "";
+    QTest::newRow("negative seconds") << R"({"awayAfterSeconds":-5})"
+                                      << "-|-|-"
+                                      << "";
+    QTest::newRow("beyond a day") << R"({"awayAfterSeconds":86401})"
+                                  << "-|-|-"
+                                  << "";
+    QTest::newRow("huge seconds") << R"({"awayAfterSeconds":18446744073709551615})"
+                                  << "-|-|-"
+                                  << "";
+    QTest::newRow("a day") << R"({"awayAfterSeconds":86400,"keepInPanel":true})"
+                           << "-|86400|true"
+                           << R"("awayAfterSeconds":86400,"keepInPanel":true)";
+}
+
+void TestTimerPrefs::desktopKeys() {
+    QFETCH(QString, document);
+    QFETCH(QString, expected);
+    QFETCH(QString, written);
+    const SettingsDocument s = settingsFromJson(Json::parse(document.toStdString()));
+    const auto flag = [](std::optional<bool> v) { return v ? QString(*v ? "true" : "false") : QStringLiteral("-"); };
+    QCOMPARE(QStringList({flag(s.notifications),
+                          s.awayAfterSeconds ? QString::number(*s.awayAfterSeconds) : QStringLiteral("-"),
+                          flag(s.keepInPanel)})
+                 .join(QLatin1Char('|')),
+             expected);
+    // The keys follow the volumes, and only those the document gave are written back.
+    const QString out = dumped(settingsToJson(s));
+    const QString volume = QStringLiteral("\"vol.sfx\":1.0");
+    const QString tail = out.mid(out.indexOf(volume) + volume.size());
+    QCOMPARE(tail, written.isEmpty() ? QStringLiteral("}") : QStringLiteral(",") + written + QStringLiteral("}"));
 }
 
 QTEST_APPLESS_MAIN(TestTimerPrefs)

@@ -2,6 +2,8 @@
 // movement reported, previews, the tick start and stop rules and the debounced settings write.
 
 #include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QSlider>
@@ -10,7 +12,9 @@
 
 #include "support/screen_harness.h"
 #include "toolkit/widgets/bottom_sheet.h"
+#include "ui/desktop_settings_section.h"
 #include "ui/sound_settings_sheet.h"
+#include "ui/theme.h"
 #include "ui/timer_screen.h"
 
 using namespace pestrel;
@@ -51,6 +55,7 @@ private slots:
     void tickFollowsItsLevelOnlyWhileFocusRuns();
     void aRunOfChangesWritesTheSettingsOnce();
     void soundButtonShowsMuteAndOpensTheSheet();
+    void desktopSectionChangesAreSaved();
 };
 
 void TestSoundSettingsSheet::percentages_data() {
@@ -217,6 +222,60 @@ void TestSoundSettingsSheet::soundButtonShowsMuteAndOpensTheSheet() {
     QVERIFY(on != off);  // the crossed-out speaker
     BottomSheet::openOn(screen.window())->dismiss();
     QVERIFY(!BottomSheet::openOn(screen.window()));
+}
+
+void TestSoundSettingsSheet::desktopSectionChangesAreSaved() {
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    LocalStore store([folder] { return folder; });
+    test::FakeClock clock;
+    test::CommandLog log;
+    AudioService audio(test::makeRecordingPlayers(log), clock);
+    TimerScreenArgs args;
+    args.store = &store;
+    args.audio = &audio;
+    // A threshold the list does not offer (set in the file by hand) is listed as it is, in its place.
+    args.awayAfterSeconds = 90;
+    TimerScreenEnvironment env;
+    env.clock = &clock;
+    TimerScreen screen(args, env);
+    screen.resize(480, 720);
+    screen.show();
+    screen.findChild<QToolButton*>("soundButton")->click();
+    SoundSettingsSheet* sheet = openSheet(*screen.window());
+    QVERIFY(sheet);
+    auto* section = sheet->findChild<DesktopSettingsSection*>();
+    QVERIFY(section);
+    QComboBox* away = section->awayBox();
+    QStringList offered;
+    for (int i = 0; i < away->count(); ++i) offered << away->itemText(i);
+    QCOMPARE(offered, (QStringList{"Off", "1 min", "90 s", "2 min", "3 min", "5 min", "10 min", "15 min", "30 min"}));
+    QCOMPARE(away->currentText(), QStringLiteral("90 s"));
+    QVERIFY(section->notificationsBox()->isChecked());
+    QVERIFY(section->keepInPanelBox()->isChecked());
+    if (const QByteArray shots = qgetenv("PESTREL_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        // Drawn as the app draws it: its palette and style sheet, for this picture only.
+        const QPalette plain = QApplication::palette();
+        QApplication::setPalette(PRTheme::palette());
+        qApp->setStyleSheet(PRTheme::styleSheet());
+        QTest::qWait(600);  // the sheet slides in
+        screen.window()->grab().save(QString::fromLocal8Bit(shots) + "/sound-sheet-desktop.png");
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(plain);
+    }
+
+    section->notificationsBox()->click();
+    section->keepInPanelBox()->click();
+    away->setCurrentIndex(0);
+    QVERIFY(!screen.state().notificationsOn());
+    QVERIFY(!screen.state().keepInPanel());
+    QCOMPARE(screen.state().awayAfterSeconds(), std::int64_t{0});
+    QTRY_VERIFY(QFile(folder + "/settings.json").exists());
+    QTRY_VERIFY([&] {
+        QFile file(folder + "/settings.json");
+        return file.open(QIODevice::ReadOnly) &&
+               file.readAll().endsWith(R"("notifications":false,"awayAfterSeconds":0,"keepInPanel":false})");
+    }());
 }
 
 QTEST_MAIN(TestSoundSettingsSheet)

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "audio/audio_service.h"
+#include "session/idle_source.h"
 #include "store/local_store.h"
 #include "support/fake_clock.h"
 #include "support/loopback_listener.h"
@@ -25,6 +26,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// An idle time the test sets.
+struct ScriptedIdle final : IdleSource {
+    std::optional<Duration> idleTime() override { return value; }
+    Duration value{0};
+};
+
 struct ScreenHarness {
     QTemporaryDir dir;
     test::FakeClock clock;
@@ -36,8 +43,9 @@ struct ScreenHarness {
     std::unique_ptr<AudioService> audio;
     std::unique_ptr<TimerScreen> screen;
 
-    // `watching`: what the host answers when asked whether it sees the session's windows.
-    explicit ScreenHarness(bool watching = true) {
+    // `watching`: what the host answers when asked whether it sees the session's windows; `idle`: the input
+    // idle time the session reads for away detection.
+    explicit ScreenHarness(bool watching = true, IdleSource* idle = nullptr) {
         if (!watching) host->replies["watchingAvailable"] = MethodResponse::success(false);
         test::serveFrontmostWindow(pair.host(), host);
         const QString folder = dir.path();
@@ -52,6 +60,7 @@ struct ScreenHarness {
         env.clock = &clock;
         env.messenger = &pair.app();
         env.dataBusEndpoint = listener.url();
+        env.idleSource = idle;
         screen = std::make_unique<TimerScreen>(std::move(args), env);
         screen->resize(480, 720);
         screen->show();
@@ -118,6 +127,7 @@ private slots:
     void everyControlInViewAtDefaultAndMinimumSize_data();
     void everyControlInViewAtDefaultAndMinimumSize();
     void longPressPausesOnlyWhileActive();
+    void awayNoticeUntilResume();
     void modeFontsOfNameAndCountdown_data();
     void modeFontsOfNameAndCountdown();
     void countdownBoxRule_data();
@@ -160,6 +170,28 @@ void TestTimerScreen::stateStripFollowsTheSession() {
     QCOMPARE(h.child<QAbstractButton>("pauseButton")->text(), QStringLiteral("Resume"));
     QTest::mouseClick(h.child<QWidget>("pauseButton"), Qt::LeftButton);
     QCOMPARE(h.strip(), QStringLiteral("OFF TASK"));
+}
+
+void TestTimerScreen::awayNoticeUntilResume() {
+    ScriptedIdle idle;
+    ScreenHarness h(true, &idle);
+    h.select(101);
+    QTest::mouseClick(h.child<QWidget>("startButton"), Qt::LeftButton);
+    h.frontmost(101, "org.example.Editor");
+    h.run(300s);
+    // Nobody touched anything for 200 s: paused as of then, the 200 s back on the countdown.
+    idle.value = 200s;
+    h.run(1s);
+    QCOMPARE(h.strip(), QStringLiteral("Paused \u2014 you were away for 3 min"));
+    QCOMPARE(h.child<CountdownView>("countdown")->text(), QStringLiteral("23:19"));
+    QCOMPARE(h.child<QAbstractButton>("pauseButton")->text(), QStringLiteral("Resume"));
+    h.shot("away");
+    // Back at the keyboard: the note stays, with the time away, until Resume.
+    idle.value = 0s;
+    h.run(5s);
+    QCOMPARE(h.strip(), QStringLiteral("Paused \u2014 you were away for 3 min"));
+    QTest::mouseClick(h.child<QWidget>("pauseButton"), Qt::LeftButton);
+    QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
 }
 
 // A host that cannot see the session's windows: Start needs no picked window and runs a plain timer; the strip

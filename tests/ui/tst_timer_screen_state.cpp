@@ -37,6 +37,9 @@ private slots:
     void persistedDocumentHasEveryKeyInOrder();
     void formatDuration_data();
     void formatDuration();
+    void desktopSettingsSavedOnceChosen();
+    void awayNotice_data();
+    void awayNotice();
 };
 
 void TestTimerScreenState::activeSelectionBuildsTheQuickStream_data() {
@@ -290,6 +293,48 @@ void TestTimerScreenState::formatDuration() {
     QFETCH(qint64, micros);
     QFETCH(QString, text);
     QCOMPARE(_formatDuration(Duration(micros)), text);
+}
+
+void TestTimerScreenState::desktopSettingsSavedOnceChosen() {
+    Harness h;
+    QVERIFY(h.state->notificationsOn());
+    QCOMPARE(h.state->awayAfterSeconds(), std::int64_t{180});
+    QVERIFY(h.state->keepInPanel());
+
+    h.state->_setNotifications(false);
+    h.state->_setKeepInPanel(false);
+    h.state->_setAwayAfterSeconds(-30);  // out of range: held at "off"
+    h.state->_persistSettings().waitForFinished();
+    auto f = h.store->loadSettings();
+    f.waitForFinished();
+    const Json doc = f.result();
+    QCOMPARE(QString::fromStdString(doc.dump()).section(QStringLiteral("\"vol.sfx\":1.0,"), 1),
+             QStringLiteral("\"notifications\":false,\"awayAfterSeconds\":0,\"keepInPanel\":false}"));
+
+    // Read back at the next start as they were chosen.
+    const SettingsDocument read = settingsFromJson(doc);
+    TimerScreenArgs args;
+    args.notifications = read.notifications;
+    args.awayAfterSeconds = read.awayAfterSeconds;
+    args.keepInPanel = read.keepInPanel;
+    Harness again(args);
+    QVERIFY(!again.state->notificationsOn());
+    QCOMPARE(again.state->awayAfterSeconds(), std::int64_t{0});
+    QVERIFY(!again.state->keepInPanel());
+}
+
+void TestTimerScreenState::awayNotice_data() {
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("seconds") << 59 << "Paused \u2014 you were away for under a minute";
+    QTest::newRow("minutes") << 7 * 60 + 59 << "Paused \u2014 you were away for 7 min";
+    QTest::newRow("hours") << 3900 << "Paused \u2014 you were away for 1 h 5 min";
+}
+
+void TestTimerScreenState::awayNotice() {
+    QFETCH(int, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(_formatAwayNotice(std::chrono::seconds(seconds)), text);
 }
 
 QTEST_MAIN(TestTimerScreenState)

@@ -1,5 +1,7 @@
 #include "engine/timer_engine.h"
 
+#include <algorithm>
+
 namespace pestrel {
 
 TimerEngine::TimerEngine(SessionStreamRef stream)
@@ -64,6 +66,14 @@ void TimerEngine::tick(Duration elapsed) {
         _completeSegment();
         elapsed = leftover;
     }
+}
+
+void TimerEngine::rewind(Duration time) {
+    if (events_.defer([this, time] { rewind(time); })) return;
+    if (!_live() || time <= Duration::zero()) return;
+    const Duration total = segmentDuration(stream_->segments[static_cast<std::size_t>(index_)]);
+    remaining_ = std::min(total, remaining_ + time);
+    events_.dispatch(TickUpdate{remaining_});
 }
 
 void TimerEngine::dispose() {

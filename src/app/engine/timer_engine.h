@@ -87,6 +87,9 @@ public:
     void abort();
     // Advances time of a running segment; crosses into following segments, carrying what is left over.
     void tick(Duration elapsed);
+    // Gives `time` back to the current segment of a running or paused engine, at most what the segment has used,
+    // and reports the new remaining time. For time that turned out not to count (the user was away).
+    void rewind(Duration time);
     // Closes the event stream; listeners get their end-of-stream callback. No other call may follow.
     void dispose();
 

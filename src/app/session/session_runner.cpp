@@ -1,11 +1,13 @@
 #include "session/session_runner.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "audio/audio_service.h"
 #include "audio/phrase_library.h"
 #include "bus/databus.h"
 #include "monitor/monitor_service.h"
+#include "session/idle_source.h"
 #include "store/local_store.h"
 #include "store/timer_prefs.h"
 #include "toolkit/core/continuation.h"
@@ -59,6 +61,7 @@ void SessionRunner::dispose() {
     if (disposed_) return;
     disposed_ = true;
     ticker_.reset();
+    awayPoll_.reset();
     engineListener_.cancel();
     taskListener_.cancel();
     watchingListener_.cancel();
@@ -115,6 +118,10 @@ void SessionRunner::load(SessionStreamRef stream, const FocusWindowRef& fallback
     escalator_.reset();
     scoreTracker_ = SessionScoreTracker();
     focusElapsed_ = Duration::zero();
+    focusSpans_.clear();
+    awayStart_.reset();
+    awayEnd_.reset();
+    segmentRanOut_ = false;
     loadCount_ += 1;
     engine_ = std::make_unique<TimerEngine>(stream);
     engineListener_ = engine_->events().listen([this](const EngineEvent& e) { onEngineEvent(e); });
@@ -129,9 +136,11 @@ void SessionRunner::load(SessionStreamRef stream, const FocusWindowRef& fallback
     _setAssetsFromWindow(&first);
     emit changed();
     syncMonitorEnabled();
+    _syncAwayWatch();
 }
 
 void SessionRunner::start() {
+    presentSince_ = clock_.monotonicMicros();
     engine_->start();
     startTicker();
 }
@@ -195,6 +204,16 @@ void SessionRunner::_tickerStep() {
     inTickerStep_ = false;
     scoreTracker_.tick(elapsed);
     if (segmentKind_ == SegmentKind::focus) focusElapsed_ += elapsed;
+    if (scoreTracker_.focusActive && awayThreshold_ > Duration::zero()) {
+        const std::int64_t now = clock_.monotonicMicros();
+        const std::int64_t start = now - elapsed.count();
+        const bool offTask = !scoreTracker_.onTask;
+        if (!focusSpans_.empty() && focusSpans_.back().offTask == offTask && focusSpans_.back().endMicros == start) {
+            focusSpans_.back().endMicros = now;
+        } else {
+            focusSpans_.push_back({start, now, offTask});
+        }
+    }
     if (engineState() == EngineState::runningFocus) escalator_.tick(elapsed);
     // The step that ends the stream counts as the session's last time before it is recorded.
     if (std::exchange(completeAfterStep_, false)) complete();
@@ -223,7 +242,73 @@ void SessionRunner::_halt() {
     audio_.stopTick();
     escalator_.stop();
     syncMonitorEnabled();
+    _syncAwayWatch();
     emit changed();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Away detection
+
+void SessionRunner::setAwayDetection(IdleSource* source, Duration threshold) {
+    idleSource_ = source;
+    awayThreshold_ = std::max(Duration::zero(), threshold);
+    if (awayThreshold_ == Duration::zero()) focusSpans_.clear();
+    _syncAwayWatch();
+}
+
+Duration SessionRunner::awayDuration() const {
+    if (!awayStart_) return Duration::zero();
+    return Duration(awayEnd_.value_or(clock_.monotonicMicros()) - *awayStart_);
+}
+
+void SessionRunner::_syncAwayWatch() {
+    const bool on = idleSource_ && awayThreshold_ > Duration::zero();
+    const bool waitingForReturn = awayStart_ && !awayEnd_ && engineState() == EngineState::paused;
+    if (!on || !(engineState() == EngineState::runningFocus || waitingForReturn)) {
+        awayPoll_.reset();
+    } else if (!awayPoll_) {
+        awayPoll_ = clock_.periodic(kAwayPollInterval, [this] { _pollIdle(); });
+    }
+}
+
+void SessionRunner::_pollIdle() {
+    const std::optional<Duration> idle = idleSource_ ? idleSource_->idleTime() : std::nullopt;
+    if (!idle || *idle < Duration::zero()) return;
+    if (engineState() == EngineState::runningFocus) {
+        const Duration sinceStart(clock_.monotonicMicros() - presentSince_);
+        if (const Duration away = std::min(*idle, sinceStart); away >= awayThreshold_) _goAway(away);
+        return;
+    }
+    if (!awayStart_ || awayEnd_) return;
+    // Input after the pause began: the user is back. Idle counters have millisecond grain, so a last input less
+    // than a poll after the start is the same input read again.
+    const std::int64_t lastInput = clock_.monotonicMicros() - idle->count();
+    if (lastInput > *awayStart_ + Duration(kAwayPollInterval).count() / 2) {
+        awayEnd_ = lastInput;
+        awayPoll_.reset();
+    }
+    emit changed();
+}
+
+void SessionRunner::_goAway(Duration idle) {
+    const std::int64_t lastInput = clock_.monotonicMicros() - idle.count();
+    Duration back{0};
+    Duration backOffTask{0};
+    for (auto it = focusSpans_.rbegin(); it != focusSpans_.rend() && it->endMicros > lastInput; ++it) {
+        const Duration part(it->endMicros - std::max(it->startMicros, lastInput));
+        back += part;
+        if (it->offTask) backOffTask += part;
+    }
+    focusSpans_.clear();
+    scoreTracker_.focusTime -= back;
+    scoreTracker_.offTaskTime -= backOffTask;
+    focusElapsed_ -= back;
+    // The stretch off task ends here: coming back starts a fresh one rather than a taunt at once.
+    escalator_.reset();
+    awayStart_ = lastInput;
+    awayEnd_.reset();
+    engine_->rewind(back);
+    engine_->pause();
 }
 
 void SessionRunner::onEngineEvent(const EngineEvent& event) {
@@ -246,26 +331,38 @@ void SessionRunner::onEngineEvent(const EngineEvent& event) {
                        } else {
                            escalator_.stop();
                        }
+                       focusSpans_.clear();
                        syncMonitorEnabled();
+                       _syncAwayWatch();
+                       emit segmentBegan(e.index, std::exchange(segmentRanOut_, false));
                    },
                    [this](const TickUpdate& e) {
                        remaining_ = e.remaining;
                        emit changed();
                    },
                    [this](const SegmentCompleted&) {
+                       segmentRanOut_ = true;
                        audio_.stopAlarm();
                        audio_.playAlarm(alarmAsset_);
                    },
                    [this](const EnginePaused&) { _halt(); },
-                   [this](const EngineAborted&) { _halt(); },
+                   [this](const EngineAborted&) {
+                       awayStart_.reset();
+                       _halt();
+                   },
                    [this](const EngineResumed&) {
+                       awayStart_.reset();
+                       awayEnd_.reset();
+                       presentSince_ = clock_.monotonicMicros();
                        startTicker();
                        maybeStartTick();
                        if (segmentKind_ == SegmentKind::focus) escalator_.start(activeMode_.value_or(displayMode_));
                        syncMonitorEnabled();
+                       _syncAwayWatch();
                        emit changed();
                    },
                    [this](const StreamCompleted&) {
+                       awayStart_.reset();
                        _halt();
                        if (inTickerStep_) {
                            completeAfterStep_ = true;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/escalator.h"
 #include "engine/broadcast.h"
@@ -27,6 +28,7 @@ namespace pestrel {
 
 class AudioService;
 class DataBus;
+class IdleSource;
 class LocalStore;
 class MonitorService;
 class SoundLevels;
@@ -35,6 +37,8 @@ class SessionRunner final : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kTickerInterval{200};
+    // How often the idle time is read while focus runs, and while away until the user is back.
+    static constexpr std::chrono::milliseconds kAwayPollInterval{1000};
 
     // `clock`, `audio` and `store` outlive the runner; it owns the monitor and the data bus.
     SessionRunner(Clock& clock, AudioService& audio, LocalStore& store, std::unique_ptr<MonitorService> monitor,
@@ -63,6 +67,15 @@ public:
     void changeMode(FeedbackMode mode);
     // Applies `levels` to the audio service, starting or stopping the tick as its level leaves or reaches zero.
     void applySoundLevels(const SoundLevels& levels);
+
+    // Away detection: after `threshold` without input while focus runs, the session pauses itself as of the last
+    // input; the idle stretch counts neither as focus nor as off task. A null source or a zero threshold turns
+    // it off. `source` outlives the runner.
+    void setAwayDetection(IdleSource* source, Duration threshold);
+    // Whether the session is paused because the user was away (until it resumes or another session loads).
+    bool pausedForAway() const { return awayStart_.has_value(); }
+    // How long the user was away: up to their first input after the pause, or up to now while none came yet.
+    Duration awayDuration() const;
 
     // Starts the tick when focus runs and the tick level is above zero, stops it otherwise.
     void maybeStartTick();
@@ -109,6 +122,9 @@ public:
 signals:
     // A field the screens show changed.
     void changed();
+    // Segment `index` of the loaded stream began, either at the start or after the previous one ended.
+    // `ranOut` is true when the previous segment ended by running out (not by a skip).
+    void segmentBegan(int index, bool ranOut);
     // The finished session is in the history and was posted; `rank` is its place in the top ten, if any.
     void completed(const SessionRecord& record, std::optional<int> rank);
 
@@ -117,6 +133,11 @@ private:
     void _tickerStep();
     // What pausing, aborting and finishing share: time, tick and escalation stop.
     void _halt();
+    // Polls the idle source while focus runs (and while away until the user is back), stops otherwise.
+    void _syncAwayWatch();
+    void _pollIdle();
+    // Pauses as of `idle` ago, giving the idle stretch back to the segment and taking it out of the score.
+    void _goAway(Duration idle);
 
     Clock& clock_;
     AudioService& audio_;
@@ -142,6 +163,23 @@ private:
     SessionScoreTracker scoreTracker_;
     Duration focusElapsed_{0};
     int loadCount_ = 0;
+    // The counted time of the current focus segment as spans of monotonic time, one per stretch on or off task,
+    // so away detection can take back what followed the last input however long ago that was.
+    struct Span {
+        std::int64_t startMicros;
+        std::int64_t endMicros;
+        bool offTask;
+    };
+    std::vector<Span> focusSpans_;
+    IdleSource* idleSource_ = nullptr;
+    Duration awayThreshold_{0};
+    std::unique_ptr<ClockTimer> awayPoll_;
+    std::optional<std::int64_t> awayStart_;  // monotonic micros of the last input before the pause
+    std::optional<std::int64_t> awayEnd_;    // monotonic micros of the first input after it
+    // Starting or resuming counts as input: it may come from the panel or a notification without touching
+    // the keyboard or the pointer, and must not be followed at once by another pause.
+    std::int64_t presentSince_ = 0;
+    bool segmentRanOut_ = false;
     bool watchingAvailable_ = true;
     bool inTickerStep_ = false;
     bool completeAfterStep_ = false;

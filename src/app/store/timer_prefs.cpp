@@ -84,6 +84,12 @@ std::optional<std::int64_t> readIdleSeconds(const Json& document, const char* se
     return std::nullopt;
 }
 
+std::optional<bool> booleanAt(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_boolean()) return std::nullopt;
+    return it->get<bool>();
+}
+
 double readVolume(const Json& document, const char* key) {
     const auto it = document.find(key);
     return it != document.end() && it->is_number() ? it->get<double>() : 1.0;
@@ -281,6 +287,11 @@ SettingsDocument settingsFromJson(const Json& document) {
     settings.volumes = SoundLevels(readVolume(document, "vol.master"), readVolume(document, "vol.tick"),
                                    readVolume(document, "vol.alarm"), readVolume(document, "vol.voice"),
                                    readVolume(document, "vol.sfx"));
+    settings.notifications = booleanAt(document, "notifications");
+    if (const auto seconds = integerAt(document, "awayAfterSeconds");
+        seconds && *seconds >= 0 && *seconds <= kMaxAwayAfterSeconds)
+        settings.awayAfterSeconds = seconds;
+    settings.keepInPanel = booleanAt(document, "keepInPanel");
     return settings;
 }
 
@@ -298,6 +309,10 @@ Json settingsToJson(const SettingsDocument& settings) {
     document["vol.alarm"] = settings.volumes.alarm();
     document["vol.voice"] = settings.volumes.voice();
     document["vol.sfx"] = settings.volumes.sfx();
+    // Written only once chosen, like the idle keys: a document from before they existed stays as it was.
+    if (settings.notifications) document["notifications"] = *settings.notifications;
+    if (settings.awayAfterSeconds) document["awayAfterSeconds"] = *settings.awayAfterSeconds;
+    if (settings.keepInPanel) document["keepInPanel"] = *settings.keepInPanel;
     return document;
 }
 

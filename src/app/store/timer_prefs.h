@@ -84,7 +84,19 @@ struct SettingsDocument {
     std::optional<std::int64_t> idleWindows;
     bool thumbnailAccessRequested = false;
     SoundLevels volumes;
+    // The desktop: notifications on, seconds without input before a focus window pauses itself (0: never),
+    // staying in the panel when the window closes during a session.
+    std::optional<bool> notifications;
+    std::optional<std::int64_t> awayAfterSeconds;
+    std::optional<bool> keepInPanel;
 };
+
+// What the desktop keys mean when a document does not give them.
+inline constexpr bool kDefaultNotifications = true;
+inline constexpr std::int64_t kDefaultAwayAfterSeconds = 180;
+inline constexpr bool kDefaultKeepInPanel = true;
+// The longest away threshold a document may give; a larger count reads as missing.
+inline constexpr std::int64_t kMaxAwayAfterSeconds = 24 * 3600;
 
 // Reads every key; the older "idleFocusMinutes"/"idleRestMinutes" stand in for missing seconds keys. Never fails.
 SettingsDocument settingsFromJson(const Json& document);

@@ -135,6 +135,12 @@ void SoundSettingsSheet::_buildRow(Row& row, QWidget* parent) {
     parent->layout()->addWidget(box);
 }
 
+void SoundSettingsSheet::addSection(QWidget* section) {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    // Above the closing stretch, so the sheet stays packed at the top.
+    column->insertWidget(column->count() - 1, section);
+}
+
 void SoundSettingsSheet::showLevels() {
     for (Row& row : rows_) {
         const double level = (_levels.*row.get)();
@@ -155,10 +161,13 @@ void SoundSettingsSheet::_update(const SoundLevels& levels) {
 
 void showSoundSettingsSheet(QWidget* context, const SoundLevels& levels,
                             std::function<void(const SoundLevels&)> onChanged,
-                            std::function<void(const QString&)> onPreview, std::function<void()> closed) {
+                            std::function<void(const QString&)> onPreview, std::function<void()> closed,
+                            QWidget* below) {
     auto* sheet = new BottomSheet(QStringLiteral("Sounds"), context);
     sheet->setObjectName(QStringLiteral("soundSettingsBottomSheet"));
-    sheet->setContent(new SoundSettingsSheet(levels, std::move(onChanged), std::move(onPreview)));
+    auto* sounds = new SoundSettingsSheet(levels, std::move(onChanged), std::move(onPreview));
+    if (below) sounds->addSection(below);
+    sheet->setContent(sounds);
     sheet->present([closed = std::move(closed)](const std::optional<QVariant>&) {
         if (closed) closed();
     });

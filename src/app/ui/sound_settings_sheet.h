@@ -30,6 +30,8 @@ public:
     const SoundLevels& levels() const { return _levels; }
     // Takes `levels` as the current value, shows it and reports it.
     void _update(const SoundLevels& levels);
+    // Shows `section` under the sliders; the sheet owns it.
+    void addSection(QWidget* section);
 
     static constexpr int kSliderSteps = 10000;  // fine enough to move without visible steps
 
@@ -51,9 +53,11 @@ private:
     std::vector<Row> rows_;
 };
 
-// Opens the sheet over `context`'s window; `closed` runs once the sheet has closed.
+// Opens the sheet over `context`'s window; `closed` runs once the sheet has closed. `below`, when given, is
+// shown under the sliders (the desktop settings) and owned by the sheet.
 void showSoundSettingsSheet(QWidget* context, const SoundLevels& levels,
                             std::function<void(const SoundLevels&)> onChanged,
-                            std::function<void(const QString&)> onPreview, std::function<void()> closed = {});
+                            std::function<void(const QString&)> onPreview, std::function<void()> closed = {},
+                            QWidget* below = nullptr);
 
 }  // namespace pestrel

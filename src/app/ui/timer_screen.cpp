@@ -422,6 +422,10 @@ void TimerScreen::_refreshStateStrip() {
             icon = IconKind::pointingHand;
             label = QStringLiteral("Pick your focus windows below");
         }
+    } else if (s.session().pausedForAway()) {
+        icon = IconKind::pause;
+        label = _formatAwayNotice(s.session().awayDuration());
+        color = PRTheme::accent;
     } else if (s.segmentKind() == SegmentKind::rest) {
         icon = IconKind::meditation;
         label = QStringLiteral("REST");

@@ -11,6 +11,7 @@
 #include "toolkit/core/clock.h"
 #include "toolkit/widgets/modal_dialog.h"
 #include "toolkit/widgets/navigator.h"
+#include "ui/desktop_settings_section.h"
 #include "ui/edit_timer_screen.h"
 #include "ui/history_screen_loader.h"
 #include "ui/mode_picker.h"
@@ -189,7 +190,17 @@ void TimerScreenNavigation::openSoundSettings() {
         },
         [self] {
             if (self && self->mounted()) emit self->changed();
-        });
+        },
+        new DesktopSettingsSection({state_.notificationsOn(), state_.awayAfterSeconds(), state_.keepInPanel()},
+                                   {[self](bool on) {
+                                        if (self) self->_setNotifications(on);
+                                    },
+                                    [self](std::int64_t seconds) {
+                                        if (self) self->_setAwayAfterSeconds(seconds);
+                                    },
+                                    [self](bool on) {
+                                        if (self) self->_setKeepInPanel(on);
+                                    }}));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "ui/timer_screen_state.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "audio/audio_service.h"
@@ -30,6 +31,19 @@ QString _formatDuration(Duration d) {
     return two(hours) + u':' + two(minutes) + u':' + two(seconds);
 }
 
+QString _formatAwayNotice(Duration away) {
+    const std::int64_t minutes = std::chrono::duration_cast<std::chrono::minutes>(away).count();
+    QString length;
+    if (minutes < 1) {
+        length = QStringLiteral("under a minute");
+    } else if (minutes < 60) {
+        length = QStringLiteral("%1 min").arg(minutes);
+    } else {
+        length = QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+    }
+    return QStringLiteral("Paused \u2014 you were away for ") + length;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Lifecycle
 
@@ -40,7 +54,11 @@ TimerScreenState::TimerScreenState(TimerScreenArgs args, TimerScreenEnvironment 
       selection_(std::move(args.savedTimers), std::move(args.savedStream), args.idleFocusSeconds, args.idleRestSeconds,
                  args.idleWindows),
       navigation_(std::make_unique<TimerScreenNavigation>(*this)),
-      _thumbnailAccessRequested(args.thumbnailAccessRequested) {
+      _thumbnailAccessRequested(args.thumbnailAccessRequested),
+      _notifications(args.notifications),
+      _awayAfterSeconds(args.awayAfterSeconds),
+      _keepInPanel(args.keepInPanel),
+      _idleSource(environment.idleSource) {
     BinaryMessenger* messenger = environment.messenger;
     if (!messenger) {
         // Without a host nothing reports the frontmost window: every window counts as on task.
@@ -52,6 +70,7 @@ TimerScreenState::TimerScreenState(TimerScreenArgs args, TimerScreenEnvironment 
         std::make_unique<DataBus>(environment.dataBusEndpoint.value_or(DataBus::defaultEndpoint())));
     connect(session_.get(), &SessionRunner::changed, this, &TimerScreenState::changed);
     connect(session_.get(), &SessionRunner::completed, this, &TimerScreenState::_showSessionCompleteDialog);
+    session_->setAwayDetection(_idleSource, std::chrono::seconds(awayAfterSeconds()));
 }
 
 TimerScreenState::~TimerScreenState() {
@@ -205,7 +224,26 @@ QFuture<void> TimerScreenState::_persistSettings() {
     selection_.writeTo(document);
     document.thumbnailAccessRequested = _thumbnailAccessRequested;
     document.volumes = _audio->levels();
+    document.notifications = _notifications;
+    document.awayAfterSeconds = _awayAfterSeconds;
+    document.keepInPanel = _keepInPanel;
     return _store->saveSettings(settingsToJson(document));
+}
+
+void TimerScreenState::_setNotifications(bool on) {
+    _notifications = on;
+    _persistSettings();
+}
+
+void TimerScreenState::_setAwayAfterSeconds(std::int64_t seconds) {
+    _awayAfterSeconds = std::clamp<std::int64_t>(seconds, 0, kMaxAwayAfterSeconds);
+    session_->setAwayDetection(_idleSource, std::chrono::seconds(awayAfterSeconds()));
+    _persistSettings();
+}
+
+void TimerScreenState::_setKeepInPanel(bool on) {
+    _keepInPanel = on;
+    _persistSettings();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

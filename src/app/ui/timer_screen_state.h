@@ -37,6 +37,7 @@ class LocalStore;
 class Clock;
 class ClockTimer;
 class DataBus;
+class IdleSource;
 class MonitorService;
 class SoundLevels;
 class TimerScreenNavigation;
@@ -51,6 +52,10 @@ struct TimerScreenArgs {
     std::optional<std::int64_t> idleRestSeconds;
     std::optional<std::int64_t> idleWindows;
     bool thumbnailAccessRequested = false;
+    // The desktop keys as the settings document gave them (absent: their defaults).
+    std::optional<bool> notifications;
+    std::optional<std::int64_t> awayAfterSeconds;
+    std::optional<bool> keepInPanel;
 };
 
 // Where the controller gets time, the host's channels and the data-bus endpoint; tests replace them.
@@ -58,10 +63,14 @@ struct TimerScreenEnvironment {
     Clock* clock = nullptr;                // null: the system clock
     BinaryMessenger* messenger = nullptr;  // null: no host, nothing is monitored
     std::optional<QUrl> dataBusEndpoint;   // absent: the fixed loopback endpoint
+    IdleSource* idleSource = nullptr;      // null: the desktop cannot tell, nobody is ever away
 };
 
 // The countdown text: mm:ss under an hour, hh:mm:ss from one hour; negative durations count as zero.
 QString _formatDuration(Duration d);
+// The home screen's note while a session is paused because the user was away:
+// "Paused — you were away for 7 min" ("for under a minute", "for 1 h 5 min").
+QString _formatAwayNotice(Duration away);
 
 class TimerScreenState final : public QObject {
     Q_OBJECT
@@ -165,6 +174,15 @@ public:
     // Plays the preview of "tick", "alarm", "voice" or "sfx"; any other kind does nothing.
     void _onSoundPreview(const QString& kind);
 
+    // The desktop settings: notifications, the away threshold (0: off) and staying in the panel. Each change is
+    // applied at once and saved.
+    bool notificationsOn() const { return _notifications.value_or(kDefaultNotifications); }
+    std::int64_t awayAfterSeconds() const { return _awayAfterSeconds.value_or(kDefaultAwayAfterSeconds); }
+    bool keepInPanel() const { return _keepInPanel.value_or(kDefaultKeepInPanel); }
+    void _setNotifications(bool on);
+    void _setAwayAfterSeconds(std::int64_t seconds);
+    void _setKeepInPanel(bool on);
+
     // Derived state.
     bool _isActive() const;
     bool _isIdle() const;
@@ -223,6 +241,10 @@ private:
     SavedTimers selection_;
     std::unique_ptr<TimerScreenNavigation> navigation_;
     bool _thumbnailAccessRequested = false;
+    std::optional<bool> _notifications;
+    std::optional<std::int64_t> _awayAfterSeconds;
+    std::optional<bool> _keepInPanel;
+    IdleSource* _idleSource = nullptr;
     std::unique_ptr<ClockTimer> _persistDebounce;
     bool disposed_ = false;
 };

@@ -121,7 +121,7 @@ public:
     }
 
     bool playing() const { return playing_; }
-    qsizetype bytes() const { return static_cast<qsizetype>(pcm_.samples.size() * sizeof(qint16)); }
+    qsizetype bytes() const { return static_cast<qsizetype>(pcm_.samples.size()) * qsizetype(sizeof(qint16)); }
 
     // Both run on the channel's thread, in the order the stream reported.
     void succeed() {

@@ -1,0 +1,164 @@
+#include "presence/desktop_presence.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QWidget>
+
+#include "presence/notifier.h"
+#include "ui/timer_screen_state.h"
+
+namespace pestrel {
+
+namespace {
+
+// "5 min", or "45 s" for what is not a whole number of minutes.
+QString lengthText(Duration d) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(d).count();
+    if (seconds % 60 == 0) return QStringLiteral("%1 min").arg(seconds / 60);
+    if (seconds < 60) return QStringLiteral("%1 s").arg(seconds);
+    return QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
+}
+
+}  // namespace
+
+PanelState panelStateOf(const TimerScreenState& state) {
+    switch (state.engineState()) {
+    case EngineState::runningFocus: return state.showsOnTask() ? PanelState::focusOnTask : PanelState::focusOffTask;
+    case EngineState::runningRest: return PanelState::rest;
+    case EngineState::paused: return PanelState::paused;
+    default: return PanelState::idle;
+    }
+}
+
+QString panelToolTipOf(const TimerScreenState& state) {
+    const QString left = _formatDuration(state.remaining()) + QStringLiteral(" left");
+    const QString kind = state.segmentKind() == SegmentKind::focus ? QStringLiteral("Focus") : QStringLiteral("Rest");
+    switch (state.engineState()) {
+    case EngineState::runningFocus:
+        return kind + QStringLiteral(" \u2014 ") + left +
+               (state.showsOnTask() ? QStringLiteral(", on task") : QStringLiteral(", off task"));
+    case EngineState::runningRest: return kind + QStringLiteral(" \u2014 ") + left;
+    case EngineState::paused:
+        if (state.session().pausedForAway()) return _formatAwayNotice(state.session().awayDuration());
+        return QStringLiteral("Paused \u2014 ") + kind + QStringLiteral(", ") + left;
+    default: return QStringLiteral("Pestrel \u2014 ready");
+    }
+}
+
+DesktopPresence::DesktopPresence(TimerScreenState& state, QWidget* window, QObject* parent)
+    : QObject(parent),
+      state_(state),
+      window_(window),
+      panel_(std::make_unique<PanelIcon>()),
+      notifier_(std::make_unique<DesktopNotifier>()) {
+    connect(&state_, &TimerScreenState::changed, this, &DesktopPresence::_refresh);
+    connect(&state_.session(), &SessionRunner::segmentBegan, this, &DesktopPresence::_onSegmentBegan);
+    connect(&state_.session(), &SessionRunner::completed, this, &DesktopPresence::_onCompleted);
+    connect(notifier_.get(), &DesktopNotifier::actionInvoked, this, &DesktopPresence::_onAction);
+
+    connect(panel_.get(), &PanelIcon::showRequested, this, &DesktopPresence::showWindow);
+    connect(panel_.get(), &PanelIcon::pauseToggleRequested, this, [this] {
+        if (state_._isActive()) state_._togglePause();
+    });
+    connect(panel_.get(), &PanelIcon::skipRequested, this, [this] {
+        if (state_._isActive()) state_._skip();
+    });
+    connect(panel_.get(), &PanelIcon::abortRequested, this, &DesktopPresence::_abortFromPanel);
+    connect(panel_.get(), &PanelIcon::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    if (window_) window_->installEventFilter(this);
+    _refresh();
+    panel_->show();
+}
+
+DesktopPresence::~DesktopPresence() {
+    if (window_) window_->removeEventFilter(this);
+}
+
+void DesktopPresence::showWindow() {
+    if (!window_) return;
+    // Closing the window again quits as before, unless a session keeps it in the panel again.
+    QApplication::setQuitOnLastWindowClosed(true);
+    window_->showNormal();
+    window_->raise();
+    window_->activateWindow();
+}
+
+bool DesktopPresence::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::Close && state_.keepInPanel() && state_._isActive() &&
+        PanelIcon::hostAvailable()) {
+        event->ignore();
+        // Hidden rather than closed: the program goes on with its one window out of sight.
+        QApplication::setQuitOnLastWindowClosed(false);
+        window_->hide();
+        if (!std::exchange(toldAboutPanel_, true) && state_.notificationsOn()) {
+            notifier_->notify(QStringLiteral("Pestrel is still running"),
+                              QStringLiteral("The session goes on in the panel. Quit from the panel icon's menu."),
+                              {{QString::fromLatin1(DesktopNotifier::kDefaultAction), QStringLiteral("Show")}});
+        }
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DesktopPresence::_refresh() {
+    const EngineState engine = state_.engineState();
+    panel_->update(panelStateOf(state_), panelToolTipOf(state_), state_._isActive(), engine == EngineState::paused);
+}
+
+void DesktopPresence::_notify(const QString& summary, const QString& body, bool offerSkipRest) {
+    if (!state_.notificationsOn()) return;
+    if (window_ && window_->isVisible() && !window_->isMinimized() && window_->isActiveWindow()) return;
+    std::vector<DesktopNotifier::Action> actions;
+    if (offerSkipRest) actions.push_back({QString::fromLatin1(kSkipRestAction), QStringLiteral("Skip rest")});
+    // Clicking the notification shows the window; services that draw buttons draw this one as "Show".
+    actions.push_back({QString::fromLatin1(DesktopNotifier::kDefaultAction), QStringLiteral("Show")});
+    notifier_->notify(summary, body, actions);
+}
+
+void DesktopPresence::_onSegmentBegan(int index, bool ranOut) {
+    if (!ranOut || index <= 0 || !state_.engine()) return;
+    const auto& segments = state_.engine()->stream().segments;
+    if (static_cast<std::size_t>(index) >= segments.size()) return;
+    const Segment& now = segments[static_cast<std::size_t>(index)];
+    const Segment& before = segments[static_cast<std::size_t>(index) - 1];
+    const QString name = QString::fromStdString(state_.sessionName());
+    if (const FocusWindowRef* next = asFocusWindow(now)) {
+        const QString nextName = QString::fromStdString((*next)->name);
+        if (segmentKind(before) == SegmentKind::rest) {
+            _notify(QStringLiteral("Rest over \u2014 back to ") + nextName, name, false);
+        } else {
+            _notify(QStringLiteral("Focus done \u2014 next up: ") + nextName, name, false);
+        }
+    } else {
+        _notify(QStringLiteral("Focus done \u2014 rest ") + lengthText(segmentDuration(now)), name, true);
+    }
+}
+
+void DesktopPresence::_onCompleted(const SessionRecord& record, std::optional<int> rank) {
+    QString body = QString::fromStdString(record.name);
+    body += record.focusWindows == 1 ? QStringLiteral(" \u00b7 1 focus window")
+                                     : QStringLiteral(" \u00b7 %1 focus windows").arg(record.focusWindows);
+    if (rank) body += QStringLiteral(" \u00b7 #%1 all time").arg(*rank);
+    _notify(QStringLiteral("Session complete \u2014 %1% on task").arg(record.scorePercent), body, false);
+}
+
+void DesktopPresence::_onAction(const QString& key) {
+    if (key == QLatin1String(kSkipRestAction)) {
+        // Only the rest the notification announced: a later focus window is never skipped from an old button.
+        if (state_.engineState() == EngineState::runningRest ||
+            (state_.engineState() == EngineState::paused && state_.segmentKind() == SegmentKind::rest))
+            state_._skip();
+    } else if (key == QLatin1String(DesktopNotifier::kDefaultAction)) {
+        showWindow();
+    }
+}
+
+void DesktopPresence::_abortFromPanel() {
+    if (!state_._isActive()) return;
+    // The same confirmation as the screen's Abort button, over the window it belongs to.
+    showWindow();
+    state_._confirmAbort();
+}
+
+}  // namespace pestrel

@@ -1,0 +1,66 @@
+#pragma once
+
+// Pestrel on the desktop beyond its window: the panel icon with the session's state, time and controls, the
+// notifications at the end of a focus window, a rest and the session, and staying in the panel when the window
+// is closed during a session. It follows the home screen's controller and calls its operations, so the panel
+// and the notifications do exactly what the screen's controls do.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "presence/panel_icon.h"
+
+class QWidget;
+
+namespace pestrel {
+
+class DesktopNotifier;
+class TimerScreenState;
+struct SessionRecord;
+
+// The panel state of what the controller shows now.
+PanelState panelStateOf(const TimerScreenState& state);
+// The panel tooltip: "Focus — 12:34 left, on task", "Rest — 04:10 left", "Paused — Focus, 12:34 left",
+// "Paused — you were away for 7 min", or "Pestrel — ready" while idle.
+QString panelToolTipOf(const TimerScreenState& state);
+
+class DesktopPresence final : public QObject {
+    Q_OBJECT
+public:
+    // The notification action that skips the rest it announced.
+    static constexpr const char* kSkipRestAction = "skip-rest";
+
+    // `state` and `window` (the program's main window) outlive this object.
+    DesktopPresence(TimerScreenState& state, QWidget* window, QObject* parent = nullptr);
+    ~DesktopPresence() override;
+
+    PanelIcon& panel() { return *panel_; }
+    DesktopNotifier& notifier() { return *notifier_; }
+
+    // Brings the main window back, in front.
+    void showWindow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _refresh();
+    void _onSegmentBegan(int index, bool ranOut);
+    void _onCompleted(const SessionRecord& record, std::optional<int> rank);
+    void _onAction(const QString& key);
+    // Sends unless notifications are off or Pestrel's window is the active one.
+    void _notify(const QString& summary, const QString& body, bool offerSkipRest);
+    void _abortFromPanel();
+
+    TimerScreenState& state_;
+    QPointer<QWidget> window_;
+    std::unique_ptr<PanelIcon> panel_;
+    std::unique_ptr<DesktopNotifier> notifier_;
+    bool toldAboutPanel_ = false;
+};
+
+}  // namespace pestrel

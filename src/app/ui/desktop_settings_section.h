@@ -1,0 +1,49 @@
+#pragma once
+
+// The "Desktop" section under the sound sliders: notifications on or off, how long without input pauses a focus
+// window (off, or a number of minutes), and whether closing the window during a session keeps Pestrel in the
+// panel. Like the sliders it stores nothing itself: each change is reported at once.
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+
+namespace pestrel {
+
+// The threshold as the section lists it: "Off", "3 min", "90 s".
+QString formatAwayThreshold(std::int64_t seconds);
+
+class DesktopSettingsSection final : public QWidget {
+    Q_OBJECT
+public:
+    struct Values {
+        bool notifications = true;
+        std::int64_t awayAfterSeconds = 180;
+        bool keepInPanel = true;
+    };
+    struct Callbacks {
+        std::function<void(bool)> notificationsChanged;
+        std::function<void(std::int64_t)> awayAfterChanged;
+        std::function<void(bool)> keepInPanelChanged;
+    };
+
+    // The thresholds offered, in seconds; a stored value not among them is offered too.
+    static constexpr std::int64_t kThresholds[] = {0, 60, 120, 180, 300, 600, 900, 1800};
+
+    DesktopSettingsSection(Values values, Callbacks callbacks, QWidget* parent = nullptr);
+
+    QCheckBox* notificationsBox() const { return notifications_; }
+    QComboBox* awayBox() const { return away_; }
+    QCheckBox* keepInPanelBox() const { return keepInPanel_; }
+
+private:
+    QCheckBox* notifications_;
+    QComboBox* away_;
+    QCheckBox* keepInPanel_;
+};
+
+}  // namespace pestrel

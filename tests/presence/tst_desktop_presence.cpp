@@ -1,0 +1,177 @@
+// The panel icon as the session drives it, offscreen: its state, tooltip and menu through a stream, and the
+// menu's entries doing what the screen's controls do. Set PESTREL_SCREENSHOT_DIR to keep each state's icon.
+
+#include <QAction>
+#include <QMenu>
+#include <QtTest>
+
+#include "presence/desktop_presence.h"
+#include "session/idle_source.h"
+#include "support/screen_harness.h"
+#include "support/scripted_host.h"
+
+using namespace pestrel;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct ScriptedIdle final : IdleSource {
+    std::optional<Duration> idleTime() override { return value; }
+    Duration value{0};
+};
+
+// A controller on the manual clock whose host reports the frontmost window, and the desktop presence over it.
+struct Rig {
+    QTemporaryDir dir;
+    test::FakeClock clock;
+    test::CommandLog log;
+    test::LoopbackListener listener;
+    LocalMessengerPair pair;
+    std::shared_ptr<test::ScriptedHost> host = std::make_shared<test::ScriptedHost>(pair.host());
+    ScriptedIdle idle;
+    std::unique_ptr<LocalStore> store;
+    std::unique_ptr<AudioService> audio;
+    QWidget window;
+    std::unique_ptr<TimerScreenState> state;
+    std::unique_ptr<DesktopPresence> presence;
+
+    Rig() {
+        test::serveFrontmostWindow(pair.host(), host);
+        const QString folder = dir.path();
+        store = std::make_unique<LocalStore>([folder] { return folder; });
+        audio = std::make_unique<AudioService>(test::makeRecordingPlayers(log), clock, PhraseRandomizers(3));
+        TimerScreenArgs args;
+        args.store = store.get();
+        args.audio = audio.get();
+        args.savedTimers = {SavedTimerEntry{test::window("Essay", 25min), {}}};
+        args.idleFocusSeconds = 90;
+        args.idleRestSeconds = 30;
+        args.idleWindows = 2;
+        TimerScreenEnvironment env;
+        env.clock = &clock;
+        env.messenger = &pair.app();
+        env.dataBusEndpoint = listener.url();
+        env.idleSource = &idle;
+        state = std::make_unique<TimerScreenState>(std::move(args), env);
+        state->attach(&window);
+        state->initState();
+        test::flush();
+        state->monitor().setSelectedWindows({{7, std::string("ed")}});
+        state->_onSelectionChanged();
+        presence = std::make_unique<DesktopPresence>(*state, &window);
+    }
+    void run(Duration d) {
+        for (Duration t{0}; t < d; t += 200ms) {
+            clock.advance(200ms);
+            QCoreApplication::processEvents();
+        }
+    }
+    void front(std::int64_t id, const char* app) {
+        host->sink->success(test::frontmost(id, std::string(app)));
+        test::flush();
+    }
+    QAction* entry(const QString& text) {
+        for (QAction* a : presence->panel().menu()->actions()) {
+            if (a->text() == text) return a;
+        }
+        return nullptr;
+    }
+    QString shown() { return presence->panel().toolTip(); }
+    PanelState icon() { return presence->panel().state(); }
+};
+
+}  // namespace
+
+class TestDesktopPresence : public QObject {
+    Q_OBJECT
+private slots:
+    void panelFollowsTheSession();
+    void menuDoesWhatTheControlsDo();
+    void eachStateHasItsOwnIcon();
+};
+
+void TestDesktopPresence::panelFollowsTheSession() {
+    Rig r;
+    QCOMPARE(r.icon(), PanelState::idle);
+    QCOMPARE(r.shown(), QStringLiteral("Pestrel \u2014 ready"));
+    QVERIFY(!r.entry("Pause")->isEnabled());
+
+    r.state->_startSession();
+    r.front(7, "ed");
+    r.run(4s);
+    QCOMPARE(r.icon(), PanelState::focusOnTask);
+    QCOMPARE(r.shown(), QStringLiteral("Focus \u2014 01:26 left, on task"));
+    QVERIFY(r.entry("Pause")->isEnabled());
+
+    r.front(9, "browser");
+    QCOMPARE(r.icon(), PanelState::focusOffTask);
+    QCOMPARE(r.shown(), QStringLiteral("Focus \u2014 01:26 left, off task"));
+
+    r.state->_togglePause();
+    QCOMPARE(r.icon(), PanelState::paused);
+    QCOMPARE(r.shown(), QStringLiteral("Paused \u2014 Focus, 01:26 left"));
+    QVERIFY(r.entry("Resume"));
+    r.state->_togglePause();
+
+    r.front(7, "ed");
+    r.run(86s);
+    QCOMPARE(r.icon(), PanelState::rest);
+    QCOMPARE(r.shown(), QStringLiteral("Rest \u2014 00:30 left"));
+
+    // Away during the second focus window: the panel says so too.
+    r.run(95s);
+    r.idle.value = 200s;
+    r.run(1s);
+    QVERIFY(r.state->session().pausedForAway());
+    QCOMPARE(r.icon(), PanelState::paused);
+    QCOMPARE(r.shown(), QStringLiteral("Paused \u2014 you were away for 3 min"));
+}
+
+void TestDesktopPresence::menuDoesWhatTheControlsDo() {
+    Rig r;
+    r.state->_startSession();
+    r.front(7, "ed");
+    r.entry("Pause")->trigger();
+    QCOMPARE(r.state->engineState(), EngineState::paused);
+    r.entry("Resume")->trigger();
+    QCOMPARE(r.state->engineState(), EngineState::runningFocus);
+    r.entry("Skip")->trigger();
+    QCOMPARE(r.state->segmentKind(), SegmentKind::rest);
+
+    // Abort asks first, with the screen's own confirmation; Cancel keeps the session.
+    r.entry("Abort")->trigger();
+    ModalDialog* confirm = nullptr;
+    QTRY_VERIFY((confirm = test::openDialog(QStringLiteral("Abort session?"))));
+    test::Harness::press(confirm, QStringLiteral("Cancel"));
+    QCOMPARE(r.state->engineState(), EngineState::runningRest);
+    r.entry("Abort")->trigger();
+    QTRY_VERIFY((confirm = test::openDialog(QStringLiteral("Abort session?"))));
+    test::Harness::press(confirm, QStringLiteral("Abort"));
+    QTRY_COMPARE(r.state->engineState(), EngineState::aborted);
+    QVERIFY(!r.entry("Skip")->isEnabled());
+}
+
+void TestDesktopPresence::eachStateHasItsOwnIcon() {
+    const QByteArray folder = qgetenv("PESTREL_SCREENSHOT_DIR");
+    const std::vector<std::pair<PanelState, QString>> states = {{PanelState::idle, "idle"},
+                                                                {PanelState::focusOnTask, "on-task"},
+                                                                {PanelState::focusOffTask, "off-task"},
+                                                                {PanelState::rest, "rest"},
+                                                                {PanelState::paused, "paused"}};
+    std::vector<QImage> drawn;
+    for (const auto& [state, name] : states) {
+        for (int size : {16, 22, 48}) {
+            const QImage image = panelIcon(state).pixmap(size).toImage();
+            QCOMPARE(image.size(), QSize(size, size));
+            if (!folder.isEmpty())
+                image.save(QString::fromLocal8Bit(folder) + "/panel-" + name + "-" + QString::number(size) + ".png");
+        }
+        drawn.push_back(panelIcon(state).pixmap(22).toImage());
+    }
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        for (std::size_t j = i + 1; j < drawn.size(); ++j) QVERIFY2(drawn[i] != drawn[j], qPrintable(states[i].second));
+    }
+}
+
+QTEST_MAIN(TestDesktopPresence)
+#include "tst_desktop_presence.moc"

@@ -1,0 +1,160 @@
+// When Pestrel notifies, and what it sends: a recording notification service on a private session bus (a
+// dbus-daemon the test starts and stops) stands in for the desktop's, so the rules can be checked on the manual
+// clock. The real daemon, dunst, is driven in e2e_desktop_test.
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QtTest>
+
+#include "presence/desktop_presence.h"
+#include "presence/notifier.h"
+#include "support/screen_harness.h"
+
+using namespace pestrel;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Answers Notify with increasing ids and keeps what it was sent.
+class RecordingService final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Sent {
+        QString summary;
+        QString body;
+        QStringList actions;
+        uint replaces;
+    };
+    std::vector<Sent> sent;
+
+public slots:
+    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+    uint Notify(const QString&, uint replaces, const QString&, const QString& summary, const QString& body,
+                const QStringList& actions, const QVariantMap&, int) {
+        sent.push_back({summary, body, actions, replaces});
+        return static_cast<uint>(sent.size()) + 40;
+    }
+    void CloseNotification(uint) {}
+};
+
+void invoke(uint id, const QString& key) {
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                   QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
+    signal << id << key;
+    QDBusConnection::sessionBus().send(signal);
+}
+
+}  // namespace
+
+class TestNotifications : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void segmentEndsAndCompletionNotify();
+    void quietWhileTheWindowIsActiveOrTurnedOff();
+
+private:
+    QProcess bus_;
+    RecordingService service_;
+};
+
+void TestNotifications::initTestCase() {
+    // A bus of this test's own, so no notification daemon of the desktop (or one a bus started on demand) answers.
+    bus_.start(QStringLiteral("dbus-daemon"),
+               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    QVERIFY(bus_.waitForStarted(5000));
+    QVERIFY(bus_.waitForReadyRead(5000));
+    const QByteArray address = bus_.readLine().trimmed();
+    QVERIFY(!address.isEmpty());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QVERIFY(bus.isConnected());
+    QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service_,
+                               QDBusConnection::ExportAllSlots));
+    QVERIFY2(bus.registerService(QStringLiteral("org.freedesktop.Notifications")),
+             "another notification service owns the name");
+}
+
+void TestNotifications::cleanupTestCase() {
+    QDBusConnection::sessionBus().unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    bus_.terminate();
+    bus_.waitForFinished(5000);
+}
+
+void TestNotifications::segmentEndsAndCompletionNotify() {
+    service_.sent.clear();
+    TimerScreenArgs args;
+    args.savedTimers = {SavedTimerEntry{test::window("Essay", 25min), {}}};
+    args.idleFocusSeconds = 60;
+    args.idleRestSeconds = 30;
+    args.idleWindows = 3;
+    test::Harness h(args);
+    QWidget window;  // never shown, so never the active window
+    DesktopPresence presence(*h.state, &window);
+    h.state->_startSession();
+
+    // The first focus window runs out: the rest is announced with a button that skips it.
+    h.run(60s);
+    QTRY_COMPARE(service_.sent.size(), std::size_t{1});
+    QCOMPARE(service_.sent[0].summary, QStringLiteral("Focus done \u2014 rest 30 s"));
+    QCOMPARE(service_.sent[0].body, QStringLiteral("Essay"));
+    QCOMPARE(service_.sent[0].actions, (QStringList{"skip-rest", "Skip rest", "default", "Show"}));
+    QCOMPARE(service_.sent[0].replaces, 0u);
+    // Another program's notification with the same action key skips nothing; Pestrel's does.
+    invoke(7, QStringLiteral("skip-rest"));
+    QTest::qWait(200);
+    QCOMPARE(h.state->segmentKind(), SegmentKind::rest);
+    invoke(41, QStringLiteral("skip-rest"));
+    QTRY_COMPARE(h.state->segmentKind(), SegmentKind::focus);
+    // A skipped rest is not announced as over.
+    QTest::qWait(200);
+    QCOMPARE(service_.sent.size(), std::size_t{1});
+
+    h.run(60s);
+    h.run(30s);
+    QTRY_COMPARE(service_.sent.size(), std::size_t{3});
+    QCOMPARE(service_.sent[2].summary, QStringLiteral("Rest over \u2014 back to Essay"));
+    QCOMPARE(service_.sent[2].actions, (QStringList{"default", "Show"}));
+    QCOMPARE(service_.sent[2].replaces, 42u);  // replaces the one before, so they never pile up
+
+    h.run(60s);
+    QTRY_COMPARE(service_.sent.size(), std::size_t{4});
+    QCOMPARE(service_.sent[3].summary, QStringLiteral("Session complete \u2014 100% on task"));
+    QCOMPARE(service_.sent[3].body, QStringLiteral("Essay \u00b7 3 focus windows \u00b7 #1 all time"));
+}
+
+void TestNotifications::quietWhileTheWindowIsActiveOrTurnedOff() {
+    service_.sent.clear();
+    TimerScreenArgs args;
+    args.savedTimers = {SavedTimerEntry{test::window("Essay", 25min), {}}};
+    args.idleFocusSeconds = 60;
+    args.idleRestSeconds = 30;
+    args.idleWindows = 3;
+    test::Harness h(args);
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    DesktopPresence presence(*h.state, &window);
+    h.state->_startSession();
+    h.run(90s);  // focus done, rest over: the user was looking at Pestrel all along
+    QTest::qWait(300);
+    QVERIFY(service_.sent.empty());
+
+    window.hide();
+    h.state->_setNotifications(false);
+    h.run(90s);
+    QTest::qWait(300);
+    QVERIFY(service_.sent.empty());
+    h.state->_setNotifications(true);
+    h.run(60s);
+    QTRY_COMPARE(service_.sent.size(), std::size_t{1});
+    QVERIFY(service_.sent[0].summary.startsWith(QStringLiteral("Session complete")));
+}
+
+QTEST_MAIN(TestNotifications)
+#include "tst_notifications.moc"
