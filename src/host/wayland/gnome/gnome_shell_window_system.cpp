@@ -12,10 +12,12 @@
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMetaObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <algorithm>
@@ -115,6 +117,7 @@ private:
     bool readFocus();
     // Where the extension stands when it does not answer, as the user can act on it.
     WatchingSetup probeSetup();
+    static bool extensionInstalled();
     std::optional<std::vector<Listed>> listWindows();
     std::uint32_t numberOf(std::uint64_t id);
     void lose(const char* why);
@@ -227,6 +230,19 @@ bool GnomeShellWindowSystem::readFocus() {
     return true;
 }
 
+bool GnomeShellWindowSystem::extensionInstalled() {
+    // Where the Shell looks: the user's data folder, then the system's.
+    QStringList roots{QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)};
+    roots += QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    for (const QString& root : roots) {
+        if (QFileInfo::exists(root + QStringLiteral("/gnome-shell/extensions/") + QLatin1String(kGnomeExtensionUuid) +
+                              QStringLiteral("/metadata.json"))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 WatchingSetup GnomeShellWindowSystem::probeSetup() {
     QDBusMessage call =
         QDBusMessage::createMethodCall(shellOwner_, QString::fromLatin1(kShellPath),
@@ -239,9 +255,12 @@ WatchingSetup GnomeShellWindowSystem::probeSetup() {
         argument >> info;
     }
     WatchingSetup setup;
+    if (info.isEmpty() && !extensionInstalled()) {
+        setup.message = "Pestrel's GNOME Shell extension is not installed";
+        return setup;
+    }
     if (info.isEmpty()) {
-        // Not known to the running Shell: installed since it started (it looks again at the next log-in), or not
-        // installed at all.
+        // Not known to the running Shell: installed since it started; it looks again at the next log-in.
         setup.step = WatchingSetup::Step::logOut;
         setup.message =
             "Log out and back in to turn on window watching (Pestrel's GNOME Shell extension is new to "
