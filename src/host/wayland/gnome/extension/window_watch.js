@@ -83,7 +83,7 @@ function pngOf(window) {
     context.setSourceSurface(image, 0, 0);
     context.paint();
     context.$dispose();
-    // Cairo writes PNG to files only: a private file in the user's runtime folder, gone at once.
+    // Cairo writes PNG to files only: a private temporary file (mode 0600), removed at once.
     const [file, stream] = Gio.File.new_tmp('pestrel-thumbnail-XXXXXX.png');
     stream.close(null);
     try {
