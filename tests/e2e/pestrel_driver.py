@@ -30,7 +30,7 @@ class PestrelDriver:
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
             # On GNOME, Qt's GTK platform theme registers a second, empty application for the same process.
-            if app is not None and app.get_process_id() == self.process.pid and app.childCount > 0:
+            if app is not None and app.get_process_id() == self.process.pid and (app.toolkitName or "").lower() != "gtk":
                 return app
         return None
 
