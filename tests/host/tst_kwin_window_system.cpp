@@ -262,7 +262,7 @@ void TestKWinWindowSystem::onlyKWinIsHeard() {
         message.setArguments(arguments);
         // Answered from this thread's event loop: wait without blocking it.
         QDBusPendingCall pending = other.asyncCall(message);
-        QTest::qWaitFor([&] { return pending.isFinished(); }, 5000);
+        if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 5000)) return QDBusMessage();
         return pending.reply();
     };
     const QDBusMessage forged =
