@@ -1,5 +1,7 @@
 #include "host/backend_choice.h"
 
+#include "host/wayland/gnome/gnome_shell_window_system.h"
+#include "host/wayland/kwin/kwin_window_system.h"
 #ifdef PESTREL_HAVE_X11
 #include "host/x11/x11_window_system.h"
 #endif
@@ -31,6 +33,12 @@ std::string names(const std::vector<WindowBackend>& backends) {
     std::string list;
     for (const auto& backend : backends) list += (list.empty() ? "" : ", ") + backend.name;
     return list;
+}
+
+// Whether XDG_CURRENT_DESKTOP (a colon-separated list) names `desktop`, in lower case.
+bool desktopIs(const SessionEnvironment& session, const std::string& desktop) {
+    const std::string list = ":" + lower(session.currentDesktop) + ":";
+    return list.find(":" + desktop + ":") != std::string::npos;
 }
 
 // What the session is, for the log line.
@@ -77,6 +85,24 @@ std::vector<WindowBackend> availableBackends() {
              return createWlrootsWindowSystem(std::move(options), &why);
          }});
 #endif
+    backends.push_back({"kwin", WindowBackend::Kind::waylandNative,
+                        [](const SessionEnvironment& session, std::string& why) -> std::unique_ptr<WindowSystem> {
+                            // KWin's scripting interface is asked only in a KDE session (or one that names none).
+                            if (!session.currentDesktop.empty() && !desktopIs(session, "kde")) {
+                                why = "not a KDE session";
+                                return nullptr;
+                            }
+                            return createKWinWindowSystem({}, &why);
+                        }});
+    backends.push_back({"gnome", WindowBackend::Kind::waylandNative,
+                        [](const SessionEnvironment& session, std::string& why) -> std::unique_ptr<WindowSystem> {
+                            // The Shell's extension is asked only in a GNOME session (or one that names none).
+                            if (!session.currentDesktop.empty() && !desktopIs(session, "gnome")) {
+                                why = "not a GNOME session";
+                                return nullptr;
+                            }
+                            return createGnomeShellWindowSystem({}, &why);
+                        }});
 #ifdef PESTREL_HAVE_X11
     backends.push_back({"x11", WindowBackend::Kind::x11,
                         [](const SessionEnvironment& session, std::string& why) -> std::unique_ptr<WindowSystem> {

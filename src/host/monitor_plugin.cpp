@@ -143,6 +143,13 @@ void MonitorPlugin::handleMethodCall(const std::shared_ptr<WindowSystem>& window
         result.success(windowSystem->screenCaptureRequestable());
     } else if (method == monitor_method::kWatchingAvailable) {
         result.success(windowSystem->watchesSession());
+    } else if (method == monitor_method::kWatchingSetup || method == monitor_method::kTurnOnWatching) {
+        const WatchingSetup setup =
+            method == monitor_method::kTurnOnWatching ? windowSystem->turnOnWatching() : windowSystem->watchingSetup();
+        const char* step = setup.step == WatchingSetup::Step::turnOn   ? "turnOn"
+                           : setup.step == WatchingSetup::Step::logOut ? "logOut"
+                                                                       : "none";
+        result.success(EncodableMap{{monitor_key::kStep, std::string(step)}, {monitor_key::kMessage, setup.message}});
     } else if (method == monitor_method::kAccessibilityAvailable) {
         result.success(windowSystem->accessibilityTrusted());
     } else if (method == monitor_method::kRequestAccessibilityAccess) {

@@ -5,8 +5,8 @@
 //
 // The portable logic (the frontmost-window watcher, window listing, thumbnails with icon fallback, the monitor
 // channel's dispatcher) is written against this interface only. Backends: x11/ (X11 with EWMH), wayland/wlroots/
-// (compositors built on wlroots), fake/ (in memory, for tests); backend_choice picks one at start-up. A backend
-// that cannot answer gives the empty answer: no windows, no frontmost window, false, nothing.
+// (compositors built on wlroots), wayland/kwin/ (KDE Plasma), fake/ (in memory, for tests); backend_choice picks one
+// at start-up. A backend that cannot answer gives the empty answer: no windows, no frontmost window, false, nothing.
 //
 // Threads: captureWindow, windowOwnerPid, applicationIcon and windowIcon may be called from any thread; everything
 // else, the frontmost listener included, runs on the thread that created the backend (the UI thread).
@@ -59,6 +59,17 @@ struct RunningApplication {
     bool regular = true;  // an ordinary application (not an accessory or background agent)
 };
 
+// What the user can do so that Pestrel watches the session, when the backend does not watch it yet.
+struct WatchingSetup {
+    enum class Step {
+        none,    // nothing (or nothing Pestrel can help with)
+        turnOn,  // turnOnWatching() can do it
+        logOut,  // the desktop takes it up at the next log-in
+    };
+    Step step = Step::none;
+    std::string message;  // one line that says where things stand; empty when there is nothing to say
+};
+
 class WindowSystem {
 public:
     WindowSystem() = default;
@@ -109,6 +120,9 @@ public:
     // them (X11 inside a Wayland session sees XWayland's windows alone) or none (the stand-in, a compositor that
     // went away) answers false, and Pestrel then says that it cannot watch rather than guess.
     bool watchesSession() const { return watchesSession_; }
+    // While the backend does not watch: what would let it. Turning on may take a second and may start a program.
+    virtual WatchingSetup watchingSetup() { return {}; }
+    virtual WatchingSetup turnOnWatching() { return watchingSetup(); }
     void setWatchesSession(bool watches) { watchesSession_ = watches; }
 
 private:

@@ -29,7 +29,8 @@ class PestrelDriver:
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
-            if app is not None and app.get_process_id() == self.process.pid:
+            # On GNOME, Qt's GTK platform theme registers a second, empty application for the same process.
+            if app is not None and app.get_process_id() == self.process.pid and (app.toolkitName or "").lower() != "gtk":
                 return app
         return None
 

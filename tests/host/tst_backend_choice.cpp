@@ -14,6 +14,8 @@ private slots:
     void choice_data();
     void choice();
     void buildHasEveryFamilyInOrder();
+    void desktopBackendsAskOnlyTheirDesktop_data();
+    void desktopBackendsAskOnlyTheirDesktop();
 };
 
 void TestBackendChoice::choice_data() {
@@ -142,7 +144,36 @@ void TestBackendChoice::choice() {
 void TestBackendChoice::buildHasEveryFamilyInOrder() {
     QStringList names;
     for (const auto& backend : availableBackends()) names.append(QString::fromStdString(backend.name));
-    QCOMPARE(names, (QStringList{"wlroots", "x11", "none"}));
+    QCOMPARE(names, (QStringList{"wlroots", "kwin", "gnome", "x11", "none"}));
+}
+
+// The KDE and GNOME backends go by XDG_CURRENT_DESKTOP (a list; any letter case) before they ask the bus; a session
+// that names no desktop asks the bus. (Here no KWin or Shell answers, so none of them opens.)
+void TestBackendChoice::desktopBackendsAskOnlyTheirDesktop_data() {
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<bool>("kwinAsks");
+    QTest::addColumn<bool>("gnomeAsks");
+    QTest::newRow("KDE") << "KDE" << true << false;
+    QTest::newRow("GNOME") << "GNOME" << false << true;
+    QTest::newRow("Ubuntu's GNOME") << "ubuntu:GNOME" << false << true;
+    QTest::newRow("lower case") << "kde" << true << false;
+    QTest::newRow("a desktop named like one") << "KDE-like" << false << false;
+    QTest::newRow("sway") << "sway" << false << false;
+    QTest::newRow("no desktop named") << "" << true << true;
+}
+
+void TestBackendChoice::desktopBackendsAskOnlyTheirDesktop() {
+    QFETCH(QString, desktop);
+    QFETCH(bool, kwinAsks);
+    QFETCH(bool, gnomeAsks);
+    const SessionEnvironment session{"wayland", desktop.toStdString(), "wayland-0", "", ""};
+    for (const auto& backend : availableBackends()) {
+        if (backend.name != "kwin" && backend.name != "gnome") continue;
+        std::string why;
+        QVERIFY(!backend.open(session, why));
+        const bool asked = why.find("not a ") == std::string::npos;
+        QVERIFY2(asked == (backend.name == "kwin" ? kwinAsks : gnomeAsks), (backend.name + ": " + why).c_str());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBackendChoice)

@@ -113,6 +113,9 @@ void TestMonitorPlugin::dispatcher_data() {
     QTest::newRow("watchingAvailable") << "watchingAvailable" << none << true << ok << EncodableValue(true);
     QTest::newRow("watchingAvailable, backend blind to the session")
         << "watchingAvailable" << none << false << ok << EncodableValue(false);
+    QTest::newRow("watchingSetup, nothing to offer")
+        << "watchingSetup" << none << true << ok
+        << EncodableValue(EncodableMap{{"step", std::string("none")}, {"message", std::string()}});
     QTest::newRow("accessibilityAvailable") << "accessibilityAvailable" << none << true << ok << EncodableValue(true);
     QTest::newRow("requestAccessibilityAccess")
         << "requestAccessibilityAccess" << none << false << ok << EncodableValue(false);

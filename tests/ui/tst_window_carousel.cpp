@@ -17,6 +17,7 @@
 #include "support/fake_clock.h"
 #include "toolkit/channels/binary_messenger.h"
 #include "toolkit/core/app_id.h"
+#include "ui/theme.h"
 #include "ui/window_carousel.h"
 
 using namespace pestrel;
@@ -47,6 +48,9 @@ struct Scripted {
     bool requestable = true;  // asking for the permission could help
     bool watching = true;     // the host sees the session's windows
     bool olderHost = false;   // the host knows neither question: both requests fail
+    WatchingSetupInfo setup;  // while not watching: what would let the host watch
+    bool turnOnWorks = true;  // turning on makes the host watch
+    int turnOnCalls = 0;
     int listCalls = 0;
     int requestCalls = 0;
     std::vector<std::int64_t> thumbCalls;
@@ -87,6 +91,15 @@ struct Fixture {
         };
         requests.thumbnailAccessRequestable = [this, answer] { return answer(script.requestable); };
         requests.watchingAvailable = [this, answer] { return answer(script.watching); };
+        requests.watchingSetup = [this] { return QtFuture::makeReadyFuture(script.setup); };
+        requests.turnOnWatching = [this] {
+            ++script.turnOnCalls;
+            if (script.turnOnWorks) {
+                script.watching = true;
+                script.setup = {};
+            }
+            return QtFuture::makeReadyFuture(script.setup);
+        };
         monitor = std::make_unique<MonitorService>(messengers.app(), requests);
         root.resize(640, 420);
         auto* layout = new QVBoxLayout(&root);
@@ -447,6 +460,46 @@ private slots:
             }
             QVERIFY(f.monitor->selectedWindows().empty());
         }
+    }
+
+    // A desktop whose watching the user can turn on (GNOME's extension installed but off): the strip says so under
+    // the limit line and offers the button, which turns it on once and brings the tiles; where only a new log-in
+    // helps (or turning on did not take), it says that and offers nothing to press.
+    void turnOnWatchingFromTheStrip_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("turnOnWorks");
+        QTest::addColumn<bool>("watchingAfter");
+        QTest::newRow("turn on") << int(WatchingSetupInfo::Step::turnOn) << true << true;
+        QTest::newRow("turning on does not take") << int(WatchingSetupInfo::Step::turnOn) << false << false;
+        QTest::newRow("log out") << int(WatchingSetupInfo::Step::logOut) << true << false;
+    }
+
+    void turnOnWatchingFromTheStrip() {
+        QFETCH(int, step);
+        QFETCH(bool, turnOnWorks);
+        QFETCH(bool, watchingAfter);
+        Scripted s;
+        s.windows = {window(1, "org.app"), window(2, "org.other")};
+        s.watching = false;
+        s.setup = {WatchingSetupInfo::Step(step), "Pestrel's GNOME Shell extension is off"};
+        s.turnOnWorks = turnOnWorks;
+        Fixture f(s);
+        QVERIFY(Fixture::texts(f.carousel).contains(WindowCarousel::kWatchingUnavailable));
+        QVERIFY(Fixture::texts(f.carousel).contains("Pestrel's GNOME Shell extension is off"));
+        auto* button = f.carousel->findChild<PRPrimaryButton*>();
+        QCOMPARE(button != nullptr, step == int(WatchingSetupInfo::Step::turnOn));
+        if (const QString folder = qEnvironmentVariable("PESTREL_SHOT_DIR"); !folder.isEmpty() && button) {
+            f.root.grab().save(folder + "/carousel-turn-on-watching.png");
+        }
+        if (button) {
+            QCOMPARE(button->text(), QStringLiteral("Turn on window watching"));
+            button->click();
+            Fixture::settle();
+            QCOMPARE(f.script.turnOnCalls, 1);
+        }
+        QCOMPARE(f.carousel->watchingAvailable(), watchingAfter);
+        QCOMPARE(f.tileIds(), watchingAfter ? (std::vector<std::int64_t>{1, 2}) : std::vector<std::int64_t>{});
+        QCOMPARE(f.carousel->findChild<QWidget*>("watchingSetup")->isVisible(), !watchingAfter);
     }
 
     // Where thumbnails can only be application icons, nothing is said about permissions: no offer above the

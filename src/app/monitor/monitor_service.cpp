@@ -62,6 +62,23 @@ QFuture<bool> invokeBoolOr(BinaryMessenger& messenger, const char* method, bool 
         });
 }
 
+QFuture<WatchingSetupInfo> invokeSetup(BinaryMessenger& messenger, const char* method) {
+    return MethodChannel(messenger, kMonitorChannel)
+        .invokeMethod(method)
+        .then(QtFuture::Launch::Sync, [method](const MethodResponse& response) {
+            WatchingSetupInfo setup;
+            if (response.isNotImplemented()) return setup;
+            const EncodableValue result = resultOrThrow(response, method);
+            const EncodableValue* step = result.find(monitor_key::kStep);
+            const EncodableValue* message = result.find(monitor_key::kMessage);
+            if (!step || !step->asString() || !message || !message->asString()) throw badReply(method, result);
+            if (*step->asString() == "turnOn") setup.step = WatchingSetupInfo::Step::turnOn;
+            if (*step->asString() == "logOut") setup.step = WatchingSetupInfo::Step::logOut;
+            setup.message = QString::fromStdString(*message->asString());
+            return setup;
+        });
+}
+
 }  // namespace
 
 // --- WindowInfo ----------------------------------------------------------------------------------------------------
@@ -147,6 +164,10 @@ MonitorService::MonitorService(BinaryMessenger& messenger, Requests requests) : 
         };
     if (!requests_.watchingAvailable)
         requests_.watchingAvailable = [host] { return invokeBoolOr(*host, monitor_method::kWatchingAvailable, true); };
+    if (!requests_.watchingSetup)
+        requests_.watchingSetup = [host] { return invokeSetup(*host, monitor_method::kWatchingSetup); };
+    if (!requests_.turnOnWatching)
+        requests_.turnOnWatching = [host] { return invokeSetup(*host, monitor_method::kTurnOnWatching); };
 
     eventSubscription_ = EventChannel(messenger, kFrontmostWindowChannel).listen();
     QObject::connect(eventSubscription_.get(), &EventSubscription::event, eventSubscription_.get(),
@@ -205,12 +226,24 @@ QFuture<bool> MonitorService::watchingAvailable() {
     return requests_.watchingAvailable();
 }
 
+QFuture<WatchingSetupInfo> MonitorService::watchingSetup() {
+    return requests_.watchingSetup();
+}
+
+QFuture<WatchingSetupInfo> MonitorService::turnOnWatching() {
+    return requests_.turnOnWatching().then(QtFuture::Launch::Sync, [this](const WatchingSetupInfo& setup) {
+        if (setup.step == WatchingSetupInfo::Step::none) watchingTurnedOn_.publish(true);
+        return setup;
+    });
+}
+
 void MonitorService::dispose() {
     if (eventSubscription_) {
         eventSubscription_->cancel();
         eventSubscription_.reset();
     }
     onTaskController_.close();
+    watchingTurnedOn_.close();
 }
 
 // Events that do not have the host's shape (not a map, a "windowId" that is not an integer, a "bundleId" that is

@@ -69,6 +69,17 @@ private:
     std::string what_;
 };
 
+// While the host does not watch the session: what would let it.
+struct WatchingSetupInfo {
+    enum class Step {
+        none,    // nothing Pestrel can do
+        turnOn,  // MonitorService::turnOnWatching can do it
+        logOut,  // the desktop takes it up at the next log-in
+    };
+    Step step = Step::none;
+    QString message;
+};
+
 class MonitorService final {
 public:
     // The operations behind the public requests. The defaults ask the host over kMonitorChannel.
@@ -79,6 +90,8 @@ public:
         std::function<QFuture<bool>()> requestThumbnailAccess;
         std::function<QFuture<bool>()> thumbnailAccessRequestable;
         std::function<QFuture<bool>()> watchingAvailable;
+        std::function<QFuture<WatchingSetupInfo>()> watchingSetup;
+        std::function<QFuture<WatchingSetupInfo>()> turnOnWatching;
     };
 
     // Subscribes to the host's frontmost-window events on `messenger`, which starts the host's watcher for as
@@ -119,6 +132,13 @@ public:
     // Whether the host sees the windows of this session, so that the frontmost window it reports is the truth. A
     // host that does not know the question answers true.
     QFuture<bool> watchingAvailable();
+    // While not watching: what would let the host watch. A host that does not know the question answers none.
+    QFuture<WatchingSetupInfo> watchingSetup();
+    // Takes the turnOn step; what is left to do afterwards (none once the host watches, which watchingTurnedOn
+    // then announces).
+    QFuture<WatchingSetupInfo> turnOnWatching();
+    // Each time turnOnWatching made the host watch.
+    EventStream<bool>& watchingTurnedOn() { return watchingTurnedOn_; }
 
     // Stops listening (the host stops its watcher) and ends the onTask stream. Later calls do nothing.
     void dispose();
@@ -140,6 +160,7 @@ private:
     std::optional<FrontmostEvent> last_;  // set once the first event arrived
     WindowSelection selection_;
     Broadcast<bool> onTaskController_;
+    Broadcast<bool> watchingTurnedOn_;
     std::optional<bool> lastEmitted_;
     std::unique_ptr<EventSubscription> eventSubscription_;
 };

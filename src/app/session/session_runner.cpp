@@ -43,13 +43,18 @@ SessionRunner::~SessionRunner() {
 void SessionRunner::init() {
     taskListener_ = monitor_->onTask().listen([this](bool onTask) { onMonitorTaskChanged(onTask); });
     // A failed answer keeps watching on: only a host that knows it cannot see the windows turns it off.
-    onFinished(this, monitor_->watchingAvailable(), [this](bool available) {
-        if (available == watchingAvailable_) return;
-        _catchUp();
-        watchingAvailable_ = available;
-        syncMonitorEnabled();
-        emit changed();
-    });
+    const auto askWatching = [this] {
+        onFinished(this, monitor_->watchingAvailable(), [this](bool available) {
+            if (available == watchingAvailable_) return;
+            _catchUp();
+            watchingAvailable_ = available;
+            syncMonitorEnabled();
+            emit changed();
+        });
+    };
+    askWatching();
+    // The user turned watching on (the window strip offers it where the desktop needs it).
+    watchingListener_ = monitor_->watchingTurnedOn().listen([askWatching](bool) { askWatching(); });
     actionListener_ = escalator_.actions().listen([this](const EscalatorAction& a) { onEscalatorAction(a); });
 }
 
@@ -61,6 +66,7 @@ void SessionRunner::dispose() {
     awayPoll_.reset();
     engineListener_.cancel();
     taskListener_.cancel();
+    watchingListener_.cancel();
     actionListener_.cancel();
     if (engine_) engine_->dispose();
     escalator_.dispose();

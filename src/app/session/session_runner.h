@@ -158,6 +158,7 @@ private:
     std::unique_ptr<TimerEngine> engine_;
     Subscription engineListener_;
     Subscription taskListener_;
+    Subscription watchingListener_;
     Subscription actionListener_;
     std::unique_ptr<ClockTimer> ticker_;
     Stopwatch stopwatch_;

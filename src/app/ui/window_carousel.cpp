@@ -346,6 +346,13 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
     limitLine_->setToolTip(QString::fromUtf8(kWatchingUnavailableHelp));
     limitLine_->setVisible(false);
     column->addWidget(limitLine_);
+    setupSlot_ = new QWidget;
+    setupSlot_->setObjectName(QStringLiteral("watchingSetup"));
+    auto* setupLayout = new QVBoxLayout(setupSlot_);
+    setupLayout->setContentsMargins(0, 0, 0, 0);
+    setupLayout->setSpacing(4);
+    setupSlot_->setVisible(false);
+    column->addWidget(setupSlot_);
 
     hint_ = prWrappedLabel(QStringLiteral("Tap the windows that count as focus"), PRTheme::textSecondary);
     hint_->setObjectName(QStringLiteral("carouselHint"));
@@ -375,12 +382,7 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
     // Set-up.
     selected_ = config_.monitor->selectedWindows();
     // Asked first, so that its answer comes before the window list's.
-    onFinished(this, config_.monitor->watchingAvailable(), [this](bool available) {
-        if (available == watchingAvailable_) return;
-        watchingAvailable_ = available;
-        if (!watchingAvailable_) _dismissPreview();
-        _redraw();
-    });
+    _askWatching();
     _refresh();
     // A host that cannot answer leaves the previews off.
     onFinished(this, config_.monitor->thumbnailsAvailable(), [this](bool available) {
@@ -509,6 +511,64 @@ QWidget* WindowCarousel::_buildEnablePreviewsChip() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(button, 0, Qt::AlignHCenter);
     return holder;
+}
+
+void WindowCarousel::_askWatching() {
+    onFinished(this, config_.monitor->watchingAvailable(), [this](bool available) {
+        if (!available) {
+            onFinished(this, config_.monitor->watchingSetup(), [this](const WatchingSetupInfo& setup) {
+                setup_ = setup;
+                _rebuildSetup();
+            });
+        }
+        if (available == watchingAvailable_) return;
+        watchingAvailable_ = available;
+        if (!watchingAvailable_) _dismissPreview();
+        if (watchingAvailable_) {
+            setup_ = {};
+            _rebuildSetup();
+            _refresh();
+        }
+        _redraw();
+    });
+}
+
+void WindowCarousel::_turnOnWatching() {
+    if (turningOn_) return;
+    turningOn_ = true;
+    _rebuildSetup();
+    onFinished(this, config_.monitor->turnOnWatching(), [this](const WatchingSetupInfo& setup) {
+        turningOn_ = false;
+        setup_ = setup;
+        _rebuildSetup();
+        if (setup.step == WatchingSetupInfo::Step::none) _askWatching();
+    });
+}
+
+void WindowCarousel::_rebuildSetup() {
+    QLayout* layout = setupSlot_->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const bool shown = !watchingAvailable_ && setup_.step != WatchingSetupInfo::Step::none;
+    setupSlot_->setVisible(shown);
+    if (!shown) return;
+    auto* message = prWrappedLabel(setup_.message, PRTheme::textSecondary);
+    message->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(message);
+    if (setup_.step == WatchingSetupInfo::Step::turnOn) {
+        auto* button = new PRPrimaryButton(
+            turningOn_ ? QStringLiteral("Turning on…") : QStringLiteral("Turn on window watching"),
+            // Without an action while it runs: drawn disabled.
+            turningOn_ ? std::function<void()>() : [this] { _turnOnWatching(); });
+        button->setExpand(false);
+        auto* holder = new QWidget;
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(button, 0, Qt::AlignHCenter);
+        layout->addWidget(holder);
+    }
 }
 
 void WindowCarousel::_redraw() {

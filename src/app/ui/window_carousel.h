@@ -71,6 +71,10 @@ public:
 
     // Loads the window list again.
     void _refresh();
+    // Asks whether the host watches, and while it does not, what would let it.
+    void _askWatching();
+    void _turnOnWatching();
+    void _rebuildSetup();
     // Selects or deselects `window`, then hands the selection to the monitor and to onSelectionChanged.
     void _toggle(const WindowInfo& window);
     // The thumbnail received for the window so far; asks the host for it the first time.
@@ -138,6 +142,10 @@ private:
     QWidget* chipSlot_ = nullptr;
     QLabel* hint_ = nullptr;
     QWidget* limitLine_ = nullptr;
+    // Under the limit line: what would let the host watch (a button that turns it on, or a line to log out).
+    QWidget* setupSlot_ = nullptr;
+    WatchingSetupInfo setup_;
+    bool turningOn_ = false;
     QWidget* tileRow_ = nullptr;
     HorizontalStrip* strip_ = nullptr;
     QToolButton* refreshButton_ = nullptr;

@@ -4,7 +4,8 @@
 //
 //   kMonitorChannel          requests: listWindows, listRunningApps, windowThumbnail {windowId},
 //                            thumbnailsAvailable, requestThumbnailAccess, thumbnailAccessRequestable,
-//                            watchingAvailable, accessibilityAvailable, requestAccessibilityAccess.
+//                            watchingAvailable, accessibilityAvailable, requestAccessibilityAccess,
+//                            watchingSetup, turnOnWatching (both answer {step, message}).
 //   kFrontmostWindowChannel  events {windowId, bundleId} whenever the frontmost window or its application changes.
 //
 // A listWindows record is {windowId, ownerPid, ownerName, bundleId, title}; a listRunningApps record is
@@ -27,6 +28,10 @@ inline constexpr char kThumbnailAccessRequestable[] = "thumbnailAccessRequestabl
 inline constexpr char kWatchingAvailable[] = "watchingAvailable";
 inline constexpr char kAccessibilityAvailable[] = "accessibilityAvailable";
 inline constexpr char kRequestAccessibilityAccess[] = "requestAccessibilityAccess";
+// While the host does not watch: what would let it ({step: "none" | "turnOn" | "logOut", message}); turnOnWatching
+// takes the "turnOn" step and answers the same way afterwards.
+inline constexpr char kWatchingSetup[] = "watchingSetup";
+inline constexpr char kTurnOnWatching[] = "turnOnWatching";
 }  // namespace monitor_method
 
 namespace monitor_key {
@@ -36,6 +41,8 @@ inline constexpr char kOwnerName[] = "ownerName";
 inline constexpr char kBundleId[] = "bundleId";
 inline constexpr char kTitle[] = "title";
 inline constexpr char kName[] = "name";
+inline constexpr char kStep[] = "step";
+inline constexpr char kMessage[] = "message";
 }  // namespace monitor_key
 
 }  // namespace pestrel

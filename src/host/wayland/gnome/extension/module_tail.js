@@ -1,0 +1,12 @@
+
+export default class PestrelWindowWatch extends Extension {
+    enable() {
+        this._watch = new WindowWatch();
+        this._watch.enable();
+    }
+
+    disable() {
+        this._watch?.disable();
+        this._watch = null;
+    }
+}

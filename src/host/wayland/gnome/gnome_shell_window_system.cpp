@@ -1,0 +1,555 @@
+#include "host/wayland/gnome/gnome_shell_window_system.h"
+
+#include "host/wayland/bus_name.h"
+#include "host/wayland/desktop_entries.h"
+#include "host/wayland/icon_theme.h"
+#include "toolkit/core/app_id.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMetaObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
+namespace pestrel {
+
+namespace {
+
+constexpr char kShellService[] = "org.gnome.Shell";
+constexpr char kShellPath[] = "/org/gnome/Shell";
+constexpr char kExtensionsInterface[] = "org.gnome.Shell.Extensions";
+constexpr char kWatchPath[] = "/io/pestrel/Pestrel/WindowWatch";
+constexpr char kWatchInterface[] = "io.pestrel.Pestrel.WindowWatch";
+// The Shell's extension states (js/misc/extensionUtils.js).
+constexpr int kStateEnabled = 1;
+constexpr int kStateDisabled = 2;
+constexpr int kStateInitialized = 6;
+constexpr int kMaxTextBytes = 4096;
+constexpr std::size_t kMaxWindows = 4096;
+// A 300-wide PNG of a tall window is far below this; more is not a thumbnail.
+constexpr qsizetype kMaxPngBytes = 8 * 1024 * 1024;
+constexpr int kThumbnailWidth = 300;
+constexpr int kIconSize = 128;
+
+std::string cut(const QString& text) {
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() > kMaxTextBytes) {
+        qsizetype end = kMaxTextBytes;
+        // Do not leave half a UTF-8 sequence at the end.
+        while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+        bytes.truncate(end);
+    }
+    return bytes.toStdString();
+}
+
+class GnomeShellWindowSystem;
+
+// Receives the extension's focus-changed signal.
+class SignalReceiver final : public QObject {
+    Q_OBJECT
+public:
+    explicit SignalReceiver(GnomeShellWindowSystem* owner) : owner_(owner) {}
+public slots:
+    void focusChanged(const QDBusMessage& message);
+
+private:
+    GnomeShellWindowSystem* owner_;
+};
+
+class GnomeShellWindowSystem final : public WindowSystem {
+public:
+    explicit GnomeShellWindowSystem(GnomeShellOptions options);
+    ~GnomeShellWindowSystem() override;
+
+    bool start(std::string& why);
+    void onFocusChanged(const QDBusMessage& message);
+
+    std::optional<FrontWindow> frontmostWindow() override;
+    void setFrontmostListener(std::function<void()> listener) override { listener_ = std::move(listener); }
+    std::vector<WindowEntry> onScreenWindows() override;
+    std::vector<RunningApplication> runningApplications() override;
+
+    // Titles come with the list: nothing to be trusted for.
+    bool accessibilityTrusted() override { return true; }
+    bool requestAccessibilityTrust() override { return true; }
+    // The extension captures windows for Pestrel: nothing to ask for.
+    bool screenCaptureAllowed() override { return watchesSession(); }
+    bool requestScreenCapture() override { return watchesSession(); }
+    bool screenCaptureRequestable() override { return false; }
+    std::optional<QImage> captureWindow(std::uint32_t number) override;
+    std::optional<std::int32_t> windowOwnerPid(std::uint32_t number) override;
+    std::optional<QImage> applicationIcon(std::int32_t pid) override;
+    std::optional<QImage> windowIcon(std::uint32_t number) override;
+
+    WatchingSetup watchingSetup() override { return setup_; }
+    WatchingSetup turnOnWatching() override;
+
+private:
+    struct Listed {
+        std::uint64_t id = 0;
+        std::string appId;
+        std::string title;
+        std::string appName;
+        std::int32_t pid = 0;
+        bool minimized = false;
+    };
+    struct Known {
+        std::uint64_t id = 0;
+        std::int32_t pid = 0;
+        std::string appId;
+    };
+
+    QDBusMessage callWatch(const QString& method, const QVariantList& arguments = {});
+    // Asks the extension for the focused window; false when it does not answer.
+    bool readFocus();
+    // Where the extension stands when it does not answer, as the user can act on it.
+    WatchingSetup probeSetup();
+    static bool extensionInstalled();
+    std::optional<std::vector<Listed>> listWindows();
+    std::uint32_t numberOf(std::uint64_t id);
+    void lose(const char* why);
+    void announce();
+    std::string ownerNameOf(const Listed& window);
+    std::optional<QImage> iconFor(const std::string& appId);
+
+    GnomeShellOptions options_;
+    QDBusConnection bus_;
+    QString shellOwner_;
+    bool ownsName_ = false;
+    bool lost_ = false;
+    WatchingSetup setup_;
+    std::unique_ptr<SignalReceiver> receiver_;
+    std::unique_ptr<QDBusServiceWatcher> watcher_;
+    std::unique_ptr<QObject> context_;
+    std::function<void()> listener_;
+    bool announcePending_ = false;
+    std::optional<FrontWindow> front_;
+
+    DesktopEntries entries_;
+    IconTheme icons_;
+    // Shell window ids <-> window numbers and what the other threads' look-ups need; guarded by knownMutex_.
+    std::mutex knownMutex_;
+    std::unordered_map<std::uint64_t, std::uint32_t> numbers_;
+    std::unordered_map<std::uint32_t, Known> known_;
+    std::uint32_t lastNumber_ = 0;
+};
+
+void SignalReceiver::focusChanged(const QDBusMessage& message) {
+    owner_->onFocusChanged(message);
+}
+
+GnomeShellWindowSystem::GnomeShellWindowSystem(GnomeShellOptions options)
+    : options_(std::move(options)),
+      bus_(QDBusConnection::sessionBus()),
+      entries_(options_.dataDirs),
+      icons_(!options_.iconTheme.isEmpty()                                  ? options_.iconTheme
+             : qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QIcon::themeName()
+                                                                            : QString(),
+             options_.iconDirs) {
+    context_ = std::make_unique<QObject>();
+}
+
+GnomeShellWindowSystem::~GnomeShellWindowSystem() {
+    watcher_.reset();
+    if (receiver_) {
+        bus_.disconnect(shellOwner_, QString::fromLatin1(kWatchPath), QString::fromLatin1(kWatchInterface),
+                        QStringLiteral("FocusChanged"), receiver_.get(), SLOT(focusChanged(QDBusMessage)));
+    }
+    if (ownsName_) bus_.interface()->unregisterService(QString::fromLatin1(kAppId));
+    context_.reset();
+}
+
+QDBusMessage GnomeShellWindowSystem::callWatch(const QString& method, const QVariantList& arguments) {
+    // Addressed to the Shell's connection itself, so no other program can answer in its place.
+    QDBusMessage call = QDBusMessage::createMethodCall(shellOwner_, QString::fromLatin1(kWatchPath),
+                                                       QString::fromLatin1(kWatchInterface), method);
+    call.setArguments(arguments);
+    return bus_.call(call, QDBus::Block, static_cast<int>(options_.answerTimeout.count()));
+}
+
+bool GnomeShellWindowSystem::start(std::string& why) {
+    if (!bus_.isConnected()) {
+        why = "no session bus";
+        return false;
+    }
+    const QDBusReply<QString> owner = bus_.interface()->serviceOwner(QString::fromLatin1(kShellService));
+    if (!owner.isValid() || owner.value().isEmpty()) {
+        why = "GNOME Shell is not on the session bus";
+        return false;
+    }
+    shellOwner_ = owner.value();
+    // The extension answers the owner of Pestrel's name only.
+    if (!holdPestrelBusName(bus_, ownsName_, why)) return false;
+
+    receiver_ = std::make_unique<SignalReceiver>(this);
+    // The signal comes from the Shell's connection: subscribing by its unique name leaves out everyone else.
+    bus_.connect(shellOwner_, QString::fromLatin1(kWatchPath), QString::fromLatin1(kWatchInterface),
+                 QStringLiteral("FocusChanged"), receiver_.get(), SLOT(focusChanged(QDBusMessage)));
+    watcher_ = std::make_unique<QDBusServiceWatcher>(QString::fromLatin1(kShellService), bus_,
+                                                     QDBusServiceWatcher::WatchForOwnerChange);
+    QObject::connect(watcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged, context_.get(),
+                     [this](const QString&, const QString&, const QString& newOwner) {
+                         if (newOwner != shellOwner_) lose("GNOME Shell left the session bus");
+                     });
+
+    if (readFocus()) {
+        why = std::string("GNOME Shell extension ") + kGnomeExtensionUuid;
+        return true;
+    }
+    setup_ = probeSetup();
+    setWatchesSession(false);
+    why = "GNOME Shell without its window extension: " + setup_.message;
+    return true;
+}
+
+bool GnomeShellWindowSystem::readFocus() {
+    const QDBusMessage reply = callWatch(QStringLiteral("FocusedWindow"));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("ts")) return false;
+    const std::uint64_t id = reply.arguments().at(0).toULongLong();
+    const QString appId = reply.arguments().at(1).toString();
+    std::optional<FrontWindow> front;
+    if (id != 0)
+        front = FrontWindow{numberOf(id), std::nullopt, appId.isEmpty() ? std::nullopt : std::optional(cut(appId))};
+    if (front != front_) {
+        front_ = front;
+        announce();
+    }
+    return true;
+}
+
+bool GnomeShellWindowSystem::extensionInstalled() {
+    // Where the Shell looks: the user's data folder, then the system's.
+    QStringList roots{QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)};
+    roots += QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    for (const QString& root : roots) {
+        if (QFileInfo::exists(root + QStringLiteral("/gnome-shell/extensions/") + QLatin1String(kGnomeExtensionUuid) +
+                              QStringLiteral("/metadata.json"))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+WatchingSetup GnomeShellWindowSystem::probeSetup() {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(shellOwner_, QString::fromLatin1(kShellPath),
+                                       QString::fromLatin1(kExtensionsInterface), QStringLiteral("GetExtensionInfo"));
+    call.setArguments({QString::fromLatin1(kGnomeExtensionUuid)});
+    const QDBusMessage reply = bus_.call(call, QDBus::Block, static_cast<int>(options_.answerTimeout.count()));
+    QVariantMap info;
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        const QDBusArgument argument = reply.arguments().first().value<QDBusArgument>();
+        argument >> info;
+    }
+    WatchingSetup setup;
+    if (info.isEmpty() && !extensionInstalled()) {
+        setup.message = "Pestrel's GNOME Shell extension is not installed";
+        return setup;
+    }
+    if (info.isEmpty()) {
+        // Not known to the running Shell: installed since it started; it looks again at the next log-in.
+        setup.step = WatchingSetup::Step::logOut;
+        setup.message =
+            "Log out and back in to turn on window watching (Pestrel's GNOME Shell extension is new to "
+            "this session)";
+        return setup;
+    }
+    const int state = info.value(QStringLiteral("state")).toInt();
+    if (state == kStateDisabled || state == kStateInitialized) {
+        setup.step = WatchingSetup::Step::turnOn;
+        setup.message = "Pestrel's GNOME Shell extension is off";
+    } else if (state == kStateEnabled) {
+        setup.step = WatchingSetup::Step::logOut;
+        setup.message = "Log out and back in to finish turning on window watching";
+    } else {
+        setup.step = WatchingSetup::Step::none;
+        setup.message =
+            "Pestrel's GNOME Shell extension does not run in this GNOME Shell (state " + std::to_string(state) + ")";
+    }
+    return setup;
+}
+
+WatchingSetup GnomeShellWindowSystem::turnOnWatching() {
+    if (watchesSession() || lost_ || setup_.step != WatchingSetup::Step::turnOn) return setup_;
+    // An argument list, never a shell.
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedChannels);
+    tool.start(options_.extensionsTool.isEmpty() ? QStringLiteral("gnome-extensions") : options_.extensionsTool,
+               {QStringLiteral("enable"), QString::fromLatin1(kGnomeExtensionUuid)});
+    const bool ran = tool.waitForFinished(static_cast<int>(options_.answerTimeout.count())) &&
+                     tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    if (!ran) {
+        if (tool.state() != QProcess::NotRunning) {
+            tool.kill();
+            tool.waitForFinished(1000);
+        }
+        setup_.message = "gnome-extensions could not turn on Pestrel's GNOME Shell extension";
+        return setup_;
+    }
+    // The Shell starts an enabled extension at once; give it a moment to export its object.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (readFocus()) {
+            setup_ = {};
+            setWatchesSession(true);
+            announce();
+            return setup_;
+        }
+        QThread::msleep(100);
+    }
+    setup_ = probeSetup();
+    return setup_;
+}
+
+void GnomeShellWindowSystem::onFocusChanged(const QDBusMessage& message) {
+    if (lost_ || message.service() != shellOwner_ || message.signature() != QLatin1String("ts")) return;
+    const std::uint64_t id = message.arguments().at(0).toULongLong();
+    const QString appId = message.arguments().at(1).toString();
+    if (!watchesSession()) {
+        // The extension came up on its own (turned on elsewhere): watching from now on.
+        setup_ = {};
+        setWatchesSession(true);
+    }
+    std::optional<FrontWindow> front;
+    if (id != 0)
+        front = FrontWindow{numberOf(id), std::nullopt, appId.isEmpty() ? std::nullopt : std::optional(cut(appId))};
+    if (front != front_) {
+        front_ = front;
+        announce();
+    }
+}
+
+std::uint32_t GnomeShellWindowSystem::numberOf(std::uint64_t id) {
+    std::lock_guard lock(knownMutex_);
+    const auto it = numbers_.find(id);
+    if (it != numbers_.end()) return it->second;
+    // Numbers count up from 1 and are not reused while a window holds them.
+    for (;;) {
+        if (++lastNumber_ == 0) lastNumber_ = 1;
+        if (!known_.count(lastNumber_)) break;
+    }
+    numbers_[id] = lastNumber_;
+    known_[lastNumber_] = Known{id, 0, {}};
+    return lastNumber_;
+}
+
+std::optional<std::vector<GnomeShellWindowSystem::Listed>> GnomeShellWindowSystem::listWindows() {
+    if (lost_ || !watchesSession()) return std::nullopt;
+    const QDBusMessage reply = callWatch(QStringLiteral("ListWindows"));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a(tsssib)")) {
+        return std::nullopt;
+    }
+    std::vector<Listed> windows;
+    const QDBusArgument list = reply.arguments().first().value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd() && windows.size() < kMaxWindows) {
+        Listed window;
+        QString appId, title, appName;
+        qulonglong id = 0;
+        list.beginStructure();
+        list >> id >> appId >> title >> appName >> window.pid >> window.minimized;
+        list.endStructure();
+        window.id = id;
+        window.appId = cut(appId);
+        window.title = cut(title);
+        window.appName = cut(appName);
+        windows.push_back(std::move(window));
+    }
+    list.endArray();
+
+    // Windows that are gone lose their numbers; the others keep them.
+    std::lock_guard lock(knownMutex_);
+    std::unordered_map<std::uint64_t, std::uint32_t> numbers;
+    std::unordered_map<std::uint32_t, Known> known;
+    for (const Listed& window : windows) {
+        auto it = numbers_.find(window.id);
+        std::uint32_t number = 0;
+        if (it != numbers_.end()) {
+            number = it->second;
+        } else {
+            for (;;) {
+                if (++lastNumber_ == 0) lastNumber_ = 1;
+                if (!known_.count(lastNumber_) && !known.count(lastNumber_)) break;
+            }
+            number = lastNumber_;
+        }
+        numbers[window.id] = number;
+        known[number] = Known{window.id, window.pid, window.appId};
+    }
+    // The focused window keeps its number even while a list misses it.
+    if (front_) {
+        const auto it = known_.find(static_cast<std::uint32_t>(front_->number));
+        if (it != known_.end() && !known.count(it->first)) {
+            numbers[it->second.id] = it->first;
+            known[it->first] = it->second;
+        }
+    }
+    numbers_ = std::move(numbers);
+    known_ = std::move(known);
+    return windows;
+}
+
+void GnomeShellWindowSystem::lose(const char* why) {
+    if (lost_) return;
+    lost_ = true;
+    qWarning("gnome shell window system: %s; no windows are watched from now on", why);
+    front_.reset();
+    {
+        std::lock_guard lock(knownMutex_);
+        numbers_.clear();
+        known_.clear();
+    }
+    setup_ = {};
+    setWatchesSession(false);
+    announce();
+}
+
+void GnomeShellWindowSystem::announce() {
+    if (!listener_ || !context_ || announcePending_) return;
+    announcePending_ = true;
+    QMetaObject::invokeMethod(
+        context_.get(),
+        [this] {
+            announcePending_ = false;
+            if (listener_) listener_();
+        },
+        Qt::QueuedConnection);
+}
+
+std::optional<FrontWindow> GnomeShellWindowSystem::frontmostWindow() {
+    if (lost_ || !watchesSession()) return std::nullopt;
+    return front_;
+}
+
+std::string GnomeShellWindowSystem::ownerNameOf(const Listed& window) {
+    if (!window.appName.empty()) return window.appName;
+    if (!window.appId.empty()) {
+        if (const auto entry = entries_.find(window.appId)) return entry->name;
+        return window.appId;
+    }
+    return "Unknown application";
+}
+
+std::vector<WindowEntry> GnomeShellWindowSystem::onScreenWindows() {
+    std::vector<WindowEntry> entries;
+    const auto windows = listWindows();
+    if (!windows) return entries;
+    for (const Listed& window : *windows) {
+        if (window.minimized) continue;
+        WindowEntry entry;
+        entry.number = numberOf(window.id);
+        entry.ownerPid = window.pid;
+        entry.ownerName = ownerNameOf(window);
+        if (!window.appId.empty()) entry.appId = window.appId;
+        entry.title = window.title;
+        entry.layer = 0;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<RunningApplication> GnomeShellWindowSystem::runningApplications() {
+    std::vector<RunningApplication> apps;
+    const auto windows = listWindows();
+    if (!windows) return apps;
+    for (const Listed& window : *windows) {
+        if (window.pid <= 0) continue;
+        if (std::any_of(apps.begin(), apps.end(), [&](const RunningApplication& app) { return app.pid == window.pid; }))
+            continue;
+        RunningApplication app{window.pid, std::nullopt, ownerNameOf(window), true};
+        if (!window.appId.empty()) app.bundleId = window.appId;
+        apps.push_back(std::move(app));
+    }
+    return apps;
+}
+
+std::optional<QImage> GnomeShellWindowSystem::captureWindow(std::uint32_t number) {
+    std::uint64_t id = 0;
+    {
+        std::lock_guard lock(knownMutex_);
+        const auto it = known_.find(number);
+        if (it == known_.end()) return std::nullopt;
+        id = it->second.id;
+    }
+    if (lost_ || !watchesSession()) return std::nullopt;
+    const QDBusMessage reply =
+        callWatch(QStringLiteral("Thumbnail"), {QVariant::fromValue(static_cast<qulonglong>(id))});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("ay")) return std::nullopt;
+    const QByteArray png = reply.arguments().first().toByteArray();
+    if (png.isEmpty() || png.size() > kMaxPngBytes) return std::nullopt;
+    QImage image;
+    if (!image.loadFromData(png, "PNG") || image.isNull()) return std::nullopt;
+    if (image.width() > kThumbnailWidth) image = image.scaledToWidth(kThumbnailWidth, Qt::SmoothTransformation);
+    return image;
+}
+
+std::optional<std::int32_t> GnomeShellWindowSystem::windowOwnerPid(std::uint32_t number) {
+    std::lock_guard lock(knownMutex_);
+    const auto it = known_.find(number);
+    if (it == known_.end() || it->second.pid <= 0) return std::nullopt;
+    return it->second.pid;
+}
+
+std::optional<QImage> GnomeShellWindowSystem::iconFor(const std::string& appId) {
+    if (appId.empty()) return std::nullopt;
+    const auto entry = entries_.find(appId);
+    // Without an entry, many applications name their icon after their id.
+    if (!entry && !DesktopEntries::isSafeAppId(appId)) return std::nullopt;
+    return icons_.load(entry && !entry->icon.empty() ? entry->icon : appId, kIconSize);
+}
+
+std::optional<QImage> GnomeShellWindowSystem::applicationIcon(std::int32_t pid) {
+    std::string appId;
+    {
+        std::lock_guard lock(knownMutex_);
+        for (const auto& [number, window] : known_) {
+            if (window.pid == pid && !window.appId.empty()) {
+                appId = window.appId;
+                break;
+            }
+        }
+    }
+    return iconFor(appId);
+}
+
+std::optional<QImage> GnomeShellWindowSystem::windowIcon(std::uint32_t number) {
+    std::string appId;
+    {
+        std::lock_guard lock(knownMutex_);
+        const auto it = known_.find(number);
+        if (it == known_.end()) return std::nullopt;
+        appId = it->second.appId;
+    }
+    return iconFor(appId);
+}
+
+}  // namespace
+
+std::unique_ptr<WindowSystem> createGnomeShellWindowSystem(GnomeShellOptions options, std::string* why) {
+    std::string reason;
+    std::unique_ptr<GnomeShellWindowSystem> system;
+    if (!QCoreApplication::instance()) {
+        reason = "needs an application object";
+    } else {
+        system = std::make_unique<GnomeShellWindowSystem>(std::move(options));
+        if (!system->start(reason)) system.reset();
+    }
+    if (why) *why = reason;
+    return system;
+}
+
+}  // namespace pestrel
+
+#include "gnome_shell_window_system.moc"

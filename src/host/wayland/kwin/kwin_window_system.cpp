@@ -1,0 +1,615 @@
+#include "host/wayland/kwin/kwin_window_system.h"
+
+#include "host/wayland/bus_name.h"
+#include "host/wayland/desktop_entries.h"
+#include "host/wayland/icon_theme.h"
+#include "host/wayland/kwin/window_reports_script.h"
+#include "toolkit/core/app_id.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QDBusVirtualObject>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMetaObject>
+#include <QPointer>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+#include <unordered_map>
+
+namespace pestrel {
+
+namespace {
+
+constexpr char kKWinService[] = "org.kde.KWin";
+constexpr char kScriptingPath[] = "/Scripting";
+constexpr char kScriptingInterface[] = "org.kde.kwin.Scripting";
+constexpr char kScriptInterface[] = "org.kde.kwin.Script";
+constexpr char kReportsPath[] = "/io/pestrel/Pestrel/KWin";
+constexpr char kReportsInterface[] = "io.pestrel.Pestrel.KWinReports";
+// KWin's window ids are UUIDs in braces; anything much longer is not one.
+constexpr int kMaxIdBytes = 128;
+// Captions, classes and file names longer than this are cut at a character boundary.
+constexpr int kMaxTextBytes = 4096;
+// More windows than any session has; reports beyond it are refused rather than kept.
+constexpr std::size_t kMaxWindows = 4096;
+constexpr int kMaxParentDepth = 8;
+constexpr int kIconSize = 128;
+// Calls to KWin at start and quit: it answers in milliseconds unless it hangs.
+constexpr int kCallTimeoutMs = 3000;
+
+std::string cut(const QString& text) {
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() > kMaxTextBytes) {
+        qsizetype end = kMaxTextBytes;
+        // Do not leave half a UTF-8 sequence at the end.
+        while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+        bytes.truncate(end);
+    }
+    return bytes.toStdString();
+}
+
+std::optional<QString> stringArgument(const QVariant& value) {
+    if (value.metaType().id() != QMetaType::QString) return std::nullopt;
+    return value.toString();
+}
+
+// The pid as whichever number type the script's engine sent it as.
+std::optional<std::int32_t> pidArgument(const QVariant& value) {
+    double number = 0;
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double: number = value.toDouble(); break;
+    default: return std::nullopt;
+    }
+    if (number != static_cast<double>(static_cast<std::int64_t>(number)) || number < 0 ||
+        number > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(number);
+}
+
+bool validId(const QString& id) {
+    return id.toUtf8().size() <= kMaxIdBytes;
+}
+
+// Receives the script's calls on the bus's thread and hands each to `deliver` on the backend's thread.
+class ReportObject final : public QDBusVirtualObject {
+public:
+    explicit ReportObject(std::function<void(const QDBusMessage&)> deliver) : deliver_(std::move(deliver)) {}
+    QString introspect(const QString&) const override {
+        return QStringLiteral(
+            "<interface name=\"io.pestrel.Pestrel.KWinReports\">"
+            "<method name=\"reset\"/><method name=\"listed\"/>"
+            "<method name=\"window\"><arg name=\"id\" type=\"s\" direction=\"in\"/>"
+            "<arg name=\"resourceClass\" type=\"s\" direction=\"in\"/><arg name=\"caption\" type=\"s\" "
+            "direction=\"in\"/><arg name=\"pid\" type=\"i\" direction=\"in\"/><arg name=\"desktopFile\" type=\"s\" "
+            "direction=\"in\"/><arg name=\"parent\" type=\"s\" direction=\"in\"/><arg name=\"minimized\" type=\"b\" "
+            "direction=\"in\"/></method>"
+            "<method name=\"closed\"><arg name=\"id\" type=\"s\" direction=\"in\"/></method>"
+            "<method name=\"activated\"><arg name=\"id\" type=\"s\" direction=\"in\"/></method>"
+            "</interface>");
+    }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
+        QMetaObject::invokeMethod(
+            this, [deliver = deliver_, message] { deliver(message); }, Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    std::function<void(const QDBusMessage&)> deliver_;
+};
+
+class KWinWindowSystem final : public WindowSystem {
+public:
+    explicit KWinWindowSystem(KWinOptions options);
+    ~KWinWindowSystem() override;
+
+    bool start(std::string& why);
+
+    std::optional<FrontWindow> frontmostWindow() override;
+    void setFrontmostListener(std::function<void()> listener) override { listener_ = std::move(listener); }
+    std::vector<WindowEntry> onScreenWindows() override;
+    std::vector<RunningApplication> runningApplications() override;
+
+    // Captions come with the reports: nothing to be trusted for.
+    bool accessibilityTrusted() override { return true; }
+    bool requestAccessibilityTrust() override { return true; }
+    // See the header: no window pictures for ordinary programs, and nothing to ask for.
+    bool screenCaptureAllowed() override { return false; }
+    bool requestScreenCapture() override { return false; }
+    bool screenCaptureRequestable() override { return false; }
+    std::optional<QImage> captureWindow(std::uint32_t) override { return std::nullopt; }
+    std::optional<std::int32_t> windowOwnerPid(std::uint32_t number) override;
+    std::optional<QImage> applicationIcon(std::int32_t pid) override;
+    std::optional<QImage> windowIcon(std::uint32_t number) override;
+
+private:
+    struct Window {
+        std::uint32_t number = 0;
+        std::string resourceClass;
+        std::string caption;
+        std::string desktopFile;
+        std::string parent;
+        std::int32_t pid = 0;
+        bool minimized = false;
+        std::uint64_t activatedAt = 0;
+    };
+    // What the icon look-ups of other threads need of a window.
+    struct Owner {
+        std::int32_t pid = 0;
+        std::string iconKey;  // the desktop file name, else the resource class
+    };
+
+    void handle(const QDBusMessage& message);
+    bool apply(const QDBusMessage& message);
+    void lose(const char* why);
+    void announce();
+    QDBusMessage callKWin(const QString& path, const QString& interface, const QString& method,
+                          const QVariantList& arguments = {});
+    void unloadScript();
+    bool scriptLoaded();
+    std::uint32_t nextNumber();
+    void forget(const std::string& id);
+    const Window* rootOf(const Window* window) const;
+    std::vector<const Window*> ordered() const;
+    std::string ownerNameOf(const Window& window);
+    std::optional<QImage> iconFor(const std::string& key);
+
+    KWinOptions options_;
+    QDBusConnection bus_;
+    QString kwinOwner_;
+    bool ownsName_ = false;
+    bool exported_ = false;
+    bool loaded_ = false;
+    bool listed_ = false;
+    bool lost_ = false;
+    std::unique_ptr<ReportObject> reports_;
+    std::unique_ptr<QDBusServiceWatcher> watcher_;
+    std::unique_ptr<QTemporaryFile> scriptFile_;
+    std::unique_ptr<QObject> context_;
+    std::function<void()> listener_;
+    bool announcePending_ = false;
+    bool refusalLogged_ = false;
+
+    std::unordered_map<std::string, Window> windows_;
+    std::string active_;  // the id KWin last reported active, even before the window's own report
+    std::uint32_t lastNumber_ = 0;
+    std::uint64_t activations_ = 0;
+
+    DesktopEntries entries_;
+    IconTheme icons_;
+    std::mutex ownersMutex_;
+    std::unordered_map<std::uint32_t, Owner> owners_;
+};
+
+KWinWindowSystem::KWinWindowSystem(KWinOptions options)
+    : options_(std::move(options)),
+      bus_(QDBusConnection::sessionBus()),
+      entries_(options_.dataDirs),
+      icons_(!options_.iconTheme.isEmpty()                                  ? options_.iconTheme
+             : qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QIcon::themeName()
+                                                                            : QString(),
+             options_.iconDirs) {
+    context_ = std::make_unique<QObject>();
+}
+
+KWinWindowSystem::~KWinWindowSystem() {
+    watcher_.reset();
+    if (exported_) bus_.unregisterObject(QString::fromLatin1(kReportsPath));
+    if (loaded_ && !lost_) unloadScript();
+    if (ownsName_) bus_.interface()->unregisterService(QString::fromLatin1(kAppId));
+    context_.reset();
+}
+
+QDBusMessage KWinWindowSystem::callKWin(const QString& path, const QString& interface, const QString& method,
+                                        const QVariantList& arguments) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kKWinService), path, interface, method);
+    call.setArguments(arguments);
+    return bus_.call(call, QDBus::Block, kCallTimeoutMs);
+}
+
+bool KWinWindowSystem::scriptLoaded() {
+    const QDBusMessage reply = callKWin(QString::fromLatin1(kScriptingPath), QString::fromLatin1(kScriptingInterface),
+                                        QStringLiteral("isScriptLoaded"), {QString::fromLatin1(kKWinScriptName)});
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           reply.arguments().first().toBool();
+}
+
+void KWinWindowSystem::unloadScript() {
+    callKWin(QString::fromLatin1(kScriptingPath), QString::fromLatin1(kScriptingInterface),
+             QStringLiteral("unloadScript"), {QString::fromLatin1(kKWinScriptName)});
+}
+
+bool KWinWindowSystem::start(std::string& why) {
+    if (!bus_.isConnected()) {
+        why = "no session bus";
+        return false;
+    }
+    const QDBusReply<QString> owner = bus_.interface()->serviceOwner(QString::fromLatin1(kKWinService));
+    if (!owner.isValid() || owner.value().isEmpty()) {
+        why = "KWin is not on the session bus";
+        return false;
+    }
+    kwinOwner_ = owner.value();
+
+    // The script calls Pestrel by its name.
+    if (!holdPestrelBusName(bus_, ownsName_, why)) return false;
+
+    QPointer<QObject> context = context_.get();
+    reports_ = std::make_unique<ReportObject>([this, context](const QDBusMessage& message) {
+        if (context) handle(message);
+    });
+    reports_->moveToThread(context_->thread());
+    if (!bus_.registerVirtualObject(QString::fromLatin1(kReportsPath), reports_.get())) {
+        why = "cannot export the report object";
+        return false;
+    }
+    exported_ = true;
+
+    watcher_ = std::make_unique<QDBusServiceWatcher>(QString::fromLatin1(kKWinService), bus_,
+                                                     QDBusServiceWatcher::WatchForOwnerChange);
+    QObject::connect(watcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged, context_.get(),
+                     [this](const QString&, const QString&, const QString& newOwner) {
+                         if (newOwner != kwinOwner_) lose("KWin left the session bus");
+                     });
+
+    // Only the owner of Pestrel's name runs the script, so one found under its plugin name is left by a Pestrel
+    // that ended without unloading it.
+    if (scriptLoaded()) {
+        qInfo("kwin window system: unloading a window script left by an earlier Pestrel");
+        unloadScript();
+        // KWin lets go of an unloaded script on its next turn; the name is free only then.
+        QElapsedTimer clock;
+        clock.start();
+        while (scriptLoaded() && clock.elapsed() < kCallTimeoutMs) QThread::msleep(20);
+    }
+
+    scriptFile_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/pestrel-kwin-XXXXXX.js"));
+    if (!scriptFile_->open() || scriptFile_->write(kWindowReportsScript) < 0 || !scriptFile_->flush()) {
+        why = "cannot write the window script to " + QDir::tempPath().toStdString();
+        return false;
+    }
+    const QDBusMessage load =
+        callKWin(QString::fromLatin1(kScriptingPath), QString::fromLatin1(kScriptingInterface),
+                 QStringLiteral("loadScript"), {scriptFile_->fileName(), QString::fromLatin1(kKWinScriptName)});
+    if (load.type() != QDBusMessage::ReplyMessage || load.arguments().isEmpty()) {
+        why = "KWin refused the window script: " + load.errorMessage().toStdString();
+        return false;
+    }
+    const int id = load.arguments().first().toInt();
+    if (id < 0) {
+        why = "KWin refused the window script (it has one under the same name)";
+        return false;
+    }
+    loaded_ = true;
+    // Unloaded on quit while the bus is still there, whoever still holds this backend then.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, context_.get(), [this] {
+        if (loaded_ && !lost_) unloadScript();
+        loaded_ = false;
+    });
+    // Plasma 6 puts a loaded script at /Scripting/Script<id>, 5.27 at /<id>.
+    bool ran = false;
+    for (const QString& path : {QStringLiteral("/Scripting/Script%1").arg(id), QStringLiteral("/%1").arg(id)}) {
+        if (callKWin(path, QString::fromLatin1(kScriptInterface), QStringLiteral("run")).type() ==
+            QDBusMessage::ReplyMessage) {
+            ran = true;
+            break;
+        }
+    }
+    if (!ran) {
+        why = "KWin did not run the window script";
+        return false;
+    }
+
+    QEventLoop wait;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &wait, &QEventLoop::quit);
+    timeout.start(options_.answerTimeout);
+    while (!listed_ && !lost_ && timeout.isActive()) wait.processEvents(QEventLoop::WaitForMoreEvents);
+    if (!listed_) {
+        why = "the window script did not report";
+        return false;
+    }
+    why = "KWin window script (" + std::to_string(windows_.size()) + " windows)";
+    return true;
+}
+
+void KWinWindowSystem::handle(const QDBusMessage& message) {
+    // Only KWin speaks for KWin's windows.
+    if (message.service().isEmpty() || message.service() != kwinOwner_ || lost_) {
+        if (!message.isReplyRequired()) return;
+        bus_.send(
+            message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("Only KWin reports windows to Pestrel")));
+        return;
+    }
+    if (message.interface() != QLatin1String(kReportsInterface) || !apply(message)) {
+        if (!refusalLogged_) {
+            refusalLogged_ = true;
+            qWarning("kwin window system: ignoring a malformed report (%s)", qPrintable(message.member()));
+        }
+        if (message.isReplyRequired()) {
+            bus_.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("Malformed window report")));
+        }
+        return;
+    }
+    if (message.isReplyRequired()) bus_.send(message.createReply());
+}
+
+bool KWinWindowSystem::apply(const QDBusMessage& message) {
+    const QVariantList args = message.arguments();
+    const QString member = message.member();
+    if (member == QLatin1String("reset") && args.isEmpty()) {
+        const bool hadActive = !active_.empty();
+        windows_.clear();
+        active_.clear();
+        {
+            std::lock_guard lock(ownersMutex_);
+            owners_.clear();
+        }
+        if (hadActive) announce();
+        return true;
+    }
+    if (member == QLatin1String("listed") && args.isEmpty()) {
+        listed_ = true;
+        return true;
+    }
+    if (member == QLatin1String("window") && args.size() == 7) {
+        const auto id = stringArgument(args[0]);
+        const auto resourceClass = stringArgument(args[1]);
+        const auto caption = stringArgument(args[2]);
+        const auto pid = pidArgument(args[3]);
+        const auto desktopFile = stringArgument(args[4]);
+        const auto parent = stringArgument(args[5]);
+        const bool minimized = args[6].metaType().id() == QMetaType::Bool && args[6].toBool();
+        if (!id || id->isEmpty() || !validId(*id) || !resourceClass || !caption || !pid || !desktopFile || !parent ||
+            !validId(*parent) || args[6].metaType().id() != QMetaType::Bool) {
+            return false;
+        }
+        const std::string key = id->toStdString();
+        auto it = windows_.find(key);
+        const bool isNew = it == windows_.end();
+        if (isNew) {
+            if (windows_.size() >= kMaxWindows) return false;
+            it = windows_.emplace(key, Window{}).first;
+            it->second.number = nextNumber();
+        }
+        Window& window = it->second;
+        const std::string oldClass = window.resourceClass;
+        const std::string oldParent = window.parent;
+        window.resourceClass = cut(*resourceClass);
+        window.caption = cut(*caption);
+        window.desktopFile = cut(*desktopFile);
+        window.parent = parent->toStdString() == key ? std::string() : parent->toStdString();
+        window.pid = *pid;
+        window.minimized = minimized;
+        {
+            std::lock_guard lock(ownersMutex_);
+            owners_[window.number] =
+                Owner{window.pid, window.desktopFile.empty() ? window.resourceClass : window.desktopFile};
+        }
+        // An activation can come before the window's first report.
+        if (key == active_ && (isNew || window.resourceClass != oldClass || window.parent != oldParent)) {
+            if (isNew) window.activatedAt = ++activations_;
+            announce();
+        }
+        return true;
+    }
+    if (member == QLatin1String("closed") && args.size() == 1) {
+        const auto id = stringArgument(args[0]);
+        if (!id || !validId(*id)) return false;
+        forget(id->toStdString());
+        return true;
+    }
+    if (member == QLatin1String("activated") && args.size() == 1) {
+        const auto id = stringArgument(args[0]);
+        if (!id || !validId(*id)) return false;
+        // The id is kept even for a window not reported yet; one never reported (a panel, the desktop) in front
+        // is no application window in front.
+        const std::string key = id->toStdString();
+        const auto it = windows_.find(key);
+        if (it != windows_.end()) it->second.activatedAt = ++activations_;
+        if (key != active_) {
+            active_ = key;
+            announce();
+        }
+        return true;
+    }
+    return false;
+}
+
+void KWinWindowSystem::forget(const std::string& id) {
+    const auto it = windows_.find(id);
+    if (it == windows_.end()) return;
+    {
+        std::lock_guard lock(ownersMutex_);
+        owners_.erase(it->second.number);
+    }
+    windows_.erase(it);
+    for (auto& [key, window] : windows_) {
+        if (window.parent == id) window.parent.clear();
+    }
+    if (active_ == id) {
+        active_.clear();
+        announce();
+    }
+}
+
+std::uint32_t KWinWindowSystem::nextNumber() {
+    // Numbers count up from 1 and are not reused while a window holds them.
+    for (;;) {
+        if (++lastNumber_ == 0) lastNumber_ = 1;
+        const bool taken = std::any_of(windows_.begin(), windows_.end(),
+                                       [&](const auto& entry) { return entry.second.number == lastNumber_; });
+        if (!taken) return lastNumber_;
+    }
+}
+
+void KWinWindowSystem::lose(const char* why) {
+    if (lost_) return;
+    lost_ = true;
+    qWarning("kwin window system: %s; no windows are watched from now on", why);
+    windows_.clear();
+    active_.clear();
+    {
+        std::lock_guard lock(ownersMutex_);
+        owners_.clear();
+    }
+    setWatchesSession(false);
+    announce();
+}
+
+void KWinWindowSystem::announce() {
+    if (!listener_ || !context_ || announcePending_) return;
+    announcePending_ = true;
+    QMetaObject::invokeMethod(
+        context_.get(),
+        [this] {
+            announcePending_ = false;
+            if (listener_) listener_();
+        },
+        Qt::QueuedConnection);
+}
+
+const KWinWindowSystem::Window* KWinWindowSystem::rootOf(const Window* window) const {
+    for (int depth = 0; !window->parent.empty() && depth < kMaxParentDepth; ++depth) {
+        const auto it = windows_.find(window->parent);
+        if (it == windows_.end()) break;
+        window = &it->second;
+    }
+    return window;
+}
+
+std::optional<FrontWindow> KWinWindowSystem::frontmostWindow() {
+    const auto it = windows_.find(active_);
+    if (it == windows_.end()) return std::nullopt;
+    // A dialog counts as the window it belongs to.
+    const Window* front = rootOf(&it->second);
+    FrontWindow result{front->number, std::nullopt, std::nullopt};
+    if (front->pid > 0) result.pid = front->pid;
+    if (!front->resourceClass.empty()) result.appId = front->resourceClass;
+    return result;
+}
+
+std::vector<const KWinWindowSystem::Window*> KWinWindowSystem::ordered() const {
+    std::vector<const Window*> list;
+    list.reserve(windows_.size());
+    for (const auto& [key, window] : windows_) list.push_back(&window);
+    std::sort(list.begin(), list.end(), [](const Window* a, const Window* b) {
+        if (a->activatedAt != b->activatedAt) return a->activatedAt > b->activatedAt;
+        return a->number > b->number;
+    });
+    return list;
+}
+
+std::string KWinWindowSystem::ownerNameOf(const Window& window) {
+    for (const std::string* key : {&window.desktopFile, &window.resourceClass}) {
+        if (key->empty()) continue;
+        if (const auto entry = entries_.find(*key)) return entry->name;
+    }
+    if (!window.resourceClass.empty()) return window.resourceClass;
+    return "Unknown application";
+}
+
+std::vector<WindowEntry> KWinWindowSystem::onScreenWindows() {
+    std::vector<WindowEntry> entries;
+    for (const Window* window : ordered()) {
+        // A dialog is part of its main window, and a minimised window is not on screen.
+        if (!window->parent.empty() || window->minimized) continue;
+        WindowEntry entry;
+        entry.number = window->number;
+        entry.ownerPid = window->pid;
+        entry.ownerName = ownerNameOf(*window);
+        if (!window->resourceClass.empty()) entry.appId = window->resourceClass;
+        entry.title = window->caption;
+        entry.layer = 0;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<RunningApplication> KWinWindowSystem::runningApplications() {
+    std::vector<RunningApplication> apps;
+    for (const Window* window : ordered()) {
+        if (window->pid <= 0) continue;
+        const bool known = std::any_of(apps.begin(), apps.end(),
+                                       [&](const RunningApplication& app) { return app.pid == window->pid; });
+        if (known) continue;
+        RunningApplication app{window->pid, std::nullopt, ownerNameOf(*window), true};
+        if (!window->resourceClass.empty()) app.bundleId = window->resourceClass;
+        apps.push_back(std::move(app));
+    }
+    return apps;
+}
+
+std::optional<std::int32_t> KWinWindowSystem::windowOwnerPid(std::uint32_t number) {
+    std::lock_guard lock(ownersMutex_);
+    const auto it = owners_.find(number);
+    if (it == owners_.end()) return std::nullopt;
+    return it->second.pid;
+}
+
+std::optional<QImage> KWinWindowSystem::iconFor(const std::string& key) {
+    if (key.empty()) return std::nullopt;
+    const auto entry = entries_.find(key);
+    // Without an entry, many applications name their icon after their id.
+    if (!entry && !DesktopEntries::isSafeAppId(key)) return std::nullopt;
+    return icons_.load(entry && !entry->icon.empty() ? entry->icon : key, kIconSize);
+}
+
+std::optional<QImage> KWinWindowSystem::applicationIcon(std::int32_t pid) {
+    std::string key;
+    {
+        std::lock_guard lock(ownersMutex_);
+        for (const auto& [number, owner] : owners_) {
+            if (owner.pid == pid && !owner.iconKey.empty()) {
+                key = owner.iconKey;
+                break;
+            }
+        }
+    }
+    return iconFor(key);
+}
+
+std::optional<QImage> KWinWindowSystem::windowIcon(std::uint32_t number) {
+    std::string key;
+    {
+        std::lock_guard lock(ownersMutex_);
+        const auto it = owners_.find(number);
+        if (it == owners_.end()) return std::nullopt;
+        key = it->second.iconKey;
+    }
+    return iconFor(key);
+}
+
+}  // namespace
+
+std::unique_ptr<WindowSystem> createKWinWindowSystem(KWinOptions options, std::string* why) {
+    std::string reason;
+    std::unique_ptr<KWinWindowSystem> system;
+    if (!QCoreApplication::instance()) {
+        reason = "needs an application object";
+    } else {
+        system = std::make_unique<KWinWindowSystem>(std::move(options));
+        if (!system->start(reason)) system.reset();
+    }
+    if (why) *why = reason;
+    return system;
+}
+
+}  // namespace pestrel

@@ -1,0 +1,116 @@
+#pragma once
+
+// A headless desktop compositor with a D-Bus session bus of its own, for a test: started by one of the scripts
+// tests/support/kwin-session or tests/support/gnome-session (`script start DIR`), driven through the script's other
+// commands (`script COMMAND DIR ARGS...`) and stopped by pid when this object goes; plus native clients on it. The
+// test process joins that bus: create the session before anything in the process has used the session bus.
+
+#include <QDir>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace pestrel::test {
+
+class CompositorSession final {
+public:
+    // `desktop`: XDG_CURRENT_DESKTOP of the clients. `environment`: added to the script's at start.
+    CompositorSession(QString script, QString desktop, const QMap<QString, QString>& environment = {})
+        : script_(std::move(script)),
+          desktop_(std::move(desktop)),
+          folder_(QDir::tempPath() + QStringLiteral("/pestrel-desktop-XXXXXX")) {
+        folder_.setAutoRemove(false);  // the script removes it with the compositor
+        QString out;
+        ok_ = command(QStringLiteral("start"), {}, &out, environment);
+        for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            values_.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+        }
+        ok_ = ok_ && !display().isEmpty() && !bus().isEmpty();
+        if (ok_) qputenv("DBUS_SESSION_BUS_ADDRESS", bus().toUtf8());
+    }
+    ~CompositorSession() { stop(); }
+    CompositorSession(const CompositorSession&) = delete;
+    CompositorSession& operator=(const CompositorSession&) = delete;
+
+    bool ok() const { return ok_; }
+    QString error() const { return error_; }
+    // What start printed, such as WAYLAND_DISPLAY (the socket's absolute path) and DBUS_SESSION_BUS_ADDRESS.
+    QString value(const QString& key) const { return values_.value(key); }
+    QString display() const { return value(QStringLiteral("WAYLAND_DISPLAY")); }
+    QString bus() const { return value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); }
+
+    // Runs `script name DIR arguments`; true when it succeeded, its output in `out`.
+    bool command(const QString& name, const QStringList& arguments, QString* out = nullptr,
+                 const QMap<QString, QString>& environment = {}) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (auto it = environment.begin(); it != environment.end(); ++it) env.insert(it.key(), it.value());
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QStringLiteral("bash"), QStringList{script_, name, folder_.path()} + arguments);
+        const bool finished = process.waitForFinished(90000);
+        const bool good = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        if (!good) error_ = QString::fromUtf8(process.readAllStandardError());
+        if (out) *out = QString::fromUtf8(process.readAllStandardOutput());
+        return good;
+    }
+    // Activates the window titled `title` through the compositor's own interface.
+    bool focus(const QString& title) { return command(QStringLiteral("focus"), {title}); }
+
+    QProcessEnvironment clientEnvironment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), display());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop_);
+        // GTK (Qt's platform theme on GNOME brings it in) wants the runtime folder even for a socket's full path.
+        if (!value(QStringLiteral("XDG_RUNTIME_DIR")).isEmpty()) {
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), value(QStringLiteral("XDG_RUNTIME_DIR")));
+        }
+        env.remove(QStringLiteral("DISPLAY"));
+        return env;
+    }
+    // Starts a client; it is ended when the session stops.
+    QProcess* startClient(const QString& program, const QStringList& arguments) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(clientEnvironment());
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(program, arguments);
+        process->waitForStarted(10000);
+        clients_.push_back(std::move(process));
+        return clients_.back().get();
+    }
+
+    // Ends the clients, then the compositor and its buses (by pid). Later calls do nothing.
+    void stop() {
+        for (auto& client : clients_) {
+            if (client->state() != QProcess::NotRunning) {
+                client->terminate();
+                if (!client->waitForFinished(3000)) client->kill();
+                client->waitForFinished(3000);
+            }
+        }
+        clients_.clear();
+        if (stopped_) return;
+        stopped_ = true;
+        command(QStringLiteral("stop"), {});
+    }
+
+private:
+    QString script_;
+    QString desktop_;
+    QTemporaryDir folder_;
+    bool ok_ = false;
+    bool stopped_ = false;
+    QString error_;
+    QMap<QString, QString> values_;
+    std::vector<std::unique_ptr<QProcess>> clients_;
+};
+
+}  // namespace pestrel::test
