@@ -63,8 +63,10 @@ Activation prepareActivation(const QString& title) {
 #ifdef PESTREL_BENCH_GNOME
     activation.message = call(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
                               QStringLiteral("org.gnome.Shell"), QStringLiteral("Eval"),
-                              {QStringLiteral("global.display.list_all_windows().find(w => w.get_title() === '%1')"
-                                              ".activate(global.get_current_time())")
+                              // The Shell's own activation, as a click in its overview makes it (a bare
+                              // activate() with the current time can be refused as focus stealing).
+                              {QStringLiteral("imports.ui.main.activateWindow(global.display.list_all_windows()"
+                                              ".find(w => w.get_title() === '%1'))")
                                    .arg(title)});
 #else
     // A KWin script runs once: each activation loads its own, and the clock covers running it.
@@ -161,9 +163,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no backend: %s\n", why.c_str());
         return 1;
     }
-    if (!QTest::qWaitFor([] { return windowSystem->onScreenWindows().size() == 2 + extra; }, 30000)) return 1;
-    windows[0] = numberOf("bench.0");
-    windows[1] = numberOf("bench.1");
+    // Every window listed with its application id.
+    if (!QTest::qWaitFor(
+            [] {
+                windows[0] = numberOf("bench.0");
+                windows[1] = numberOf("bench.1");
+                return windowSystem->onScreenWindows().size() == 2 + extra && windows[0] && windows[1];
+            },
+            30000)) {
+        return 1;
+    }
     LocalMessengerPair messengers;
     plugin = MonitorPlugin::registerWith(messengers.host(), windowSystem);
     subscription = EventChannel(messengers.app(), kFrontmostWindowChannel).listen();
@@ -171,7 +180,18 @@ int main(int argc, char** argv) {
         if (const EncodableValue* id = event.find("windowId")) lastEventWindow = id->asInt();
         if (waiting) waiting->quit();
     });
-    QTest::qWait(100);
+    // The compositor settles its twenty new windows first: one activation through it must come through.
+    const bool settled = QTest::qWaitFor(
+        [] {
+            const Activation activation = prepareActivation(QStringLiteral("Bench window 0"));
+            QDBusConnection::sessionBus().call(activation.message);
+            return QTest::qWaitFor([] { return lastEventWindow == windows[0]; }, 1000);
+        },
+        30000);
+    if (!settled) {
+        std::fprintf(stderr, "the compositor does not activate the windows\n");
+        return 1;
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

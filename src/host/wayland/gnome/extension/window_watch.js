@@ -35,8 +35,9 @@ function appIdOf(window) {
     const wmClass = window.get_wm_class();
     if (wmClass)
         return wmClass;
+    // A window-backed app's id ("window:N") names no application.
     const app = Shell.WindowTracker.get_default().get_window_app(window);
-    const id = app ? app.get_id() : '';
+    const id = app && !app.is_window_backed() ? app.get_id() : '';
     return id && id.endsWith('.desktop') ? id.slice(0, -'.desktop'.length) : id || '';
 }
 
