@@ -74,7 +74,18 @@ class PestrelDriver:
             return False
 
     def press(self, name, role=None, timeout=10):
-        self.activate(self.find(name, role, timeout))
+        # A control found a moment ago may be gone by the time it is pressed (a screen rebuilt its buttons): the
+        # bus then answers that the object does not exist, and the control is looked up again.
+        end = time.monotonic() + timeout
+        while True:
+            control = self.find(name, role, max(0.1, end - time.monotonic()))
+            try:
+                self.activate(control)
+                return
+            except Exception as e:  # pyatspi raises GLib.GError
+                if "No such object" not in str(e) or time.monotonic() >= end:
+                    raise
+                time.sleep(0.1)
 
     @staticmethod
     def activate(control):
