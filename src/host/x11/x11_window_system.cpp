@@ -1,5 +1,6 @@
 #include "host/x11/x11_window_system.h"
 
+#include "host/frontmost_announcer.h"
 #include "host/x11/x11_capture.h"
 #include "host/x11/x11_properties.h"
 #include "host/x11/x11_requests.h"
@@ -7,7 +8,6 @@
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -230,9 +230,8 @@ private:
     bool listsStale_ = true;
     bool frontFromStacking_ = false;  // the last answer came from the stacking order, which then matters
     xcb_window_t lastFront_ = XCB_WINDOW_NONE;
-    std::function<void()> listener_;
-    std::unique_ptr<QSocketNotifier> notifier_;
-    bool announcePending_ = false;
+    FrontmostAnnouncer announcer_;
+    std::unique_ptr<QSocketNotifier> notifier_;  // announcements run in its context, so none outlives it
     X11Statistics statistics_;
 };
 
@@ -541,23 +540,11 @@ void X11WindowSystem::handleEvent(const xcb_generic_event_t& event) {
 }
 
 void X11WindowSystem::announce() {
-    if (!listener_ || !notifier_ || announcePending_) {
-        return;
-    }
-    announcePending_ = true;
-    QMetaObject::invokeMethod(
-        notifier_.get(),
-        [this] {
-            announcePending_ = false;
-            if (listener_) {
-                listener_();
-            }
-        },
-        Qt::QueuedConnection);
+    announcer_.announce(notifier_.get());
 }
 
 void X11WindowSystem::setFrontmostListener(std::function<void()> listener) {
-    listener_ = std::move(listener);
+    announcer_.setListener(std::move(listener));
 }
 
 void X11WindowSystem::refreshClientLists() {

@@ -1,8 +1,8 @@
 #include "host/wayland/gnome/gnome_shell_window_system.h"
 
+#include "host/frontmost_announcer.h"
+#include "host/wayland/app_directory.h"
 #include "host/wayland/bus_name.h"
-#include "host/wayland/desktop_entries.h"
-#include "host/wayland/icon_theme.h"
 #include "toolkit/core/app_id.h"
 
 #include <QCoreApplication>
@@ -13,9 +13,6 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QIcon>
-#include <QMetaObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -42,7 +39,6 @@ constexpr std::size_t kMaxWindows = 4096;
 // A 300-wide PNG of a tall window is far below this; more is not a thumbnail.
 constexpr qsizetype kMaxPngBytes = 8 * 1024 * 1024;
 constexpr int kThumbnailWidth = 300;
-constexpr int kIconSize = 128;
 
 std::string cut(const QString& text) {
     QByteArray bytes = text.toUtf8();
@@ -78,7 +74,7 @@ public:
     void onFocusChanged(const QDBusMessage& message);
 
     std::optional<FrontWindow> frontmostWindow() override;
-    void setFrontmostListener(std::function<void()> listener) override { listener_ = std::move(listener); }
+    void setFrontmostListener(std::function<void()> listener) override { announcer_.setListener(std::move(listener)); }
     std::vector<WindowEntry> onScreenWindows() override;
     std::vector<RunningApplication> runningApplications() override;
 
@@ -123,7 +119,6 @@ private:
     void lose(const char* why);
     void announce();
     std::string ownerNameOf(const Listed& window);
-    std::optional<QImage> iconFor(const std::string& appId);
 
     GnomeShellOptions options_;
     QDBusConnection bus_;
@@ -134,12 +129,10 @@ private:
     std::unique_ptr<SignalReceiver> receiver_;
     std::unique_ptr<QDBusServiceWatcher> watcher_;
     std::unique_ptr<QObject> context_;
-    std::function<void()> listener_;
-    bool announcePending_ = false;
+    FrontmostAnnouncer announcer_;
     std::optional<FrontWindow> front_;
 
-    DesktopEntries entries_;
-    IconTheme icons_;
+    AppDirectory apps_;
     // Shell window ids <-> window numbers and what the other threads' look-ups need; guarded by knownMutex_.
     std::mutex knownMutex_;
     std::unordered_map<std::uint64_t, std::uint32_t> numbers_;
@@ -154,11 +147,7 @@ void SignalReceiver::focusChanged(const QDBusMessage& message) {
 GnomeShellWindowSystem::GnomeShellWindowSystem(GnomeShellOptions options)
     : options_(std::move(options)),
       bus_(QDBusConnection::sessionBus()),
-      entries_(options_.dataDirs),
-      icons_(!options_.iconTheme.isEmpty()                                  ? options_.iconTheme
-             : qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QIcon::themeName()
-                                                                            : QString(),
-             options_.iconDirs) {
+      apps_(options_.dataDirs, options_.iconDirs, options_.iconTheme) {
     context_ = std::make_unique<QObject>();
 }
 
@@ -417,15 +406,7 @@ void GnomeShellWindowSystem::lose(const char* why) {
 }
 
 void GnomeShellWindowSystem::announce() {
-    if (!listener_ || !context_ || announcePending_) return;
-    announcePending_ = true;
-    QMetaObject::invokeMethod(
-        context_.get(),
-        [this] {
-            announcePending_ = false;
-            if (listener_) listener_();
-        },
-        Qt::QueuedConnection);
+    announcer_.announce(context_.get());
 }
 
 std::optional<FrontWindow> GnomeShellWindowSystem::frontmostWindow() {
@@ -436,8 +417,7 @@ std::optional<FrontWindow> GnomeShellWindowSystem::frontmostWindow() {
 std::string GnomeShellWindowSystem::ownerNameOf(const Listed& window) {
     if (!window.appName.empty()) return window.appName;
     if (!window.appId.empty()) {
-        if (const auto entry = entries_.find(window.appId)) return entry->name;
-        return window.appId;
+        return apps_.name(window.appId).value_or(window.appId);
     }
     return "Unknown application";
 }
@@ -502,14 +482,6 @@ std::optional<std::int32_t> GnomeShellWindowSystem::windowOwnerPid(std::uint32_t
     return it->second.pid;
 }
 
-std::optional<QImage> GnomeShellWindowSystem::iconFor(const std::string& appId) {
-    if (appId.empty()) return std::nullopt;
-    const auto entry = entries_.find(appId);
-    // Without an entry, many applications name their icon after their id.
-    if (!entry && !DesktopEntries::isSafeAppId(appId)) return std::nullopt;
-    return icons_.load(entry && !entry->icon.empty() ? entry->icon : appId, kIconSize);
-}
-
 std::optional<QImage> GnomeShellWindowSystem::applicationIcon(std::int32_t pid) {
     std::string appId;
     {
@@ -521,7 +493,7 @@ std::optional<QImage> GnomeShellWindowSystem::applicationIcon(std::int32_t pid) 
             }
         }
     }
-    return iconFor(appId);
+    return apps_.icon(appId);
 }
 
 std::optional<QImage> GnomeShellWindowSystem::windowIcon(std::uint32_t number) {
@@ -532,7 +504,7 @@ std::optional<QImage> GnomeShellWindowSystem::windowIcon(std::uint32_t number) {
         if (it == known_.end()) return std::nullopt;
         appId = it->second.appId;
     }
-    return iconFor(appId);
+    return apps_.icon(appId);
 }
 
 }  // namespace

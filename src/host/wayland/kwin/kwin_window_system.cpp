@@ -1,8 +1,8 @@
 #include "host/wayland/kwin/kwin_window_system.h"
 
+#include "host/frontmost_announcer.h"
+#include "host/wayland/app_directory.h"
 #include "host/wayland/bus_name.h"
-#include "host/wayland/desktop_entries.h"
-#include "host/wayland/icon_theme.h"
 #include "host/wayland/kwin/window_reports_script.h"
 #include "toolkit/core/app_id.h"
 
@@ -15,8 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QGuiApplication>
-#include <QIcon>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTemporaryFile>
@@ -45,7 +43,6 @@ constexpr int kMaxTextBytes = 4096;
 // More windows than any session has; reports beyond it are refused rather than kept.
 constexpr std::size_t kMaxWindows = 4096;
 constexpr int kMaxParentDepth = 8;
-constexpr int kIconSize = 128;
 // Calls to KWin at start and quit: it answers in milliseconds unless it hangs.
 constexpr int kCallTimeoutMs = 3000;
 
@@ -122,7 +119,7 @@ public:
     bool start(std::string& why);
 
     std::optional<FrontWindow> frontmostWindow() override;
-    void setFrontmostListener(std::function<void()> listener) override { listener_ = std::move(listener); }
+    void setFrontmostListener(std::function<void()> listener) override { announcer_.setListener(std::move(listener)); }
     std::vector<WindowEntry> onScreenWindows() override;
     std::vector<RunningApplication> runningApplications() override;
 
@@ -168,7 +165,6 @@ private:
     const Window* rootOf(const Window* window) const;
     std::vector<const Window*> ordered() const;
     std::string ownerNameOf(const Window& window);
-    std::optional<QImage> iconFor(const std::string& key);
 
     KWinOptions options_;
     QDBusConnection bus_;
@@ -182,8 +178,7 @@ private:
     std::unique_ptr<QDBusServiceWatcher> watcher_;
     std::unique_ptr<QTemporaryFile> scriptFile_;
     std::unique_ptr<QObject> context_;
-    std::function<void()> listener_;
-    bool announcePending_ = false;
+    FrontmostAnnouncer announcer_;
     bool refusalLogged_ = false;
 
     std::unordered_map<std::string, Window> windows_;
@@ -191,8 +186,7 @@ private:
     std::uint32_t lastNumber_ = 0;
     std::uint64_t activations_ = 0;
 
-    DesktopEntries entries_;
-    IconTheme icons_;
+    AppDirectory apps_;
     std::mutex ownersMutex_;
     std::unordered_map<std::uint32_t, Owner> owners_;
 };
@@ -200,11 +194,7 @@ private:
 KWinWindowSystem::KWinWindowSystem(KWinOptions options)
     : options_(std::move(options)),
       bus_(QDBusConnection::sessionBus()),
-      entries_(options_.dataDirs),
-      icons_(!options_.iconTheme.isEmpty()                                  ? options_.iconTheme
-             : qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QIcon::themeName()
-                                                                            : QString(),
-             options_.iconDirs) {
+      apps_(options_.dataDirs, options_.iconDirs, options_.iconTheme) {
     context_ = std::make_unique<QObject>();
 }
 
@@ -475,15 +465,7 @@ void KWinWindowSystem::lose(const char* why) {
 }
 
 void KWinWindowSystem::announce() {
-    if (!listener_ || !context_ || announcePending_) return;
-    announcePending_ = true;
-    QMetaObject::invokeMethod(
-        context_.get(),
-        [this] {
-            announcePending_ = false;
-            if (listener_) listener_();
-        },
-        Qt::QueuedConnection);
+    announcer_.announce(context_.get());
 }
 
 const KWinWindowSystem::Window* KWinWindowSystem::rootOf(const Window* window) const {
@@ -520,7 +502,7 @@ std::vector<const KWinWindowSystem::Window*> KWinWindowSystem::ordered() const {
 std::string KWinWindowSystem::ownerNameOf(const Window& window) {
     for (const std::string* key : {&window.desktopFile, &window.resourceClass}) {
         if (key->empty()) continue;
-        if (const auto entry = entries_.find(*key)) return entry->name;
+        if (auto name = apps_.name(*key)) return std::move(*name);
     }
     if (!window.resourceClass.empty()) return window.resourceClass;
     return "Unknown application";
@@ -564,14 +546,6 @@ std::optional<std::int32_t> KWinWindowSystem::windowOwnerPid(std::uint32_t numbe
     return it->second.pid;
 }
 
-std::optional<QImage> KWinWindowSystem::iconFor(const std::string& key) {
-    if (key.empty()) return std::nullopt;
-    const auto entry = entries_.find(key);
-    // Without an entry, many applications name their icon after their id.
-    if (!entry && !DesktopEntries::isSafeAppId(key)) return std::nullopt;
-    return icons_.load(entry && !entry->icon.empty() ? entry->icon : key, kIconSize);
-}
-
 std::optional<QImage> KWinWindowSystem::applicationIcon(std::int32_t pid) {
     std::string key;
     {
@@ -583,7 +557,7 @@ std::optional<QImage> KWinWindowSystem::applicationIcon(std::int32_t pid) {
             }
         }
     }
-    return iconFor(key);
+    return apps_.icon(key);
 }
 
 std::optional<QImage> KWinWindowSystem::windowIcon(std::uint32_t number) {
@@ -594,7 +568,7 @@ std::optional<QImage> KWinWindowSystem::windowIcon(std::uint32_t number) {
         if (it == owners_.end()) return std::nullopt;
         key = it->second.iconKey;
     }
-    return iconFor(key);
+    return apps_.icon(key);
 }
 
 }  // namespace

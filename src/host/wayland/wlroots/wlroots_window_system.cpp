@@ -1,15 +1,12 @@
 #include "host/wayland/wlroots/wlroots_window_system.h"
 
-#include "host/wayland/desktop_entries.h"
-#include "host/wayland/icon_theme.h"
+#include "host/frontmost_announcer.h"
+#include "host/wayland/app_directory.h"
 
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 #include <wayland-client.h>
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QIcon>
-#include <QMetaObject>
 #include <QSocketNotifier>
 #include <QtGlobal>
 
@@ -32,7 +29,6 @@ constexpr std::size_t kMaxTextBytes = 4096;
 // How far a chain of parents is followed.
 constexpr int kMaxParentDepth = 8;
 // The size icons are read at: enough for a tile at twice the density and for the preview card.
-constexpr int kIconSize = 128;
 
 std::string cut(const char* text) {
     std::string value = text ? std::string(text, strnlen(text, kMaxTextBytes)) : std::string();
@@ -127,14 +123,12 @@ private:
     std::unordered_map<zwlr_foreign_toplevel_handle_v1*, std::unique_ptr<Toplevel>> toplevels_;
     std::uint32_t lastNumber_ = 0;
     std::uint64_t activations_ = 0;
-    std::function<void()> listener_;
+    FrontmostAnnouncer announcer_;
     std::unique_ptr<QSocketNotifier> notifier_;
     // Announcements run from the event loop in this object's context, so none outlives it.
     std::unique_ptr<QObject> context_;
-    bool announcePending_ = false;
 
-    DesktopEntries entries_;
-    IconTheme icons_;
+    AppDirectory apps_;
     // Window number -> application id, for windowIcon on other threads.
     std::mutex appIdsMutex_;
     std::unordered_map<std::uint32_t, std::string> appIds_;
@@ -193,13 +187,7 @@ const zwlr_foreign_toplevel_handle_v1_listener WlrootsWindowSystem::kToplevelLis
 // --- Set-up ---
 
 WlrootsWindowSystem::WlrootsWindowSystem(wl_display* display, WlrootsOptions options)
-    : display_(display),
-      options_(std::move(options)),
-      entries_(options_.dataDirs),
-      icons_(!options_.iconTheme.isEmpty()                                  ? options_.iconTheme
-             : qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QIcon::themeName()
-                                                                            : QString(),
-             options_.iconDirs) {
+    : display_(display), options_(std::move(options)), apps_(options_.dataDirs, options_.iconDirs, options_.iconTheme) {
     if (QCoreApplication::instance()) context_ = std::make_unique<QObject>();
 }
 
@@ -422,19 +410,11 @@ void WlrootsWindowSystem::lose(const char* what) {
 }
 
 void WlrootsWindowSystem::announce() {
-    if (!listener_ || !context_ || announcePending_) return;
-    announcePending_ = true;
-    QMetaObject::invokeMethod(
-        context_.get(),
-        [this] {
-            announcePending_ = false;
-            if (listener_) listener_();
-        },
-        Qt::QueuedConnection);
+    announcer_.announce(context_.get());
 }
 
 void WlrootsWindowSystem::setFrontmostListener(std::function<void()> listener) {
-    listener_ = std::move(listener);
+    announcer_.setListener(std::move(listener));
 }
 
 // --- Answers ---
@@ -476,8 +456,7 @@ std::vector<const WlrootsWindowSystem::Toplevel*> WlrootsWindowSystem::ordered()
 
 std::string WlrootsWindowSystem::ownerNameOf(const std::optional<std::string>& appId) {
     if (!appId) return "Unknown application";
-    if (const auto entry = entries_.find(*appId)) return entry->name;
-    return *appId;
+    return apps_.name(*appId).value_or(*appId);
 }
 
 std::vector<WindowEntry> WlrootsWindowSystem::onScreenWindows() {
@@ -518,11 +497,7 @@ std::optional<QImage> WlrootsWindowSystem::windowIcon(std::uint32_t number) {
         if (it == appIds_.end()) return std::nullopt;
         appId = it->second;
     }
-    const auto entry = entries_.find(appId);
-    // Without an entry, many applications name their icon after their id.
-    std::string icon = entry && !entry->icon.empty() ? entry->icon : appId;
-    if (!entry && !DesktopEntries::isSafeAppId(appId)) return std::nullopt;
-    return icons_.load(icon, kIconSize);
+    return apps_.icon(appId);
 }
 
 }  // namespace
