@@ -5,15 +5,14 @@
 // commands (`script COMMAND DIR ARGS...`) and stopped by pid when this object goes; plus native clients on it. The
 // test process joins that bus: create the session before anything in the process has used the session bus.
 
+#include "support/native_clients.h"
+
 #include <QDir>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
-
-#include <memory>
-#include <vector>
 
 namespace pestrel::test {
 
@@ -78,25 +77,12 @@ public:
     }
     // Starts a client; it is ended when the session stops.
     QProcess* startClient(const QString& program, const QStringList& arguments) {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(clientEnvironment());
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(program, arguments);
-        process->waitForStarted(10000);
-        clients_.push_back(std::move(process));
-        return clients_.back().get();
+        return clients_.start(clientEnvironment(), program, arguments);
     }
 
     // Ends the clients, then the compositor and its buses (by pid). Later calls do nothing.
     void stop() {
-        for (auto& client : clients_) {
-            if (client->state() != QProcess::NotRunning) {
-                client->terminate();
-                if (!client->waitForFinished(3000)) client->kill();
-                client->waitForFinished(3000);
-            }
-        }
-        clients_.clear();
+        clients_.stopAll();
         if (stopped_) return;
         stopped_ = true;
         command(QStringLiteral("stop"), {});
@@ -110,7 +96,7 @@ private:
     bool stopped_ = false;
     QString error_;
     QMap<QString, QString> values_;
-    std::vector<std::unique_ptr<QProcess>> clients_;
+    NativeClients clients_;
 };
 
 }  // namespace pestrel::test

@@ -3,14 +3,13 @@
 // A headless sway compositor for a test or benchmark, started by tests/support/sway-session (which runs it as an
 // unprivileged user when we are root) and stopped by its pid when this object goes; plus native clients on it.
 
+#include "support/native_clients.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
-
-#include <memory>
-#include <vector>
 
 #ifndef PESTREL_SWAY_SESSION_SCRIPT
 #error "PESTREL_SWAY_SESSION_SCRIPT names tests/support/sway-session"
@@ -64,25 +63,12 @@ public:
     }
     // Starts a client; it is ended when the session stops.
     QProcess* startClient(const QString& program, const QStringList& arguments) {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(clientEnvironment());
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(program, arguments);
-        process->waitForStarted(10000);
-        clients_.push_back(std::move(process));
-        return clients_.back().get();
+        return clients_.start(clientEnvironment(), program, arguments);
     }
 
     // Ends the clients and the compositor (by pid). Later calls do nothing.
     void stop() {
-        for (auto& client : clients_) {
-            if (client->state() != QProcess::NotRunning) {
-                client->terminate();
-                if (!client->waitForFinished(3000)) client->kill();
-                client->waitForFinished(3000);
-            }
-        }
-        clients_.clear();
+        clients_.stopAll();
         if (stopped_) return;
         stopped_ = true;
         script({QStringLiteral("stop"), folder_.path()}, nullptr);
@@ -107,7 +93,7 @@ private:
     QString display_;
     QString ipc_;
     qint64 pid_ = 0;
-    std::vector<std::unique_ptr<QProcess>> clients_;
+    NativeClients clients_;
 };
 
 }  // namespace pestrel::test
