@@ -37,6 +37,45 @@ def wait(probe, timeout, what):
     raise AssertionError(f"timed out waiting for {what}")
 
 
+def start_pestrel(program, data_home, log_path, desktop):
+    """Pestrel as a native client of the session, its standard error in `log_path`; the backend it chose."""
+    from e2e_wayland_test import chosen_backend
+    from pestrel_driver import PestrelDriver
+    with open(log_path, "w") as log:
+        driver = PestrelDriver(program, data_home=data_home, drop_env=("DISPLAY",), stderr=log,
+                               extra_env={"XDG_SESSION_TYPE": "wayland", "XDG_CURRENT_DESKTOP": desktop})
+    return driver, chosen_backend(log_path, timeout=20)
+
+
+def focus_session(driver, sink, desktop, work_title):
+    """Picks the work window and starts focus; the compositor's focus then decides: ON TASK on the work window,
+    OFF TASK (and a phrase at the sink after 10 s) elsewhere, ON TASK again on the work window and on Pestrel."""
+    from e2e_off_task_test import assert_phrase_after_ten_seconds
+    from e2e_wayland_test import reads
+
+    driver.wait_for("Pick your focus windows below", timeout=30)
+    driver.press("Refresh window list")
+    tile = driver.find(f"io.pestrel.test.work \u2014 {work_title}", timeout=20)
+    assert driver.exists("io.pestrel.test.elsewhere \u2014 Elsewhere"), "the other window has no tile"
+    assert not driver.shows("Window watching isn't available in this session")
+    driver.activate(tile)
+    driver.wait_for("Ready \u2014 press Start", timeout=10)
+    driver.press("Start focus")
+    driver.wait_for("ON TASK", timeout=10)
+
+    desktop.focus(work_title)
+    wait(lambda: reads(driver, "ON TASK", "OFF TASK"), TRUTH_WITHIN, "ON TASK with the picked window")
+    desktop.focus("Elsewhere")
+    off_at = time.monotonic()
+    wait(lambda: reads(driver, "OFF TASK", "ON TASK"), TRUTH_WITHIN, "OFF TASK with the other window in front")
+    assert_phrase_after_ten_seconds(sink, driver.process.pid, off_at)
+
+    desktop.focus(work_title)
+    wait(lambda: reads(driver, "ON TASK", "OFF TASK"), TRUTH_WITHIN, "ON TASK back on the picked window")
+    desktop.focus("Pestrel")
+    wait(lambda: reads(driver, "ON TASK", "OFF TASK"), TRUTH_WITHIN, "ON TASK with Pestrel itself in front")
+
+
 class Desktop:
     """A compositor started by one of the session scripts, stopped by pid."""
     script = None
@@ -77,9 +116,8 @@ class GnomeShell(Desktop):
 def on_kwin(program):
     """The scenario itself, in the child whose session bus is KWin's."""
     sys.path.insert(0, HERE)
-    from e2e_off_task_test import SinkMonitor, assert_phrase_after_ten_seconds
-    from e2e_wayland_test import Clients, chosen_backend, reads, write_settings
-    from pestrel_driver import PestrelDriver
+    from e2e_off_task_test import SinkMonitor
+    from e2e_wayland_test import Clients, write_settings
 
     kwin = KWin(os.environ["PESTREL_E2E_DESKTOP_DIR"])
     display = os.environ["WAYLAND_DISPLAY"]
@@ -94,44 +132,17 @@ def on_kwin(program):
         for app_id, title in (("io.pestrel.test.work", "Plasma work"), ("io.pestrel.test.elsewhere", "Elsewhere")):
             clients.start([client, "--app-id", app_id, "--title", title], stdin=subprocess.PIPE,
                           stdout=subprocess.PIPE)
-        with open(log_path, "w") as log:
-            driver = PestrelDriver(program, data_home=data_home, drop_env=("DISPLAY",), stderr=log,
-                                   extra_env={"XDG_SESSION_TYPE": "wayland", "XDG_CURRENT_DESKTOP": "KDE"})
-        line = chosen_backend(log_path, timeout=20)
+        driver, line = start_pestrel(program, data_home, log_path, "KDE")
         assert line.startswith("Pestrel window system: kwin (Wayland session (KDE)"), line
         assert kwin.script_loaded(SCRIPT_NAME), "Pestrel's script is not loaded in KWin"
-
-        driver.wait_for("Pick your focus windows below", timeout=30)
-        driver.press("Refresh window list")
-        tile = driver.find("io.pestrel.test.work \u2014 Plasma work", timeout=20)
-        assert driver.exists("io.pestrel.test.elsewhere \u2014 Elsewhere"), "the other window has no tile"
-        assert not driver.shows("Window watching isn't available in this session")
-        driver.activate(tile)
-        driver.wait_for("Ready \u2014 press Start", timeout=10)
-        driver.press("Start focus")
-        driver.wait_for("ON TASK", timeout=10)
-
-        kwin.focus("Plasma work")
-        wait(lambda: reads(driver, "ON TASK", "OFF TASK"), TRUTH_WITHIN, "ON TASK with the picked window")
-        kwin.focus("Elsewhere")
-        off_at = time.monotonic()
-        wait(lambda: reads(driver, "OFF TASK", "ON TASK"), TRUTH_WITHIN, "OFF TASK with the other window in front")
-        assert_phrase_after_ten_seconds(sink, driver.process.pid, off_at)
-
-        kwin.focus("Plasma work")
-        wait(lambda: reads(driver, "ON TASK", "OFF TASK"), TRUTH_WITHIN, "ON TASK back on the picked window")
-        kwin.focus("Pestrel")
-        wait(lambda: reads(driver, "ON TASK", "OFF TASK"), TRUTH_WITHIN, "ON TASK with Pestrel itself in front")
+        focus_session(driver, sink, kwin, "Plasma work")
 
         # SIGTERM ends Pestrel without its clean-up, as a crash would: the script stays in KWin, and the next start
         # replaces it.
         driver.close()
         driver = None
         assert kwin.script_loaded(SCRIPT_NAME), "the killed Pestrel's script is gone already"
-        with open(log_path, "w") as log:
-            driver = PestrelDriver(program, data_home=data_home, drop_env=("DISPLAY",), stderr=log,
-                                   extra_env={"XDG_SESSION_TYPE": "wayland", "XDG_CURRENT_DESKTOP": "KDE"})
-        line = chosen_backend(log_path, timeout=20)
+        driver, line = start_pestrel(program, data_home, log_path, "KDE")
         assert line.startswith("Pestrel window system: kwin (Wayland session (KDE)"), line
         with open(log_path, encoding="utf-8", errors="replace") as f:
             assert "unloading a window script left by an earlier Pestrel" in f.read(), "the stale script was kept"
@@ -150,9 +161,8 @@ def on_kwin(program):
 def on_gnome(program):
     """The GNOME scenario, in the child whose session bus is the Shell's."""
     sys.path.insert(0, HERE)
-    from e2e_off_task_test import SinkMonitor, assert_phrase_after_ten_seconds
-    from e2e_wayland_test import Clients, chosen_backend, reads, write_settings
-    from pestrel_driver import PestrelDriver
+    from e2e_off_task_test import SinkMonitor
+    from e2e_wayland_test import Clients, write_settings
 
     shell = GnomeShell(os.environ["PESTREL_E2E_DESKTOP_DIR"])
     clients = Clients(os.environ["WAYLAND_DISPLAY"])
@@ -165,33 +175,9 @@ def on_gnome(program):
         clients.start(["foot", "--app-id", "io.pestrel.test.work", "--title", "Gnome work", "sleep", "600"])
         clients.start([os.environ["PESTREL_WAYLAND_CLIENT"], "--app-id", "io.pestrel.test.elsewhere", "--title",
                        "Elsewhere"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        with open(log_path, "w") as log:
-            driver = PestrelDriver(program, data_home=data_home, drop_env=("DISPLAY",), stderr=log,
-                                   extra_env={"XDG_SESSION_TYPE": "wayland", "XDG_CURRENT_DESKTOP": "GNOME"})
-        line = chosen_backend(log_path, timeout=20)
+        driver, line = start_pestrel(program, data_home, log_path, "GNOME")
         assert line.startswith("Pestrel window system: gnome (Wayland session (GNOME)"), line
-
-        driver.wait_for("Pick your focus windows below", timeout=30)
-        driver.press("Refresh window list")
-        tile = driver.find("io.pestrel.test.work \u2014 Gnome work", timeout=20)
-        assert driver.exists("io.pestrel.test.elsewhere \u2014 Elsewhere"), "the other window has no tile"
-        assert not driver.shows("Window watching isn't available in this session")
-        driver.activate(tile)
-        driver.wait_for("Ready \u2014 press Start", timeout=10)
-        driver.press("Start focus")
-        driver.wait_for("ON TASK", timeout=10)
-
-        shell.focus("Gnome work")
-        wait(lambda: reads(driver, "ON TASK", "OFF TASK"), TRUTH_WITHIN, "ON TASK with the picked window")
-        shell.focus("Elsewhere")
-        off_at = time.monotonic()
-        wait(lambda: reads(driver, "OFF TASK", "ON TASK"), TRUTH_WITHIN, "OFF TASK with the other window in front")
-        assert_phrase_after_ten_seconds(sink, driver.process.pid, off_at)
-
-        shell.focus("Gnome work")
-        wait(lambda: reads(driver, "ON TASK", "OFF TASK"), TRUTH_WITHIN, "ON TASK back on the picked window")
-        shell.focus("Pestrel")
-        wait(lambda: reads(driver, "ON TASK", "OFF TASK"), TRUTH_WITHIN, "ON TASK with Pestrel itself in front")
+        focus_session(driver, sink, shell, "Gnome work")
         print("gnome: GNOME Shell backend, OFF TASK, phrase, ON TASK, own window")
     finally:
         if driver:
