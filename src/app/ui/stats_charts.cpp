@@ -129,7 +129,7 @@ QString formatFocusTime(std::int64_t ms) {
 
 // ---- ChartWidget ---------------------------------------------------------------------------------------------
 
-ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent) {
+ChartWidget::ChartWidget(QWidget* parent, int height) : QWidget(parent), height_(height) {
     static const bool installed = [] {
         QAccessible::installFactory(chartFactory);
         return true;
@@ -152,6 +152,10 @@ void ChartWidget::resizeEvent(QResizeEvent* event) {
     layoutParts();
 }
 
+int ChartWidget::heightForWidth(int) const {
+    return height_;
+}
+
 void ChartWidget::paintEmpty(QPainter& painter, const QString& text) const {
     painter.setPen(PRTheme::textMuted);
     painter.setFont(smallFont(this, 11));
@@ -160,16 +164,8 @@ void ChartWidget::paintEmpty(QPainter& painter, const QString& text) const {
 
 // ---- DailyFocusChart -----------------------------------------------------------------------------------------
 
-DailyFocusChart::DailyFocusChart(QWidget* parent) : ChartWidget(parent) {
+DailyFocusChart::DailyFocusChart(QWidget* parent) : ChartWidget(parent, 180) {
     setObjectName(QStringLiteral("dailyFocusChart"));
-}
-
-QSize DailyFocusChart::sizeHint() const {
-    return {480, 180};
-}
-
-QSize DailyFocusChart::minimumSizeHint() const {
-    return {240, 180};
 }
 
 void DailyFocusChart::setDays(std::vector<DayFigures> days) {
@@ -268,16 +264,8 @@ void DailyFocusChart::paintEvent(QPaintEvent*) {
 
 // ---- ScoreTrendChart -----------------------------------------------------------------------------------------
 
-ScoreTrendChart::ScoreTrendChart(QWidget* parent) : ChartWidget(parent) {
+ScoreTrendChart::ScoreTrendChart(QWidget* parent) : ChartWidget(parent, 170) {
     setObjectName(QStringLiteral("scoreTrendChart"));
-}
-
-QSize ScoreTrendChart::sizeHint() const {
-    return {480, 170};
-}
-
-QSize ScoreTrendChart::minimumSizeHint() const {
-    return {240, 170};
 }
 
 void ScoreTrendChart::setPoints(std::vector<ScorePoint> points, int spanDays) {
@@ -407,14 +395,6 @@ void EndingsHeatMap::resizeEvent(QResizeEvent* event) {
     ChartWidget::resizeEvent(event);
     // The cells grow with the width, and the height follows so that every row shows.
     if (const int h = heightForWidth(width()); h != height()) setFixedHeight(h);
-}
-
-QSize EndingsHeatMap::sizeHint() const {
-    return {480, heightForWidth(480)};
-}
-
-QSize EndingsHeatMap::minimumSizeHint() const {
-    return {240, heightForWidth(240)};
 }
 
 int EndingsHeatMap::heightForWidth(int width) const {

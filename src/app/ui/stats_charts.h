@@ -29,8 +29,15 @@ public:
     // The parts in reading order, placed for the current size.
     const std::vector<Part>& parts() const { return parts_; }
 
+    // As wide as the statistics column likes, and as narrow as it goes; the height follows heightForWidth.
+    QSize sizeHint() const override { return {480, heightForWidth(480)}; }
+    QSize minimumSizeHint() const override { return {240, heightForWidth(240)}; }
+    // The height given to the constructor, whatever the width.
+    int heightForWidth(int width) const override;
+
 protected:
-    explicit ChartWidget(QWidget* parent);
+    // `height`: the chart's height, for a chart whose height does not follow its width.
+    explicit ChartWidget(QWidget* parent, int height = 0);
 
     // Replaces the parts and tells assistive technology.
     void setParts(std::vector<Part> parts);
@@ -42,6 +49,7 @@ protected:
 
 private:
     std::vector<Part> parts_;
+    int height_ = 0;
 };
 
 // Focus minutes per day, one bar a day, today last.
@@ -51,8 +59,6 @@ public:
     explicit DailyFocusChart(QWidget* parent = nullptr);
     void setDays(std::vector<DayFigures> days);
     const std::vector<DayFigures>& days() const { return days_; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -72,8 +78,6 @@ public:
     explicit ScoreTrendChart(QWidget* parent = nullptr);
     void setPoints(std::vector<ScorePoint> points, int spanDays);
     const std::vector<ScorePoint>& points() const { return points_; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -94,8 +98,6 @@ public:
     explicit EndingsHeatMap(QWidget* parent = nullptr);
     // `endings` by weekday (0 is Monday) and hour; rows start with `firstDayOfWeek`.
     void setEndings(const std::array<std::array<int, 24>, 7>& endings, Qt::DayOfWeek firstDayOfWeek = Qt::Monday);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
     // The height that shows every row at `width`.
     int heightForWidth(int width) const override;
 
