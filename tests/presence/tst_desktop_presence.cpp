@@ -9,16 +9,12 @@
 #include "session/idle_source.h"
 #include "support/screen_harness.h"
 #include "support/scripted_host.h"
+#include "support/scripted_idle.h"
 
 using namespace pestrel;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct ScriptedIdle final : IdleSource {
-    std::optional<Duration> idleTime() override { return value; }
-    Duration value{0};
-};
 
 // A controller on the manual clock whose host reports the frontmost window, and the desktop presence over it.
 struct Rig {
@@ -28,7 +24,7 @@ struct Rig {
     test::LoopbackListener listener;
     LocalMessengerPair pair;
     std::shared_ptr<test::ScriptedHost> host = std::make_shared<test::ScriptedHost>(pair.host());
-    ScriptedIdle idle;
+    test::ScriptedIdle idle;
     std::unique_ptr<LocalStore> store;
     std::unique_ptr<AudioService> audio;
     QWidget window;

@@ -17,6 +17,7 @@
 #include "support/loopback_listener.h"
 #include "support/recording_player.h"
 #include "support/scripted_host.h"
+#include "support/scripted_idle.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
 #include "ui/timer_screen.h"
@@ -25,12 +26,6 @@ using namespace pestrel;
 using namespace std::chrono_literals;
 
 namespace {
-
-// An idle time the test sets.
-struct ScriptedIdle final : IdleSource {
-    std::optional<Duration> idleTime() override { return value; }
-    Duration value{0};
-};
 
 struct ScreenHarness {
     QTemporaryDir dir;
@@ -173,7 +168,7 @@ void TestTimerScreen::stateStripFollowsTheSession() {
 }
 
 void TestTimerScreen::awayNoticeUntilResume() {
-    ScriptedIdle idle;
+    test::ScriptedIdle idle;
     ScreenHarness h(true, &idle);
     h.select(101);
     QTest::mouseClick(h.child<QWidget>("startButton"), Qt::LeftButton);
