@@ -16,7 +16,9 @@ namespace pestrel {
 
 namespace {
 
+// The safety poll: each second while the window system might miss a change, rarely while it announces them all.
 constexpr int kPollIntervalMs = 1000;
+constexpr int kGuardPollIntervalMs = 5000;
 
 // `text` as valid UTF-8: a malformed sequence from the system becomes U+FFFD, so every record stays encodable.
 std::string validUtf8(const std::string& text) {
@@ -67,9 +69,8 @@ std::optional<MethodError> MonitorPlugin::onListen(const EncodableValue&, EventS
     // announce. The plug-in clears the listener before it goes, so `this` outlives it.
     windowSystem_->setFrontmostListener([this] { pollFrontmostWindow(); });
     timer_ = std::make_unique<QTimer>();
-    timer_->setInterval(kPollIntervalMs);
     QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] { pollFrontmostWindow(); });
-    timer_->start();
+    timer_->start(pollInterval());
     return std::nullopt;
 }
 
@@ -90,8 +91,15 @@ bool MonitorPlugin::isWatching() const {
     return timer_ && timer_->isActive();
 }
 
+int MonitorPlugin::pollInterval() const {
+    return windowSystem_->announcesFrontmostChanges() ? kGuardPollIntervalMs : kPollIntervalMs;
+}
+
 void MonitorPlugin::pollFrontmostWindow() {
     if (!eventSink_) return;
+    // Whether the backend announces changes can change with its answer (an X11 manager that publishes no active
+    // window), so each poll sets the next one's distance.
+    if (timer_ && timer_->interval() != pollInterval()) timer_->start(pollInterval());
     const auto front = windowSystem_->frontmostWindow();
     if (!front || !fitsWindowNumber(front->number)) return;
     const std::string key = windowKey(front->number, front->appId);

@@ -7,7 +7,8 @@
 //                               accessibilityAvailable, requestAccessibilityAccess;
 //   "pestrel/frontmost_window"  events {"windowId": int, "bundleId": string|null} whenever the frontmost window or
 //                               its application changes: asked whenever the window system announces a change, and
-//                               once a second as a safety net, while the app listens.
+//                               as a safety net once a second (every few seconds where the backend announces every
+//                               change), while the app listens.
 // Everything runs on the UI thread except the picture work of windowThumbnail, which runs on the shared thread
 // pool and replies from the UI thread.
 
@@ -40,14 +41,14 @@ public:
     static std::shared_ptr<MonitorPlugin> registerWith(BinaryMessenger& messenger,
                                                        std::shared_ptr<WindowSystem> windowSystem);
 
-    // Event channel: starts watching (polls at once, then on every announced change and every second) and restarts
-    // de-duplication.
+    // Event channel: starts watching (polls at once, then on every announced change and by the safety poll) and
+    // restarts de-duplication.
     std::optional<MethodError> onListen(const EncodableValue& arguments, EventSink sink) override;
     // Event channel: stops watching.
     std::optional<MethodError> onCancel(const EncodableValue& arguments) override;
     // One poll: sends an event when the frontmost window's key differs from the last one sent since the listen.
     void pollFrontmostWindow();
-    // Whether the one-second poll timer runs.
+    // Whether the safety poll's timer runs.
     bool isWatching() const;
 
     // The request channel's dispatcher. Uses no plug-in state, only the window system.
@@ -73,6 +74,8 @@ public:
 
 private:
     void stopWatching();
+    // The safety poll's distance in ms, from what the window system announces.
+    int pollInterval() const;
 
     std::shared_ptr<WindowSystem> windowSystem_;
     std::optional<EventSink> eventSink_;

@@ -85,6 +85,9 @@ public:
     // whenever the frontmost window or its application id may have changed. An empty function stops it. A
     // backend that learns of no changes never calls it; callers poll as well.
     virtual void setFrontmostListener(std::function<void()> listener) = 0;
+    // Whether, as things stand, the listener hears of every change of the frontmost window, so that a poll only
+    // guards against the unforeseen and can be rare. Backends that cannot promise it answer false.
+    virtual bool announcesFrontmostChanges() const { return false; }
 
     // Windows on screen, desktop elements excluded, front to back, of every layer.
     virtual std::vector<WindowEntry> onScreenWindows() = 0;

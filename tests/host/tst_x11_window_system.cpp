@@ -695,6 +695,8 @@ private slots:
             sync();
         }
         QCOMPARE(ws_->frontmostWindow().has_value(), fromStacking);
+        // Changes of the stacking order may go unannounced, so the watcher has to keep polling often.
+        QCOMPARE(ws_->announcesFrontmostChanges(), !fromStacking);
         if (fromStacking) {
             QCOMPARE(frontNumber(), std::int64_t{logo_});
             // It follows the stacking order from then on.
@@ -706,6 +708,7 @@ private slots:
         sync();
         activate(termA_);
         QTRY_COMPARE_WITH_TIMEOUT(frontNumber(), std::int64_t{termA_}, 10000);
+        QVERIFY(ws_->announcesFrontmostChanges());
     }
 
     // A window that vanishes while it is being described is not reported, not even half described.

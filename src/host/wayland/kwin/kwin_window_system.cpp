@@ -120,6 +120,7 @@ public:
 
     std::optional<FrontWindow> frontmostWindow() override;
     void setFrontmostListener(std::function<void()> listener) override { announcer_.setListener(std::move(listener)); }
+    bool announcesFrontmostChanges() const override { return true; }  // the script reports every activation
     std::vector<WindowEntry> onScreenWindows() override;
     std::vector<RunningApplication> runningApplications() override;
 

@@ -51,6 +51,7 @@ public:
 
     std::optional<FrontWindow> frontmostWindow() override;
     void setFrontmostListener(std::function<void()> listener) override;
+    bool announcesFrontmostChanges() const override { return true; }  // every activation comes as an event
     std::vector<WindowEntry> onScreenWindows() override;
     std::vector<RunningApplication> runningApplications() override;
 
