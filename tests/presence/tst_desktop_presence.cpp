@@ -7,9 +7,9 @@
 
 #include "presence/desktop_presence.h"
 #include "session/idle_source.h"
+#include "support/input_idle.h"
 #include "support/screen_harness.h"
 #include "support/scripted_host.h"
-#include "support/scripted_idle.h"
 
 using namespace pestrel;
 using namespace std::chrono_literals;
@@ -24,7 +24,7 @@ struct Rig {
     test::LoopbackListener listener;
     LocalMessengerPair pair;
     std::shared_ptr<test::ScriptedHost> host = std::make_shared<test::ScriptedHost>(pair.host());
-    test::ScriptedIdle idle;
+    test::InputIdle idle{clock};
     std::unique_ptr<LocalStore> store;
     std::unique_ptr<AudioService> audio;
     QWidget window;
@@ -114,10 +114,9 @@ void TestDesktopPresence::panelFollowsTheSession() {
     QCOMPARE(r.icon(), PanelState::rest);
     QCOMPARE(r.shown(), QStringLiteral("Rest \u2014 00:30 left"));
 
-    // Away during the second focus window: the panel says so too.
-    r.run(95s);
-    r.idle.value = 200s;
-    r.run(1s);
+    // Away during the second focus window (nobody has touched anything since the resume, three minutes ago):
+    // the panel says so too.
+    r.run(96s);
     QVERIFY(r.state->session().pausedForAway());
     QCOMPARE(r.icon(), PanelState::paused);
     QCOMPARE(r.shown(), QStringLiteral("Paused \u2014 you were away for 3 min"));

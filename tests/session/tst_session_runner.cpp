@@ -12,6 +12,7 @@
 #include "session/session_runner.h"
 #include "store/local_store.h"
 #include "support/fake_clock.h"
+#include "support/input_idle.h"
 #include "support/loopback_listener.h"
 #include "support/recording_player.h"
 #include "support/scripted_host.h"
@@ -71,15 +72,6 @@ struct Rig {
     }
 };
 
-// Input idle time on the rig's clock: the test says when the user last touched something.
-struct ManualIdle final : IdleSource {
-    explicit ManualIdle(FakeClock& c) : clock(c) {}
-    std::optional<Duration> idleTime() override { return Duration(clock.monotonicMicros() - lastInput); }
-    void input() { lastInput = clock.monotonicMicros(); }
-    FakeClock& clock;
-    std::int64_t lastInput = 0;
-};
-
 std::int64_t ms(Duration d) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
 }
@@ -103,6 +95,7 @@ private slots:
     void awayPausesAsOfTheLastInput_data();
     void awayPausesAsOfTheLastInput();
     void awayStretchIsSilentAndLeftOutOfTheRecord();
+    void idleIsReadOnlyWhenAwayCouldBegin();
 };
 
 void TestSessionRunner::offTaskFocusEscalatesThenRecordsAndPosts() {
@@ -362,7 +355,7 @@ void TestSessionRunner::awayPausesAsOfTheLastInput() {
     QFETCH(int, remainingMs);
 
     Rig rig;
-    ManualIdle idle(rig.clock);
+    test::InputIdle idle(rig.clock);
     rig.runner.setAwayDetection(&idle, std::chrono::seconds(thresholdS));
     rig.runner.load(stream({focus("Essay", 120s)}), focus("fallback", 1s));
     rig.runner.start();
@@ -388,7 +381,7 @@ void TestSessionRunner::awayPausesAsOfTheLastInput() {
 
 void TestSessionRunner::awayStretchIsSilentAndLeftOutOfTheRecord() {
     Rig rig;
-    ManualIdle idle(rig.clock);
+    test::InputIdle idle(rig.clock);
     QSignalSpy completed(&rig.runner, &SessionRunner::completed);
     rig.runner.setAwayDetection(&idle, 25s);
     rig.runner.load(stream({focus("Essay", 60s)}), focus("fallback", 1s));
@@ -434,6 +427,43 @@ void TestSessionRunner::awayStretchIsSilentAndLeftOutOfTheRecord() {
     const auto record = completed[0][0].value<SessionRecord>();
     QCOMPARE(record.totalFocusDuration, std::int64_t{60000});
     QCOMPARE(record.scorePercent, 83);
+}
+
+// Reading the idle time is a round trip to the desktop. While the user works, it is read when the threshold could
+// first be reached given the last reading, not every second; away, it is read every second to catch the return.
+void TestSessionRunner::idleIsReadOnlyWhenAwayCouldBegin() {
+    Rig rig;
+    test::InputIdle idle(rig.clock);
+    rig.runner.setAwayDetection(&idle, 60s);
+    rig.runner.load(stream({focus("Essay", 30min)}), focus("fallback", 1s));
+    rig.runner.start();
+    rig.front(7, "ed");
+    for (int i = 0; i < 27; ++i) {  // nine minutes of input every 20 s
+        idle.input();
+        rig.run(20s);
+    }
+    QVERIFY(!rig.runner.pausedForAway());
+    // A reading 1 s after the start, then each finds at most 20 s idle and puts the next 40 s or more away: 15 at
+    // most, where a reading each second would make 540.
+    QVERIFY2(idle.reads <= 15, qPrintable(QString::number(idle.reads)));
+
+    // The input stops: the pause comes exactly a threshold after the last one.
+    idle.input();
+    rig.run(59s);
+    QVERIFY(!rig.runner.pausedForAway());
+    rig.run(1s);
+    QVERIFY(rig.runner.pausedForAway());
+    QCOMPARE(ms(rig.runner.awayDuration()), 60'000);
+
+    // Away, every second counts: the return is seen within one.
+    const int readsBefore = idle.reads;
+    rig.run(10s);
+    QVERIFY(idle.reads >= readsBefore + 9);
+    idle.input();
+    rig.run(1s);
+    QCOMPARE(ms(rig.runner.awayDuration()), 70'000);
+    rig.run(5s);
+    QCOMPARE(ms(rig.runner.awayDuration()), 70'000);
 }
 
 QTEST_GUILESS_MAIN(TestSessionRunner)

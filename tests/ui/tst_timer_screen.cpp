@@ -14,10 +14,10 @@
 #include "session/idle_source.h"
 #include "store/local_store.h"
 #include "support/fake_clock.h"
+#include "support/input_idle.h"
 #include "support/loopback_listener.h"
 #include "support/recording_player.h"
 #include "support/scripted_host.h"
-#include "support/scripted_idle.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
 #include "ui/timer_screen.h"
@@ -30,6 +30,7 @@ namespace {
 struct ScreenHarness {
     QTemporaryDir dir;
     test::FakeClock clock;
+    test::InputIdle idle{clock};
     test::CommandLog log;
     test::LoopbackListener listener;
     LocalMessengerPair pair;
@@ -38,9 +39,9 @@ struct ScreenHarness {
     std::unique_ptr<AudioService> audio;
     std::unique_ptr<TimerScreen> screen;
 
-    // `watching`: what the host answers when asked whether it sees the session's windows; `idle`: the input
-    // idle time the session reads for away detection.
-    explicit ScreenHarness(bool watching = true, IdleSource* idle = nullptr) {
+    // `watching`: what the host answers when asked whether it sees the session's windows; `awayDetection`:
+    // whether the session reads `idle` for away detection.
+    explicit ScreenHarness(bool watching = true, bool awayDetection = false) {
         if (!watching) host->replies["watchingAvailable"] = MethodResponse::success(false);
         test::serveFrontmostWindow(pair.host(), host);
         const QString folder = dir.path();
@@ -55,7 +56,7 @@ struct ScreenHarness {
         env.clock = &clock;
         env.messenger = &pair.app();
         env.dataBusEndpoint = listener.url();
-        env.idleSource = idle;
+        env.idleSource = awayDetection ? &idle : nullptr;
         screen = std::make_unique<TimerScreen>(std::move(args), env);
         screen->resize(480, 720);
         screen->show();
@@ -89,18 +90,16 @@ struct ScreenHarness {
     }
 };
 
-// Counts the paint events each widget receives, and how many of the countdown's cover all of it.
+// Counts the paint events each widget receives, and keeps the countdown's painted areas.
 class PaintCounter final : public QObject {
 public:
     QHash<QObject*, int> paints;
-    int fullCountdownPaints = 0;
+    QList<QRect> countdownAreas;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             ++paints[watched];
-            auto* widget = qobject_cast<QWidget*>(watched);
-            if (watched->objectName() == QLatin1String("countdown") &&
-                static_cast<QPaintEvent*>(event)->rect() == widget->rect()) {
-                ++fullCountdownPaints;
+            if (watched->objectName() == QLatin1String("countdown")) {
+                countdownAreas << static_cast<QPaintEvent*>(event)->rect();
             }
         }
         return false;
@@ -168,21 +167,20 @@ void TestTimerScreen::stateStripFollowsTheSession() {
 }
 
 void TestTimerScreen::awayNoticeUntilResume() {
-    test::ScriptedIdle idle;
-    ScreenHarness h(true, &idle);
+    ScreenHarness h(true, true);
     h.select(101);
     QTest::mouseClick(h.child<QWidget>("startButton"), Qt::LeftButton);
     h.frontmost(101, "org.example.Editor");
-    h.run(300s);
+    h.run(101s);
+    h.idle.input();
     // Nobody touched anything for 200 s: paused as of then, the 200 s back on the countdown.
-    idle.value = 200s;
-    h.run(1s);
+    h.run(200s);
     QCOMPARE(h.strip(), QStringLiteral("Paused \u2014 you were away for 3 min"));
     QCOMPARE(h.child<CountdownView>("countdown")->text(), QStringLiteral("23:19"));
     QCOMPARE(h.child<QAbstractButton>("pauseButton")->text(), QStringLiteral("Resume"));
     h.shot("away");
     // Back at the keyboard: the note stays, with the time away, until Resume.
-    idle.value = 0s;
+    h.idle.input();
     h.run(5s);
     QCOMPARE(h.strip(), QStringLiteral("Paused \u2014 you were away for 3 min"));
     QTest::mouseClick(h.child<QWidget>("pauseButton"), Qt::LeftButton);
@@ -367,8 +365,9 @@ void TestTimerScreen::countdownBoxRule() {
     QCOMPARE(r.center().x(), area.width() / 2);
 }
 
-// Ten seconds of a 25-minute focus session: the countdown's text is drawn once a second and the hairline only when
-// its fill reaches another device pixel; no other control is drawn again.
+// Ten seconds of a 25-minute focus session: each second repaints the countdown's changed digits, the hairline only
+// when its fill reaches another device pixel, and no other control. What the window then shows is what a full
+// repaint draws.
 void TestTimerScreen::aRunningSessionRepaintsOnlyTheCountdown() {
     ScreenHarness h;
     // Only an exposed window is painted; the window manager may take a moment to map it.
@@ -383,11 +382,20 @@ void TestTimerScreen::aRunningSessionRepaintsOnlyTheCountdown() {
     for (QWidget* w : widgets) w->installEventFilter(&counter);
     h.run(10s);
     QCOMPARE(countdown->text(), QStringLiteral("24:49"));
-    QVERIFY2(counter.fullCountdownPaints >= 9 && counter.fullCountdownPaints <= 11,
-             qPrintable(QString::number(counter.fullCountdownPaints)));
-    // A 25-minute fill moves about one pixel every few seconds.
-    QVERIFY2(counter.paints.value(countdown) <= counter.fullCountdownPaints + 4,
-             qPrintable(QString::number(counter.paints.value(countdown))));
+    // One paint of the digits a second, a few more of the hairline alone (a 25-minute fill moves about one pixel
+    // every few seconds). The digits' paints cover the changed cells, not the whole view: all of them together
+    // less than three full repaints.
+    int digitPaints = 0;
+    qint64 painted = 0;
+    for (const QRect& area : std::as_const(counter.countdownAreas)) {
+        digitPaints += area.height() > 4;  // the hairline alone is 2 high
+        painted += qint64(area.width()) * area.height();
+    }
+    QVERIFY2(digitPaints >= 9 && digitPaints <= 11, qPrintable(QString::number(digitPaints)));
+    QVERIFY2(counter.countdownAreas.size() <= digitPaints + 4,
+             qPrintable(QString::number(counter.countdownAreas.size())));
+    const qint64 whole = qint64(countdown->width()) * countdown->height();
+    QVERIFY2(painted < 3 * whole, qPrintable(QStringLiteral("%1 of %2").arg(painted).arg(whole)));
     QStringList others;
     for (QWidget* w : widgets) {
         // The countdown's ancestors paint the background behind it.
@@ -396,6 +404,16 @@ void TestTimerScreen::aRunningSessionRepaintsOnlyTheCountdown() {
             << QStringLiteral("%1 %2 (%3)").arg(w->metaObject()->className(), w->objectName()).arg(counter.paints[w]);
     }
     QVERIFY2(others.isEmpty(), qPrintable(others.join(", ")));
+
+    // The window's own pixels, painted piece by piece, against the countdown drawn whole.
+    const QPoint at = countdown->mapTo(h.screen.get(), QPoint(0, 0));
+    const QImage shown = h.screen->screen()
+                             ->grabWindow(h.screen->winId(), at.x(), at.y(), countdown->width(), countdown->height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage full = countdown->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), full.size());
+    QVERIFY(shown == full);
 }
 
 void TestTimerScreen::startAtLoginFollowsTheAutostartEntry() {

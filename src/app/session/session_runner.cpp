@@ -297,6 +297,7 @@ void SessionRunner::setAwayDetection(IdleSource* source, Duration threshold) {
     idleSource_ = source;
     awayThreshold_ = std::max(Duration::zero(), threshold);
     if (awayThreshold_ == Duration::zero()) focusSpans_.clear();
+    awayPoll_.reset();  // the next reading was timed for the old threshold
     _syncAwayWatch();
 }
 
@@ -310,19 +311,39 @@ void SessionRunner::_syncAwayWatch() {
     const bool waitingForReturn = awayStart_ && !awayEnd_ && engineState() == EngineState::paused;
     if (!on || !(engineState() == EngineState::runningFocus || waitingForReturn)) {
         awayPoll_.reset();
-    } else if (!awayPoll_) {
-        awayPoll_ = clock_.periodic(kAwayPollInterval, [this] { _pollIdle(); });
+    } else if (!awayPoll_ || !awayPoll_->isActive() || awayPollForReturn_ != waitingForReturn) {
+        awayPollForReturn_ = waitingForReturn;
+        if (waitingForReturn) {
+            awayPoll_ = clock_.periodic(kAwayPollInterval, [this] { _pollIdle(); });
+        } else {
+            _readIdleIn(kAwayPollInterval);
+        }
     }
+}
+
+void SessionRunner::_readIdleIn(Duration delay) {
+    const auto ms = std::max(kAwayPollInterval, std::chrono::ceil<std::chrono::milliseconds>(delay));
+    awayPoll_ = clock_.singleShot(ms, [this] { _pollIdle(); });
 }
 
 void SessionRunner::_pollIdle() {
     const std::optional<Duration> idle = idleSource_ ? idleSource_->idleTime() : std::nullopt;
-    if (!idle || *idle < Duration::zero()) return;
     if (engineState() == EngineState::runningFocus) {
+        if (!idle || *idle < Duration::zero()) {
+            _readIdleIn(kAwayPollInterval);
+            return;
+        }
         const Duration sinceStart(clock_.monotonicMicros() - presentSince_);
-        if (const Duration away = std::min(*idle, sinceStart); away >= awayThreshold_) _goAway(away);
+        const Duration away = std::min(*idle, sinceStart);
+        if (away >= awayThreshold_) {
+            _goAway(away);  // the pause switches to waiting for the return
+        } else {
+            // Idle time grows no faster than the clock: nothing can change before the threshold is reachable.
+            _readIdleIn(awayThreshold_ - away);
+        }
         return;
     }
+    if (!idle || *idle < Duration::zero()) return;
     if (!awayStart_ || awayEnd_) return;
     // Input after the pause began: the user is back. Idle counters have millisecond grain, so a last input less
     // than a poll after the start is the same input read again.

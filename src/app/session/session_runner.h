@@ -36,7 +36,8 @@ class SoundLevels;
 class SessionRunner final : public QObject {
     Q_OBJECT
 public:
-    // How often the idle time is read while focus runs, and while away until the user is back.
+    // How often the idle time is read while away, until the user is back. While focus runs it is read when the
+    // user could first have been idle for the threshold, given the last reading, and never more often than this.
     static constexpr std::chrono::milliseconds kAwayPollInterval{1000};
 
     // `clock`, `audio` and `store` outlive the runner; it owns the monitor and the data bus.
@@ -146,6 +147,8 @@ private:
     // Polls the idle source while focus runs (and while away until the user is back), stops otherwise.
     void _syncAwayWatch();
     void _pollIdle();
+    // Reads the idle time once, `delay` from now (at least the away poll interval).
+    void _readIdleIn(Duration delay);
     // Pauses as of `idle` ago, giving the idle stretch back to the segment and taking it out of the score.
     void _goAway(Duration idle);
 
@@ -184,6 +187,7 @@ private:
     IdleSource* idleSource_ = nullptr;
     Duration awayThreshold_{0};
     std::unique_ptr<ClockTimer> awayPoll_;
+    bool awayPollForReturn_ = false;         // awayPoll_ is the periodic one that waits for the user's return
     std::optional<std::int64_t> awayStart_;  // monotonic micros of the last input before the pause
     std::optional<std::int64_t> awayEnd_;    // monotonic micros of the first input after it
     // Starting or resuming counts as input: it may come from the panel or a notification without touching

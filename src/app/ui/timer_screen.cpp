@@ -79,24 +79,78 @@ void CountdownView::setValues(const QString& text, FeedbackMode mode, double pro
     // The session wakes about once a second, and not every wake-up changes the text; the hairline moves by less
     // than a device pixel on most of them. Repaint only what is drawn differently, and tell assistive technology
     // only about a new text.
-    const qreal dpr = devicePixelRatioF();
-    const auto fillPixels = [this, dpr](double p) {
-        return std::lround(box().width() * dpr * std::clamp(p, 0.0, 1.0));
-    };
-    const bool sameText = text == text_ && mode == mode_ && showHairline == hairline_;
-    const bool sameHairline = !showHairline || fillPixels(progress) == fillPixels(progress_);
+    const bool sameLook = mode == mode_ && showHairline == hairline_;
+    const bool sameHairline = !showHairline || _fillPixels(progress) == _fillPixels(progress_);
     progress_ = progress;
-    if (sameText && sameHairline) return;
-    if (sameText) {
+    QRegion dirty;
+    if (!sameHairline) {
         const QRectF area = box();
-        update(QRectF(area.left(), area.bottom() + kHairlineGap, area.width(), 2).toAlignedRect());
-        return;
+        dirty += QRectF(area.left(), area.bottom() + kHairlineGap, area.width(), 2).toAlignedRect();
+    }
+    if (text != text_ && sameLook) {
+        // A new second changes a digit or two: their cells alone, where the rest of the text stays in place.
+        if (const auto cells = _changedCells(text_, text)) {
+            dirty += *cells;
+        } else {
+            dirty = rect();
+        }
+    } else if (!sameLook) {
+        dirty = rect();
     }
     if (text != text_) setAccessibleName(text);
     text_ = text;
     mode_ = mode;
     hairline_ = showHairline;
-    update();
+    // As one rectangle: a region of several (digits and hairline) made every such repaint here wake Qt's thread
+    // pool, which cost more than the few extra pixels.
+    if (!dirty.isEmpty()) update(dirty.boundingRect());
+}
+
+long CountdownView::_fillPixels(double progress) const {
+    return std::lround(box().width() * devicePixelRatioF() * std::clamp(progress, 0.0, 1.0));
+}
+
+CountdownView::TextPlacement CountdownView::_placement(const QString& text) const {
+    // Scale the text to fit the box: measure at a reference size, then scale the font to the box.
+    TextPlacement placed{prCountdownStyle(mode_), {}, 0};
+    const QRectF area = box();
+    placed.style.font.setPixelSize(100);
+    const QFontMetricsF reference(placed.style.font);
+    const qreal textWidth = std::max<qreal>(1, placed.style.advance(text));
+    const qreal textHeight = std::max<qreal>(1, reference.ascent() + reference.descent());
+    const qreal scale = std::min(area.width() / textWidth, area.height() / textHeight);
+    placed.style.font.setPixelSize(std::max(1, static_cast<int>(100 * scale)));
+    const QFontMetricsF metrics(placed.style.font);
+    const qreal width = placed.style.advance(text);
+    const qreal baseline = area.top() + (area.height() - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+    placed.origin = QPointF(area.center().x() - width / 2, baseline);
+    // Room around the advance for strokes that reach past it.
+    placed.pad = std::ceil(metrics.height() / 8);
+    return placed;
+}
+
+std::optional<QRegion> CountdownView::_changedCells(const QString& before, const QString& after) const {
+    if (before.size() != after.size() || box().height() <= 0) return std::nullopt;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        // Digits sit in cells of one width; any other character must stay as it is for the text to keep its place.
+        if (before[i].isDigit() != after[i].isDigit() || (!before[i].isDigit() && before[i] != after[i])) {
+            return std::nullopt;
+        }
+    }
+    const TextPlacement placed = _placement(after);
+    const QFontMetricsF metrics(placed.style.font);
+    const qreal cell = placed.style.digitCellWidth();
+    const qreal top = placed.origin.y() - metrics.ascent() - placed.pad - 1;
+    const qreal height = metrics.ascent() + metrics.descent() + 2 * placed.pad + 2;
+    QRegion cells;
+    qreal x = placed.origin.x();
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        const qreal width = after[i].isDigit() ? cell : metrics.horizontalAdvance(after[i]);
+        if (before[i] != after[i])
+            cells += QRectF(x - placed.pad - 1, top, width + 2 * placed.pad + 2, height).toAlignedRect();
+        x += width;
+    }
+    return cells;
 }
 
 QRectF CountdownView::boxFor(QSizeF size, bool showHairline) {
@@ -119,24 +173,14 @@ void CountdownView::paintEvent(QPaintEvent*) {
     const QRectF area = box();
     if (area.height() <= 0) return;
 
-    // Scale the text to fit the box: measure at a reference size, then scale the font to the box.
-    CountdownStyle style = prCountdownStyle(mode_);
-    style.font.setPixelSize(100);
-    const QFontMetricsF reference(style.font);
-    const qreal textWidth = std::max<qreal>(1, style.advance(text_));
-    const qreal textHeight = std::max<qreal>(1, reference.ascent() + reference.descent());
-    const qreal scale = std::min(area.width() / textWidth, area.height() / textHeight);
-    style.font.setPixelSize(std::max(1, static_cast<int>(100 * scale)));
-    const QFontMetricsF metrics(style.font);
-    const qreal width = style.advance(text_);
-    const qreal baseline = area.top() + (area.height() - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
-    _drawText(p, style, QPointF(area.center().x() - width / 2, baseline));
+    const TextPlacement placed = _placement(text_);
+    _drawText(p, placed);
 
     if (hairline_) {
         const QRectF track(area.left(), area.bottom() + kHairlineGap, area.width(), 2);
         p.fillRect(track, PRTheme::outline);
-        p.fillRect(QRectF(track.left(), track.top(), track.width() * std::clamp(progress_, 0.0, 1.0), 2),
-                   PRTheme::accent);
+        // Whole device pixels, so that the fill looks the same however many seconds were skipped between paints.
+        p.fillRect(QRectF(track.left(), track.top(), _fillPixels(progress_) / devicePixelRatioF(), 2), PRTheme::accent);
     }
     if (hasFocus()) {
         p.setPen(QPen(PRTheme::accent, 2));
@@ -145,15 +189,15 @@ void CountdownView::paintEvent(QPaintEvent*) {
     }
 }
 
-void CountdownView::_drawText(QPainter& painter, const CountdownStyle& style, QPointF baselineOrigin) {
+void CountdownView::_drawText(QPainter& painter, const TextPlacement& placed) {
+    const CountdownStyle& style = placed.style;
     const qreal dpr = devicePixelRatioF();
     if (glyphs_.font != style.font || glyphs_.color != style.color || glyphs_.dpr != dpr) {
         glyphs_ = GlyphImages{style.font, style.color, dpr, {}};
     }
     const QFontMetricsF metrics(style.font);
-    // Room around the advance for strokes that reach past it.
-    const qreal pad = std::ceil(metrics.height() / 8);
-    for (const auto& [c, at] : style.layout(baselineOrigin, text_)) {
+    const qreal pad = placed.pad;
+    for (const auto& [c, at] : style.layout(placed.origin, text_)) {
         auto found = glyphs_.images.find(c.unicode());
         if (found == glyphs_.images.end()) {
             const QSizeF size(metrics.horizontalAdvance(c) + 2 * pad, metrics.ascent() + metrics.descent() + 2 * pad);

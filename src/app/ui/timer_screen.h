@@ -7,9 +7,11 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "ui/theme.h"
@@ -118,7 +120,20 @@ private:
         qreal dpr = 0;
         QHash<char16_t, std::pair<QImage, QPointF>> images;  // the image and where it sits from the pen position
     };
-    void _drawText(QPainter& painter, const CountdownStyle& style, QPointF baselineOrigin);
+    // Where `text` goes in the current box: its style at the size that fits, the start of its baseline, and the
+    // room kept around each character for strokes that reach past its advance.
+    struct TextPlacement {
+        CountdownStyle style;
+        QPointF origin;
+        qreal pad;
+    };
+    TextPlacement _placement(const QString& text) const;
+    // How many device pixels of the hairline `progress` fills.
+    long _fillPixels(double progress) const;
+    // The cells of the characters that differ when `after` replaces `before` and every other character stays where
+    // it was; nothing when the text moves (another length, a separator changed).
+    std::optional<QRegion> _changedCells(const QString& before, const QString& after) const;
+    void _drawText(QPainter& painter, const TextPlacement& placed);
 
     GlyphImages glyphs_;
     QString text_;
