@@ -1,6 +1,7 @@
 """Measures the running Pestrel program: launch to first frame, CPU over a one-minute test session, and for a focus
 session with a picked window in front, once with the tick sounding and once with it silenced: CPU per thread and
-in total, resident memory, and wake-ups per second (context switches). Prints the figures; asserts nothing.
+in total, resident memory, and wake-ups per second (context switches). With a second argument, also the bare Qt
+window of bench/redraw_reference.cpp, the floor those figures stand on. Prints the figures; asserts nothing.
 
 PESTREL_BENCH_RUNS (default 3) and PESTREL_BENCH_SECONDS (default 60) set how many runs of how long the running
 session is measured for; the figures are the medians of the runs."""
@@ -96,7 +97,7 @@ def load_average():
         return f.read().split()[0]
 
 
-def main(program):
+def main(program, reference=None):
     load = load_average()
     launches = [first_frame_ms(program) for _ in range(5)]
     walls = sorted(wall for wall, _, _ in launches)
@@ -115,6 +116,8 @@ def main(program):
     seconds = float(os.environ.get("PESTREL_BENCH_SECONDS", "60"))
     for tick in (True, False):
         report_running(tick, [measure_running(program, tick, seconds) for _ in range(runs)], seconds)
+    if reference and os.path.exists(reference):
+        report_reference([measure_reference(reference, seconds) for _ in range(runs)], seconds)
 
 
 def measure_session(program):
@@ -191,6 +194,33 @@ def measure_running(program, tick, seconds):
         shutil.rmtree(data_home, ignore_errors=True)
 
 
+def measure_reference(reference, seconds):
+    """One run of the bare Qt window that redraws a label once a second: its CPU share and wake-ups."""
+    env = dict(os.environ)
+    env.pop("QT_QPA_PLATFORM", None)
+    proc = subprocess.Popen([reference], env=env)
+    try:
+        time.sleep(3)
+        before, switches0, t0 = thread_cpu_seconds(proc.pid), thread_switches(proc.pid), time.monotonic()
+        time.sleep(seconds)
+        after, switches1, t1 = thread_cpu_seconds(proc.pid), thread_switches(proc.pid), time.monotonic()
+        used = sum(cpu - before.get(tid, (name, 0.0))[1] for tid, (name, cpu) in after.items())
+        woken = sum(count - switches0.get(tid, 0) for tid, count in switches1.items())
+        return 100 * used / (t1 - t0), woken / (t1 - t0)
+    finally:
+        proc.terminate()
+        proc.wait(10)
+
+
+def report_reference(runs, seconds):
+    shares = [share for share, _ in runs]
+    print(f"Reference: a bare Qt window that changes one label once a second, median of {len(runs)} runs of "
+          f"{seconds:.0f} s")
+    print(f"  {'all threads':<20} {statistics.median(shares):7.3f} % of one core"
+          f"  (runs: {', '.join('%.3f' % x for x in shares)})")
+    print(f"  {'wake-ups':<20} {statistics.median(w for _, w in runs):7.1f} per second")
+
+
 def report_running(tick, runs, seconds):
     def median(values):
         return statistics.median(values) if values else 0.0
@@ -211,4 +241,4 @@ def report_running(tick, runs, seconds):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else None)
