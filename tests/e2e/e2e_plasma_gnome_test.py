@@ -4,8 +4,9 @@ of its own (Pestrel, its accessibility bus and the compositor all on it).
 KDE Plasma: KWin (tests/support/kwin-session) with two Qt windows of our own (pestrel_wayland_client). Pestrel
 chooses the KWin backend and says so once, the strip lists the windows, one is picked and a one-minute focus
 session started; focusing the other window (through a KWin script) shows OFF TASK and after 10 s a phrase reaches
-the PulseAudio null sink; focusing the picked window or Pestrel itself shows ON TASK again. A Pestrel killed with
-its script in KWin leaves it there; the next start replaces it and lists the windows again.
+the PulseAudio null sink; focusing the picked window or Pestrel itself shows ON TASK again. SIGTERM quits Pestrel
+cleanly, its script unloaded; a Pestrel killed with its script in KWin leaves it there, and the next start replaces
+it and lists the windows again.
 
 GNOME: GNOME Shell (tests/support/gnome-session) with Pestrel's extension installed and enabled for the session's
 user, foot and a Qt window; the same session, focus driven through the Shell's Eval interface.
@@ -15,6 +16,7 @@ the built extension folder. Each desktop runs in a
 child process of this script whose session bus is the compositor's."""
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -137,9 +139,17 @@ def on_kwin(program):
         assert kwin.script_loaded(SCRIPT_NAME), "Pestrel's script is not loaded in KWin"
         focus_session(driver, sink, kwin, "Plasma work")
 
-        # SIGTERM ends Pestrel without its clean-up, as a crash would: the script stays in KWin, and the next start
-        # replaces it.
-        driver.close()
+        # SIGTERM, as at log-out, quits Pestrel with its clean-up: its script leaves KWin.
+        driver.process.send_signal(signal.SIGTERM)
+        assert driver.process.wait(10) == 0, "Pestrel did not quit cleanly on SIGTERM"
+        driver = None
+        assert not kwin.script_loaded(SCRIPT_NAME), "the script stayed after a clean quit"
+        # A killed Pestrel (a crash) leaves it behind, and the next start replaces it.
+        driver, line = start_pestrel(program, data_home, log_path, "KDE")
+        assert line.startswith("Pestrel window system: kwin (Wayland session (KDE)"), line
+        assert kwin.script_loaded(SCRIPT_NAME), "Pestrel's script is not loaded in KWin"
+        driver.process.kill()
+        driver.process.wait(10)
         driver = None
         assert kwin.script_loaded(SCRIPT_NAME), "the killed Pestrel's script is gone already"
         driver, line = start_pestrel(program, data_home, log_path, "KDE")
@@ -149,7 +159,8 @@ def on_kwin(program):
         driver.wait_for("Pick your focus windows below", timeout=30)
         driver.press("Refresh window list")
         driver.find("io.pestrel.test.work \u2014 Plasma work", timeout=20)
-        print("kwin: KWin backend, OFF TASK, phrase, ON TASK, own window, a killed Pestrel's script replaced")
+        print("kwin: KWin backend, OFF TASK, phrase, ON TASK, own window, script gone after SIGTERM, a killed "
+              "Pestrel's script replaced")
     finally:
         if driver:
             driver.close()
