@@ -16,7 +16,7 @@ private slots:
         QVERIFY(pestrel::quitOnTerminationSignals());
         QVERIFY(!pestrel::quitOnTerminationSignals());  // once per process
         bool cleanedUp = false;
-        connect(qApp, &QCoreApplication::aboutToQuit, this, [&cleanedUp] { cleanedUp = true; });
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [&cleanedUp] { cleanedUp = true; });
         QTimer::singleShot(0, [] { std::raise(SIGTERM); });
         // Were the signal not taken, the process would end here and the test report nothing.
         QTimer::singleShot(10000, [] { QCoreApplication::exit(2); });
