@@ -35,20 +35,10 @@ except ImportError:
     raise
 
 sys.path.insert(0, os.path.dirname(__file__))
-from pestrel_driver import PestrelDriver  # noqa: E402
+from pestrel_driver import PestrelDriver, wait  # noqa: E402
 
 WORK_TITLE = "pestrel-e2e-desktop-work"
 DASH = "\u2014"
-
-
-def wait(probe, timeout, what):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(f"timed out waiting for {what}")
 
 
 class Dunst:

@@ -30,15 +30,6 @@ SCRIPT_NAME = "io.pestrel.Pestrel.windows"
 TRUTH_WITHIN = 2.0
 
 
-def wait(probe, timeout, what):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if probe():
-            return
-        time.sleep(0.05)
-    raise AssertionError(f"timed out waiting for {what}")
-
-
 def start_pestrel(program, data_home, log_path, desktop):
     """Pestrel as a native client of the session, its standard error in `log_path`; the backend it chose."""
     from e2e_wayland_test import chosen_backend
@@ -54,6 +45,7 @@ def focus_session(driver, sink, desktop, work_title):
     OFF TASK (and a phrase at the sink after 10 s) elsewhere, ON TASK again on the work window and on Pestrel."""
     from e2e_off_task_test import assert_phrase_after_ten_seconds
     from e2e_wayland_test import reads
+    from pestrel_driver import wait
 
     driver.wait_for("Pick your focus windows below", timeout=30)
     driver.press("Refresh window list")

@@ -9,17 +9,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from pestrel_driver import PestrelDriver  # noqa: E402
-
-
-def wait(probe, timeout, what):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(f"timed out waiting for {what}")
+from pestrel_driver import PestrelDriver, wait  # noqa: E402
 
 
 def fresh_env(**extra):

@@ -30,20 +30,11 @@ except ImportError:
 
 sys.path.insert(0, os.path.dirname(__file__))
 from e2e_off_task_test import SinkMonitor, assert_phrase_after_ten_seconds  # noqa: E402
-from pestrel_driver import PestrelDriver  # noqa: E402
+from pestrel_driver import PestrelDriver, wait  # noqa: E402
 
 SWAY_SESSION = os.path.join(os.path.dirname(__file__), "..", "support", "sway-session")
 APP_ID = "io.pestrel.Pestrel"
 TRUTH_WITHIN = 2.0
-
-
-def wait(probe, timeout, what):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if probe():
-            return
-        time.sleep(0.05)
-    raise AssertionError(f"timed out waiting for {what}")
 
 
 def write_settings(data_home):

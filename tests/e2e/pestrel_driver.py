@@ -11,6 +11,17 @@ import time
 import pyatspi
 
 
+def wait(probe, timeout, what, interval=0.05):
+    """Calls `probe` until it gives a true value and returns that; fails after `timeout` s, naming `what`."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = probe()
+        if value:
+            return value
+        time.sleep(interval)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
 class PestrelDriver:
     def __init__(self, program, data_home=None, extra_env=None, drop_env=(), stderr=None, args=()):
         self.data_home = data_home or tempfile.mkdtemp(prefix="pestrel-e2e-")
