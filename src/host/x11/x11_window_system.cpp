@@ -125,7 +125,7 @@ public:
     void setFrontmostListener(std::function<void()> listener) override;
     // A manager that publishes the active window announces each change of it; the stacking order it may not
     // publish, so a front window found from it is not announced for sure.
-    bool announcesFrontmostChanges() const override { return usable() && activeAnswered_ && !frontFromStacking_; }
+    bool announcesFrontmostChanges() const override { return usable() && !frontFromStacking_; }
     std::vector<WindowEntry> onScreenWindows() override;
     std::vector<RunningApplication> runningApplications() override;
 
@@ -231,8 +231,8 @@ private:
     std::unordered_set<xcb_window_t> clientSet_;
     std::unordered_set<xcb_window_t> gone_;  // listed clients that could not be described, until the lists change
     bool listsStale_ = true;
-    bool frontFromStacking_ = false;  // the last answer came from the stacking order, which then matters
-    bool activeAnswered_ = false;     // the last answer read the manager's active window
+    // The last answer came from the stacking order, which then matters (so until the first answer, too).
+    bool frontFromStacking_ = true;
     xcb_window_t lastFront_ = XCB_WINDOW_NONE;
     FrontmostAnnouncer announcer_;
     std::unique_ptr<QSocketNotifier> notifier_;  // announcements run in its context, so none outlives it
@@ -757,7 +757,6 @@ std::optional<FrontWindow> X11WindowSystem::frontmostWindow() {
 
     std::optional<xcb_window_t> window;
     frontFromStacking_ = !active.present();
-    activeAnswered_ = active.present();
     if (frontFromStacking_) {
         // A manager that publishes no active window: the topmost normal window stands for it.
         window = topmostViewable([](const Description& d) { return d.normal(); });
