@@ -3,6 +3,7 @@
 #include "host/frontmost_announcer.h"
 #include "host/wayland/app_directory.h"
 #include "host/wayland/bus_name.h"
+#include "host/wayland/window_owners.h"
 #include "toolkit/core/app_id.h"
 
 #include <QCoreApplication>
@@ -87,9 +88,9 @@ public:
     bool requestScreenCapture() override { return watchesSession(); }
     bool screenCaptureRequestable() override { return false; }
     std::optional<QImage> captureWindow(std::uint32_t number) override;
-    std::optional<std::int32_t> windowOwnerPid(std::uint32_t number) override;
-    std::optional<QImage> applicationIcon(std::int32_t pid) override;
-    std::optional<QImage> windowIcon(std::uint32_t number) override;
+    std::optional<std::int32_t> windowOwnerPid(std::uint32_t number) override { return owners_.pid(number); }
+    std::optional<QImage> applicationIcon(std::int32_t pid) override { return owners_.applicationIcon(pid, apps_); }
+    std::optional<QImage> windowIcon(std::uint32_t number) override { return owners_.windowIcon(number, apps_); }
 
     WatchingSetup watchingSetup() override { return setup_; }
     WatchingSetup turnOnWatching() override;
@@ -102,11 +103,6 @@ private:
         std::string appName;
         std::int32_t pid = 0;
         bool minimized = false;
-    };
-    struct Known {
-        std::uint64_t id = 0;
-        std::int32_t pid = 0;
-        std::string appId;
     };
 
     QDBusMessage callWatch(const QString& method, const QVariantList& arguments = {});
@@ -134,11 +130,12 @@ private:
     std::optional<FrontWindow> front_;
 
     AppDirectory apps_;
-    // Shell window ids <-> window numbers and what the other threads' look-ups need; guarded by knownMutex_.
-    std::mutex knownMutex_;
+    // Shell window ids <-> window numbers, guarded by idsMutex_: pictures are taken on other threads.
+    std::mutex idsMutex_;
     std::unordered_map<std::uint64_t, std::uint32_t> numbers_;
-    std::unordered_map<std::uint32_t, Known> known_;
+    std::unordered_map<std::uint32_t, std::uint64_t> ids_;
     std::uint32_t lastNumber_ = 0;
+    WindowOwners owners_;
 };
 
 void SignalReceiver::focusChanged(const QDBusMessage& message) {
@@ -322,16 +319,16 @@ void GnomeShellWindowSystem::onFocusChanged(const QDBusMessage& message) {
 }
 
 std::uint32_t GnomeShellWindowSystem::numberOf(std::uint64_t id) {
-    std::lock_guard lock(knownMutex_);
+    std::lock_guard lock(idsMutex_);
     const auto it = numbers_.find(id);
     if (it != numbers_.end()) return it->second;
     // Numbers count up from 1 and are not reused while a window holds them.
     for (;;) {
         if (++lastNumber_ == 0) lastNumber_ = 1;
-        if (!known_.count(lastNumber_)) break;
+        if (!ids_.count(lastNumber_)) break;
     }
     numbers_[id] = lastNumber_;
-    known_[lastNumber_] = Known{id, 0, {}};
+    ids_[lastNumber_] = id;
     return lastNumber_;
 }
 
@@ -360,9 +357,10 @@ std::optional<std::vector<GnomeShellWindowSystem::Listed>> GnomeShellWindowSyste
     list.endArray();
 
     // Windows that are gone lose their numbers; the others keep them.
-    std::lock_guard lock(knownMutex_);
+    std::lock_guard lock(idsMutex_);
     std::unordered_map<std::uint64_t, std::uint32_t> numbers;
-    std::unordered_map<std::uint32_t, Known> known;
+    std::unordered_map<std::uint32_t, std::uint64_t> ids;
+    std::unordered_map<std::uint32_t, WindowOwners::Owner> owners;
     for (const Listed& window : windows) {
         auto it = numbers_.find(window.id);
         std::uint32_t number = 0;
@@ -371,23 +369,27 @@ std::optional<std::vector<GnomeShellWindowSystem::Listed>> GnomeShellWindowSyste
         } else {
             for (;;) {
                 if (++lastNumber_ == 0) lastNumber_ = 1;
-                if (!known_.count(lastNumber_) && !known.count(lastNumber_)) break;
+                if (!ids_.count(lastNumber_) && !ids.count(lastNumber_)) break;
             }
             number = lastNumber_;
         }
         numbers[window.id] = number;
-        known[number] = Known{window.id, window.pid, window.appId};
+        ids[number] = window.id;
+        owners[number] = {window.pid, window.appId};
     }
     // The focused window keeps its number even while a list misses it.
     if (front_) {
-        const auto it = known_.find(static_cast<std::uint32_t>(front_->number));
-        if (it != known_.end() && !known.count(it->first)) {
-            numbers[it->second.id] = it->first;
-            known[it->first] = it->second;
+        const auto number = static_cast<std::uint32_t>(front_->number);
+        const auto it = ids_.find(number);
+        if (it != ids_.end() && !ids.count(number)) {
+            numbers[it->second] = number;
+            ids[number] = it->second;
+            if (const auto owner = owners_.find(number)) owners[number] = *owner;
         }
     }
     numbers_ = std::move(numbers);
-    known_ = std::move(known);
+    ids_ = std::move(ids);
+    owners_.replace(std::move(owners));
     return windows;
 }
 
@@ -397,9 +399,10 @@ void GnomeShellWindowSystem::lose(const char* why) {
     qWarning("gnome shell window system: %s; no windows are watched from now on", why);
     front_.reset();
     {
-        std::lock_guard lock(knownMutex_);
+        std::lock_guard lock(idsMutex_);
         numbers_.clear();
-        known_.clear();
+        ids_.clear();
+        owners_.clear();
     }
     setup_ = {};
     setWatchesSession(false);
@@ -459,10 +462,10 @@ std::vector<RunningApplication> GnomeShellWindowSystem::runningApplications() {
 std::optional<QImage> GnomeShellWindowSystem::captureWindow(std::uint32_t number) {
     std::uint64_t id = 0;
     {
-        std::lock_guard lock(knownMutex_);
-        const auto it = known_.find(number);
-        if (it == known_.end()) return std::nullopt;
-        id = it->second.id;
+        std::lock_guard lock(idsMutex_);
+        const auto it = ids_.find(number);
+        if (it == ids_.end()) return std::nullopt;
+        id = it->second;
     }
     if (lost_ || !watchesSession()) return std::nullopt;
     const QDBusMessage reply =
@@ -474,38 +477,6 @@ std::optional<QImage> GnomeShellWindowSystem::captureWindow(std::uint32_t number
     if (!image.loadFromData(png, "PNG") || image.isNull()) return std::nullopt;
     if (image.width() > kThumbnailWidth) image = image.scaledToWidth(kThumbnailWidth, Qt::SmoothTransformation);
     return image;
-}
-
-std::optional<std::int32_t> GnomeShellWindowSystem::windowOwnerPid(std::uint32_t number) {
-    std::lock_guard lock(knownMutex_);
-    const auto it = known_.find(number);
-    if (it == known_.end() || it->second.pid <= 0) return std::nullopt;
-    return it->second.pid;
-}
-
-std::optional<QImage> GnomeShellWindowSystem::applicationIcon(std::int32_t pid) {
-    std::string appId;
-    {
-        std::lock_guard lock(knownMutex_);
-        for (const auto& [number, window] : known_) {
-            if (window.pid == pid && !window.appId.empty()) {
-                appId = window.appId;
-                break;
-            }
-        }
-    }
-    return apps_.icon(appId);
-}
-
-std::optional<QImage> GnomeShellWindowSystem::windowIcon(std::uint32_t number) {
-    std::string appId;
-    {
-        std::lock_guard lock(knownMutex_);
-        const auto it = known_.find(number);
-        if (it == known_.end()) return std::nullopt;
-        appId = it->second.appId;
-    }
-    return apps_.icon(appId);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "host/wayland/app_directory.h"
 #include "host/wayland/bus_name.h"
 #include "host/wayland/kwin/window_reports_script.h"
+#include "host/wayland/window_owners.h"
 #include "toolkit/core/app_id.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <mutex>
 #include <unordered_map>
 
 namespace pestrel {
@@ -132,9 +132,9 @@ public:
     bool requestScreenCapture() override { return false; }
     bool screenCaptureRequestable() override { return false; }
     std::optional<QImage> captureWindow(std::uint32_t) override { return std::nullopt; }
-    std::optional<std::int32_t> windowOwnerPid(std::uint32_t number) override;
-    std::optional<QImage> applicationIcon(std::int32_t pid) override;
-    std::optional<QImage> windowIcon(std::uint32_t number) override;
+    std::optional<std::int32_t> windowOwnerPid(std::uint32_t number) override { return owners_.pid(number); }
+    std::optional<QImage> applicationIcon(std::int32_t pid) override { return owners_.applicationIcon(pid, apps_); }
+    std::optional<QImage> windowIcon(std::uint32_t number) override { return owners_.windowIcon(number, apps_); }
 
 private:
     struct Window {
@@ -147,12 +147,6 @@ private:
         bool minimized = false;
         std::uint64_t activatedAt = 0;
     };
-    // What the icon look-ups of other threads need of a window.
-    struct Owner {
-        std::int32_t pid = 0;
-        std::string iconKey;  // the desktop file name, else the resource class
-    };
-
     void handle(const QDBusMessage& message);
     bool apply(const QDBusMessage& message);
     void lose(const char* why);
@@ -188,8 +182,7 @@ private:
     std::uint64_t activations_ = 0;
 
     AppDirectory apps_;
-    std::mutex ownersMutex_;
-    std::unordered_map<std::uint32_t, Owner> owners_;
+    WindowOwners owners_;  // application ids are the desktop file name, else the resource class
 };
 
 KWinWindowSystem::KWinWindowSystem(KWinOptions options)
@@ -349,10 +342,7 @@ bool KWinWindowSystem::apply(const QDBusMessage& message) {
         const bool hadActive = !active_.empty();
         windows_.clear();
         active_.clear();
-        {
-            std::lock_guard lock(ownersMutex_);
-            owners_.clear();
-        }
+        owners_.clear();
         if (hadActive) announce();
         return true;
     }
@@ -389,11 +379,8 @@ bool KWinWindowSystem::apply(const QDBusMessage& message) {
         window.parent = parent->toStdString() == key ? std::string() : parent->toStdString();
         window.pid = *pid;
         window.minimized = minimized;
-        {
-            std::lock_guard lock(ownersMutex_);
-            owners_[window.number] =
-                Owner{window.pid, window.desktopFile.empty() ? window.resourceClass : window.desktopFile};
-        }
+        owners_.set(window.number,
+                    {window.pid, window.desktopFile.empty() ? window.resourceClass : window.desktopFile});
         // An activation can come before the window's first report.
         if (key == active_ && (isNew || window.resourceClass != oldClass || window.parent != oldParent)) {
             if (isNew) window.activatedAt = ++activations_;
@@ -427,10 +414,7 @@ bool KWinWindowSystem::apply(const QDBusMessage& message) {
 void KWinWindowSystem::forget(const std::string& id) {
     const auto it = windows_.find(id);
     if (it == windows_.end()) return;
-    {
-        std::lock_guard lock(ownersMutex_);
-        owners_.erase(it->second.number);
-    }
+    owners_.erase(it->second.number);
     windows_.erase(it);
     for (auto& [key, window] : windows_) {
         if (window.parent == id) window.parent.clear();
@@ -457,10 +441,7 @@ void KWinWindowSystem::lose(const char* why) {
     qWarning("kwin window system: %s; no windows are watched from now on", why);
     windows_.clear();
     active_.clear();
-    {
-        std::lock_guard lock(ownersMutex_);
-        owners_.clear();
-    }
+    owners_.clear();
     setWatchesSession(false);
     announce();
 }
@@ -538,38 +519,6 @@ std::vector<RunningApplication> KWinWindowSystem::runningApplications() {
         apps.push_back(std::move(app));
     }
     return apps;
-}
-
-std::optional<std::int32_t> KWinWindowSystem::windowOwnerPid(std::uint32_t number) {
-    std::lock_guard lock(ownersMutex_);
-    const auto it = owners_.find(number);
-    if (it == owners_.end()) return std::nullopt;
-    return it->second.pid;
-}
-
-std::optional<QImage> KWinWindowSystem::applicationIcon(std::int32_t pid) {
-    std::string key;
-    {
-        std::lock_guard lock(ownersMutex_);
-        for (const auto& [number, owner] : owners_) {
-            if (owner.pid == pid && !owner.iconKey.empty()) {
-                key = owner.iconKey;
-                break;
-            }
-        }
-    }
-    return apps_.icon(key);
-}
-
-std::optional<QImage> KWinWindowSystem::windowIcon(std::uint32_t number) {
-    std::string key;
-    {
-        std::lock_guard lock(ownersMutex_);
-        const auto it = owners_.find(number);
-        if (it == owners_.end()) return std::nullopt;
-        key = it->second.iconKey;
-    }
-    return apps_.icon(key);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "host/frontmost_announcer.h"
 #include "host/wayland/app_directory.h"
+#include "host/wayland/window_owners.h"
 
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <unordered_map>
 
 #include <poll.h>
@@ -66,7 +66,7 @@ public:
     // The protocol names no processes.
     std::optional<std::int32_t> windowOwnerPid(std::uint32_t) override { return std::nullopt; }
     std::optional<QImage> applicationIcon(std::int32_t) override { return std::nullopt; }
-    std::optional<QImage> windowIcon(std::uint32_t number) override;
+    std::optional<QImage> windowIcon(std::uint32_t number) override { return owners_.windowIcon(number, apps_); }
 
 private:
     struct Toplevel {
@@ -130,9 +130,7 @@ private:
     std::unique_ptr<QObject> context_;
 
     AppDirectory apps_;
-    // Window number -> application id, for windowIcon on other threads.
-    std::mutex appIdsMutex_;
-    std::unordered_map<std::uint32_t, std::string> appIds_;
+    WindowOwners owners_;  // application ids only: the protocol names no processes
 };
 
 // --- Listener tables: each forwards to the object in the proxy's user data ---
@@ -290,11 +288,10 @@ void WlrootsWindowSystem::onDone(Toplevel& toplevel) {
     toplevel.ready = true;
     if (toplevel.activated && !wasActive) toplevel.activatedAt = ++activations_;
     if (first || toplevel.appId != oldAppId) {
-        std::lock_guard lock(appIdsMutex_);
         if (toplevel.appId)
-            appIds_[toplevel.number] = *toplevel.appId;
+            owners_.set(toplevel.number, {0, *toplevel.appId});
         else
-            appIds_.erase(toplevel.number);
+            owners_.erase(toplevel.number);
     }
     if (toplevel.activated != wasActive ||
         (toplevel.activated && (toplevel.appId != oldAppId || toplevel.parent != oldParent))) {
@@ -311,10 +308,7 @@ void WlrootsWindowSystem::onClosed(Toplevel& toplevel) {
 void WlrootsWindowSystem::removeToplevel(zwlr_foreign_toplevel_handle_v1* handle) {
     const auto it = toplevels_.find(handle);
     if (it == toplevels_.end()) return;
-    {
-        std::lock_guard lock(appIdsMutex_);
-        appIds_.erase(it->second->number);
-    }
+    owners_.erase(it->second->number);
     for (auto& [other, toplevel] : toplevels_) {
         if (toplevel->parent == handle) toplevel->parent = nullptr;
         if (toplevel->pendingParent == handle) toplevel->pendingParent = nullptr;
@@ -400,10 +394,7 @@ void WlrootsWindowSystem::lose(const char* what) {
     notifier_.reset();
     for (auto& [handle, toplevel] : toplevels_) zwlr_foreign_toplevel_handle_v1_destroy(handle);
     toplevels_.clear();
-    {
-        std::lock_guard lock(appIdsMutex_);
-        appIds_.clear();
-    }
+    owners_.clear();
     if (manager_) zwlr_foreign_toplevel_manager_v1_destroy(manager_);
     manager_ = nullptr;
     setWatchesSession(false);
@@ -488,17 +479,6 @@ std::vector<RunningApplication> WlrootsWindowSystem::runningApplications() {
         if (!known) apps.push_back(RunningApplication{0, toplevel->appId, ownerNameOf(toplevel->appId), true});
     }
     return apps;
-}
-
-std::optional<QImage> WlrootsWindowSystem::windowIcon(std::uint32_t number) {
-    std::string appId;
-    {
-        std::lock_guard lock(appIdsMutex_);
-        const auto it = appIds_.find(number);
-        if (it == appIds_.end()) return std::nullopt;
-        appId = it->second;
-    }
-    return apps_.icon(appId);
 }
 
 }  // namespace
