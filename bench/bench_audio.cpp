@@ -49,7 +49,11 @@ void FivePlayersMemory(benchmark::State& state) {
     for (auto _ : state) {
         const double before = rssMiB();
         AudioPlayback playback;
-        AudioService service([&] { return makeAudioPlayer(&playback); }, systemClock());
+        AudioService service(
+            [&](PlayerRole role) {
+                return role == PlayerRole::tick ? makeLoopingAudioPlayer(&playback) : makeAudioPlayer(&playback);
+            },
+            systemClock());
         QCoreApplication::processEvents();
         state.counters["rss_MiB"] = rssMiB();
         state.counters["five_players_MiB"] = rssMiB() - before;
