@@ -62,17 +62,13 @@ public:
     bool focus(const QString& title) { return command(QStringLiteral("focus"), {title}); }
 
     QProcessEnvironment clientEnvironment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("WAYLAND_DISPLAY"), display());
+        QProcessEnvironment env = nativeClientEnvironment(display());
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop_);
         // GTK (Qt's platform theme on GNOME brings it in) wants the runtime folder even for a socket's full path.
         if (!value(QStringLiteral("XDG_RUNTIME_DIR")).isEmpty()) {
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), value(QStringLiteral("XDG_RUNTIME_DIR")));
         }
-        env.remove(QStringLiteral("DISPLAY"));
         return env;
     }
     // Starts a client; it is ended when the session stops.

@@ -13,6 +13,16 @@
 
 namespace pestrel::test {
 
+// The environment of a native Wayland client of the compositor at `display`: no X display to fall back to.
+inline QProcessEnvironment nativeClientEnvironment(const QString& display) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    env.remove(QStringLiteral("DISPLAY"));
+    return env;
+}
+
 class NativeClients final {
 public:
     QProcess* start(const QProcessEnvironment& environment, const QString& program, const QStringList& arguments) {

@@ -53,14 +53,7 @@ public:
     bool focus(const QString& criteria) { return !message({criteria + QStringLiteral(" focus")}).isEmpty(); }
 
     // The environment of a client of this compositor: native Wayland, no X display.
-    QProcessEnvironment clientEnvironment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("WAYLAND_DISPLAY"), display_);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-        env.remove(QStringLiteral("DISPLAY"));
-        return env;
-    }
+    QProcessEnvironment clientEnvironment() const { return nativeClientEnvironment(display_); }
     // Starts a client; it is ended when the session stops.
     QProcess* startClient(const QString& program, const QStringList& arguments) {
         return clients_.start(clientEnvironment(), program, arguments);
