@@ -11,8 +11,9 @@
 #       temporary name and renamed into place once whole, under a lock, so builds running at once generate it
 #       only once and an interrupted run never leaves a half set behind.
 set -euo pipefail
-# Quiet sox: errors only.
-export SOX_OPTS="-V1"
+# Quiet sox: errors only. Repeatable (-R): noise and dither are seeded, so the same packages always make the same
+# bytes and every machine tests the sound every other machine tested.
+export SOX_OPTS="-V1 -R"
 
 die() {
   echo "generate-audio: $*" >&2
@@ -24,7 +25,7 @@ die() {
 encode() { # encode <wav> <target>
   case "$2" in
     *.mp3) lame --quiet -V 5 "$1" "$2" ;;
-    *.ogg) oggenc --quiet -q 4 -o "$2" "$1" ;;
+    *.ogg) oggenc --quiet -q 4 --serial 1 -o "$2" "$1" ;;
     *) die "no encoder for $2" ;;
   esac
 }

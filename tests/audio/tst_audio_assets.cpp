@@ -2,10 +2,12 @@
 // produce names a file that decodes to a sound of fitting length and peaks near full scale without clipping; the
 // display typefaces resolve to the shipped font files, by their own names and by the screens' aliases.
 
+#include <QCryptographicHash>
 #include <QFontDatabase>
 #include <QMediaPlayer>
 #include <QProcess>
 #include <QRawFont>
+#include <QTemporaryDir>
 #include <QtConcurrent>
 #include <QtTest>
 
@@ -54,6 +56,7 @@ class TestAudioAssets : public QObject {
 private slots:
     void everyAssetDecodes();
     void everyAssetPeaksNearFullScale();
+    void generationIsRepeatable();
     void displayFontsResolveToTheShippedFiles();
 };
 
@@ -103,6 +106,41 @@ void TestAudioAssets::everyAssetPeaksNearFullScale() {
         }
     });
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+}
+
+// The generator makes the same bytes from the same packages every time (noise and dither are seeded, the Ogg
+// stream's serial number is fixed), so a new machine tests the very sounds every other machine tested. A few
+// recipes built on noise are made again here and compared byte for byte with the build's own set, which was
+// made by another run at another time.
+void TestAudioAssets::generationIsRepeatable() {
+    const QStringList picks = {"audio/tick/clocktick.mp3", "audio/tick/metronome.ogg", "audio/sfx/taunt_glassbreak.mp3",
+                               "audio/sfx/encourage_applause.mp3"};
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile recipes(dir.filePath(QStringLiteral("recipes.sh")));
+    QVERIFY(recipes.open(QIODevice::WriteOnly));
+    // The real recipes, with only the picked outputs declared.
+    recipes.write("source '" PESTREL_ASSET_SOURCE_DIR "/sounds/recipes.sh'\n");
+    for (const QString& pick : picks) recipes.write(("#> " + pick + "\n").toUtf8());
+    recipes.close();
+
+    QProcess generator;
+    generator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    generator.start(QStringLiteral("bash"), {QStringLiteral(PESTREL_ASSET_SOURCE_DIR "/generate-audio.sh"),
+                                             QStringLiteral("sounds"), recipes.fileName(), dir.filePath("out")});
+    QVERIFY(generator.waitForFinished(120'000));
+    QCOMPARE(generator.exitCode(), 0);
+
+    const AudioPlayback playback;
+    const auto sha256 = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()
+                                           : QByteArray("unreadable");
+    };
+    for (const QString& pick : picks) {
+        const QString again = dir.filePath(QStringLiteral("out/") + pick.section('/', 1));
+        QVERIFY2(sha256(again) == sha256(playback.resolve(pick)), qPrintable(pick + " came out different"));
+    }
 }
 
 void TestAudioAssets::displayFontsResolveToTheShippedFiles() {
