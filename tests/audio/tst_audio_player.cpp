@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <numeric>
+
 #include "audio/audio_player.h"
 #include "support/sink_monitor.h"
 #include "toolkit/playback/audio_playback.h"
@@ -58,6 +61,28 @@ QList<double> beatOnsets(const std::vector<double>& samples, double threshold) {
         lastLoud = i;
     }
     return onsets;
+}
+
+// The energy of each whole beat in `samples`: the sum of squares from 20 ms before its onset to 100 ms after, in
+// the silence around it, so the window holds all of the beat wherever in its rise the onset was found. Onsets are
+// found at a tenth of the loudest sample, so a quiet loop is read as well as a loud one. A beat cut by either end
+// of the recording is left out.
+QList<double> beatEnergies(const std::vector<double>& samples) {
+    double peak = 0;
+    for (const double s : samples) peak = std::max(peak, std::abs(s));
+    QList<double> energies;
+    if (peak < kSilent) return energies;
+    const qsizetype lead = test::kSinkRate * 20 / 1000;
+    const qsizetype length = test::kSinkRate * 100 / 1000;
+    for (const double onsetMs : beatOnsets(samples, peak / 10)) {
+        const auto onset = static_cast<qsizetype>(onsetMs * test::kSinkRate / 1000);
+        if (onset < lead + test::kSinkRate * 150 / 1000 || onset + length > static_cast<qsizetype>(samples.size()))
+            continue;
+        double energy = 0;
+        for (qsizetype i = onset - lead; i < onset + length; ++i) energy += samples[size_t(i)] * samples[size_t(i)];
+        energies << energy;
+    }
+    return energies;
 }
 
 }  // namespace
@@ -184,22 +209,39 @@ void TestAudioPlayer::tickLoopsWithoutASeam() {
     }
 }
 
-// A level change is heard within 100 ms, a stop leaves silence within 100 ms, and stopping frees the sound.
+// A level change scales every beat by just that much, a stop leaves silence within 100 ms, and stopping frees the
+// sound. Levels are compared like with like: the clock tick's round holds two different beats, so the energies of
+// the same four whole beats (two rounds) are summed before and after the change, which no resampling phase or
+// beat-to-beat difference can tilt.
 void TestAudioPlayer::tickFollowsVolumeAndStopsAtOnce() {
     auto channel = playback_.createLoopChannel();
     QVERIFY(succeeds(channel->setVolume(1.0)));
+    const qsizetype start = monitor_.mark();
     QVERIFY(succeeds(channel->play("audio/tick/clocktick.mp3")));
     QVERIFY(channel->bufferBytes() > 0);
-    QTest::qWait(2500);
-    const double full = monitor_.peakOfLast(2000);
-    QVERIFY2(full > kAudible, qPrintable(QString::number(full)));
-
+    QTRY_VERIFY_WITH_TIMEOUT(beatEnergies(monitor_.samplesSince(start)).size() >= 5, kSinkDelayMs + 2500);
     qsizetype changed = monitor_.mark();
+    QList<double> before = beatEnergies(monitor_.samplesSince(start));
+    before = before.mid(before.size() - 4);
+    const double full = std::accumulate(before.begin(), before.end(), 0.0);
     QVERIFY(succeeds(channel->setVolume(0.25)));
-    QTest::qWait(2200);
-    const double quarter = monitor_.peakSince(SinkMonitor::after(changed, 100));
-    QVERIFY2(std::abs(quarter / full - 0.25) < 0.05,
-             qPrintable(QStringLiteral("peak %1 of %2 after the change").arg(quarter).arg(full)));
+
+    // The change has reached the sink once the last four beats and the four before them (one beat earlier: still
+    // two of each kind) sound alike, at under half the level (a quarter of the energy); those beats give the level.
+    double quarter = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QList<double> after = beatEnergies(monitor_.samplesSince(changed));
+            if (after.size() < 5) return false;
+            const double last = std::accumulate(after.end() - 4, after.end(), 0.0);
+            const double earlier = std::accumulate(after.end() - 5, after.end() - 1, 0.0);
+            if (last > full / 4 || std::abs(earlier - last) > last / 10) return false;
+            quarter = last;
+            return true;
+        }(),
+        kSinkDelayMs + 3000);
+    const double ratio = std::sqrt(quarter / full);
+    QVERIFY2(std::abs(ratio - 0.25) < 0.01, qPrintable(QStringLiteral("level %1 of full after the change").arg(ratio)));
 
     changed = monitor_.mark();
     QVERIFY(succeeds(channel->stop()));

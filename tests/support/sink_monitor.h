@@ -11,7 +11,11 @@
 
 namespace pestrel::test {
 
-inline constexpr int kSinkRate = 16000;
+// The null sink's own rate (scripts/test-env leaves it at the server's default): the monitor is recorded without
+// resampling, so the samples are exactly what the sink played. Recorded at 16 kHz instead, short bursts of noise
+// came out at levels that were not proportional to the volume (a quarter volume read as 0.19 to 0.23 of full)
+// and whose peaks moved with the resampler's phase, which differs from run to run.
+inline constexpr int kSinkRate = 44100;
 
 // Records the null sink's monitor as 16-bit mono from start() until destroyed.
 class SinkMonitor final {
