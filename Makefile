@@ -7,6 +7,9 @@
 # make install    build and install into PREFIX (~/.local for a user, /usr/local as root)
 # make uninstall  remove what the last `make install` wrote
 # make deb        build a Debian package (pestrel_<version>_<arch>.deb in the build folder)
+# make test-repeat [TESTS=regex] [LABELS=regex] [N=10] [STRESS=1]
+#                 run the chosen tests of the first tree N times each (default: every display, compositor and sound
+#                 test), STRESS=1 with both cores kept busy; stops at the first failure
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
@@ -16,7 +19,7 @@ JOBS       ?= $(shell nproc)
 SUDO       := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 PREFIX     ?= $(shell [ "$$(id -u)" -eq 0 ] && echo /usr/local || echo $$HOME/.local)
 
-.PHONY: deps configure build run test test-main test-asan bench fuzz clean format tidy install uninstall deb
+.PHONY: deps configure build run test test-main test-asan test-repeat bench fuzz clean format tidy install uninstall deb
 
 deps:
 	@bash scripts/install-deps
@@ -57,6 +60,10 @@ test: deps
 test-main: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	bash scripts/test-env ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-repeat: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+	JOBS=$(JOBS) bash scripts/test-repeat $(BUILD)
 
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPESTREL_SANITIZE=ON -DPESTREL_BUILD_BENCH=OFF
