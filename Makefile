@@ -7,9 +7,9 @@
 # make install    build and install into PREFIX (~/.local for a user, /usr/local as root)
 # make uninstall  remove what the last `make install` wrote
 # make deb        build a Debian package (pestrel_<version>_<arch>.deb in the build folder)
-# make test-repeat [TESTS=regex] [LABELS=regex] [N=10] [STRESS=1]
-#                 run the chosen tests of the first tree N times each (default: every display, compositor and sound
-#                 test), STRESS=1 with both cores kept busy; stops at the first failure
+# make test-repeat [TESTS=regex] [LABELS=regex] [EXCLUDE=label regex] [N=10] [STRESS=1]
+#                 run the chosen tests of the first tree N times each (default: every test that waits on time,
+#                 windows or sound), STRESS=1 with both cores kept busy; stops at a test's first failure
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
