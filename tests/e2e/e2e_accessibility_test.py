@@ -71,7 +71,22 @@ def walk(driver, place):
 
 def key(*keys):
     subprocess.run(["xdotool", "key", "--delay", "60", *keys], check=True, timeout=10)
-    time.sleep(0.4)
+
+
+def until(probe, timeout=10):
+    """Polls `probe` until it gives a true value and returns that, or None after `timeout` s. A probe that fails
+    (the tree changed under it) counts as not yet."""
+    end = time.monotonic() + timeout
+    while True:
+        try:
+            value = probe()
+        except Exception:
+            value = None
+        if value:
+            return value
+        if time.monotonic() >= end:
+            return None
+        time.sleep(0.05)
 
 
 def focused(driver):
@@ -82,6 +97,31 @@ def focused(driver):
         except Exception:
             continue
     return None
+
+
+def tab(driver):
+    """Presses Tab and waits for the keyboard focus to move on; the control that has it then (None for none)."""
+    before = focused(driver)
+    key("Tab")
+
+    def moved():
+        now = focused(driver)
+        return now if now is not None and now != before else None
+    return until(moved) or focused(driver)
+
+
+def gone(driver, name, role=None, hidden_counts=True):
+    """Whether no control of that name and role is in the tree (with `hidden_counts` false: none on screen);
+    raises while the tree changes under the search."""
+    return pyatspi.findDescendant(
+        driver.app, lambda a: a is not None and a.name == name and (role is None or a.getRoleName() == role)
+        and (hidden_counts or a.getState().contains(pyatspi.STATE_SHOWING))) is None
+
+
+def escape(driver, name, role=None, hidden_counts=True):
+    """Escape closes what `name` names (a dialog's title, a sheet's heading)."""
+    key("Escape")
+    check(until(lambda: gone(driver, name, role, hidden_counts)), f"Escape left {name!r} open")
 
 
 def pixels(x, y, w, h):
@@ -103,8 +143,7 @@ def near(a, b):
 
 def ring_on_focus(driver, place):
     """Tab moves the focus; the focused button shows the accent ring along its edges."""
-    key("Tab")
-    acc = focused(driver)
+    acc = tab(driver)
     check(acc is not None, f"{place}: Tab focused nothing")
     if acc is None or acc.getRole() not in RING_ROLES:
         return
@@ -113,16 +152,17 @@ def ring_on_focus(driver, place):
     # button (the window frame), so the line is looked for in a band around the reported edge.
     margin = 12
     best = 0.0
-    for _ in range(5):  # the repaint may trail the focus change on a busy machine
+    end = time.monotonic() + 10  # the repaint may trail the focus change on a busy machine
+    while True:
         colours = pixels(x - margin, y - margin, w + 2 * margin, h + 2 * margin)
         columns = range(x + w // 4, x + 3 * w // 4)
         for row in range(y - margin, y + margin):
             lit = sum(1 for col in columns if near(colours.get((col - x + margin, row - y + margin), (0, 0, 0)),
                                                    ACCENT))
             best = max(best, lit / max(1, len(columns)))
-        if best >= 0.8:
+        if best >= 0.8 or time.monotonic() >= end:
             break
-        time.sleep(0.4)
+        time.sleep(0.1)
     if best < 0.8 and os.environ.get("PESTREL_E2E_SHOTS"):
         subprocess.run(["import", "-window", "root", "-crop", f"{w + 40}x{h + 40}+{x - 20}+{y - 20}",
                         os.path.join(os.environ["PESTREL_E2E_SHOTS"], place.replace(" ", "-") + ".png")])
@@ -156,10 +196,8 @@ def visit_dialog(driver, opener, title, nested=None):
         dialog_named(driver, nested)
         walk(driver, nested)
         ring_on_focus(driver, nested)
-        key("Escape")
-        check(not driver.exists(nested, "dialog"), f"Escape left {nested!r} open")
-    key("Escape")
-    check(not driver.exists(title, "dialog"), f"Escape left {title!r} open")
+        escape(driver, nested, "dialog")
+    escape(driver, title, "dialog")
 
 
 def visit_sheet(driver, opener, heading):
@@ -167,8 +205,7 @@ def visit_sheet(driver, opener, heading):
     driver.wait_for(heading)
     walk(driver, heading)
     ring_on_focus(driver, heading)
-    key("Escape")
-    time.sleep(0.5)
+    escape(driver, heading, hidden_counts=False)  # a closed sheet may stay in the tree, hidden
 
 
 def main(program):
@@ -205,7 +242,7 @@ def main(program):
         driver.activate(duration)
         dialog_named(driver, "Set duration")
         walk(driver, "Set duration")
-        key("Escape")
+        escape(driver, "Set duration", "dialog")
         driver.press("Back")
         driver.wait_for("Pick your focus windows below")
 

@@ -90,10 +90,12 @@ class Dunst:
                 if m:
                     current[m.group(1)] = m.group(2)
 
-    def wait_for(self, summary, timeout):
+    def wait_for(self, summary, timeout, nth=1):
+        """The `nth` notification whose summary starts with `summary`, once dunst has received it."""
         def probe():
             with self.lock:
-                return next((n for n in self.received if n.get("summary", "").startswith(summary)), None)
+                found = [n for n in self.received if n.get("summary", "").startswith(summary)]
+            return found[nth - 1] if len(found) >= nth else None
         try:
             return wait(probe, timeout, f"a notification {summary!r}")
         except AssertionError as e:
@@ -216,13 +218,13 @@ def tray_and_notifications(program, work):
         assert done["appname"] == "Pestrel", done
         assert done["body"] == "Essay", done
         assert done["actions"] == {"skip-rest": "Skip rest", "default": "Show"}, done
-        driver.wait_for("REST", timeout=5)
+        driver.wait_for("REST", timeout=10)
         dunst.choose("Skip rest")
-        driver.wait_for("ON TASK", timeout=5)
+        driver.wait_for("ON TASK", timeout=10)
         assert not any(s.startswith("Rest over") for s in dunst.summaries()), "a skipped rest notified its end"
 
         # The second rest runs out.
-        dunst.wait_for(f"Focus done {DASH} rest 10 s", timeout=20)
+        dunst.wait_for(f"Focus done {DASH} rest 10 s", timeout=20, nth=2)
         rest_over = dunst.wait_for(f"Rest over {DASH} back to Essay", timeout=20)
         assert rest_over["actions"] == {"default": "Show"}, rest_over
 
@@ -231,12 +233,16 @@ def tray_and_notifications(program, work):
         away = f"Paused {DASH} you were away for under a minute"
         driver.wait_for(away, timeout=12)
         snapshot("home-away")
+        # Input comes back. Nothing on screen shows when Pestrel has read it (it reads the idle time once a second
+        # while away), so this holds on purpose, over two of those readings: input alone must not resume.
         pointer.nudge()
-        time.sleep(1.5)
-        assert driver.exists(away), "the away notice went before Resume"
+        time.sleep(2.5)
+        driver.wait_for(away, timeout=5)  # still there (waited for only because a read can fail as the tree changes)
+        status = subprocess.run([program, "--status"], env=driver.env, capture_output=True, text=True, timeout=30)
+        assert '"state":"paused"' in status.stdout, status
         pointer.on = True
         driver.press("Resume")
-        driver.wait_for("ON TASK", timeout=5)
+        driver.wait_for("ON TASK", timeout=10)
 
         # Closing the window keeps the session in the tray, and says so once.
         window_id = pestrel_window(driver)

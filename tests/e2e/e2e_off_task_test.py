@@ -74,6 +74,16 @@ class SinkMonitor:
             time.sleep(0.2)
         return False
 
+    def wait_quiet(self, span, timeout):
+        """Waits until the last `span` seconds recorded are silent; whether they were within `timeout` s."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            recorded = self.now()
+            if recorded >= span and not self.loud_since(recorded - span):
+                return True
+            time.sleep(0.2)
+        return False
+
     def close(self):
         self.process.terminate()
         self.process.wait(5)
@@ -162,15 +172,16 @@ def main(program):
         driver.press("Start focus")
         driver.wait_for("ON TASK", timeout=10)
 
+        off_at = time.monotonic()  # before the activation: off task no later than this
         activate(other_id)
-        off_at = time.monotonic()
         driver.wait_for("OFF TASK", timeout=10)
         assert_phrase_after_ten_seconds(sink, driver.process.pid, off_at)
 
-        time.sleep(4)  # let the phrase finish
+        # The phrase ends before the next one is due (20 s off task), so that what follows is the return sound.
+        assert sink.wait_quiet(1.0, 8), "the phrase did not end"
+        back_from = sink.now()
         activate(work_id)
         driver.wait_for("ON TASK", timeout=10)
-        back_from = sink.now()
         assert sink.wait_loud(back_from, 5), "the return sound was not heard at the sink"
 
         driver.wait_for("Session complete", timeout=75)

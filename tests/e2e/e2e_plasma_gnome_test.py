@@ -14,6 +14,7 @@ user, foot and a Qt window; the same session, focus driven through the Shell's E
 Usage: e2e_plasma_gnome_test.py <Pestrel>; PESTREL_WAYLAND_CLIENT names the Qt test client, PESTREL_GNOME_EXTENSION
 the built extension folder. Each desktop runs in a
 child process of this script whose session bus is the compositor's."""
+import json
 import os
 import shutil
 import signal
@@ -54,13 +55,15 @@ def focus_session(driver, sink, desktop, work_title):
     assert not driver.shows("Window watching isn't available in this session")
     driver.activate(tile)
     driver.wait_for("Ready \u2014 press Start", timeout=10)
+    # The session starts with Pestrel in front: a window that maps after Pestrel's may have taken the focus.
+    desktop.focus("Pestrel")
     driver.press("Start focus")
     driver.wait_for("ON TASK", timeout=10)
 
     desktop.focus(work_title)
     wait(lambda: reads(driver, "ON TASK", "OFF TASK"), TRUTH_WITHIN, "ON TASK with the picked window")
+    off_at = time.monotonic()  # before the focus call: off task no later than this
     desktop.focus("Elsewhere")
-    off_at = time.monotonic()
     wait(lambda: reads(driver, "OFF TASK", "ON TASK"), TRUTH_WITHIN, "OFF TASK with the other window in front")
     assert_phrase_after_ten_seconds(sink, driver.process.pid, off_at)
 
@@ -79,16 +82,36 @@ class Desktop:
             self.dir = folder
             return
         self.dir = tempfile.mkdtemp(prefix="pestrel-e2e-desktop-")
-        out = subprocess.run(["bash", self.script, "start", self.dir], capture_output=True, text=True, timeout=90,
+        out = subprocess.run(["bash", self.script, "start", self.dir], capture_output=True, text=True, timeout=150,
                              env=dict(os.environ, **(env or {})))
         if out.returncode != 0:
             raise AssertionError(f"{self.script} did not start: {out.stderr}")
         self.values = dict(line.split("=", 1) for line in out.stdout.split())
 
-    def focus(self, title):
-        out = subprocess.run(["bash", self.script, "focus", self.dir, title], capture_output=True, text=True,
-                             timeout=15)
-        assert out.returncode == 0, f"could not focus {title}: {out.stderr}"
+    def _run(self, *args):
+        return subprocess.run(["bash", self.script, args[0], self.dir, *args[1:]], capture_output=True, text=True,
+                              timeout=30)
+
+    def windows(self):
+        """{"active": title or None, "windows": [title, ...]}: what the compositor has mapped and in front."""
+        out = self._run("windows")
+        assert out.returncode == 0, f"could not list the windows: {out.stderr}"
+        return json.loads(out.stdout)
+
+    def wait_mapped(self, titles, timeout=30):
+        """Waits until the compositor has mapped a window of each title."""
+        from pestrel_driver import wait
+        wait(lambda: set(titles) <= set(self.windows()["windows"]), timeout, f"{sorted(titles)} mapped")
+
+    def focus(self, title, timeout=20):
+        """Activates the window titled `title` and waits until the compositor has it in front: the window may not
+        be mapped yet, and an activation may be overtaken by a window that maps just then."""
+        from pestrel_driver import wait
+
+        def front():
+            out = self._run("focus", title)
+            return out.returncode == 0 and self.windows()["active"] == title
+        wait(front, timeout, f"{title!r} in front", interval=0.2)
 
     def stop(self):
         subprocess.run(["bash", self.script, "stop", self.dir], timeout=60)
@@ -98,9 +121,7 @@ class KWin(Desktop):
     script = KWIN_SESSION
 
     def script_loaded(self, name):
-        out = subprocess.run(["bash", KWIN_SESSION, "loaded", self.dir, name], capture_output=True, text=True,
-                             timeout=15)
-        return out.stdout.strip() == "true"
+        return self._run("loaded", name).stdout.strip() == "true"
 
 
 class GnomeShell(Desktop):
@@ -126,6 +147,7 @@ def on_kwin(program):
         for app_id, title in (("io.pestrel.test.work", "Plasma work"), ("io.pestrel.test.elsewhere", "Elsewhere")):
             clients.start([client, "--app-id", app_id, "--title", title], stdin=subprocess.PIPE,
                           stdout=subprocess.PIPE)
+        kwin.wait_mapped({"Plasma work", "Elsewhere"})
         driver, line = start_pestrel(program, data_home, log_path, "KDE")
         assert line.startswith("Pestrel window system: kwin (Wayland session (KDE)"), line
         assert kwin.script_loaded(SCRIPT_NAME), "Pestrel's script is not loaded in KWin"
@@ -178,6 +200,7 @@ def on_gnome(program):
         clients.start(["foot", "--app-id", "io.pestrel.test.work", "--title", "Gnome work", "sleep", "600"])
         clients.start([os.environ["PESTREL_WAYLAND_CLIENT"], "--app-id", "io.pestrel.test.elsewhere", "--title",
                        "Elsewhere"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        shell.wait_mapped({"Gnome work", "Elsewhere"})
         driver, line = start_pestrel(program, data_home, log_path, "GNOME")
         assert line.startswith("Pestrel window system: gnome (Wayland session (GNOME)"), line
         focus_session(driver, sink, shell, "Gnome work")

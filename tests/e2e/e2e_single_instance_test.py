@@ -6,7 +6,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from pestrel_driver import PestrelDriver, wait  # noqa: E402
@@ -63,11 +62,15 @@ def simultaneous_launches_leave_one(program):
     try:
         finished = wait(lambda: [p for p in launches if p.poll() is not None], 30, "one launch to hand over")
         assert len(finished) == 1 and finished[0].returncode == 0, finished[0].stderr.read()
-        time.sleep(2)
+
+        # The one left owns the name and answers once its home screen is up; by then it has settled.
+        def status():
+            done = subprocess.run([program, "--status"], env=env, capture_output=True, text=True, timeout=30)
+            return done if done.returncode == 0 else None
+        answer = wait(status, 30, "the running Pestrel to answer --status", interval=0.2)
+        assert '"state":"idle"' in answer.stdout, answer
         running = [p for p in launches if p.poll() is None]
         assert len(running) == 1, "both launches ended"
-        status = subprocess.run([program, "--status"], env=env, capture_output=True, text=True, timeout=30)
-        assert status.returncode == 0 and '"state":"idle"' in status.stdout, status
     finally:
         for p in launches:
             stop(p)

@@ -163,13 +163,14 @@ def on_sway(program):
         driver.activate(tile)
         driver.wait_for("Ready \u2014 press Start", timeout=10)
         shot(sway.display, "sway-pestrel-picked")
+        sway.focus(f'[app_id="{APP_ID}"]')  # the session starts with Pestrel in front
         driver.press("Start focus")
         driver.wait_for("ON TASK", timeout=10)
 
         sway.focus('[title="^pestrel-e2e-work$"]')
         wait(lambda: reads(driver, "ON TASK", "OFF TASK"), TRUTH_WITHIN, "ON TASK with the picked terminal")
+        off_at = time.monotonic()  # before the focus call: off task no later than this
         sway.focus('[app_id="io.pestrel.test.elsewhere"]')
-        off_at = time.monotonic()
         wait(lambda: reads(driver, "OFF TASK", "ON TASK"), TRUTH_WITHIN, "OFF TASK with the Qt window in front")
         assert_phrase_after_ten_seconds(sink, driver.process.pid, off_at)
         shot(sway.display, "sway-pestrel-off-task")

@@ -52,7 +52,8 @@ public:
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(QStringLiteral("bash"), QStringList{script_, name, folder_.path()} + arguments);
-        const bool finished = process.waitForFinished(90000);
+        // Longer than the scripts' own deadlines, which allow for busy cores.
+        const bool finished = process.waitForFinished(150000);
         const bool good = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
         if (!good) error_ = QString::fromUtf8(process.readAllStandardError());
         if (out) *out = QString::fromUtf8(process.readAllStandardOutput());

@@ -72,7 +72,8 @@ private:
         QProcess process;
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(QStringLiteral("bash"), QStringList{QStringLiteral(PESTREL_SWAY_SESSION_SCRIPT)} + arguments);
-        const bool finished = process.waitForFinished(30000);
+        // Longer than the script's own deadlines, which allow for busy cores.
+        const bool finished = process.waitForFinished(60000);
         const bool good = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
         if (!good) error_ = QString::fromUtf8(process.readAllStandardError());
         if (ok) *ok = good;
