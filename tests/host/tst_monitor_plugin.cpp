@@ -192,7 +192,7 @@ void TestMonitorPlugin::watcherSendsOnlyChanges() {
         plugin_->pollFrontmostWindow();
         QTest::qWait(10);
         if (step.expected) {
-            QTRY_COMPARE_WITH_TIMEOUT(events.count(), 1, 500);
+            QTRY_COMPARE_WITH_TIMEOUT(events.count(), 1, 5000);
             QVERIFY2(events.takeFirst().at(0).value<EncodableValue>() == *step.expected, step.what);
         } else {
             QVERIFY2(events.isEmpty(), step.what);

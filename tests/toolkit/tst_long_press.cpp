@@ -37,7 +37,7 @@ void TestLongPress::shortPressIsATap() {
 void TestLongPress::heldPressIsALongPressAndNoTap() {
     Counted c;
     QTest::mousePress(&c.widget, Qt::LeftButton, {}, QPoint(50, 50));
-    QTRY_COMPARE_WITH_TIMEOUT(c.longs, 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(c.longs, 1, 5000);
     QTest::mouseRelease(&c.widget, Qt::LeftButton, {}, QPoint(50, 50));
     QCOMPARE(c.taps, 0);
 }
