@@ -11,7 +11,7 @@ import time
 
 import pyatspi
 
-from pestrel_driver import PestrelDriver
+from pestrel_driver import PestrelDriver, wait
 
 CONTROL_ROLES = {
     pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON,
@@ -74,19 +74,17 @@ def key(*keys):
 
 
 def until(probe, timeout=10):
-    """Polls `probe` until it gives a true value and returns that, or None after `timeout` s. A probe that fails
-    (the tree changed under it) counts as not yet."""
-    end = time.monotonic() + timeout
-    while True:
+    """The driver's wait that gives None instead of failing after `timeout` s; a probe that raises (the tree
+    changed under it) counts as not yet."""
+    def tolerant():
         try:
-            value = probe()
+            return probe()
         except Exception:
-            value = None
-        if value:
-            return value
-        if time.monotonic() >= end:
             return None
-        time.sleep(0.05)
+    try:
+        return wait(tolerant, timeout, "")
+    except AssertionError:
+        return None
 
 
 def focused(driver):
