@@ -42,10 +42,10 @@ std::vector<Expectation> everyAsset() {
         for (const std::string& effect : attentionEffects(mode)) add(effect, 300, 3'000);
     }
     add(std::string(kReturnDingAsset), 300, 3'000);
-    add(_tickAssetPath(std::nullopt), 400, 3'000);
-    for (const SoundChoice& tick : kTickSounds) add(_tickAssetPath(std::string(tick.name)), 400, 3'000);
-    add(_alarmAssetPath(std::nullopt), 2'000, 4'000);
-    for (const SoundChoice& alarm : kAlarmSounds) add(_alarmAssetPath(std::string(alarm.name)), 2'000, 4'000);
+    add(tickAssetPath(std::nullopt), 400, 3'000);
+    for (const SoundChoice& tick : kTickSounds) add(tickAssetPath(std::string(tick.name)), 400, 3'000);
+    add(alarmAssetPath(std::nullopt), 2'000, 4'000);
+    for (const SoundChoice& alarm : kAlarmSounds) add(alarmAssetPath(std::string(alarm.name)), 2'000, 4'000);
     return all;
 }
 

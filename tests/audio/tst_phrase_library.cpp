@@ -66,8 +66,8 @@ void TestPhraseLibrary::tickAndAlarmPaths_data() {
 
 void TestPhraseLibrary::tickAndAlarmPaths() {
     QFETCH(std::optional<std::string>, name);
-    QTEST(q(_tickAssetPath(name)), "tick");
-    QTEST(q(_alarmAssetPath(name)), "alarm");
+    QTEST(q(tickAssetPath(name)), "tick");
+    QTEST(q(alarmAssetPath(name)), "alarm");
 }
 
 void TestPhraseLibrary::effectLists() {

@@ -10,13 +10,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    if (const auto duration = pestrel::_parseDurationInput(text)) {
+    if (const auto duration = pestrel::parseDurationInput(text)) {
         if (duration->count() < 0 || duration->count() % 1'000'000 != 0) std::abort();
-        const auto again = pestrel::_parseDurationInput(pestrel::_seedMinutesInput(*duration));
+        const auto again = pestrel::parseDurationInput(pestrel::seedMinutesInput(*duration));
         if (again != duration) std::abort();
-        pestrel::_formatMinutesLabel(*duration);
+        pestrel::formatMinutesLabel(*duration);
     }
-    if (const auto count = pestrel::_parseCountInput(text)) {
+    if (const auto count = pestrel::parseCountInput(text)) {
         if (*count < 1 || *count > 20) std::abort();
     }
     return 0;

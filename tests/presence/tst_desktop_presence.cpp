@@ -53,7 +53,7 @@ struct Rig {
         state->initState();
         test::flush();
         state->monitor().setSelectedWindows({{7, std::string("ed")}});
-        state->_onSelectionChanged();
+        state->onSelectionChanged();
         presence = std::make_unique<DesktopPresence>(*state, &window);
     }
     void run(Duration d) {
@@ -92,7 +92,7 @@ void TestDesktopPresence::panelFollowsTheSession() {
     QCOMPARE(r.shown(), QStringLiteral("Pestrel \u2014 ready"));
     QVERIFY(!r.entry("Pause")->isEnabled());
 
-    r.state->_startSession();
+    r.state->startSession();
     r.front(7, "ed");
     r.run(4s);
     QCOMPARE(r.icon(), PanelState::focusOnTask);
@@ -103,11 +103,11 @@ void TestDesktopPresence::panelFollowsTheSession() {
     QCOMPARE(r.icon(), PanelState::focusOffTask);
     QCOMPARE(r.shown(), QStringLiteral("Focus \u2014 01:26 left, off task"));
 
-    r.state->_togglePause();
+    r.state->togglePause();
     QCOMPARE(r.icon(), PanelState::paused);
     QCOMPARE(r.shown(), QStringLiteral("Paused \u2014 Focus, 01:26 left"));
     QVERIFY(r.entry("Resume"));
-    r.state->_togglePause();
+    r.state->togglePause();
 
     r.front(7, "ed");
     r.run(86s);
@@ -124,7 +124,7 @@ void TestDesktopPresence::panelFollowsTheSession() {
 
 void TestDesktopPresence::menuDoesWhatTheControlsDo() {
     Rig r;
-    r.state->_startSession();
+    r.state->startSession();
     r.front(7, "ed");
     r.entry("Pause")->trigger();
     QCOMPARE(r.state->engineState(), EngineState::paused);

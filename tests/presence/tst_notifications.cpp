@@ -95,7 +95,7 @@ void TestNotifications::segmentEndsAndCompletionNotify() {
     test::Harness h(args);
     QWidget window;  // never shown, so never the active window
     DesktopPresence presence(*h.state, &window);
-    h.state->_startSession();
+    h.state->startSession();
 
     // The first focus window runs out: the rest is announced with a button that skips it.
     h.run(60s);
@@ -140,17 +140,17 @@ void TestNotifications::quietWhileTheWindowIsActiveOrTurnedOff() {
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     DesktopPresence presence(*h.state, &window);
-    h.state->_startSession();
+    h.state->startSession();
     h.run(90s);  // focus done, rest over: the user was looking at Pestrel all along
     QTest::qWait(300);
     QVERIFY(service_.sent.empty());
 
     window.hide();
-    h.state->_setNotifications(false);
+    h.state->setNotifications(false);
     h.run(90s);
     QTest::qWait(300);
     QVERIFY(service_.sent.empty());
-    h.state->_setNotifications(true);
+    h.state->setNotifications(true);
     h.run(60s);
     QTRY_COMPARE(service_.sent.size(), std::size_t{1});
     QVERIFY(service_.sent[0].summary.startsWith(QStringLiteral("Session complete")));

@@ -131,7 +131,7 @@ void TestTimerPrefs::segmentFromJson_data() {
 void TestTimerPrefs::segmentFromJson() {
     QFETCH(QString, object);
     QFETCH(QString, expected);
-    const auto segment = _segmentFromJson(Json::parse(object.toStdString()));
+    const auto segment = pestrel::segmentFromJson(Json::parse(object.toStdString()));
     QCOMPARE(segment ? describe(SessionStream{"", {*segment}}) : QString(), expected);
 }
 

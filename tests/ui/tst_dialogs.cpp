@@ -97,32 +97,32 @@ private:
         const auto moveSlider = [slider](ModalDialog* d) { slider(d)->setValue(slider(d)->value() + 3); };
         const auto engine = [s] { return QString::number(static_cast<int>(s->engineState())); };
         if (which == "abort") {
-            s->_startSession();
-            case_ = {"Abort session?", [s](auto*) { s->_confirmAbort(); }, {}, engine};
+            s->startSession();
+            case_ = {"Abort session?", [s](auto*) { s->confirmAbort(); }, {}, engine};
         } else if (which == "edit session") {
-            s->_startSession();
-            case_ = {"Edit session", [s](auto*) { s->_showQuickEdit(); },
+            s->startSession();
+            case_ = {"Edit session", [s](auto*) { s->showQuickEdit(); },
                      [field](ModalDialog* d) { field(d)->setText("Renamed"); },
                      [s] { return QString::fromStdString(s->sessionName()); }};
         } else if (which == "session complete") {
-            s->_startSession();
+            s->startSession();
             case_ = {"Session complete",
                      [s](auto*) {
                          SessionRecord r;
                          r.scorePercent = 80;
-                         s->_showSessionCompleteDialog(r, 1);
+                         s->showSessionCompleteDialog(r, 1);
                      },
                      {},
                      [s] { return QString::fromStdString(s->sessionName()); }};
             s->session().rename("Finished run");
         } else if (which == "focus duration") {
-            case_ = {"Focus duration", [s](auto*) { s->_editFocusDuration(); }, moveSlider,
+            case_ = {"Focus duration", [s](auto*) { s->editFocusDuration(); }, moveSlider,
                      [s] { return QString::number(s->idleFocusLength().count()); }};
         } else if (which == "rest duration") {
-            case_ = {"Rest between windows", [s](auto*) { s->_editRestDuration(); }, moveSlider,
+            case_ = {"Rest between windows", [s](auto*) { s->editRestDuration(); }, moveSlider,
                      [s] { return QString::number(s->idleRestLength().count()); }};
         } else if (which == "window count") {
-            case_ = {"Number of focus windows", [s](auto*) { s->_editWindowCount(); }, moveSlider,
+            case_ = {"Number of focus windows", [s](auto*) { s->editWindowCount(); }, moveSlider,
                      [s] { return QString::number(s->idleWindows()); }};
         } else if (which == "typed duration" || which == "typed count") {
             // The keyboard prompts open from the pickers' large value; what they return shows there.
@@ -130,9 +130,9 @@ private:
             case_ = {duration ? "Enter duration" : "Enter a value",
                      [s, duration, this](auto*) {
                          if (duration) {
-                             s->_editFocusDuration();
+                             s->editFocusDuration();
                          } else {
-                             s->_editWindowCount();
+                             s->editWindowCount();
                          }
                          picker_ = openDialog(duration ? "Focus duration" : "Number of focus windows");
                          QAbstractButton* value = picker_->findChild<QPushButton*>("valueButton");
@@ -159,7 +159,7 @@ private:
         } else if (which == "history delete") {
             case_ = {"Delete session?",
                      [this](QAbstractButton* opener) {
-                         _confirmDeleteDialog(opener, "Focus", [this](bool yes) {
+                         confirmDeleteDialog(opener, "Focus", [this](bool yes) {
                              if (yes) outcome_ = "deleted";
                          });
                      },
@@ -363,13 +363,13 @@ void TestDialogs::openedByMouseShowsNoRing() {
     auto* abort = new QPushButton(QStringLiteral("Abort"), &h.screen);
     auto* mode = new QPushButton(QStringLiteral("Mode"), &h.screen);
     mode->move(0, 60);
-    QObject::connect(abort, &QPushButton::clicked, [&] { h.state->_confirmAbort(); });
-    QObject::connect(mode, &QPushButton::clicked, [&] { h.state->_pickMode(); });
+    QObject::connect(abort, &QPushButton::clicked, [&] { h.state->confirmAbort(); });
+    QObject::connect(mode, &QPushButton::clicked, [&] { h.state->pickMode(); });
     h.screen.resize(kMinimumWindow);
     h.screen.show();
     h.screen.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&h.screen));
-    h.state->_startSession();
+    h.state->startSession();
 
     QTest::mouseClick(abort, Qt::LeftButton);
     ModalDialog* d = openDialog("Abort session?");

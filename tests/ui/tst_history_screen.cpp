@@ -261,8 +261,8 @@ void TestHistoryScreen::savingAFieldAsksOnlyForARealChange() {
 
 void TestHistoryScreen::renameAndRelabelReachTheFile() {
     Page page({{"a", 80, "2025-03-01T10:00:00.000", "Essay", "draft"}, {"b", 70, "2025-03-02T10:00:00.000"}});
-    page.andReload([&] { page.loader->_rename("a", "Thesis"); });
-    page.andReload([&] { page.loader->_relabel("a", ""); });
+    page.andReload([&] { page.loader->rename("a", "Thesis"); });
+    page.andReload([&] { page.loader->relabel("a", ""); });
     auto records = readHistory(*page.store);
     QCOMPARE(records.size(), std::size_t{2});
     QCOMPARE(records[0].name, std::string("Thesis"));
@@ -276,7 +276,7 @@ void TestHistoryScreen::renameAndRelabelReachTheFile() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
-    page.andReload([&] { page.loader->_rename("gone", "Ghost"); });
+    page.andReload([&] { page.loader->rename("gone", "Ghost"); });
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
 }
@@ -287,7 +287,7 @@ void TestHistoryScreen::editInProgressSurvivesAReload() {
     QTest::mouseClick(row->nameButton(), Qt::LeftButton);
     row->nameField()->setText("half typed");
     // Another record's rename reloads the page; the same record in the same part keeps its row and edit.
-    page.andReload([&] { page.loader->_rename("r1", "Renamed"); });
+    page.andReload([&] { page.loader->rename("r1", "Renamed"); });
     QCOMPARE(page.card<LeaderboardRow>("leaderboard-r3"), row);
     QVERIFY(row->editingName());
     QCOMPARE(row->nameField()->text(), QStringLiteral("half typed"));
@@ -355,7 +355,7 @@ void TestHistoryScreen::viewHistoryShowsTheNewRecord() {
     navigator.resize(600, 800);
     navigator.show();
     h.state->attach(home);
-    h.state->_startSession();
+    h.state->startSession();
     while (h.state->engineState() == EngineState::runningFocus) h.run(200ms);
     QTRY_VERIFY(h.dialog("Session complete"));
     h.log.take();
@@ -395,7 +395,7 @@ void TestHistoryScreen::damagedHistoryOpensAndStillRecords() {
 
     // A session finished now is recorded, and what was there is kept aside.
     store.addSession(SessionRecord{"new", "Focus", "", 90, 1, 60000, "2025-03-04T10:00:00.000"}).waitForFinished();
-    loader._reload();
+    loader.reload();
     QVERIFY(loaded.wait());
     QCOMPARE(loader.screen()->rowKeys(), QStringList{"leaderboard-new"});
     const QStringList aside = QDir(folder).entryList({"sessions.json.damaged-*"}, QDir::AllEntries);
@@ -425,15 +425,15 @@ void TestHistoryScreen::longNamesAreShortenedNeverCut() {
     row->labelButton()->click();
     QVERIFY(row->labelField());
     QCOMPARE(row->labelField()->text(), QString::fromStdString(longLabel));
-    page.andReload([&] { page.loader->_relabel("a", "short"); });
+    page.andReload([&] { page.loader->relabel("a", "short"); });
     const auto records = readHistory(*page.store);
     QCOMPARE(records.at(0).name.size(), huge.size());
     QCOMPARE(records.at(0).label, std::string("short"));
 }
 
 void TestHistoryScreen::formatDate() {
-    QCOMPARE(_formatDate(*parseIsoLocal("2025-03-04T23:59:59.999")), QStringLiteral("2025-03-04"));
-    QCOMPARE(_formatDate(*parseIsoLocal("0987-11-02T00:00:00")), QStringLiteral("0987-11-02"));
+    QCOMPARE(pestrel::formatDate(*parseIsoLocal("2025-03-04T23:59:59.999")), QStringLiteral("2025-03-04"));
+    QCOMPARE(pestrel::formatDate(*parseIsoLocal("0987-11-02T00:00:00")), QStringLiteral("0987-11-02"));
 }
 
 // Every row can be deleted from the keyboard: the Delete key on a focused recent row, or on a focused control of a

@@ -1,4 +1,4 @@
-// The mode picker sheet and the controller's _pickMode: cards, previews that keep the sheet open, the choice
+// The mode picker sheet and the controller's pickMode: cards, previews that keep the sheet open, the choice
 // coming back, and the escalator restart rule.
 
 #include <QLabel>
@@ -111,7 +111,7 @@ void TestModePicker::pickingChangesTheModeOnlyWhenItDiffers() {
     Harness h(args);
     h.screen.show();
     QSignalSpy changed(h.state.get(), &TimerScreenState::changed);
-    h.state->_pickMode();
+    h.state->pickMode();
     ModePicker* picker = openPicker(h.screen);
     QVERIFY(picker);
     if (card < 0) {
@@ -124,7 +124,7 @@ void TestModePicker::pickingChangesTheModeOnlyWhenItDiffers() {
     QCOMPARE(changed.count(), updates);
     // Idle: nothing runs, and the session, once started, runs in its window's own mode.
     QVERIFY(!h.state->escalator().running());
-    h.state->_startSession();
+    h.state->startSession();
     QCOMPARE(h.state->displayMode(), FeedbackMode::taunt);
     QCOMPARE(h.state->escalator().mode(), std::optional<FeedbackMode>(FeedbackMode::taunt));
 }
@@ -134,12 +134,12 @@ void TestModePicker::pickDuringFocusKeepsTheOffTaskTime() {
     args.savedTimers = {SavedTimerEntry{test::window("Morning", 10min, FeedbackMode::encourage), {}}};
     Harness h(args);
     h.screen.show();
-    h.state->_startSession();
+    h.state->startSession();
     h.state->escalator().setOnTask(false);
     h.run(12s);
     const Duration offTask = h.state->escalator().offTaskTime();
     QVERIFY(offTask >= 11s);
-    h.state->_pickMode();
+    h.state->pickMode();
     openPicker(h.screen)->cards()[3]->click();
     QCOMPARE(h.state->escalator().mode(), std::optional<FeedbackMode>(FeedbackMode::explicit_));
     QVERIFY(h.state->escalator().running());
@@ -147,12 +147,12 @@ void TestModePicker::pickDuringFocusKeepsTheOffTaskTime() {
     QCOMPARE(h.state->activeMode(), std::optional<FeedbackMode>(FeedbackMode::explicit_));
 
     // Paused: the mode shows, the escalator stays stopped, and resuming runs it in the picked mode.
-    h.state->_togglePause();
-    h.state->_pickMode();
+    h.state->togglePause();
+    h.state->pickMode();
     openPicker(h.screen)->cards()[2]->click();
     QCOMPARE(h.state->displayMode(), FeedbackMode::drill);
     QVERIFY(!h.state->escalator().running());
-    h.state->_togglePause();
+    h.state->togglePause();
     QVERIFY(h.state->escalator().running());
     QCOMPARE(h.state->escalator().mode(), std::optional<FeedbackMode>(FeedbackMode::drill));
 }

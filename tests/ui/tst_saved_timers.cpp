@@ -95,7 +95,7 @@ void TestSavedTimers::formatMinutesLabel_data() {
 void TestSavedTimers::formatMinutesLabel() {
     QFETCH(qint64, seconds);
     QFETCH(QString, label);
-    QCOMPARE(_formatMinutesLabel(std::chrono::seconds(seconds)), label);
+    QCOMPARE(pestrel::formatMinutesLabel(std::chrono::seconds(seconds)), label);
 }
 
 void TestSavedTimers::parseDurationInput_data() {
@@ -126,7 +126,7 @@ void TestSavedTimers::parseDurationInput_data() {
 void TestSavedTimers::parseDurationInput() {
     QFETCH(QString, text);
     QFETCH(qint64, seconds);
-    const auto d = _parseDurationInput(text);
+    const auto d = pestrel::parseDurationInput(text);
     if (seconds < 0) {
         QVERIFY(!d);
     } else {
@@ -155,7 +155,7 @@ void TestSavedTimers::keyboardEntryInThePicker() {
     QFETCH(int, thumb);
     Harness h;
     std::optional<Duration> result;
-    h.state->_pickDurationDialog(25min, maxMinutes, minMinutes, "Focus duration", [&](auto d) { result = d; });
+    h.state->pickDurationDialog(25min, maxMinutes, minMinutes, "Focus duration", [&](auto d) { result = d; });
     ModalDialog* picker = h.dialog("Focus duration");
     QVERIFY(picker);
     QCOMPARE(valueButton(picker)->text(), QStringLiteral("25 min"));
@@ -198,7 +198,7 @@ void TestSavedTimers::pickerSavesTheGivenValueUnclamped() {
     // Saved at once, the picker returns what it was given even outside the slider's range.
     Harness h;
     std::optional<Duration> result;
-    h.state->_pickDurationDialog(150min + 7s, 90, 1, "Focus duration", [&](auto d) { result = d; });
+    h.state->pickDurationDialog(150min + 7s, 90, 1, "Focus duration", [&](auto d) { result = d; });
     ModalDialog* picker = h.dialog("Focus duration");
     QCOMPARE(slider(picker)->value(), 90);
     Harness::press(picker, "Save");
@@ -223,7 +223,7 @@ void TestSavedTimers::countPicker() {
     QFETCH(int, saved);
     Harness h;
     std::optional<int> result;
-    h.state->_pickIntDialog(start, [&](auto n) { result = n; });
+    h.state->pickIntDialog(start, [&](auto n) { result = n; });
     ModalDialog* picker = h.dialog("Number of focus windows");
     if (!typed.isEmpty()) {
         valueButton(picker)->click();
@@ -246,7 +246,7 @@ void TestSavedTimers::firstRunHasTheDefaultTimer() {
     QCOMPARE(w.duration, Duration(20min));
     QCOMPARE(w.mode, FeedbackMode::taunt);
     QCOMPARE(h.state->activeTimerIndex(), 0);
-    QCOMPARE(h.state->_currentSavedSelection()->segments.size(), std::size_t{1});
+    QCOMPARE(h.state->currentSavedSelection()->segments.size(), std::size_t{1});
 }
 
 void TestSavedTimers::deletingFollowsTheActiveTimer_data() {
@@ -268,9 +268,9 @@ void TestSavedTimers::deletingFollowsTheActiveTimer() {
     TimerScreenArgs args;
     args.savedTimers = {entry("A", 10min), entry("B", 15min), entry("C", 30min)};
     Harness h(args);
-    h.state->_pickSavedTimer(active);
+    h.state->pickSavedTimer(active);
     const int loads = h.state->loadCount();
-    h.state->_deleteTimerAt(deleted);
+    h.state->deleteTimerAt(deleted);
     const auto& timers = h.state->savedTimers();
     QCOMPARE(timers.size(), std::size_t{2});
     QCOMPARE(QString::fromStdString(timers[static_cast<std::size_t>(h.state->activeTimerIndex())].window->name),
@@ -285,7 +285,7 @@ void TestSavedTimers::editingAnotherTimerMakesItActive() {
     TimerScreenArgs args;
     args.savedTimers = {entry("A", 10min), entry("B", 15min), entry("C", 30min, 5)};
     Harness h(args);
-    h.state->_saveEditedTimerAt(2, window("C2", 40min));
+    h.state->saveEditedTimerAt(2, window("C2", 40min));
     QCOMPARE(h.state->activeTimerIndex(), 2);
     QCOMPARE(h.state->savedTimers()[2].window->name, std::string("C2"));
     QVERIFY(h.state->savedTimers()[2].lastUsedAt.has_value());
@@ -298,7 +298,7 @@ void TestSavedTimers::idleFocusEditUpdatesTheTimerAndKeepsItsLastUse() {
     args.savedTimers = {
         SavedTimerEntry{makeFocusWindow({"Essay", 20min, FeedbackMode::drill, "beep", "horn"}), LocalDateTime{123}}};
     Harness h(args);
-    h.state->_editFocusDuration();
+    h.state->editFocusDuration();
     ModalDialog* picker = h.dialog("Focus duration");
     slider(picker)->setValue(45);
     Harness::press(picker, "Save");
@@ -315,13 +315,13 @@ void TestSavedTimers::fourWindowsWithoutRestRunBackToBack() {
     TimerScreenArgs args;
     args.idleRestSeconds = 300;
     Harness h(args);
-    h.state->_editRestDuration();
+    h.state->editRestDuration();
     ModalDialog* rest = h.dialog("Rest between windows");
     QCOMPARE(valueButton(rest)->text(), QStringLiteral("5 min"));
     slider(rest)->setValue(0);
     Harness::press(rest, "Save");
     QTRY_COMPARE(h.state->idleRestLength(), Duration(0));
-    h.state->_editWindowCount();
+    h.state->editWindowCount();
     ModalDialog* count = h.dialog("Number of focus windows");
     slider(count)->setValue(4);
     Harness::press(count, "Save");
@@ -338,9 +338,9 @@ void TestSavedTimers::pickDiscardsARunningSessionWithoutRecord() {
     TimerScreenArgs args;
     args.savedTimers = {entry("A", 10min), entry("B", 15min)};
     Harness h(args);
-    h.state->_startSession();
+    h.state->startSession();
     h.run(2s);
-    h.state->_pickSavedTimer(1);
+    h.state->pickSavedTimer(1);
     QCOMPARE(h.state->engineState(), EngineState::idle);
     QCOMPARE(h.state->remaining(), Duration(15min));
     QVERIFY(!h.state->tickerRunning());
@@ -354,9 +354,9 @@ void TestSavedTimers::cancelledDialogsChangeNothing() {
     Harness h(args);
     const int loads = h.state->loadCount();
     const std::vector<std::pair<void (TimerScreenState::*)(), QString>> dialogs = {
-        {&TimerScreenState::_editFocusDuration, "Focus duration"},
-        {&TimerScreenState::_editRestDuration, "Rest between windows"},
-        {&TimerScreenState::_editWindowCount, "Number of focus windows"}};
+        {&TimerScreenState::editFocusDuration, "Focus duration"},
+        {&TimerScreenState::editRestDuration, "Rest between windows"},
+        {&TimerScreenState::editWindowCount, "Number of focus windows"}};
     for (const auto& [open, title] : dialogs) {
         for (bool escape : {false, true}) {
             (h.state.get()->*open)();
@@ -396,7 +396,7 @@ void TestSavedTimers::relativeLabel() {
     const LocalDateTime now{1'700'000'000'000'000};
     std::optional<LocalDateTime> used;
     if (secondsAgo > -1'000'000'000) used = LocalDateTime{now.microsecondsSinceEpoch - secondsAgo * 1'000'000};
-    QCOMPARE(_relativeLabel(used, now), label);
+    QCOMPARE(pestrel::relativeLabel(used, now), label);
 }
 
 void TestSavedTimers::timersAreListedByLastUse() {
@@ -404,7 +404,7 @@ void TestSavedTimers::timersAreListedByLastUse() {
     args.savedTimers = {entry("never 1", 10min), entry("two days", 10min, 2 * 24 * 60), entry("never 2", 10min),
                         entry("five minutes", 10min, 5)};
     Harness h(args);
-    QCOMPARE(h.state->_timerDisplayOrder(), (std::vector<int>{3, 1, 0, 2}));
+    QCOMPARE(h.state->timerDisplayOrder(), (std::vector<int>{3, 1, 0, 2}));
 }
 
 // However many timers there are, the title and "New timer" stay in view: only the list between them scrolls.
@@ -514,20 +514,20 @@ void TestSavedTimers::settingsRoundTripThroughThePages() {
         auto* screen = new TimerScreen(args({}), env);
         navigator.setHome(screen);
         for (const char* name : {"Reading", "Writing"}) {
-            screen->state()._openNewTimer();
+            screen->state().openNewTimer();
             auto* editor = qobject_cast<EditTimerScreen*>(navigator.top());
             QVERIFY(editor);
             editor->findChild<QLineEdit*>("timerNameField")->setText(QString::fromLatin1(name) + "  ");
-            editor->_save();
+            editor->save();
             QCOMPARE(navigator.depth(), 0);
         }
-        screen->state()._openStreamBuilder();
+        screen->state().openStreamBuilder();
         auto* builder = qobject_cast<StreamBuilderScreen*>(navigator.top());
         QVERIFY(builder);
-        builder->_addFocusWindow();
-        builder->_addFocusWindow();
+        builder->addFocusWindow();
+        builder->addFocusWindow();
         builder->findChild<QLineEdit*>("streamNameField")->setText("Morning");
-        builder->_save();
+        builder->save();
         QCOMPARE(navigator.depth(), 0);
         QCOMPARE(screen->state().sessionName(), std::string("Morning"));
         QTRY_VERIFY(savedSettings(store)["savedStream"].is_object());
@@ -572,7 +572,7 @@ void TestSavedTimers::screenshots() {
     Harness h(args);
     h.screen.resize(480, 720);
     h.screen.show();
-    h.state->_editFocusDuration();
+    h.state->editFocusDuration();
     ModalDialog* focus = h.dialog("Focus duration");
     focus->window()->grab().save(dir + "/focus_picker.png");
     valueButton(focus)->click();
@@ -580,12 +580,12 @@ void TestSavedTimers::screenshots() {
     prompt->window()->grab().save(dir + "/enter_duration.png");
     prompt->dismiss();
     focus->dismiss();
-    h.state->_editWindowCount();
+    h.state->editWindowCount();
     ModalDialog* count = h.dialog("Number of focus windows");
     count->window()->grab().save(dir + "/count_picker.png");
     count->dismiss();
     QTRY_VERIFY(!h.dialog("Number of focus windows"));
-    h.state->_openTimers();
+    h.state->openTimers();
     BottomSheet* sheet = BottomSheet::openOn(&h.screen);
     QVERIFY(sheet);
     sheet->setSlideDuration(std::chrono::milliseconds(0));

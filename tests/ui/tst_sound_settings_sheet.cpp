@@ -134,9 +134,9 @@ void TestSoundSettingsSheet::previewsReachTheAudioService() {
     TimerScreenArgs args;
     args.savedTimers = {SavedTimerEntry{test::window("Morning", 10min, FeedbackMode::drill), {}}};
     Harness h(args);
-    if (running) h.state->_startSession();
+    if (running) h.state->startSession();
     h.log.take();
-    h.state->_onSoundPreview(kind);
+    h.state->onSoundPreview(kind);
     const QStringList sent = h.log.take();
     if (expected.isEmpty()) {
         QCOMPARE(sent, QStringList{});
@@ -159,14 +159,14 @@ void TestSoundSettingsSheet::tickFollowsItsLevelOnlyWhileFocusRuns() {
     TimerScreenArgs args;
     args.savedTimers = {SavedTimerEntry{test::window("Morning", 10min), {}}};
     Harness h(args);
-    if (state != "idle") h.state->_startSession();
-    if (state == "paused") h.state->_togglePause();
+    if (state != "idle") h.state->startSession();
+    if (state == "paused") h.state->togglePause();
     h.log.take();
     const SoundLevels start = h.audio->levels();
-    h.state->_onSoundLevelsChanged(start.copyWith({.tick = 0.0}));
-    h.state->_onSoundLevelsChanged(start.copyWith({.tick = 0.0, .voice = 0.5}));  // still silent: nothing
-    h.state->_onSoundLevelsChanged(start.copyWith({.tick = 0.6}));
-    h.state->_onSoundLevelsChanged(start.copyWith({.tick = 0.7}));  // already sounding: nothing new
+    h.state->onSoundLevelsChanged(start.copyWith({.tick = 0.0}));
+    h.state->onSoundLevelsChanged(start.copyWith({.tick = 0.0, .voice = 0.5}));  // still silent: nothing
+    h.state->onSoundLevelsChanged(start.copyWith({.tick = 0.6}));
+    h.state->onSoundLevelsChanged(start.copyWith({.tick = 0.7}));  // already sounding: nothing new
     QStringList tickCommands;
     for (const QString& line : h.log.take()) {
         if (line.startsWith("tick stop") || line.startsWith("tick play")) tickCommands << line;
@@ -182,7 +182,7 @@ void TestSoundSettingsSheet::aRunOfChangesWritesTheSettingsOnce() {
     SoundLevels levels = h.audio->levels();
     for (double v : {0.9, 0.8, 0.7, 0.6, 0.5}) {
         levels = levels.copyWith({.master = v});
-        h.state->_onSoundLevelsChanged(levels);
+        h.state->onSoundLevelsChanged(levels);
         h.clock.advance(100ms);
         QCoreApplication::processEvents();
     }

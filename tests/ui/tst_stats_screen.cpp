@@ -213,7 +213,7 @@ void TestStatsScreen::updatesWhenASessionCompletes() {
     navigator.resize(480, 720);
     navigator.show();
     h.state->attach(home);
-    h.state->_openHistory();
+    h.state->openHistory();
     auto* loader = qobject_cast<HistoryScreenLoader*>(navigator.top());
     QVERIFY(loader);
     loader->findChild<QToolButton*>("statsButton")->click();
@@ -222,7 +222,7 @@ void TestStatsScreen::updatesWhenASessionCompletes() {
     QTRY_COMPARE(stats->stats().readable, 0);
 
     QSignalSpy reloaded(stats, &StatsScreen::reloaded);
-    h.state->_startSession();
+    h.state->startSession();
     while (h.state->engineState() == EngineState::runningFocus) h.run(200ms);
     QTRY_VERIFY(h.dialog("Session complete"));
     QTRY_COMPARE(stats->stats().readable, 1);

@@ -90,7 +90,7 @@ void TestTimerEditors::parseDurationInput() {
     QFETCH(QString, text);
     QFETCH(qint64, seconds);
     QFETCH(bool, parses);
-    const auto d = EditTimerScreen::_parseDurationInput(text);
+    const auto d = EditTimerScreen::parseDurationInput(text);
     QCOMPARE(d.has_value(), parses);
     if (parses) QCOMPARE(d->count(), seconds * 1'000'000);
 }
@@ -171,7 +171,7 @@ void TestTimerEditors::storedDurationIsClampedAndUnknownTickKept() {
             QVERIFY(!qobject_cast<QAbstractButton*>(screen.findChild<QWidget*>(key))->isChecked());
         }
         qobject_cast<QAbstractButton*>(screen.findChild<QWidget*>("modeRow_explicit"))->click();
-        screen._save();
+        screen.save();
         QVERIFY(saved);
         QCOMPARE(saved->tickSound, std::optional<std::string>("tock"));
         QCOMPARE(saved->alarmSound, std::optional<std::string>("chime"));
@@ -228,12 +228,12 @@ void TestTimerEditors::builderStartsEmptyWithTodaysName() {
 
 void TestTimerEditors::addingWindowsInsertsRests() {
     StreamBuilderScreen screen({});
-    screen._addFocusWindow();
+    screen.addFocusWindow();
     QCOMPARE(shape({screen.items()[0].segment}), QStringLiteral("Focus #1"));
     const FocusWindow& first = **asFocusWindow(screen.items()[0].segment);
     QCOMPARE(first.duration, Duration(20min));
     QCOMPARE(first.mode, FeedbackMode::taunt);
-    screen._addFocusWindow();
+    screen.addFocusWindow();
     std::vector<Segment> all;
     for (const auto& i : screen.items()) all.push_back(i.segment);
     QCOMPARE(shape(all), QStringLiteral("Focus #1 R Focus #2"));
@@ -286,8 +286,8 @@ void TestTimerEditors::savingStripsEndRests() {
     args.today = [] { return QDate(2024, 3, 7); };
     StreamBuilderScreen screen(std::move(args));
     screen.findChild<QLineEdit*>("streamNameField")->setText(name);
-    QCOMPARE(screen._canSave(), !savedShape.isEmpty());
-    screen._save();
+    QCOMPARE(screen.canSave(), !savedShape.isEmpty());
+    screen.save();
     if (savedShape.isEmpty()) {
         QVERIFY(!saved);
         return;
@@ -300,7 +300,7 @@ void TestTimerEditors::savingStripsEndRests() {
 
 void TestTimerEditors::blankRenameKeepsTheName() {
     StreamBuilderScreen screen({});
-    screen._addFocusWindow();
+    screen.addFocusWindow();
     QWidget* card = screen.card(0);
     card->findChild<QPushButton*>("focusName")->click();
     auto* editor = card->findChild<QLineEdit*>("focusNameField");
@@ -348,7 +348,7 @@ void TestTimerEditors::dragFromTheHandleReordersAndKeepsCards() {
     StreamBuilderScreen screen({});
     screen.resize(480, 900);
     screen.show();
-    for (int i = 0; i < 3; ++i) screen._addFocusWindow();  // ids: F0 R1 F2 R3 F4
+    for (int i = 0; i < 3; ++i) screen.addFocusWindow();  // ids: F0 R1 F2 R3 F4
     QApplication::processEvents();
     QWidget* first = screen.card(0);
     first->findChild<QPushButton*>("focusName")->click();  // a rename in progress
@@ -385,8 +385,8 @@ void TestTimerEditors::swipeDeletesTheEntry() {
     StreamBuilderScreen screen({});
     screen.resize(480, 700);
     screen.show();
-    screen._addFocusWindow();
-    screen._addFocusWindow();  // F0 R1 F2
+    screen.addFocusWindow();
+    screen.addFocusWindow();  // F0 R1 F2
     QApplication::processEvents();
     QWidget* row = screen.findChild<QWidget*>("dismiss-rest-1");
     QVERIFY(row);
@@ -408,7 +408,7 @@ void TestTimerEditors::altArrowsMoveTheFocusedRow() {
     screen.show();
     screen.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&screen));
-    for (int i = 0; i < 3; ++i) screen._addFocusWindow();  // ids: F0 R1 F2 R3 F4
+    for (int i = 0; i < 3; ++i) screen.addFocusWindow();  // ids: F0 R1 F2 R3 F4
     const auto ids = [&] {
         QList<int> out;
         for (const auto& i : screen.items()) out << i.id;
@@ -450,7 +450,7 @@ void TestTimerEditors::pressOutsideTheFieldSavesTheName() {
     screen.show();
     screen.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&screen));
-    screen._addFocusWindow();
+    screen.addFocusWindow();
     QWidget* card = screen.card(0);
     card->findChild<QPushButton*>("focusName")->click();
     auto* field = card->findChild<QLineEdit*>("focusNameField");

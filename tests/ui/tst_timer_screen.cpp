@@ -72,7 +72,7 @@ struct ScreenHarness {
     bool enabled(const char* name) { return child<QWidget>(name)->isEnabled(); }
     void select(std::int64_t windowId) {
         state().monitor().setSelectedWindows({{windowId, std::string("org.example.Editor")}});
-        state()._onSelectionChanged();
+        state().onSelectionChanged();
     }
     void frontmost(std::int64_t windowId, const char* bundle) {
         host->sink->success(test::frontmost(windowId, std::string(bundle)));
@@ -213,7 +213,7 @@ void TestTimerScreen::withoutWatchingStartRunsAPlainTimer() {
 void TestTimerScreen::restAndCompletionControls() {
     ScreenHarness h;
     auto w = makeFocusWindow({"Sprint", 2s, FeedbackMode::drill, {}, {}});
-    h.state()._restart(std::make_shared<const SessionStream>(SessionStream{"Sprints", {w, makeRestInterval(60s), w}}));
+    h.state().restart(std::make_shared<const SessionStream>(SessionStream{"Sprints", {w, makeRestInterval(60s), w}}));
     h.run(3s);
     QCOMPARE(h.strip(), QStringLiteral("REST"));
     QVERIFY(h.enabled("skipButton"));
@@ -245,7 +245,7 @@ void TestTimerScreen::endedSessionOffersStartOver() {
     auto* startOver = h.child<QWidget>("startOverButton");
     QVERIFY(!startOver->isVisible());
     auto w = makeFocusWindow({"Sprint", 2s, FeedbackMode::drill, {}, {}});
-    h.state()._restart(std::make_shared<const SessionStream>(SessionStream{"Sprints", {w}}));
+    h.state().restart(std::make_shared<const SessionStream>(SessionStream{"Sprints", {w}}));
     QVERIFY(!startOver->isVisible());
     if (abort) {
         h.run(1s);
@@ -303,7 +303,7 @@ void TestTimerScreen::progressLineOnlyForSeveralFocusWindows() {
     auto* progress = h.child<QLabel>("progressLine");
     QVERIFY(!progress->isVisible());
     auto w = makeFocusWindow({"Read", 10min, FeedbackMode::encourage, {}, {}});
-    h.state()._loadSession(std::make_shared<const SessionStream>(SessionStream{"Two", {w, makeRestInterval(5min), w}}));
+    h.state().loadSession(std::make_shared<const SessionStream>(SessionStream{"Two", {w, makeRestInterval(5min), w}}));
     QVERIFY(progress->isVisible());
     QCOMPARE(progress->text(), QStringLiteral("0 of 2 focus windows complete"));
 }
@@ -318,7 +318,7 @@ void TestTimerScreen::longPressPausesOnlyWhileActive() {
     };
     longPress();
     QCOMPARE(h.state().engineState(), EngineState::idle);
-    h.state()._startSession();
+    h.state().startSession();
     longPress();
     QCOMPARE(h.state().engineState(), EngineState::paused);
     longPress();
@@ -338,7 +338,7 @@ void TestTimerScreen::modeFontsOfNameAndCountdown() {
     QFETCH(FeedbackMode, mode);
     QFETCH(QString, family);
     ScreenHarness h;
-    h.state()._loadSession(SessionStream::single(makeFocusWindow({"Mode", 5min, mode, {}, {}})));
+    h.state().loadSession(SessionStream::single(makeFocusWindow({"Mode", 5min, mode, {}, {}})));
     QCOMPARE(QFontInfo(h.child<QLabel>("sessionName")->font()).family(), family);
     QCOMPARE(prCountdownStyle(h.state().displayMode()).font.family(), family);
     const std::string_view name = feedbackModeName(mode);

@@ -62,7 +62,7 @@ void TestTimerScreenState::activeSelectionBuildsTheQuickStream() {
     args.idleRestSeconds = restSeconds;
     args.idleWindows = windows;
     Harness h(args);
-    const SessionStreamRef stream = h.state->_currentSavedSelection();
+    const SessionStreamRef stream = h.state->currentSavedSelection();
     QStringList kinds;
     for (const Segment& s : stream->segments) {
         kinds << (segmentKind(s) == SegmentKind::focus ? "F" : "R");
@@ -86,7 +86,7 @@ void TestTimerScreenState::oneMinuteSessionRunsFromStartToClose() {
     args.savedTimers = {SavedTimerEntry{window("Morning", 60s), {}}};
     Harness h(args);
     QCOMPARE(h.state->engineState(), EngineState::idle);
-    h.state->_startSession();
+    h.state->startSession();
     QCOMPARE(h.state->engineState(), EngineState::runningFocus);
     QVERIFY(h.state->savedTimers()[0].lastUsedAt.has_value());
 
@@ -122,9 +122,9 @@ void TestTimerScreenState::pausingAddsNoTime() {
     TimerScreenArgs args;
     args.savedTimers = {SavedTimerEntry{window("Deep", 1200s), {}}};
     Harness h(args);
-    h.state->_startSession();
+    h.state->startSession();
     h.run(10s);
-    h.state->_togglePause();
+    h.state->togglePause();
     QCOMPARE(h.state->engineState(), EngineState::paused);
     const Duration remaining = h.state->remaining();
     const Duration focus = h.state->focusElapsed();
@@ -135,7 +135,7 @@ void TestTimerScreenState::pausingAddsNoTime() {
     QCOMPARE(h.state->focusElapsed(), focus);
     QCOMPARE(h.state->scoreTracker().focusTime, tracked);
     QCOMPARE(h.state->escalator().offTaskTime(), escalated);
-    h.state->_togglePause();
+    h.state->togglePause();
     QCOMPARE(h.state->engineState(), EngineState::runningFocus);
     h.run(1s);
     QVERIFY(h.state->remaining() < remaining);
@@ -146,15 +146,15 @@ void TestTimerScreenState::tickLevelZeroStopsTheTick() {
     Harness h;
     h.audio->setTickVolume(0);
     h.log.take();
-    h.state->_startSession();
+    h.state->startSession();
     QVERIFY(h.log.lines.contains("tick stop"));
     QVERIFY(h.log.matching("tick play").isEmpty());
 
     // With a level the same start loops the tick.
     h.audio->setTickVolume(0.5);
-    h.state->_loadSession(h.state->_currentSavedSelection());
+    h.state->loadSession(h.state->currentSavedSelection());
     h.log.take();
-    h.state->_startSession();
+    h.state->startSession();
     QCoreApplication::processEvents();
     QCOMPARE(h.log.matching("tick play"), QStringList{"tick play audio/tick/clocktick.mp3"});
 }
@@ -171,7 +171,7 @@ void TestTimerScreenState::alarmOfAFinishedSegmentSurvivesTheNextStart() {
     auto first = makeFocusWindow({"A", 1s, FeedbackMode::taunt, {}, std::string("chime")});
     auto stream =
         std::make_shared<const SessionStream>(SessionStream{"two", {first, makeRestInterval(60s), window("B", 60s)}});
-    h.state->_restart(stream);
+    h.state->restart(stream);
     h.log.holding = answerLater;
     h.run(1s);
     QCOMPARE(h.state->segmentKind(), SegmentKind::rest);
@@ -189,10 +189,10 @@ void TestTimerScreenState::abortDuringRestKeepsTheScreen() {
     Harness h;
     auto stream = std::make_shared<const SessionStream>(
         SessionStream{"r", {window("A", 1s), makeRestInterval(60s), window("B", 60s)}});
-    h.state->_restart(stream);
+    h.state->restart(stream);
     h.run(2s);
     QCOMPARE(h.state->segmentKind(), SegmentKind::rest);
-    auto aborted = h.state->_confirmAbort();
+    auto aborted = h.state->confirmAbort();
     ModalDialog* d = h.dialog("Abort session?");
     QVERIFY(d);
     QCOMPARE(d->findChild<QLabel*>("dialogMessage")->text(),
@@ -201,7 +201,7 @@ void TestTimerScreenState::abortDuringRestKeepsTheScreen() {
     QTRY_VERIFY(aborted.isFinished());
     QCOMPARE(h.state->engineState(), EngineState::aborted);
     QCOMPARE(h.state->segmentKind(), SegmentKind::rest);
-    QVERIFY(!h.state->_isActive());
+    QVERIFY(!h.state->isActive());
     const Duration left = h.state->remaining();
     h.run(5s);
     QCOMPARE(h.state->remaining(), left);
@@ -210,9 +210,9 @@ void TestTimerScreenState::abortDuringRestKeepsTheScreen() {
 
 void TestTimerScreenState::oneMinuteTestDiscardsARunningSession() {
     Harness h;
-    h.state->_startSession();
+    h.state->startSession();
     h.run(30s);
-    h.state->_startOneMinuteTest();
+    h.state->startOneMinuteTest();
     QCOMPARE(h.state->sessionName(), std::string("1-Minute Test"));
     QCOMPARE(h.state->engineState(), EngineState::runningFocus);
     QCOMPARE(h.state->remaining(), Duration(60s));
@@ -232,8 +232,8 @@ void TestTimerScreenState::rankOutsideTheTopTenIsNotShown() {
         h.store->addSession(r).waitForFinished();
     }
     // Off task for the whole minute: a score of 0 cannot reach the top ten.
-    h.state->_startOneMinuteTest();
-    h.state->_onMonitorTaskChanged(false);
+    h.state->startOneMinuteTest();
+    h.state->onMonitorTaskChanged(false);
     h.run(61s);
     QTRY_VERIFY(h.dialog("Session complete"));
     QCOMPARE(h.dialog("Session complete")->findChild<QLabel*>("dialogMessage")->text(), QStringLiteral("0% on task"));
@@ -247,7 +247,7 @@ void TestTimerScreenState::failedHistoryWriteShowsNothing() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
     Harness h({}, [file] { return file + "/inside"; });
-    h.state->_startOneMinuteTest();
+    h.state->startOneMinuteTest();
     h.run(61s);
     QCOMPARE(h.state->engineState(), EngineState::completed);
     QTest::qWait(300);
@@ -262,7 +262,7 @@ void TestTimerScreenState::persistedDocumentHasEveryKeyInOrder() {
     args.idleWindows = 2;
     Harness h(args);
     h.audio->setMasterVolume(0.5);
-    h.state->_persistSettings().waitForFinished();
+    h.state->persistSettings().waitForFinished();
     auto f = h.store->loadSettings();
     f.waitForFinished();
     const Json doc = f.result();
@@ -292,7 +292,7 @@ void TestTimerScreenState::formatDuration_data() {
 void TestTimerScreenState::formatDuration() {
     QFETCH(qint64, micros);
     QFETCH(QString, text);
-    QCOMPARE(_formatDuration(Duration(micros)), text);
+    QCOMPARE(pestrel::formatDuration(Duration(micros)), text);
 }
 
 void TestTimerScreenState::desktopSettingsSavedOnceChosen() {
@@ -301,10 +301,10 @@ void TestTimerScreenState::desktopSettingsSavedOnceChosen() {
     QCOMPARE(h.state->awayAfterSeconds(), std::int64_t{180});
     QVERIFY(h.state->keepInPanel());
 
-    h.state->_setNotifications(false);
-    h.state->_setKeepInPanel(false);
-    h.state->_setAwayAfterSeconds(-30);  // out of range: held at "off"
-    h.state->_persistSettings().waitForFinished();
+    h.state->setNotifications(false);
+    h.state->setKeepInPanel(false);
+    h.state->setAwayAfterSeconds(-30);  // out of range: held at "off"
+    h.state->persistSettings().waitForFinished();
     auto f = h.store->loadSettings();
     f.waitForFinished();
     const Json doc = f.result();
@@ -334,7 +334,7 @@ void TestTimerScreenState::awayNotice_data() {
 void TestTimerScreenState::awayNotice() {
     QFETCH(int, seconds);
     QFETCH(QString, text);
-    QCOMPARE(_formatAwayNotice(std::chrono::seconds(seconds)), text);
+    QCOMPARE(formatAwayNotice(std::chrono::seconds(seconds)), text);
 }
 
 QTEST_MAIN(TestTimerScreenState)

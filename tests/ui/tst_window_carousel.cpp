@@ -235,7 +235,7 @@ private slots:
         s.windows = {window(7, "org.edit")};
         Fixture f(s);
         f.script.failListing = true;
-        f.carousel->_refresh();
+        f.carousel->refresh();
         Fixture::settle();
         QCOMPARE(f.tileIds(), (std::vector<std::int64_t>{7}));
     }
@@ -249,15 +249,15 @@ private slots:
         f.wait(15000);  // refresh and redraw
         QTest::mouseClick(f.tile(1), Qt::LeftButton);
         QCOMPARE(f.script.thumbCalls.size(), std::size_t(3));
-        QCOMPARE(f.carousel->_thumbFor(1), std::optional<QByteArray>(png(400, 200)));
-        QCOMPARE(f.carousel->_thumbFor(3), std::optional<QByteArray>());
+        QCOMPARE(f.carousel->thumbFor(1), std::optional<QByteArray>(png(400, 200)));
+        QCOMPARE(f.carousel->thumbFor(3), std::optional<QByteArray>());
 
         // A damaged picture and a missing one both leave the generic icon; nothing is asked again.
         const QImage shot = f.carousel->grab().toImage();
         QVERIFY(!shot.isNull());
 
         // Only a permission request empties the cache.
-        f.carousel->_requestThumbnailAccess();
+        f.carousel->requestThumbnailAccess();
         Fixture::settle();
         QCOMPARE(f.script.thumbCalls.size(), std::size_t(6));
     }
@@ -530,7 +530,7 @@ private slots:
         f.wait(250);
         QVERIFY(f.carousel->previewCard());
         QPointer<QWidget> card = f.carousel->previewCard();
-        f.carousel->_refresh();  // answered after the carousel is gone
+        f.carousel->refresh();  // answered after the carousel is gone
         delete f.carousel;
         f.carousel = nullptr;
         Fixture::settle();

@@ -24,44 +24,44 @@ QString qPath(std::string_view path) {
 }  // namespace
 
 AudioService::AudioService(const PlayerFactory& makePlayer, Clock& clock, PhraseRandomizers randomizers)
-    : makePlayer_(makePlayer), _randomizers(std::move(randomizers)), clock_(clock) {
+    : makePlayer_(makePlayer), randomizers_(std::move(randomizers)), clock_(clock) {
     // The tick's player holds nothing until it plays, so it is built at once and set to loop for good.
-    _player(PlayerRole::tick).setReleaseMode(ReleaseMode::loop);
+    player(PlayerRole::tick).setReleaseMode(ReleaseMode::loop);
 }
 
 AudioService::~AudioService() = default;
 
-AudioPlayer& AudioService::_player(PlayerRole role) {
+AudioPlayer& AudioService::player(PlayerRole role) {
     Slot& slot = slots_[index(role)];
     if (!slot.player) slot.player = makePlayer_(role);
-    if (role != PlayerRole::tick) _armIdleRelease(role);
+    if (role != PlayerRole::tick) armIdleRelease(role);
     return *slot.player;
 }
 
-void AudioService::_armIdleRelease(PlayerRole role) {
+void AudioService::armIdleRelease(PlayerRole role) {
     slots_[index(role)].idle = clock_.singleShot(kIdleRelease, [this, role] {
         Slot& slot = slots_[index(role)];
         if (slot.player && slot.player->isPlaying()) {
-            _armIdleRelease(role);
+            armIdleRelease(role);
             return;
         }
         slot.player.reset();
     });
 }
 
-QFuture<void> AudioService::_stopIfBuilt(PlayerRole role) {
+QFuture<void> AudioService::stopIfBuilt(PlayerRole role) {
     if (!hasPlayer(role)) return QtFuture::makeReadyFuture();
-    return _player(role).stop();
+    return player(role).stop();
 }
 
 void AudioService::setMasterVolume(double level) {
     levels_ = levels_.copyWith({.master = clamp01(level)});
-    _applyTickVolume();
+    applyTickVolume();
 }
 
 void AudioService::setTickVolume(double level) {
     levels_ = levels_.copyWith({.tick = clamp01(level)});
-    _applyTickVolume();
+    applyTickVolume();
 }
 
 void AudioService::setAlarmVolume(double level) {
@@ -82,15 +82,15 @@ void AudioService::setLevels(const SoundLevels& levels) {
     setSfxVolume(levels.sfx());
 }
 
-double AudioService::_effective(double level) const {
+double AudioService::effective(double level) const {
     return clamp01(level * levels_.master());
 }
 
-QFuture<void> AudioService::_applyTickVolume() {
-    return _player(PlayerRole::tick).setVolume(_effective(levels_.tick()));
+QFuture<void> AudioService::applyTickVolume() {
+    return player(PlayerRole::tick).setVolume(effective(levels_.tick()));
 }
 
-QFuture<void> AudioService::_then(QFuture<void> first, std::function<QFuture<void>()> next) {
+QFuture<void> AudioService::then(QFuture<void> first, std::function<QFuture<void>()> next) {
     // The next command always waits for a turn of the event loop, even when the player answered at once: what the
     // caller does right after this call (such as stopping the alarm as the next segment starts) reaches the player
     // before the command that follows here. A player that answers later gives the same order. This composes
@@ -118,33 +118,33 @@ QFuture<void> AudioService::_then(QFuture<void> first, std::function<QFuture<voi
 }
 
 // The steps name the player by its role, not by reference: an idle player may be released between two steps.
-QFuture<void> AudioService::_playAt(PlayerRole role, double volume, const std::string& path) {
-    const QString asset = qPath(_stripAssetsPrefix(path));
-    return _then(_player(role).setVolume(volume), [this, role, asset] { return _player(role).play(asset); });
+QFuture<void> AudioService::playAt(PlayerRole role, double volume, const std::string& path) {
+    const QString asset = qPath(stripAssetsPrefix(path));
+    return then(player(role).setVolume(volume), [this, role, asset] { return player(role).play(asset); });
 }
 
 QFuture<void> AudioService::startTick(const std::string& path, double level) {
     levels_ = levels_.copyWith({.tick = clamp01(level)});
-    const QString asset = qPath(_stripAssetsPrefix(path));
-    return _then(_applyTickVolume(), [this, asset] { return _player(PlayerRole::tick).play(asset); });
+    const QString asset = qPath(stripAssetsPrefix(path));
+    return then(applyTickVolume(), [this, asset] { return player(PlayerRole::tick).play(asset); });
 }
 
 QFuture<void> AudioService::stopTick() {
-    return _player(PlayerRole::tick).stop();
+    return player(PlayerRole::tick).stop();
 }
 
 QFuture<void> AudioService::playAlarm(const std::string& path) {
-    return _playAt(PlayerRole::alarm, _effective(levels_.alarm()), path);
+    return playAt(PlayerRole::alarm, effective(levels_.alarm()), path);
 }
 
 QFuture<void> AudioService::stopAlarm() {
-    return _stopIfBuilt(PlayerRole::alarm);
+    return stopIfBuilt(PlayerRole::alarm);
 }
 
 QFuture<void> AudioService::playPhrase(FeedbackMode mode) {
-    const int number = _randomizers.nextPhraseIndex(mode);
-    const std::string_view voice = _randomizers.randomVoice();
-    return _playAt(PlayerRole::voice, _effective(levels_.voice()), phraseAsset(mode, number, voice));
+    const int number = randomizers_.nextPhraseIndex(mode);
+    const std::string_view voice = randomizers_.randomVoice();
+    return playAt(PlayerRole::voice, effective(levels_.voice()), phraseAsset(mode, number, voice));
 }
 
 QFuture<void> AudioService::previewPhrase(FeedbackMode mode) {
@@ -152,18 +152,18 @@ QFuture<void> AudioService::previewPhrase(FeedbackMode mode) {
 }
 
 QFuture<void> AudioService::playAttentionSfx(FeedbackMode mode) {
-    return _playAt(PlayerRole::sfx, _effective(levels_.sfx()), _randomizers.nextSfx(mode));
+    return playAt(PlayerRole::sfx, effective(levels_.sfx()), randomizers_.nextSfx(mode));
 }
 
 QFuture<void> AudioService::playReturnDing() {
-    return _playAt(PlayerRole::sfx, _effective(levels_.sfx() * kReturnDingShare), std::string(kReturnDingAsset));
+    return playAt(PlayerRole::sfx, effective(levels_.sfx() * kReturnDingShare), std::string(kReturnDingAsset));
 }
 
 QFuture<void> AudioService::previewSound(const std::string& path) {
-    if (_previewStopTimer) _previewStopTimer->cancel();
+    if (previewStopTimer_) previewStopTimer_->cancel();
     const std::uint64_t generation = ++previewGeneration_;
     const bool tick = path.find("/tick/") != std::string::npos;
-    const QString asset = qPath(_stripAssetsPrefix(path));
+    const QString asset = qPath(stripAssetsPrefix(path));
     constexpr PlayerRole role = PlayerRole::preview;
     // Each later step first checks that no other preview has begun since: the later preview owns the player, and
     // none of this one's commands, nor its stop timer, may reach it.
@@ -177,24 +177,24 @@ QFuture<void> AudioService::previewSound(const std::string& path) {
         };
     };
     QFuture<void> volumeSet =
-        _then(_player(role).stop(), unlessReplaced([this, tick] {
-                  return _player(role).setVolume(_effective(tick ? levels_.tick() : levels_.alarm()));
-              }));
+        then(player(role).stop(), unlessReplaced([this, tick] {
+                 return player(role).setVolume(effective(tick ? levels_.tick() : levels_.alarm()));
+             }));
     QFuture<void> modeSet =
-        _then(volumeSet, unlessReplaced([this, tick] {
-                  return _player(role).setReleaseMode(tick ? ReleaseMode::loop : ReleaseMode::playOnce);
-              }));
-    QFuture<void> playing = _then(modeSet, unlessReplaced([this, asset] { return _player(role).play(asset); }));
+        then(volumeSet, unlessReplaced([this, tick] {
+                 return player(role).setReleaseMode(tick ? ReleaseMode::loop : ReleaseMode::playOnce);
+             }));
+    QFuture<void> playing = then(modeSet, unlessReplaced([this, asset] { return player(role).play(asset); }));
     if (!tick) return playing;
-    return _then(playing, unlessReplaced([this] {
-                     _previewStopTimer = clock_.singleShot(std::chrono::milliseconds(kTickPreviewMs), [this] {
-                         if (hasPlayer(role)) _player(role).stop();
-                     });
-                     return QtFuture::makeReadyFuture();
-                 }));
+    return then(playing, unlessReplaced([this] {
+                    previewStopTimer_ = clock_.singleShot(std::chrono::milliseconds(kTickPreviewMs), [this] {
+                        if (hasPlayer(role)) player(role).stop();
+                    });
+                    return QtFuture::makeReadyFuture();
+                }));
 }
 
-std::string AudioService::_stripAssetsPrefix(std::string_view path) {
+std::string AudioService::stripAssetsPrefix(std::string_view path) {
     constexpr std::string_view prefix = "assets/";
     if (path.substr(0, prefix.size()) == prefix) path.remove_prefix(prefix.size());
     return std::string(path);

@@ -83,7 +83,7 @@ public:
     QFuture<void> previewSound(const std::string& path);
 
     // The path without a leading "assets/".
-    static std::string _stripAssetsPrefix(std::string_view path);
+    static std::string stripAssetsPrefix(std::string_view path);
 
     // Whether the player of `role` exists now.
     bool hasPlayer(PlayerRole role) const { return slots_[index(role)].player != nullptr; }
@@ -95,24 +95,24 @@ private:
     };
     static constexpr std::size_t index(PlayerRole role) { return static_cast<std::size_t>(role); }
     // The player of `role`, built now if it is not there; every use restarts its idle release.
-    AudioPlayer& _player(PlayerRole role);
-    void _armIdleRelease(PlayerRole role);
+    AudioPlayer& player(PlayerRole role);
+    void armIdleRelease(PlayerRole role);
 
-    QFuture<void> _applyTickVolume();
-    double _effective(double level) const;
+    QFuture<void> applyTickVolume();
+    double effective(double level) const;
     // Runs `next` once `first` has completed; a failure of either fails the result.
-    QFuture<void> _then(QFuture<void> first, std::function<QFuture<void>()> next);
+    QFuture<void> then(QFuture<void> first, std::function<QFuture<void>()> next);
     // Sets the player's volume, then plays the asset.
-    QFuture<void> _playAt(PlayerRole role, double volume, const std::string& path);
+    QFuture<void> playAt(PlayerRole role, double volume, const std::string& path);
     // Stops the player of `role` if it exists (a player never built plays nothing).
-    QFuture<void> _stopIfBuilt(PlayerRole role);
+    QFuture<void> stopIfBuilt(PlayerRole role);
 
     PlayerFactory makePlayer_;
     std::array<Slot, 5> slots_;
-    std::unique_ptr<ClockTimer> _previewStopTimer;
+    std::unique_ptr<ClockTimer> previewStopTimer_;
     // Counts previews: a preview's late steps do nothing once a later preview has begun.
     std::uint64_t previewGeneration_ = 0;
-    PhraseRandomizers _randomizers;
+    PhraseRandomizers randomizers_;
     Clock& clock_;
     SoundLevels levels_;
 };

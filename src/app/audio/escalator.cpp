@@ -5,96 +5,96 @@
 namespace pestrel {
 
 Escalator::Escalator() {
-    _clearOffTaskState();
+    clearOffTaskState();
 }
 
 void Escalator::start(FeedbackMode mode) {
-    if (_actions.defer([this, mode] { start(mode); })) return;
-    _running = true;
-    _mode = mode;
+    if (actions_.defer([this, mode] { start(mode); })) return;
+    running_ = true;
+    mode_ = mode;
 }
 
 void Escalator::stop() {
-    if (_actions.defer([this] { stop(); })) return;
-    _running = false;
+    if (actions_.defer([this] { stop(); })) return;
+    running_ = false;
 }
 
 void Escalator::reset() {
-    if (_actions.defer([this] { reset(); })) return;
-    _onTask = true;
-    _clearOffTaskState();
+    if (actions_.defer([this] { reset(); })) return;
+    onTask_ = true;
+    clearOffTaskState();
 }
 
 void Escalator::setOnTask(bool onTask) {
-    if (_actions.defer([this, onTask] { setOnTask(onTask); })) return;
-    if (!_running || onTask == _onTask) return;
-    _onTask = onTask;
+    if (actions_.defer([this, onTask] { setOnTask(onTask); })) return;
+    if (!running_ || onTask == onTask_) return;
+    onTask_ = onTask;
     if (onTask) {
-        if (_firedCount > 0) {
+        if (firedCount_ > 0) {
             // Calls the listeners make here run before the grace is set and the stage is cleared.
-            _actions.dispatch(PlayReturnDing{});
-            _graceRemaining = returnGrace;
+            actions_.dispatch(PlayReturnDing{});
+            graceRemaining_ = returnGrace;
         }
-        _resetEscalationStage();
+        resetEscalationStage();
     } else {
-        _offTaskTime = Duration::zero();
+        offTaskTime_ = Duration::zero();
     }
 }
 
 void Escalator::tick(Duration elapsed) {
-    if (_actions.defer([this, elapsed] { tick(elapsed); })) return;
-    if (!_running || elapsed <= Duration::zero()) return;
-    if (_graceRemaining > Duration::zero()) {
-        const Duration paid = std::min(elapsed, _graceRemaining);
-        _graceRemaining -= paid;
+    if (actions_.defer([this, elapsed] { tick(elapsed); })) return;
+    if (!running_ || elapsed <= Duration::zero()) return;
+    if (graceRemaining_ > Duration::zero()) {
+        const Duration paid = std::min(elapsed, graceRemaining_);
+        graceRemaining_ -= paid;
         elapsed -= paid;
     }
-    if (elapsed > Duration::zero() && !_onTask) {
-        _offTaskTime += elapsed;
-        _maybeFire();
+    if (elapsed > Duration::zero() && !onTask_) {
+        offTaskTime_ += elapsed;
+        maybeFire();
     }
 }
 
 void Escalator::dispose() {
-    _actions.close();
+    actions_.close();
 }
 
-void Escalator::_resetEscalationStage() {
-    _offTaskTime = Duration::zero();
-    _firedCount = 0;
-    _rampIndex = 0;
-    _tailIndex = 0;
-    _nextTriggerAt = initialDelay;
+void Escalator::resetEscalationStage() {
+    offTaskTime_ = Duration::zero();
+    firedCount_ = 0;
+    rampIndex_ = 0;
+    tailIndex_ = 0;
+    nextTriggerAt_ = initialDelay;
 }
 
-void Escalator::_clearOffTaskState() {
-    _resetEscalationStage();
-    _graceRemaining = Duration::zero();
+void Escalator::clearOffTaskState() {
+    resetEscalationStage();
+    graceRemaining_ = Duration::zero();
 }
 
-void Escalator::_maybeFire() {
-    if (_offTaskTime < _nextTriggerAt) return;
+void Escalator::maybeFire() {
+    if (offTaskTime_ < nextTriggerAt_) return;
     // One action however many thresholds this step crossed; each crossed threshold still counts.
-    while (_offTaskTime >= _nextTriggerAt) {
-        ++_firedCount;
-        _advanceThreshold();
+    while (offTaskTime_ >= nextTriggerAt_) {
+        ++firedCount_;
+        advanceThreshold();
     }
-    const FeedbackMode mode = _mode.value_or(FeedbackMode::taunt);
-    if (_firedCount == 1) {
-        _actions.dispatch(PlayPhrase{mode});
+    const FeedbackMode mode = mode_.value_or(FeedbackMode::taunt);
+    if (firedCount_ == 1) {
+        actions_.dispatch(PlayPhrase{mode});
     } else {
-        _actions.dispatch(PlayPhraseWithSfx{mode});
+        actions_.dispatch(PlayPhraseWithSfx{mode});
     }
 }
 
-void Escalator::_advanceThreshold() {
-    if (_rampIndex < static_cast<int>(rampOffsets.size())) {
-        _nextTriggerAt = initialDelay + rampOffsets[static_cast<std::size_t>(_rampIndex)];
-        ++_rampIndex;
+void Escalator::advanceThreshold() {
+    if (rampIndex_ < static_cast<int>(rampOffsets.size())) {
+        nextTriggerAt_ = initialDelay + rampOffsets[static_cast<std::size_t>(rampIndex_)];
+        ++rampIndex_;
     } else {
         const auto last = static_cast<int>(tailSteps.size()) - 1;
-        _nextTriggerAt += tailSteps[static_cast<std::size_t>(std::min(_tailIndex, last))];
-        ++_tailIndex;
+        nextTriggerAt_ += tailSteps[static_cast<std::size_t>(std::min(tailIndex_, last))];
+        ++tailIndex_;
     }
 }
 

@@ -65,41 +65,41 @@ public:
     // Feeds elapsed time: it pays off grace first, then counts as off-task time while off task.
     void tick(Duration elapsed);
     // The actions, delivered inside the call that causes them.
-    EventStream<EscalatorAction>& actions() { return _actions.events(); }
+    EventStream<EscalatorAction>& actions() { return actions_.events(); }
     // Closes the action stream.
     void dispose();
 
     // Whether started and not stopped.
-    bool running() const { return _running; }
+    bool running() const { return running_; }
     // The mode of the last `start`.
-    std::optional<FeedbackMode> mode() const { return _mode; }
+    std::optional<FeedbackMode> mode() const { return mode_; }
     // The on-task state as last reported while running.
-    bool onTask() const { return _onTask; }
+    bool onTask() const { return onTask_; }
     // Off-task time of the current stretch.
-    Duration offTaskTime() const { return _offTaskTime; }
+    Duration offTaskTime() const { return offTaskTime_; }
     // Grace still to run down.
-    Duration graceRemaining() const { return _graceRemaining; }
+    Duration graceRemaining() const { return graceRemaining_; }
     // Thresholds crossed in the current stretch.
-    int firedCount() const { return _firedCount; }
+    int firedCount() const { return firedCount_; }
     // Off-task time at which the next action fires.
-    Duration nextTriggerAt() const { return _nextTriggerAt; }
+    Duration nextTriggerAt() const { return nextTriggerAt_; }
 
 private:
-    void _resetEscalationStage();
-    void _clearOffTaskState();
-    void _maybeFire();
-    void _advanceThreshold();
+    void resetEscalationStage();
+    void clearOffTaskState();
+    void maybeFire();
+    void advanceThreshold();
 
-    DeferredDispatch<EscalatorAction> _actions;
-    bool _running = false;
-    std::optional<FeedbackMode> _mode;
-    bool _onTask = true;
-    Duration _offTaskTime{0};
-    Duration _graceRemaining{0};
-    int _firedCount = 0;
-    int _rampIndex = 0;
-    int _tailIndex = 0;
-    Duration _nextTriggerAt = initialDelay;
+    DeferredDispatch<EscalatorAction> actions_;
+    bool running_ = false;
+    std::optional<FeedbackMode> mode_;
+    bool onTask_ = true;
+    Duration offTaskTime_{0};
+    Duration graceRemaining_{0};
+    int firedCount_ = 0;
+    int rampIndex_ = 0;
+    int tailIndex_ = 0;
+    Duration nextTriggerAt_ = initialDelay;
 };
 
 }  // namespace pestrel

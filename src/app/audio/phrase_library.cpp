@@ -32,12 +32,12 @@ std::string phraseAsset(FeedbackMode mode, int number, std::string_view voice) {
     return path;
 }
 
-std::string _tickAssetPath(const std::optional<std::string>& name) {
+std::string tickAssetPath(const std::optional<std::string>& name) {
     const std::string& n = name ? *name : std::string(kTickSounds[0].name);
     return "audio/tick/" + n + (n == "metronome" ? ".ogg" : ".mp3");
 }
 
-std::string _alarmAssetPath(const std::optional<std::string>& name) {
+std::string alarmAssetPath(const std::optional<std::string>& name) {
     return "audio/alarm/" + (name ? *name : std::string(kAlarmSounds[0].name)) + ".mp3";
 }
 

@@ -41,10 +41,10 @@ inline constexpr std::array<SoundChoice, 3> kAlarmSounds = {SoundChoice{"bell", 
 std::string phraseAsset(FeedbackMode mode, int number, std::string_view voice);
 
 // "audio/tick/<name>.ogg" for "metronome", else "audio/tick/<name>.mp3"; an absent name means "clocktick".
-std::string _tickAssetPath(const std::optional<std::string>& name);
+std::string tickAssetPath(const std::optional<std::string>& name);
 
 // "audio/alarm/<name>.mp3"; an absent name means "bell".
-std::string _alarmAssetPath(const std::optional<std::string>& name);
+std::string alarmAssetPath(const std::optional<std::string>& name);
 
 // The attention effects of a mode, in the order its bag receives them. Explicit shares taunt's files.
 const std::vector<std::string>& attentionEffects(FeedbackMode mode);

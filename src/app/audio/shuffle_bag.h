@@ -25,12 +25,12 @@ public:
     // new cycle never equals the last item of the previous one (when the bag holds more than one item).
     ShuffleBag(std::vector<T> items, bool avoidRepeatAcrossRefill, RandomEngine random = freshRandomEngine())
         : items_(std::move(items)), random_(random), avoidRepeatAcrossRefill_(avoidRepeatAcrossRefill) {
-        _refill();
+        refill();
     }
 
     // The next item; starts a new shuffled cycle when the current one is used up.
     T draw() {
-        if (remaining_.empty()) _refill();
+        if (remaining_.empty()) refill();
         T item = std::move(remaining_.back());
         remaining_.pop_back();
         lastDrawn_ = item;
@@ -47,21 +47,21 @@ public:
     const std::optional<T>& lastDrawn() const { return lastDrawn_; }
 
 private:
-    void _refill() {
+    void refill() {
         remaining_ = items_;
         const std::size_t n = remaining_.size();
         // Fisher-Yates, from the last position down to 1.
         for (std::size_t p = n; p-- > 1;) {
-            std::swap(remaining_[p], remaining_[_uniform(p)]);
+            std::swap(remaining_[p], remaining_[uniform(p)]);
         }
         // Seam rule: the next draw must not repeat the previous draw.
         if (avoidRepeatAcrossRefill_ && lastDrawn_ && n > 1 && remaining_.back() == *lastDrawn_) {
-            std::swap(remaining_[_uniform(n - 2)], remaining_[n - 1]);
+            std::swap(remaining_[uniform(n - 2)], remaining_[n - 1]);
         }
     }
 
     // A uniform index in 0..upper.
-    std::size_t _uniform(std::size_t upper) { return std::uniform_int_distribution<std::size_t>(0, upper)(random_); }
+    std::size_t uniform(std::size_t upper) { return std::uniform_int_distribution<std::size_t>(0, upper)(random_); }
 
     std::vector<T> items_;
     RandomEngine random_;

@@ -34,10 +34,10 @@ void DataBus::sendSessionComplete(const std::string& name, int scorePercent, int
         {"metadata", std::move(metadata)},
     };
     // A name that is not valid UTF-8 is carried with the bad bytes replaced rather than dropping the post.
-    _send(QByteArray::fromStdString(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+    send(QByteArray::fromStdString(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
 }
 
-void DataBus::_send(const QByteArray& body) {
+void DataBus::send(const QByteArray& body) {
     QNetworkRequest request(endpoint_);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
     // The summary never leaves the loopback interface: a redirect is an answer like any other, never followed.

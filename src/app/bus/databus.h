@@ -32,7 +32,7 @@ public:
 
 private:
     // Starts one post of the body; it ends by itself when it completes, fails or times out.
-    void _send(const QByteArray& body);
+    void send(const QByteArray& body);
 
     QUrl endpoint_;
     int pending_ = 0;

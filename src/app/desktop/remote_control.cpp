@@ -33,7 +33,7 @@ void RemoteControl::statusMayHaveChanged() {
     emit StatusChanged(QString::fromUtf8(line));
 }
 
-bool RemoteControl::_callerAllowed() {
+bool RemoteControl::callerAllowed() {
     if (!calledFromDBus()) return true;
     // The session bus admits this user's processes only, but a bus can be configured otherwise; the uid check is
     // cheap and makes the rule ours.
@@ -43,8 +43,8 @@ bool RemoteControl::_callerAllowed() {
     return false;
 }
 
-void RemoteControl::_command(std::function<std::optional<QString>(ControlTarget&)> command) {
-    if (!_callerAllowed()) return;
+void RemoteControl::command(std::function<std::optional<QString>(ControlTarget&)> command) {
+    if (!callerAllowed()) return;
     if (target_) {
         if (const std::optional<QString> refusal = command(*target_)) {
             if (calledFromDBus()) sendErrorReply(QString::fromLatin1(kRefusedError), *refusal);
@@ -65,38 +65,38 @@ void RemoteControl::_command(std::function<std::optional<QString>(ControlTarget&
 void RemoteControl::Start(const QString& name) {
     std::optional<QString> wanted;
     if (!name.isEmpty()) wanted = name;
-    _command([wanted](ControlTarget& t) { return t.start(wanted); });
+    command([wanted](ControlTarget& t) { return t.start(wanted); });
 }
 
 void RemoteControl::Pause() {
-    _command([](ControlTarget& t) { return t.pause(); });
+    command([](ControlTarget& t) { return t.pause(); });
 }
 
 void RemoteControl::Resume() {
-    _command([](ControlTarget& t) { return t.resume(); });
+    command([](ControlTarget& t) { return t.resume(); });
 }
 
 void RemoteControl::Toggle() {
-    _command([](ControlTarget& t) { return t.toggle(); });
+    command([](ControlTarget& t) { return t.toggle(); });
 }
 
 void RemoteControl::Skip() {
-    _command([](ControlTarget& t) { return t.skip(); });
+    command([](ControlTarget& t) { return t.skip(); });
 }
 
 void RemoteControl::Abort() {
-    _command([](ControlTarget& t) { return t.abort(); });
+    command([](ControlTarget& t) { return t.abort(); });
 }
 
 void RemoteControl::Show() {
-    _command([](ControlTarget& t) -> std::optional<QString> {
+    command([](ControlTarget& t) -> std::optional<QString> {
         t.show();
         return std::nullopt;
     });
 }
 
 QString RemoteControl::Status() {
-    if (!_callerAllowed()) return {};
+    if (!callerAllowed()) return {};
     if (target_) return QString::fromUtf8(statusToJson(target_->status()));
     if (!calledFromDBus()) return {};
     setDelayedReply(true);

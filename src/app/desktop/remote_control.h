@@ -78,9 +78,9 @@ signals:
 
 private:
     // Runs `command` on the target now, or once it is attached; replies with its refusal as an error.
-    void _command(std::function<std::optional<QString>(ControlTarget&)> command);
+    void command(std::function<std::optional<QString>(ControlTarget&)> command);
     // Whether the caller is a process of this user; answers AccessDenied when not.
-    bool _callerAllowed();
+    bool callerAllowed();
 
     ControlTarget* target_ = nullptr;
     std::vector<std::function<void()>> waiting_;

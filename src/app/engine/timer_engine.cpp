@@ -7,7 +7,7 @@ namespace pestrel {
 TimerEngine::TimerEngine(SessionStreamRef stream)
     : stream_(std::move(stream)), totalFocusWindows_(stream_->totalFocusWindows()) {}
 
-bool TimerEngine::_currentIsFocus() const {
+bool TimerEngine::currentIsFocus() const {
     return index_ >= 0 && segmentKind(stream_->segments[static_cast<std::size_t>(index_)]) == SegmentKind::focus;
 }
 
@@ -15,12 +15,12 @@ void TimerEngine::start() {
     if (events_.defer([this] { start(); })) return;
     if (state_ != EngineState::idle) return;
     index_ = 0;
-    _beginSegment();
+    beginSegment();
 }
 
 void TimerEngine::pause() {
     if (events_.defer([this] { pause(); })) return;
-    if (!_running()) return;
+    if (!running()) return;
     state_ = EngineState::paused;
     events_.dispatch(EnginePaused{});
 }
@@ -28,31 +28,31 @@ void TimerEngine::pause() {
 void TimerEngine::resume() {
     if (events_.defer([this] { resume(); })) return;
     if (state_ != EngineState::paused) return;
-    state_ = _currentIsFocus() ? EngineState::runningFocus : EngineState::runningRest;
+    state_ = currentIsFocus() ? EngineState::runningFocus : EngineState::runningRest;
     events_.dispatch(EngineResumed{});
 }
 
 void TimerEngine::abort() {
     if (events_.defer([this] { abort(); })) return;
-    if (!_live()) return;
+    if (!live()) return;
     state_ = EngineState::aborted;
     events_.dispatch(EngineAborted{});
 }
 
 void TimerEngine::skipSegment() {
     if (events_.defer([this] { skipSegment(); })) return;
-    if (!_live()) return;
+    if (!live()) return;
     const bool wasPaused = state_ == EngineState::paused;
-    const bool wasFocus = _currentIsFocus();
+    const bool wasFocus = currentIsFocus();
     events_.dispatch(SegmentSkipped{});
-    if (!_live()) return;  // a listener aborted
+    if (!live()) return;  // a listener aborted
     if (wasFocus) ++completedFocusWindows_;
-    _advance(wasPaused || state_ == EngineState::paused);
+    advance(wasPaused || state_ == EngineState::paused);
 }
 
 void TimerEngine::tick(Duration elapsed) {
     if (events_.defer([this, elapsed] { tick(elapsed); })) return;
-    while (elapsed > Duration::zero() && _running()) {
+    while (elapsed > Duration::zero() && running()) {
         if (elapsed < remaining_) {
             remaining_ -= elapsed;
             events_.dispatch(TickUpdate{remaining_});
@@ -62,15 +62,15 @@ void TimerEngine::tick(Duration elapsed) {
         remaining_ = Duration::zero();
         events_.dispatch(TickUpdate{Duration::zero()});
         // Paused or aborted while the segment hit zero: it stays current and the leftover is dropped.
-        if (!_running()) return;
-        _completeSegment();
+        if (!running()) return;
+        completeSegment();
         elapsed = leftover;
     }
 }
 
 void TimerEngine::rewind(Duration time) {
     if (events_.defer([this, time] { rewind(time); })) return;
-    if (!_live() || time <= Duration::zero()) return;
+    if (!live() || time <= Duration::zero()) return;
     const Duration total = segmentDuration(stream_->segments[static_cast<std::size_t>(index_)]);
     remaining_ = std::min(total, remaining_ + time);
     events_.dispatch(TickUpdate{remaining_});
@@ -82,7 +82,7 @@ void TimerEngine::dispose() {
     events_.close();
 }
 
-void TimerEngine::_beginSegment() {
+void TimerEngine::beginSegment() {
     const Segment& segment = stream_->segments[static_cast<std::size_t>(index_)];
     remaining_ = segmentDuration(segment);
     if (const FocusWindowRef* window = asFocusWindow(segment)) {
@@ -94,22 +94,22 @@ void TimerEngine::_beginSegment() {
     }
 }
 
-void TimerEngine::_advance(bool keepPaused) {
+void TimerEngine::advance(bool keepPaused) {
     if (static_cast<std::size_t>(index_) + 1 < stream_->segments.size()) {
         ++index_;
-        _beginSegment();
+        beginSegment();
         // Listeners saw the new segment as running; it turns paused only now, without an event of its own.
-        if (keepPaused && _running()) state_ = EngineState::paused;
+        if (keepPaused && running()) state_ = EngineState::paused;
     } else {
         state_ = EngineState::completed;
         events_.dispatch(StreamCompleted{});
     }
 }
 
-void TimerEngine::_completeSegment() {
-    if (_currentIsFocus()) ++completedFocusWindows_;
+void TimerEngine::completeSegment() {
+    if (currentIsFocus()) ++completedFocusWindows_;
     events_.dispatch(SegmentCompleted{});
-    if (_live()) _advance(state_ == EngineState::paused);
+    if (live()) advance(state_ == EngineState::paused);
 }
 
 }  // namespace pestrel

@@ -105,12 +105,12 @@ public:
     EngineProgress progress() const { return {completedFocusWindows_, totalFocusWindows_}; }
 
 private:
-    bool _running() const { return state_ == EngineState::runningFocus || state_ == EngineState::runningRest; }
-    bool _live() const { return _running() || state_ == EngineState::paused; }
-    bool _currentIsFocus() const;
-    void _beginSegment();
-    void _advance(bool keepPaused);
-    void _completeSegment();
+    bool running() const { return state_ == EngineState::runningFocus || state_ == EngineState::runningRest; }
+    bool live() const { return running() || state_ == EngineState::paused; }
+    bool currentIsFocus() const;
+    void beginSegment();
+    void advance(bool keepPaused);
+    void completeSegment();
 
     SessionStreamRef stream_;
     int totalFocusWindows_;

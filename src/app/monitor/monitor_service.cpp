@@ -171,7 +171,7 @@ MonitorService::MonitorService(BinaryMessenger& messenger, Requests requests) : 
 
     eventSubscription_ = EventChannel(messenger, kFrontmostWindowChannel).listen();
     QObject::connect(eventSubscription_.get(), &EventSubscription::event, eventSubscription_.get(),
-                     [this](const EncodableValue& event) { _handleEvent(event); });
+                     [this](const EncodableValue& event) { handleEvent(event); });
 }
 
 MonitorService::~MonitorService() {
@@ -181,11 +181,11 @@ MonitorService::~MonitorService() {
 void MonitorService::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
-    _emitIfChanged();
+    emitIfChanged();
 }
 
 bool MonitorService::isOnTask() const {
-    return enabled_ ? _computeOnTask() : true;
+    return enabled_ ? computeOnTask() : true;
 }
 
 void MonitorService::setSelectedWindows(const WindowSelection& selection) {
@@ -199,7 +199,7 @@ void MonitorService::setSelectedWindows(const WindowSelection& selection) {
             copy.push_back(entry);
     }
     selection_ = std::move(copy);
-    _emitIfChanged();
+    emitIfChanged();
 }
 
 QFuture<std::vector<WindowInfo>> MonitorService::listWindows() {
@@ -248,7 +248,7 @@ void MonitorService::dispose() {
 
 // Events that do not have the host's shape (not a map, a "windowId" that is not an integer, a "bundleId" that is
 // not a string) are passed over: they change nothing, and the next well-formed event is handled as usual.
-void MonitorService::_handleEvent(const EncodableValue& event) {
+void MonitorService::handleEvent(const EncodableValue& event) {
     if (!event.isMap()) return;
     const EncodableValue* windowId = event.find(monitor_key::kWindowId);
     if (windowId != nullptr && !windowId->isNull() && !windowId->isInt()) return;
@@ -256,7 +256,7 @@ void MonitorService::_handleEvent(const EncodableValue& event) {
     std::optional<std::string> bundleId = optionalString(event, monitor_key::kBundleId, ok);
     if (!ok) return;
     last_ = FrontmostEvent{windowId != nullptr ? windowId->asInt() : std::nullopt, std::move(bundleId)};
-    _emitIfChanged();
+    emitIfChanged();
 }
 
 bool MonitorService::computeOnTask(const std::optional<FrontmostEvent>& last, const WindowSelection& selection) {
@@ -271,13 +271,13 @@ bool MonitorService::computeOnTask(const std::optional<FrontmostEvent>& last, co
     return entry->second == last->bundleId;
 }
 
-bool MonitorService::_computeOnTask() const {
+bool MonitorService::computeOnTask() const {
     return computeOnTask(last_, selection_);
 }
 
-void MonitorService::_emitIfChanged() {
+void MonitorService::emitIfChanged() {
     if (!enabled_) return;
-    const bool onTask = _computeOnTask();
+    const bool onTask = computeOnTask();
     if (lastEmitted_ == onTask) return;
     lastEmitted_ = onTask;
     onTaskController_.publish(onTask);

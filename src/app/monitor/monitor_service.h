@@ -151,9 +151,9 @@ public:
     static bool computeOnTask(const std::optional<FrontmostEvent>& last, const WindowSelection& selection);
 
 private:
-    void _handleEvent(const EncodableValue& event);
-    bool _computeOnTask() const;
-    void _emitIfChanged();
+    void handleEvent(const EncodableValue& event);
+    bool computeOnTask() const;
+    void emitIfChanged();
 
     Requests requests_;
     bool enabled_ = true;

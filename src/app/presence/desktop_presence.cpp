@@ -31,7 +31,7 @@ PanelState panelStateOf(const TimerScreenState& state) {
 }
 
 QString panelToolTipOf(const TimerScreenState& state) {
-    const QString left = _formatDuration(state.remaining()) + QStringLiteral(" left");
+    const QString left = formatDuration(state.remaining()) + QStringLiteral(" left");
     const QString kind = state.segmentKind() == SegmentKind::focus ? QStringLiteral("Focus") : QStringLiteral("Rest");
     switch (state.engineState()) {
     case EngineState::runningFocus:
@@ -39,7 +39,7 @@ QString panelToolTipOf(const TimerScreenState& state) {
                (state.showsOnTask() ? QStringLiteral(", on task") : QStringLiteral(", off task"));
     case EngineState::runningRest: return kind + QStringLiteral(" \u2014 ") + left;
     case EngineState::paused:
-        if (state.session().pausedForAway()) return _formatAwayNotice(state.session().awayDuration());
+        if (state.session().pausedForAway()) return formatAwayNotice(state.session().awayDuration());
         return QStringLiteral("Paused \u2014 ") + kind + QStringLiteral(", ") + left;
     default: return QStringLiteral("Pestrel \u2014 ready");
     }
@@ -51,23 +51,23 @@ DesktopPresence::DesktopPresence(TimerScreenState& state, QWidget* window, QObje
       window_(window),
       panel_(std::make_unique<PanelIcon>()),
       notifier_(std::make_unique<DesktopNotifier>()) {
-    connect(&state_, &TimerScreenState::changed, this, &DesktopPresence::_refresh);
-    connect(&state_.session(), &SessionRunner::segmentBegan, this, &DesktopPresence::_onSegmentBegan);
-    connect(&state_.session(), &SessionRunner::completed, this, &DesktopPresence::_onCompleted);
-    connect(notifier_.get(), &DesktopNotifier::actionInvoked, this, &DesktopPresence::_onAction);
+    connect(&state_, &TimerScreenState::changed, this, &DesktopPresence::refresh);
+    connect(&state_.session(), &SessionRunner::segmentBegan, this, &DesktopPresence::onSegmentBegan);
+    connect(&state_.session(), &SessionRunner::completed, this, &DesktopPresence::onCompleted);
+    connect(notifier_.get(), &DesktopNotifier::actionInvoked, this, &DesktopPresence::onAction);
 
     connect(panel_.get(), &PanelIcon::showRequested, this, &DesktopPresence::showWindow);
     connect(panel_.get(), &PanelIcon::pauseToggleRequested, this, [this] {
-        if (state_._isActive()) state_._togglePause();
+        if (state_.isActive()) state_.togglePause();
     });
     connect(panel_.get(), &PanelIcon::skipRequested, this, [this] {
-        if (state_._isActive()) state_._skip();
+        if (state_.isActive()) state_.skip();
     });
-    connect(panel_.get(), &PanelIcon::abortRequested, this, &DesktopPresence::_abortFromPanel);
+    connect(panel_.get(), &PanelIcon::abortRequested, this, &DesktopPresence::abortFromPanel);
     connect(panel_.get(), &PanelIcon::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
     if (window_) window_->installEventFilter(this);
-    _refresh();
+    refresh();
     panel_->show();
 }
 
@@ -85,7 +85,7 @@ void DesktopPresence::showWindow() {
 }
 
 bool DesktopPresence::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_ && event->type() == QEvent::Close && state_.keepInPanel() && state_._isActive() &&
+    if (watched == window_ && event->type() == QEvent::Close && state_.keepInPanel() && state_.isActive() &&
         PanelIcon::hostAvailable()) {
         event->ignore();
         // Hidden rather than closed: the program goes on with its one window out of sight.
@@ -101,12 +101,12 @@ bool DesktopPresence::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void DesktopPresence::_refresh() {
+void DesktopPresence::refresh() {
     const EngineState engine = state_.engineState();
-    panel_->update(panelStateOf(state_), panelToolTipOf(state_), state_._isActive(), engine == EngineState::paused);
+    panel_->update(panelStateOf(state_), panelToolTipOf(state_), state_.isActive(), engine == EngineState::paused);
 }
 
-void DesktopPresence::_notify(const QString& summary, const QString& body, bool offerSkipRest) {
+void DesktopPresence::notify(const QString& summary, const QString& body, bool offerSkipRest) {
     if (!state_.notificationsOn()) return;
     if (window_ && window_->isVisible() && !window_->isMinimized() && window_->isActiveWindow()) return;
     std::vector<DesktopNotifier::Action> actions;
@@ -116,7 +116,7 @@ void DesktopPresence::_notify(const QString& summary, const QString& body, bool 
     notifier_->notify(summary, body, actions);
 }
 
-void DesktopPresence::_onSegmentBegan(int index, bool ranOut) {
+void DesktopPresence::onSegmentBegan(int index, bool ranOut) {
     if (!ranOut || index <= 0 || !state_.engine()) return;
     const auto& segments = state_.engine()->stream().segments;
     if (static_cast<std::size_t>(index) >= segments.size()) return;
@@ -126,39 +126,39 @@ void DesktopPresence::_onSegmentBegan(int index, bool ranOut) {
     if (const FocusWindowRef* next = asFocusWindow(now)) {
         const QString nextName = QString::fromStdString((*next)->name);
         if (segmentKind(before) == SegmentKind::rest) {
-            _notify(QStringLiteral("Rest over \u2014 back to ") + nextName, name, false);
+            notify(QStringLiteral("Rest over \u2014 back to ") + nextName, name, false);
         } else {
-            _notify(QStringLiteral("Focus done \u2014 next up: ") + nextName, name, false);
+            notify(QStringLiteral("Focus done \u2014 next up: ") + nextName, name, false);
         }
     } else {
-        _notify(QStringLiteral("Focus done \u2014 rest ") + lengthText(segmentDuration(now)), name, true);
+        notify(QStringLiteral("Focus done \u2014 rest ") + lengthText(segmentDuration(now)), name, true);
     }
 }
 
-void DesktopPresence::_onCompleted(const SessionRecord& record, std::optional<int> rank) {
+void DesktopPresence::onCompleted(const SessionRecord& record, std::optional<int> rank) {
     QString body = QString::fromStdString(record.name);
     body += record.focusWindows == 1 ? QStringLiteral(" \u00b7 1 focus window")
                                      : QStringLiteral(" \u00b7 %1 focus windows").arg(record.focusWindows);
     if (rank) body += QStringLiteral(" \u00b7 #%1 all time").arg(*rank);
-    _notify(QStringLiteral("Session complete \u2014 %1% on task").arg(record.scorePercent), body, false);
+    notify(QStringLiteral("Session complete \u2014 %1% on task").arg(record.scorePercent), body, false);
 }
 
-void DesktopPresence::_onAction(const QString& key) {
+void DesktopPresence::onAction(const QString& key) {
     if (key == QLatin1String(kSkipRestAction)) {
         // Only the rest the notification announced: a later focus window is never skipped from an old button.
         if (state_.engineState() == EngineState::runningRest ||
             (state_.engineState() == EngineState::paused && state_.segmentKind() == SegmentKind::rest))
-            state_._skip();
+            state_.skip();
     } else if (key == QLatin1String(DesktopNotifier::kDefaultAction)) {
         showWindow();
     }
 }
 
-void DesktopPresence::_abortFromPanel() {
-    if (!state_._isActive()) return;
+void DesktopPresence::abortFromPanel() {
+    if (!state_.isActive()) return;
     // The same confirmation as the screen's Abort button, over the window it belongs to.
     showWindow();
-    state_._confirmAbort();
+    state_.confirmAbort();
 }
 
 }  // namespace pestrel

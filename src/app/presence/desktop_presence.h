@@ -48,13 +48,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void _refresh();
-    void _onSegmentBegan(int index, bool ranOut);
-    void _onCompleted(const SessionRecord& record, std::optional<int> rank);
-    void _onAction(const QString& key);
+    void refresh();
+    void onSegmentBegan(int index, bool ranOut);
+    void onCompleted(const SessionRecord& record, std::optional<int> rank);
+    void onAction(const QString& key);
     // Sends unless notifications are off or Pestrel's window is the active one.
-    void _notify(const QString& summary, const QString& body, bool offerSkipRest);
-    void _abortFromPanel();
+    void notify(const QString& summary, const QString& body, bool offerSkipRest);
+    void abortFromPanel();
 
     TimerScreenState& state_;
     QPointer<QWidget> window_;

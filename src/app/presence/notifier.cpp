@@ -27,8 +27,8 @@ DesktopNotifier::DesktopNotifier(QObject* parent) : QObject(parent) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                SLOT(_onActionInvoked(uint, QString)));
-    bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this, SLOT(_onClosed(uint, uint)));
+                SLOT(onActionInvoked(uint, QString)));
+    bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this, SLOT(onClosed(uint, uint)));
     // Services that draw no buttons are sent no actions; until the answer comes, actions are offered.
     // Asked only of a service already running: a question must not start a daemon that has nothing to show.
     QDBusMessage capabilities = method(QStringLiteral("GetCapabilities"));
@@ -70,13 +70,13 @@ void DesktopNotifier::withdraw() {
     current_ = 0;
 }
 
-void DesktopNotifier::_onActionInvoked(uint id, const QString& key) {
+void DesktopNotifier::onActionInvoked(uint id, const QString& key) {
     // The service broadcasts every application's actions: only Pestrel's current notification counts.
     if (id == 0 || id != current_) return;
     emit actionInvoked(key);
 }
 
-void DesktopNotifier::_onClosed(uint id, uint) {
+void DesktopNotifier::onClosed(uint id, uint) {
     if (id == current_) current_ = 0;
 }
 

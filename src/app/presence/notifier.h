@@ -34,8 +34,8 @@ signals:
     void actionInvoked(const QString& key);
 
 private slots:
-    void _onActionInvoked(uint id, const QString& key);
-    void _onClosed(uint id, uint reason);
+    void onActionInvoked(uint id, const QString& key);
+    void onClosed(uint id, uint reason);
 
 private:
     uint current_ = 0;  // the service's id of the notification shown last; 0: none

@@ -23,14 +23,14 @@ SavedTimers::SavedTimers(std::vector<SavedTimerEntry> timers, SessionStreamRef s
                          std::optional<std::int64_t> windows)
     : timers_(std::move(timers)), stream_(std::move(stream)) {
     if (timers_.empty()) timers_.push_back(SavedTimerEntry{defaultTimerWindow(), std::nullopt});
-    focusLength_ = focusSeconds ? Duration(std::chrono::seconds(*focusSeconds)) : _active().window->duration;
+    focusLength_ = focusSeconds ? Duration(std::chrono::seconds(*focusSeconds)) : active().window->duration;
     restLength_ = std::chrono::seconds(restSeconds.value_or(300));
     windows_ = static_cast<int>(windows.value_or(1));
 }
 
 SessionStreamRef SavedTimers::currentSelection() const {
     if (stream_) return stream_;
-    const FocusWindow& t = *_active().window;
+    const FocusWindow& t = *active().window;
     const auto w = makeFocusWindow({t.name, focusLength_, t.mode, t.tickSound, t.alarmSound});
     if (windows_ <= 1) return SessionStream::single(w);
     SessionStream stream{t.name, {}};
@@ -54,14 +54,14 @@ std::vector<int> SavedTimers::displayOrder() const {
 }
 
 void SavedTimers::markActiveUsed(LocalDateTime now) {
-    _active() = SavedTimerEntry{_active().window, now};
+    active() = SavedTimerEntry{active().window, now};
 }
 
 bool SavedTimers::pick(int i) {
-    if (!_valid(i)) return false;
+    if (!valid(i)) return false;
     activeIndex_ = i;
     stream_.reset();
-    focusLength_ = _active().window->duration;
+    focusLength_ = active().window->duration;
     return true;
 }
 
@@ -73,7 +73,7 @@ void SavedTimers::add(FocusWindowRef window) {
 }
 
 bool SavedTimers::replace(int i, FocusWindowRef window) {
-    if (!_valid(i)) return false;
+    if (!valid(i)) return false;
     auto& entry = timers_[static_cast<std::size_t>(i)];
     entry = SavedTimerEntry{window, entry.lastUsedAt};
     activeIndex_ = i;
@@ -84,7 +84,7 @@ bool SavedTimers::replace(int i, FocusWindowRef window) {
 
 std::optional<bool> SavedTimers::remove(int i) {
     // The list never becomes empty: the last timer cannot be deleted.
-    if (!_valid(i) || timers_.size() < 2) return std::nullopt;
+    if (!valid(i) || timers_.size() < 2) return std::nullopt;
     const bool wasActive = i == activeIndex_ && !stream_;
     timers_.erase(timers_.begin() + i);
     const int last = static_cast<int>(timers_.size()) - 1;
@@ -93,7 +93,7 @@ std::optional<bool> SavedTimers::remove(int i) {
     } else if (activeIndex_ > last) {
         activeIndex_ = last;
     }
-    if (wasActive) focusLength_ = _active().window->duration;
+    if (wasActive) focusLength_ = active().window->duration;
     return wasActive;
 }
 
@@ -104,9 +104,9 @@ void SavedTimers::setStream(SessionStreamRef stream) {
 void SavedTimers::setFocusLength(Duration length) {
     focusLength_ = length;
     if (stream_) return;
-    FocusWindow w = *_active().window;
+    FocusWindow w = *active().window;
     w.duration = length;
-    _active() = SavedTimerEntry{makeFocusWindow(std::move(w)), _active().lastUsedAt};
+    active() = SavedTimerEntry{makeFocusWindow(std::move(w)), active().lastUsedAt};
 }
 
 void SavedTimers::writeTo(SettingsDocument& document) const {

@@ -58,9 +58,9 @@ public:
     void writeTo(SettingsDocument& document) const;
 
 private:
-    bool _valid(int i) const { return i >= 0 && i < static_cast<int>(timers_.size()); }
-    SavedTimerEntry& _active() { return timers_[static_cast<std::size_t>(activeIndex_)]; }
-    const SavedTimerEntry& _active() const { return timers_[static_cast<std::size_t>(activeIndex_)]; }
+    bool valid(int i) const { return i >= 0 && i < static_cast<int>(timers_.size()); }
+    SavedTimerEntry& active() { return timers_[static_cast<std::size_t>(activeIndex_)]; }
+    const SavedTimerEntry& active() const { return timers_[static_cast<std::size_t>(activeIndex_)]; }
 
     std::vector<SavedTimerEntry> timers_;
     int activeIndex_ = 0;

@@ -33,7 +33,7 @@ SessionRunner::SessionRunner(Clock& clock, AudioService& audio, LocalStore& stor
       monitor_(std::move(monitor)),
       dataBus_(std::move(dataBus)),
       stopwatch_(clock),
-      tickAsset_(_tickAssetPath(std::nullopt)),
+      tickAsset_(tickAssetPath(std::nullopt)),
       alarmAsset_("audio/alarm/bell.mp3") {}
 
 SessionRunner::~SessionRunner() {
@@ -46,7 +46,7 @@ void SessionRunner::init() {
     const auto askWatching = [this] {
         onFinished(this, monitor_->watchingAvailable(), [this](bool available) {
             if (available == watchingAvailable_) return;
-            _catchUp();
+            catchUp();
             watchingAvailable_ = available;
             syncMonitorEnabled();
             emit changed();
@@ -104,9 +104,9 @@ bool SessionRunner::tickerRunning() const {
 // ---------------------------------------------------------------------------------------------------------------
 // Loading and running
 
-void SessionRunner::_setAssetsFromWindow(const FocusWindow* window) {
-    tickAsset_ = _tickAssetPath(window ? window->tickSound : std::nullopt);
-    alarmAsset_ = _alarmAssetPath(window ? window->alarmSound : std::nullopt);
+void SessionRunner::setAssetsFromWindow(const FocusWindow* window) {
+    tickAsset_ = tickAssetPath(window ? window->tickSound : std::nullopt);
+    alarmAsset_ = alarmAssetPath(window ? window->alarmSound : std::nullopt);
 }
 
 void SessionRunner::load(SessionStreamRef stream, const FocusWindowRef& fallback) {
@@ -136,10 +136,10 @@ void SessionRunner::load(SessionStreamRef stream, const FocusWindowRef& fallback
     displayMode_ = first.mode;
     remaining_ = first.duration;
     segmentTotal_ = first.duration;
-    _setAssetsFromWindow(&first);
+    setAssetsFromWindow(&first);
     emit changed();
     syncMonitorEnabled();
-    _syncAwayWatch();
+    syncAwayWatch();
 }
 
 void SessionRunner::start() {
@@ -152,15 +152,15 @@ void SessionRunner::togglePause() {
     if (engineState() == EngineState::paused) {
         engine_->resume();
     } else {
-        _catchUp();
+        catchUp();
         engine_->pause();
     }
 }
 
 void SessionRunner::skip() {
-    _catchUp();
+    catchUp();
     engine_->skipSegment();
-    _armTicker();
+    armTicker();
 }
 
 void SessionRunner::abort() {
@@ -181,7 +181,7 @@ void SessionRunner::changeMode(FeedbackMode mode) {
     if (segmentKind_ == SegmentKind::focus && engineState() == EngineState::runningFocus) {
         escalator_.stop();
         escalator_.start(mode);
-        _armTicker();
+        armTicker();
     }
 }
 
@@ -202,7 +202,7 @@ void SessionRunner::startTicker() {
     ticker_.reset();
     stopwatch_.reset();
     tickerOn_ = true;
-    _armTicker();
+    armTicker();
 }
 
 std::chrono::milliseconds SessionRunner::untilNextStep() const {
@@ -222,20 +222,20 @@ std::chrono::milliseconds SessionRunner::untilNextStep() const {
     return std::max(next, milliseconds(1));
 }
 
-void SessionRunner::_armTicker() {
+void SessionRunner::armTicker() {
     if (!tickerOn_ || catchingUp_) return;
     // What is due was worked out at the last step; part of the wait may have passed since.
     const auto sinceStep = std::chrono::floor<std::chrono::milliseconds>(Duration(stopwatch_.elapsedMicros()));
     const std::chrono::milliseconds wait = std::max(untilNextStep() - sinceStep, std::chrono::milliseconds(1));
-    ticker_ = clock_.singleShot(wait, [this] { _tickerStep(); });
+    ticker_ = clock_.singleShot(wait, [this] { tickerStep(); });
 }
 
-void SessionRunner::_tickerStep() {
-    _catchUp();
-    _armTicker();
+void SessionRunner::tickerStep() {
+    catchUp();
+    armTicker();
 }
 
-void SessionRunner::_catchUp() {
+void SessionRunner::catchUp() {
     if (!tickerOn_ || catchingUp_ || !engine_) return;
     const Duration elapsed{stopwatch_.lap()};
     if (elapsed <= Duration::zero()) return;
@@ -277,16 +277,16 @@ void SessionRunner::syncMonitorEnabled() {
         escalator_.setOnTask(monitor_->isOnTask());
         scoreTracker_.onTask = monitor_->isOnTask();
     }
-    _armTicker();
+    armTicker();
 }
 
-void SessionRunner::_halt() {
+void SessionRunner::halt() {
     tickerOn_ = false;
     ticker_.reset();
     audio_.stopTick();
     escalator_.stop();
     syncMonitorEnabled();
-    _syncAwayWatch();
+    syncAwayWatch();
     emit changed();
 }
 
@@ -298,7 +298,7 @@ void SessionRunner::setAwayDetection(IdleSource* source, Duration threshold) {
     awayThreshold_ = std::max(Duration::zero(), threshold);
     if (awayThreshold_ == Duration::zero()) focusSpans_.clear();
     awayPoll_.reset();  // the next reading was timed for the old threshold
-    _syncAwayWatch();
+    syncAwayWatch();
 }
 
 Duration SessionRunner::awayDuration() const {
@@ -306,7 +306,7 @@ Duration SessionRunner::awayDuration() const {
     return Duration(awayEnd_.value_or(clock_.monotonicMicros()) - *awayStart_);
 }
 
-void SessionRunner::_syncAwayWatch() {
+void SessionRunner::syncAwayWatch() {
     const bool on = idleSource_ && awayThreshold_ > Duration::zero();
     const bool waitingForReturn = awayStart_ && !awayEnd_ && engineState() == EngineState::paused;
     if (!on || !(engineState() == EngineState::runningFocus || waitingForReturn)) {
@@ -314,32 +314,32 @@ void SessionRunner::_syncAwayWatch() {
     } else if (!awayPoll_ || !awayPoll_->isActive() || awayPollForReturn_ != waitingForReturn) {
         awayPollForReturn_ = waitingForReturn;
         if (waitingForReturn) {
-            awayPoll_ = clock_.periodic(kAwayPollInterval, [this] { _pollIdle(); });
+            awayPoll_ = clock_.periodic(kAwayPollInterval, [this] { pollIdle(); });
         } else {
-            _readIdleIn(kAwayPollInterval);
+            readIdleIn(kAwayPollInterval);
         }
     }
 }
 
-void SessionRunner::_readIdleIn(Duration delay) {
+void SessionRunner::readIdleIn(Duration delay) {
     const auto ms = std::max(kAwayPollInterval, std::chrono::ceil<std::chrono::milliseconds>(delay));
-    awayPoll_ = clock_.singleShot(ms, [this] { _pollIdle(); });
+    awayPoll_ = clock_.singleShot(ms, [this] { pollIdle(); });
 }
 
-void SessionRunner::_pollIdle() {
+void SessionRunner::pollIdle() {
     const std::optional<Duration> idle = idleSource_ ? idleSource_->idleTime() : std::nullopt;
     if (engineState() == EngineState::runningFocus) {
         if (!idle || *idle < Duration::zero()) {
-            _readIdleIn(kAwayPollInterval);
+            readIdleIn(kAwayPollInterval);
             return;
         }
         const Duration sinceStart(clock_.monotonicMicros() - presentSince_);
         const Duration away = std::min(*idle, sinceStart);
         if (away >= awayThreshold_) {
-            _goAway(away);  // the pause switches to waiting for the return
+            goAway(away);  // the pause switches to waiting for the return
         } else {
             // Idle time grows no faster than the clock: nothing can change before the threshold is reachable.
-            _readIdleIn(awayThreshold_ - away);
+            readIdleIn(awayThreshold_ - away);
         }
         return;
     }
@@ -355,7 +355,7 @@ void SessionRunner::_pollIdle() {
     emit changed();
 }
 
-void SessionRunner::_goAway(Duration idle) {
+void SessionRunner::goAway(Duration idle) {
     const std::int64_t lastInput = clock_.monotonicMicros() - idle.count();
     Duration back{0};
     Duration backOffTask{0};
@@ -386,7 +386,7 @@ void SessionRunner::onEngineEvent(const EngineEvent& event) {
                        if (e.mode) displayMode_ = *e.mode;
                        remaining_ = e.duration;
                        segmentTotal_ = e.duration;
-                       _setAssetsFromWindow(w ? w->get() : nullptr);
+                       setAssetsFromWindow(w ? w->get() : nullptr);
                        emit changed();
                        audio_.stopAlarm();
                        maybeStartTick();
@@ -398,7 +398,7 @@ void SessionRunner::onEngineEvent(const EngineEvent& event) {
                        }
                        focusSpans_.clear();
                        syncMonitorEnabled();
-                       _syncAwayWatch();
+                       syncAwayWatch();
                        emit segmentBegan(e.index, std::exchange(segmentRanOut_, false));
                    },
                    [this](const TickUpdate& e) {
@@ -410,10 +410,10 @@ void SessionRunner::onEngineEvent(const EngineEvent& event) {
                        audio_.stopAlarm();
                        audio_.playAlarm(alarmAsset_);
                    },
-                   [this](const EnginePaused&) { _halt(); },
+                   [this](const EnginePaused&) { halt(); },
                    [this](const EngineAborted&) {
                        awayStart_.reset();
-                       _halt();
+                       halt();
                    },
                    [this](const EngineResumed&) {
                        awayStart_.reset();
@@ -423,12 +423,12 @@ void SessionRunner::onEngineEvent(const EngineEvent& event) {
                        maybeStartTick();
                        if (segmentKind_ == SegmentKind::focus) escalator_.start(activeMode_.value_or(displayMode_));
                        syncMonitorEnabled();
-                       _syncAwayWatch();
+                       syncAwayWatch();
                        emit changed();
                    },
                    [this](const StreamCompleted&) {
                        awayStart_.reset();
-                       _halt();
+                       halt();
                        if (inTickerStep_) {
                            completeAfterStep_ = true;
                        } else {
@@ -454,10 +454,10 @@ void SessionRunner::onEscalatorAction(const EscalatorAction& action) {
 
 void SessionRunner::onMonitorTaskChanged(bool onTask) {
     // The time up to now belongs to the state that ends here.
-    _catchUp();
+    catchUp();
     escalator_.setOnTask(onTask);
     scoreTracker_.onTask = onTask;
-    _armTicker();
+    armTicker();
     emit changed();
 }
 

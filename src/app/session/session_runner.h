@@ -135,22 +135,22 @@ signals:
     void completed(const SessionRecord& record, std::optional<int> rank);
 
 private:
-    void _setAssetsFromWindow(const FocusWindow* window);
-    void _tickerStep();
+    void setAssetsFromWindow(const FocusWindow* window);
+    void tickerStep();
     // Counts the time since the last step: engine, tracker, focus time and escalator. Nothing while the ticker
     // is off, and nothing from inside a step (a change made by a step's own events is already counted).
-    void _catchUp();
+    void catchUp();
     // Arms the ticker's next wake-up from the current state, while the ticker is on.
-    void _armTicker();
+    void armTicker();
     // What pausing, aborting and finishing share: time, tick and escalation stop.
-    void _halt();
+    void halt();
     // Polls the idle source while focus runs (and while away until the user is back), stops otherwise.
-    void _syncAwayWatch();
-    void _pollIdle();
+    void syncAwayWatch();
+    void pollIdle();
     // Reads the idle time once, `delay` from now (at least the away poll interval).
-    void _readIdleIn(Duration delay);
+    void readIdleIn(Duration delay);
     // Pauses as of `idle` ago, giving the idle stretch back to the segment and taking it out of the score.
-    void _goAway(Duration idle);
+    void goAway(Duration idle);
 
     Clock& clock_;
     AudioService& audio_;

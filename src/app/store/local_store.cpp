@@ -102,7 +102,7 @@ void writeAll(FileOps& ops, int fd, const std::string& bytes, const QString& pat
 
 // Writes `text` to "<path>.tmp", flushes it to disk, renames it onto `path` and flushes the folder. Until the
 // rename the old file stays as it was; whatever step fails, the temporary file is removed and the failure thrown.
-void _writeAtomic(const QString& path, const std::string& text, FileOps& ops) {
+void writeAtomic(const QString& path, const std::string& text, FileOps& ops) {
     const QString tmpPath = path + QStringLiteral(".tmp");
     const QByteArray tmp = QFile::encodeName(tmpPath);
     const int fd = ops.openForWrite(tmp.constData());
@@ -161,7 +161,7 @@ auto runOn(QThreadPool& worker, Work work) {
 // Writes `text` over `path`; a damaged file there is moved aside first, never overwritten.
 void replaceFile(const QString& path, bool damaged, const std::string& text, FileOps& ops) {
     if (damaged) moveAside(path, ops);
-    _writeAtomic(path, text, ops);
+    writeAtomic(path, text, ops);
 }
 
 // Whether a stored file is there but does not hold a value of the expected shape.
@@ -324,12 +324,12 @@ QFuture<void> LocalStore::exportSessions(QString path, ExportFormat format) {
     return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, path = std::move(path), format] {
         const StoredHistory history(lookup() + QLatin1Char('/') + kSessionsFile);
         if (history.damaged) throw StoreError(QStringLiteral("The history cannot be read, so it was not exported"));
-        if (format == ExportFormat::json) return _writeAtomic(path, joinHistory(history.texts()), *ops);
+        if (format == ExportFormat::json) return writeAtomic(path, joinHistory(history.texts()), *ops);
         std::vector<SessionRecord> records;
         records.reserve(history.elements.size());
         for (const auto& element : history.elements)
             if (element.record) records.push_back(*element.record);
-        _writeAtomic(path, historyToCsv(records), *ops);
+        writeAtomic(path, historyToCsv(records), *ops);
     });
 }
 

@@ -188,7 +188,7 @@ FocusWindowRef focusWindowFromJson(const Json& object) {
         {*name, *duration, *mode, optionalSoundAt(object, "tickSound"), optionalSoundAt(object, "alarmSound")});
 }
 
-Json _segmentToJson(const Segment& segment) {
+Json segmentToJson(const Segment& segment) {
     Json object = Json::object();
     if (const auto* window = asFocusWindow(segment))
         object["focus"] = focusWindowToJson(**window);
@@ -197,7 +197,7 @@ Json _segmentToJson(const Segment& segment) {
     return object;
 }
 
-std::optional<Segment> _segmentFromJson(const Json& object) {
+std::optional<Segment> segmentFromJson(const Json& object) {
     if (!object.is_object()) return std::nullopt;
     if (const auto focus = object.find("focus"); focus != object.end() && focus->is_object()) {
         try {
@@ -214,7 +214,7 @@ std::optional<Segment> _segmentFromJson(const Json& object) {
 
 Json streamToJson(const SessionStream& stream) {
     Json segments = Json::array();
-    for (const Segment& segment : stream.segments) segments.push_back(_segmentToJson(segment));
+    for (const Segment& segment : stream.segments) segments.push_back(segmentToJson(segment));
     Json object = Json::object();
     object["name"] = stream.name;
     object["segments"] = std::move(segments);
@@ -227,7 +227,7 @@ SessionStreamRef streamFromJson(const Json& value) {
     if (segments == value.end() || !segments->is_array()) return nullptr;
     std::vector<Segment> read;
     for (const Json& element : *segments) {
-        auto segment = _segmentFromJson(element);
+        auto segment = segmentFromJson(element);
         if (!segment) return nullptr;
         read.push_back(std::move(*segment));
     }
@@ -238,13 +238,13 @@ SessionStreamRef streamFromJson(const Json& value) {
     return std::make_shared<const SessionStream>(SessionStream{name ? *name : "Stream", std::move(read)});
 }
 
-Json _savedTimerEntryToJson(const SavedTimerEntry& entry) {
+Json savedTimerEntryToJson(const SavedTimerEntry& entry) {
     Json object = focusWindowToJson(*entry.window);
     if (entry.lastUsedAt) object["lastUsedAtIso"] = formatIsoLocal(*entry.lastUsedAt);
     return object;
 }
 
-SavedTimerEntry _savedTimerEntryFromJson(const Json& object) {
+SavedTimerEntry savedTimerEntryFromJson(const Json& object) {
     SavedTimerEntry entry{focusWindowFromJson(object), std::nullopt};
     if (const std::string* iso = stringAt(object, "lastUsedAtIso")) entry.lastUsedAt = parseIsoLocal(*iso);
     return entry;
@@ -252,7 +252,7 @@ SavedTimerEntry _savedTimerEntryFromJson(const Json& object) {
 
 Json savedTimersToJson(const std::vector<SavedTimerEntry>& entries) {
     Json array = Json::array();
-    for (const SavedTimerEntry& entry : entries) array.push_back(_savedTimerEntryToJson(entry));
+    for (const SavedTimerEntry& entry : entries) array.push_back(savedTimerEntryToJson(entry));
     return array;
 }
 
@@ -261,7 +261,7 @@ std::vector<SavedTimerEntry> savedTimersFromJson(const Json& value) {
     if (!value.is_array()) return entries;
     for (const Json& element : value) {
         try {
-            entries.push_back(_savedTimerEntryFromJson(element));
+            entries.push_back(savedTimerEntryFromJson(element));
         } catch (const PrefsFormatError&) {
             // An unreadable timer is skipped alone.
         }

@@ -60,13 +60,13 @@ Json savedTimersToJson(const std::vector<SavedTimerEntry>& entries);
 std::vector<SavedTimerEntry> savedTimersFromJson(const Json& value);
 
 // {"focus": window object} or {"restMinutes": whole minutes}.
-Json _segmentToJson(const Segment& segment);
+Json segmentToJson(const Segment& segment);
 // The segment, or nothing; "focus" wins over "restMinutes".
-std::optional<Segment> _segmentFromJson(const Json& object);
+std::optional<Segment> segmentFromJson(const Json& object);
 // The focus-window object followed by "lastUsedAtIso" when there is a last-used time.
-Json _savedTimerEntryToJson(const SavedTimerEntry& entry);
+Json savedTimerEntryToJson(const SavedTimerEntry& entry);
 // Throws PrefsFormatError when the window cannot be read; an unreadable "lastUsedAtIso" is left out.
-SavedTimerEntry _savedTimerEntryFromJson(const Json& object);
+SavedTimerEntry savedTimerEntryFromJson(const Json& object);
 
 // ---- The whole document ----------------------------------------------------------------------------------
 

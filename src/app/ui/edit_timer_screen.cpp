@@ -76,20 +76,20 @@ QString modeTitle(FeedbackMode mode) {
     return {};
 }
 
-QString _formatDurationLabel(Duration d) {
-    return _formatMinutesLabel(d);
+QString formatDurationLabel(Duration d) {
+    return formatMinutesLabel(d);
 }
 
-Duration EditTimerScreen::_clampDuration(Duration d, Duration maximum) {
+Duration EditTimerScreen::clampDuration(Duration d, Duration maximum) {
     if (d < std::chrono::seconds(60)) return std::chrono::seconds(60);
     return std::min(d, maximum);
 }
 
-QString EditTimerScreen::_seedDurationInput(Duration d) {
-    return _seedMinutesInput(d);
+QString EditTimerScreen::seedDurationInput(Duration d) {
+    return seedMinutesInput(d);
 }
 
-std::optional<Duration> EditTimerScreen::_parseDurationInput(const QString& input) {
+std::optional<Duration> EditTimerScreen::parseDurationInput(const QString& input) {
     static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
     // Beyond this many minutes the count of microseconds would not fit.
     constexpr std::int64_t kMaxMinutes = std::numeric_limits<std::int64_t>::max() / 60'000'000 - 1;
@@ -118,12 +118,12 @@ std::optional<Duration> EditTimerScreen::_parseDurationInput(const QString& inpu
 EditTimerScreen::EditTimerScreen(EditTimerScreenArgs args, QWidget* parent)
     : QWidget(parent),
       args_(std::move(args)),
-      _maxMinutes(maxMinutesOf(args_.maxDuration)),
-      _duration(_clampDuration(args_.window ? args_.window->duration : std::chrono::minutes(20),
-                               std::chrono::minutes(_maxMinutes))),
-      _mode(args_.window ? args_.window->mode : FeedbackMode::taunt),
-      _tickSound(args_.window && args_.window->tickSound ? *args_.window->tickSound : "clocktick"),
-      _alarmSound(args_.window && args_.window->alarmSound ? *args_.window->alarmSound : "bell") {
+      maxMinutes_(maxMinutesOf(args_.maxDuration)),
+      duration_(clampDuration(args_.window ? args_.window->duration : std::chrono::minutes(20),
+                              std::chrono::minutes(maxMinutes_))),
+      mode_(args_.window ? args_.window->mode : FeedbackMode::taunt),
+      tickSound_(args_.window && args_.window->tickSound ? *args_.window->tickSound : "clocktick"),
+      alarmSound_(args_.window && args_.window->alarmSound ? *args_.window->alarmSound : "bell") {
     setObjectName(QStringLiteral("editTimerScreen"));
     setAutoFillBackground(true);
     auto* root = new QVBoxLayout(this);
@@ -162,24 +162,24 @@ EditTimerScreen::EditTimerScreen(EditTimerScreenArgs args, QWidget* parent)
                        " font-size: 12pt; padding: 4px 8px; }"
                        "QPushButton#durationValue:hover { background: %1; }")
             .arg(PRTheme::surfaceRaised.name()));
-    connect(durationValue_, &QPushButton::clicked, this, &EditTimerScreen::_editDurationByKeyboard);
+    connect(durationValue_, &QPushButton::clicked, this, &EditTimerScreen::editDurationByKeyboard);
     durationRow->addWidget(durationValue_);
     column->addSpacing(8);
     column->addLayout(durationRow);
 
-    slider_ = makeAccentSlider(1, _maxMinutes, 1, QStringLiteral("Duration in minutes"));
+    slider_ = makeAccentSlider(1, maxMinutes_, 1, QStringLiteral("Duration in minutes"));
     connect(slider_, &QSlider::valueChanged, this, [this](int minutes) {
-        _duration = std::chrono::minutes(minutes);
+        duration_ = std::chrono::minutes(minutes);
         refresh();
     });
     column->addWidget(slider_);
 
     column->addWidget(heading(QStringLiteral("Mode")));
-    for (FeedbackMode m : kFeedbackModes) column->addWidget(_buildModeRow(m));
+    for (FeedbackMode m : kFeedbackModes) column->addWidget(buildModeRow(m));
     column->addWidget(heading(QStringLiteral("Tick sound")));
-    for (const SoundOption& o : kTickOptions) column->addWidget(_buildSoundRow(o, true));
+    for (const SoundOption& o : kTickOptions) column->addWidget(buildSoundRow(o, true));
     column->addWidget(heading(QStringLiteral("Alarm")));
-    for (const SoundOption& o : kAlarmOptions) column->addWidget(_buildSoundRow(o, false));
+    for (const SoundOption& o : kAlarmOptions) column->addWidget(buildSoundRow(o, false));
 
     column->addSpacing(16);
     saveButton_ = new PRPrimaryButton(QStringLiteral("Save"), {});
@@ -187,7 +187,7 @@ EditTimerScreen::EditTimerScreen(EditTimerScreenArgs args, QWidget* parent)
     saveButton_->setExpand(true);
     column->addWidget(saveButton_);
     if (args_.onDelete) {
-        auto* del = new PRDestructiveButton(QStringLiteral("Delete"), [this] { _confirmDelete(); });
+        auto* del = new PRDestructiveButton(QStringLiteral("Delete"), [this] { confirmDelete(); });
         del->setObjectName(QStringLiteral("deleteButton"));
         column->addSpacing(8);
         column->addWidget(del, 0, Qt::AlignHCenter);
@@ -203,9 +203,9 @@ EditTimerScreen::EditTimerScreen(EditTimerScreenArgs args, QWidget* parent)
     refresh();
 }
 
-QWidget* EditTimerScreen::_addRow(const QString& objectName, const QString& label, const QString& previewTip,
-                                  std::function<void()> onPreview, std::function<void()> onTap,
-                                  std::function<bool()> selected, bool markOnlyWhenSelected) {
+QWidget* EditTimerScreen::addRow(const QString& objectName, const QString& label, const QString& previewTip,
+                                 std::function<void()> onPreview, std::function<void()> onTap,
+                                 std::function<bool()> selected, bool markOnlyWhenSelected) {
     auto* card = new TapCard(PRTheme::surface, 12);
     card->setObjectName(objectName);
     card->setAccessibleName(label);
@@ -235,39 +235,39 @@ QWidget* EditTimerScreen::_addRow(const QString& objectName, const QString& labe
     return border;
 }
 
-QWidget* EditTimerScreen::_buildModeRow(FeedbackMode mode) {
+QWidget* EditTimerScreen::buildModeRow(FeedbackMode mode) {
     const QString label = modeTitle(mode);
-    return _addRow(
+    return addRow(
         QStringLiteral("modeRow_") + QString::fromUtf8(feedbackModeName(mode)), label,
         QStringLiteral("Preview ") + label,
         [this, mode] {
             if (args_.onPreviewPhrase) args_.onPreviewPhrase(mode);
         },
-        [this, mode] { _mode = mode; }, [this, mode] { return _mode == mode; }, true);
+        [this, mode] { mode_ = mode; }, [this, mode] { return mode_ == mode; }, true);
 }
 
-QWidget* EditTimerScreen::_buildSoundRow(const SoundOption& option, bool tick) {
+QWidget* EditTimerScreen::buildSoundRow(const SoundOption& option, bool tick) {
     const QString label = QString::fromUtf8(option.label);
     const std::string key = option.key;
     const std::string asset = option.asset;
-    return _addRow(
+    return addRow(
         QString::fromLatin1(tick ? "tickRow_" : "alarmRow_") + QString::fromStdString(key), label,
         QStringLiteral("Preview ") + label,
         [this, asset] {
             if (args_.onPreviewSound) args_.onPreviewSound(asset);
         },
-        [this, key, tick] { (tick ? _tickSound : _alarmSound) = key; },
-        [this, key, tick] { return (tick ? _tickSound : _alarmSound) == key; }, false);
+        [this, key, tick] { (tick ? tickSound_ : alarmSound_) = key; },
+        [this, key, tick] { return (tick ? tickSound_ : alarmSound_) == key; }, false);
 }
 
 void EditTimerScreen::refresh() {
-    const QString label = _formatDurationLabel(_duration);
+    const QString label = formatDurationLabel(duration_);
     durationValue_->setText(label);
     durationValue_->setAccessibleName(QStringLiteral("Duration, ") + label +
                                       QStringLiteral(". Tap to set exact value."));
     {
         const QSignalBlocker quiet(slider_);
-        slider_->setValue(static_cast<int>(std::clamp<std::int64_t>(wholeSeconds(_duration) / 60, 1, _maxMinutes)));
+        slider_->setValue(static_cast<int>(std::clamp<std::int64_t>(wholeSeconds(duration_) / 60, 1, maxMinutes_)));
     }
     for (const Row& r : rows_) {
         const bool on = r.selected();
@@ -281,25 +281,25 @@ void EditTimerScreen::refresh() {
             setMark(r.mark, IconKind::circle, PRTheme::textMuted);
         }
     }
-    saveButton_->setOnPressed(_canSave() ? std::function<void()>([this] { _save(); }) : std::function<void()>());
+    saveButton_->setOnPressed(canSave() ? std::function<void()>([this] { save(); }) : std::function<void()>());
 }
 
-bool EditTimerScreen::_canSave() const {
+bool EditTimerScreen::canSave() const {
     return !nameField_->text().trimmed().isEmpty();
 }
 
-void EditTimerScreen::_save() {
+void EditTimerScreen::save() {
     const QString name = nameField_->text().trimmed();
     if (name.isEmpty() || !args_.onSave) return;
-    args_.onSave(makeFocusWindow({name.toStdString(), _duration, _mode, _tickSound, _alarmSound}));
+    args_.onSave(makeFocusWindow({name.toStdString(), duration_, mode_, tickSound_, alarmSound_}));
 }
 
-void EditTimerScreen::_editDurationByKeyboard() {
+void EditTimerScreen::editDurationByKeyboard() {
     auto* dialog = prDialog(QStringLiteral("Set duration"), this);
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* field = new QLineEdit(_seedDurationInput(_duration));
+    auto* field = new QLineEdit(seedDurationInput(duration_));
     field->setObjectName(QStringLiteral("valueField"));
     field->setAccessibleName(QStringLiteral("Duration"));
     field->setPlaceholderText(QStringLiteral("e.g. 25 or 12:30"));
@@ -313,7 +313,7 @@ void EditTimerScreen::_editDurationByKeyboard() {
     dialog->setContent(content);
     dialog->addButton(QStringLiteral("Cancel"), QVariant());
     const auto set = [dialog, field, error] {
-        if (const auto d = _parseDurationInput(field->text())) {
+        if (const auto d = parseDurationInput(field->text())) {
             dialog->finishWith(QVariant::fromValue<qint64>(d->count()));
             return;
         }
@@ -324,13 +324,13 @@ void EditTimerScreen::_editDurationByKeyboard() {
     QPointer<EditTimerScreen> self(this);
     dialog->present([self](std::optional<QVariant> result) {
         if (!self || !result || !result->isValid()) return;
-        self->_duration = _clampDuration(Duration(result->toLongLong()), std::chrono::minutes(self->_maxMinutes));
+        self->duration_ = clampDuration(Duration(result->toLongLong()), std::chrono::minutes(self->maxMinutes_));
         self->refresh();
     });
     field->setFocus();
 }
 
-void EditTimerScreen::_confirmDelete() {
+void EditTimerScreen::confirmDelete() {
     auto* dialog = prDialog(QStringLiteral("Delete timer?"), this);
     dialog->setMessage(QStringLiteral("This cannot be undone."));
     dialog->addButton(QStringLiteral("Cancel"), false);

@@ -45,7 +45,7 @@ QString soundLabel(const std::array<SoundOption, 3>& options, const std::optiona
 QString modeTitle(FeedbackMode mode);
 
 // Whole minutes and remaining seconds: "25 min" when the seconds are 0, otherwise "12:30".
-QString _formatDurationLabel(Duration d);
+QString formatDurationLabel(Duration d);
 
 struct EditTimerScreenArgs {
     FocusWindowRef window;                                   // null: a new timer
@@ -62,42 +62,42 @@ public:
     explicit EditTimerScreen(EditTimerScreenArgs args, QWidget* parent = nullptr);
 
     // 60 s below a minute, `maximum` above it, otherwise `d`.
-    static Duration _clampDuration(Duration d, Duration maximum);
+    static Duration clampDuration(Duration d, Duration maximum);
     // The typed entry's form of `d`: "25" for whole minutes, otherwise "12:30".
-    static QString _seedDurationInput(Duration d);
+    static QString seedDurationInput(Duration d);
     // Whole minutes ("25", "-3") or mm:ss with seconds 0..59 ("12:30", "-5:30"); fractions are refused.
-    static std::optional<Duration> _parseDurationInput(const QString& input);
+    static std::optional<Duration> parseDurationInput(const QString& input);
 
-    bool _canSave() const;
+    bool canSave() const;
     // Calls onSave with the trimmed name, the duration, the mode and both sound names; nothing without a name.
-    void _save();
-    // "Set duration": the typed entry; a result is clamped to 1.._maxMinutes minutes.
-    void _editDurationByKeyboard();
+    void save();
+    // "Set duration": the typed entry; a result is clamped to 1..maxMinutes_ minutes.
+    void editDurationByKeyboard();
     // "Delete timer?": only a confirmation calls onDelete.
-    void _confirmDelete();
+    void confirmDelete();
 
     // The working values the form shows.
-    Duration duration() const { return _duration; }
-    FeedbackMode mode() const { return _mode; }
-    const std::string& tickSound() const { return _tickSound; }
-    const std::string& alarmSound() const { return _alarmSound; }
-    int maxMinutes() const { return _maxMinutes; }
+    Duration duration() const { return duration_; }
+    FeedbackMode mode() const { return mode_; }
+    const std::string& tickSound() const { return tickSound_; }
+    const std::string& alarmSound() const { return alarmSound_; }
+    int maxMinutes() const { return maxMinutes_; }
 
 private:
     void refresh();
     // One selectable row framed by a selection border; the frame is returned, the row remembered for refresh.
-    QWidget* _buildModeRow(FeedbackMode mode);
-    QWidget* _buildSoundRow(const SoundOption& option, bool tick);
-    QWidget* _addRow(const QString& objectName, const QString& label, const QString& previewTip,
-                     std::function<void()> onPreview, std::function<void()> onTap, std::function<bool()> selected,
-                     bool markOnlyWhenSelected);
+    QWidget* buildModeRow(FeedbackMode mode);
+    QWidget* buildSoundRow(const SoundOption& option, bool tick);
+    QWidget* addRow(const QString& objectName, const QString& label, const QString& previewTip,
+                    std::function<void()> onPreview, std::function<void()> onTap, std::function<bool()> selected,
+                    bool markOnlyWhenSelected);
 
     EditTimerScreenArgs args_;
-    int _maxMinutes;
-    Duration _duration;
-    FeedbackMode _mode;
-    std::string _tickSound;
-    std::string _alarmSound;
+    int maxMinutes_;
+    Duration duration_;
+    FeedbackMode mode_;
+    std::string tickSound_;
+    std::string alarmSound_;
 
     QLineEdit* nameField_ = nullptr;
     QPushButton* durationValue_ = nullptr;

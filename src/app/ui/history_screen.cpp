@@ -76,7 +76,7 @@ private:
 };
 
 // What shows behind a row while it is swiped away: a red card with a white trash can at its right end.
-void _deleteBackground(QPainter& painter, const QRect& rect) {
+void deleteBackground(QPainter& painter, const QRect& rect) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect), 12, 12);
     painter.fillPath(path, PRTheme::danger);
@@ -91,23 +91,23 @@ QString scoreText(int percent) {
 
 }  // namespace
 
-std::optional<SessionEntry> _toEntry(const SessionRecord& record) {
+std::optional<SessionEntry> toEntry(const SessionRecord& record) {
     const auto completedAt = parseIsoLocal(record.completedAt);
     if (!completedAt) return std::nullopt;
     return SessionEntry{record.id, record.name, record.label, record.scorePercent, *completedAt};
 }
 
-bool _compareForLeaderboard(const SessionEntry& a, const SessionEntry& b) {
+bool compareForLeaderboard(const SessionEntry& a, const SessionEntry& b) {
     if (a.scorePercent != b.scorePercent) return a.scorePercent > b.scorePercent;
     return a.completedAt > b.completedAt;
 }
 
-QString _formatDate(LocalDateTime time) {
+QString formatDate(LocalDateTime time) {
     const std::string text = formatIsoLocal(time);
     return QString::fromStdString(text.substr(0, text.find('T')));
 }
 
-void _confirmDeleteDialog(QWidget* context, const std::string& name, std::function<void(bool)> done) {
+void confirmDeleteDialog(QWidget* context, const std::string& name, std::function<void(bool)> done) {
     auto* dialog = prDialog(QStringLiteral("Delete session?"), context);
     dialog->setObjectName(QStringLiteral("confirmDeleteDialog"));
     dialog->setMessage(QStringLiteral("This removes \"") + shortenedForDisplay(QString::fromStdString(name)) +
@@ -247,7 +247,7 @@ void LeaderboardRow::showState() {
     labelButton_->setAccessibleName(QStringLiteral("Edit label, currently ") +
                                     shortenedForDisplay(label, kToolTipLimit));
     score_->setText(scoreText(entry_.scorePercent));
-    date_->setText(_formatDate(entry_.completedAt));
+    date_->setText(formatDate(entry_.completedAt));
     nameButton_->setVisible(!editingName_);
     nameEditor_->setVisible(editingName_);
     labelButton_->setVisible(!editingLabel_);
@@ -257,8 +257,8 @@ void LeaderboardRow::showState() {
 void LeaderboardRow::startEditing(bool name) {
     QLineEdit*& field = name ? nameField_ : labelField_;
     if (!field) {
-        field = name ? buildEditor(nameEditor_, 16, PRTheme::textPrimary, 18, [this] { _saveName(); })
-                     : buildEditor(labelEditor_, 12, PRTheme::textSecondary, 14, [this] { _saveLabel(); });
+        field = name ? buildEditor(nameEditor_, 16, PRTheme::textPrimary, 18, [this] { saveName(); })
+                     : buildEditor(labelEditor_, 12, PRTheme::textSecondary, 14, [this] { saveLabel(); });
         field->setObjectName(name ? QStringLiteral("nameField") : QStringLiteral("labelField"));
         field->setAccessibleName(name ? QStringLiteral("Name") : QStringLiteral("Label"));
         const QString text = QString::fromStdString(name ? entry_.name : entry_.label);
@@ -273,7 +273,7 @@ void LeaderboardRow::startEditing(bool name) {
     qApp->installEventFilter(this);
 }
 
-void LeaderboardRow::_saveName() {
+void LeaderboardRow::saveName() {
     if (!editingName_) return;
     editingName_ = false;
     const QString text = nameField_->text().trimmed();
@@ -284,7 +284,7 @@ void LeaderboardRow::_saveName() {
     showState();
 }
 
-void LeaderboardRow::_saveLabel() {
+void LeaderboardRow::saveLabel() {
     if (!editingLabel_) return;
     editingLabel_ = false;
     const QString text = labelField_->text().trimmed();
@@ -301,8 +301,8 @@ bool LeaderboardRow::eventFilter(QObject* watched, QEvent* event) {
         };
         // Saving here, before the press reaches its target, so a tap on another row's name starts that edit
         // after this one has ended.
-        if (editingName_ && outside(nameEditor_)) _saveName();
-        if (editingLabel_ && outside(labelEditor_)) _saveLabel();
+        if (editingName_ && outside(nameEditor_)) saveName();
+        if (editingLabel_ && outside(labelEditor_)) saveLabel();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -340,7 +340,7 @@ void RecentRow::setEntry(SessionEntry entry) {
     name_->setToolTip(fullTextToolTip(QString::fromStdString(entry_.name)));
     name_->setAccessibleName(shortenedForDisplay(QString::fromStdString(entry_.name), kToolTipLimit));
     score_->setText(scoreText(entry_.scorePercent));
-    date_->setText(_formatDate(entry_.completedAt));
+    date_->setText(formatDate(entry_.completedAt));
     setAccessibleName(name + QStringLiteral(", ") + score_->text() + QStringLiteral(", ") + date_->text());
 }
 
@@ -458,9 +458,9 @@ SwipeToDismiss* HistoryScreen::makeRow(const QString& key, QWidget* card,
     card->setObjectName(key);
     const std::string id = entryOf().id;
     auto* row = new SwipeToDismiss(
-        card, _deleteBackground,
+        card, deleteBackground,
         [this, entryOf](std::function<void(bool)> answer) {
-            _confirmDeleteDialog(this, entryOf().name, std::move(answer));
+            confirmDeleteDialog(this, entryOf().name, std::move(answer));
         },
         [this, key, id] {
             // The row leaves the list at once; the reload after the delete brings the rest up to date.
@@ -483,7 +483,7 @@ void HistoryScreen::setEntries(std::vector<SessionEntry> entries) {
     for (const SessionEntry& e : entries_) board.push_back(&e);
     const std::size_t boardSize = std::min(kLeaderboardSize, board.size());
     std::partial_sort(board.begin(), board.begin() + static_cast<std::ptrdiff_t>(boardSize), board.end(),
-                      [](const SessionEntry* a, const SessionEntry* b) { return _compareForLeaderboard(*a, *b); });
+                      [](const SessionEntry* a, const SessionEntry* b) { return compareForLeaderboard(*a, *b); });
     board.resize(boardSize);
     std::set<std::string> boardIds;
     for (const SessionEntry* e : board) boardIds.insert(e->id);

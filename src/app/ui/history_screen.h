@@ -38,13 +38,13 @@ struct SessionEntry {
 };
 
 // The entry of `record`, or nothing when its completion time cannot be read.
-std::optional<SessionEntry> _toEntry(const SessionRecord& record);
+std::optional<SessionEntry> toEntry(const SessionRecord& record);
 // Leaderboard order: higher score first; on equal scores the later completion first.
-bool _compareForLeaderboard(const SessionEntry& a, const SessionEntry& b);
+bool compareForLeaderboard(const SessionEntry& a, const SessionEntry& b);
 // The local date as "2025-03-04".
-QString _formatDate(LocalDateTime time);
+QString formatDate(LocalDateTime time);
 // Asks "Delete session?" over `context`; `done` gets true only when "Delete" was pressed.
-void _confirmDeleteDialog(QWidget* context, const std::string& name, std::function<void(bool)> done);
+void confirmDeleteDialog(QWidget* context, const std::string& name, std::function<void(bool)> done);
 
 // What the page asks its owner to do; each is started without waiting.
 struct HistoryActions {
@@ -91,8 +91,8 @@ public:
     QLineEdit* nameField() const { return nameField_; }
     QLineEdit* labelField() const { return labelField_; }
 
-    void _saveName();
-    void _saveLabel();
+    void saveName();
+    void saveLabel();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

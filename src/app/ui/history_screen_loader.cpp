@@ -22,56 +22,56 @@ namespace pestrel {
 HistoryScreenLoader::HistoryScreenLoader(LocalStore& store, QWidget* parent)
     : QWidget(parent),
       store_(store),
-      screen_(new HistoryScreen({[this](const std::string& id, const std::string& name) { _rename(id, name); },
-                                 [this](const std::string& id, const std::string& label) { _relabel(id, label); },
-                                 [this](const std::string& id) { _delete(id); }, [this] { _openStats(); },
-                                 [this](ExportFormat format) { _export(format); }, [this] { _import(); }},
+      screen_(new HistoryScreen({[this](const std::string& id, const std::string& name) { rename(id, name); },
+                                 [this](const std::string& id, const std::string& label) { relabel(id, label); },
+                                 [this](const std::string& id) { deleteRecord(id); }, [this] { openStats(); },
+                                 [this](ExportFormat format) { exportHistory(format); }, [this] { importHistory(); }},
                                 this)) {
     setObjectName(QStringLiteral("historyPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(screen_);
-    _reload();
+    reload();
 }
 
 // A store operation that fails leaves the page as it is.
 
-void HistoryScreenLoader::_reload() {
+void HistoryScreenLoader::reload() {
     onFinished(this, store_.loadSessions(), [this](const std::vector<SessionRecord>& records) {
         records_ = records;
         std::vector<SessionEntry> entries;
         entries.reserve(records_.size());
         for (const SessionRecord& record : records_) {
             // A record whose completion time cannot be read is left out; the others still show.
-            if (auto entry = _toEntry(record)) entries.push_back(std::move(*entry));
+            if (auto entry = toEntry(record)) entries.push_back(std::move(*entry));
         }
         screen_->setEntries(std::move(entries));
         emit reloaded();
     });
 }
 
-void HistoryScreenLoader::_delete(const std::string& id) {
-    onFinished(this, store_.deleteSession(id), [this] { _reload(); });
+void HistoryScreenLoader::deleteRecord(const std::string& id) {
+    onFinished(this, store_.deleteSession(id), [this] { reload(); });
 }
 
-void HistoryScreenLoader::_update(const std::string& id, std::function<SessionRecord(const SessionRecord&)> change) {
+void HistoryScreenLoader::update(const std::string& id, std::function<SessionRecord(const SessionRecord&)> change) {
     onFinished(
         this, store_.loadSessions(), [this, id, change = std::move(change)](const std::vector<SessionRecord>& records) {
             auto it = std::find_if(records.begin(), records.end(), [&](const SessionRecord& r) { return r.id == id; });
-            if (it == records.end()) return _reload();
-            onFinished(this, store_.updateSession(change(*it)), [this] { _reload(); });
+            if (it == records.end()) return reload();
+            onFinished(this, store_.updateSession(change(*it)), [this] { reload(); });
         });
 }
 
-void HistoryScreenLoader::_rename(const std::string& id, const std::string& name) {
-    _update(id, [name](const SessionRecord& r) { return r.copyWith(name); });
+void HistoryScreenLoader::rename(const std::string& id, const std::string& name) {
+    update(id, [name](const SessionRecord& r) { return r.copyWith(name); });
 }
 
-void HistoryScreenLoader::_relabel(const std::string& id, const std::string& label) {
-    _update(id, [label](const SessionRecord& r) { return r.copyWith(std::nullopt, label); });
+void HistoryScreenLoader::relabel(const std::string& id, const std::string& label) {
+    update(id, [label](const SessionRecord& r) { return r.copyWith(std::nullopt, label); });
 }
 
-void HistoryScreenLoader::_openStats() {
+void HistoryScreenLoader::openStats() {
     Navigator* navigator = Navigator::of(this);
     if (!navigator) return;
     auto* page = new StatsScreen(store_);
@@ -98,7 +98,7 @@ QString count(int n, const char* one, const char* many) {
 
 }  // namespace
 
-void HistoryScreenLoader::_tell(bool ok, const QString& title, const QString& message) {
+void HistoryScreenLoader::tell(bool ok, const QString& title, const QString& message) {
     auto* dialog = new ModalDialog(title, this);
     dialog->setObjectName(QStringLiteral("transferDialog"));
     dialog->setMessage(message);
@@ -107,7 +107,7 @@ void HistoryScreenLoader::_tell(bool ok, const QString& title, const QString& me
     emit transferFinished(ok, message);
 }
 
-void HistoryScreenLoader::_export(ExportFormat format) {
+void HistoryScreenLoader::exportHistory(ExportFormat format) {
     const bool csv = format == ExportFormat::csv;
     const QString suffix = csv ? QStringLiteral("csv") : QStringLiteral("json");
     FileRequest request;
@@ -123,16 +123,16 @@ void HistoryScreenLoader::_export(ExportFormat format) {
         onFinished(
             self.data(), self->store_.exportSessions(path, format),
             [self, path] {
-                self->_tell(true, QStringLiteral("History exported"),
-                            QStringLiteral("Saved to ") + QFileInfo(path).fileName() + QLatin1Char('.'));
+                self->tell(true, QStringLiteral("History exported"),
+                           QStringLiteral("Saved to ") + QFileInfo(path).fileName() + QLatin1Char('.'));
             },
             [self](const std::exception_ptr& error) {
-                self->_tell(false, QStringLiteral("Export failed"), failureText(error));
+                self->tell(false, QStringLiteral("Export failed"), failureText(error));
             });
     });
 }
 
-void HistoryScreenLoader::_import() {
+void HistoryScreenLoader::importHistory() {
     FileRequest request;
     request.kind = FileRequest::Kind::open;
     request.title = QStringLiteral("Import history");
@@ -151,12 +151,12 @@ void HistoryScreenLoader::_import() {
                     message +=
                         QStringLiteral(", ") + count(summary.unreadable, "could not be read", "could not be read");
                 message += QLatin1Char('.');
-                self->_reload();
-                self->_tell(true, QStringLiteral("Import finished"), message);
+                self->reload();
+                self->tell(true, QStringLiteral("Import finished"), message);
             },
             [self](const std::exception_ptr& error) {
-                self->_tell(false, QStringLiteral("Import failed"),
-                            failureText(error) + QStringLiteral(" Your history was not changed."));
+                self->tell(false, QStringLiteral("Import failed"),
+                           failureText(error) + QStringLiteral(" Your history was not changed."));
             });
     });
 }

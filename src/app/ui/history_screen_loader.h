@@ -28,19 +28,19 @@ public:
     const std::vector<SessionRecord>& records() const { return records_; }
 
     // Loads the records and shows them.
-    void _reload();
+    void reload();
     // Deletes the record, then reloads.
-    void _delete(const std::string& id);
+    void deleteRecord(const std::string& id);
     // Renames the record when it is still there, then reloads; a failed write ends without a reload.
-    void _rename(const std::string& id, const std::string& name);
+    void rename(const std::string& id, const std::string& name);
     // Relabels the record in the same way.
-    void _relabel(const std::string& id, const std::string& label);
+    void relabel(const std::string& id, const std::string& label);
     // Pushes the statistics page over this one.
-    void _openStats();
+    void openStats();
     // Asks where to save the history as `format`, writes it there and says how it went.
-    void _export(ExportFormat format);
+    void exportHistory(ExportFormat format);
     // Asks for a history or JSON export to read, adds its new records, reloads and says what it added.
-    void _import();
+    void importHistory();
 
 signals:
     // A load finished and its records are shown.
@@ -51,8 +51,8 @@ signals:
     void transferFinished(bool ok, const QString& message);
 
 private:
-    void _tell(bool ok, const QString& title, const QString& message);
-    void _update(const std::string& id, std::function<SessionRecord(const SessionRecord&)> change);
+    void tell(bool ok, const QString& title, const QString& message);
+    void update(const std::string& id, std::function<SessionRecord(const SessionRecord&)> change);
 
     LocalStore& store_;
     HistoryScreen* screen_;

@@ -21,9 +21,9 @@ IdleStreamRow::IdleStreamRow(TimerScreenState& state, QWidget* parent) : QWidget
         l->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(PRTheme::textMuted.name()));
         return l;
     };
-    focus_ = _idleStat(QStringLiteral("idleFocus"), &TimerScreenState::_editFocusDuration);
-    rest_ = _idleStat(QStringLiteral("idleRest"), &TimerScreenState::_editRestDuration);
-    windows_ = _idleStat(QStringLiteral("idleWindows"), &TimerScreenState::_editWindowCount);
+    focus_ = idleStat(QStringLiteral("idleFocus"), &TimerScreenState::editFocusDuration);
+    rest_ = idleStat(QStringLiteral("idleRest"), &TimerScreenState::editRestDuration);
+    windows_ = idleStat(QStringLiteral("idleWindows"), &TimerScreenState::editWindowCount);
     row->addWidget(focus_);
     row->addWidget(dot());
     row->addWidget(rest_);
@@ -34,7 +34,7 @@ IdleStreamRow::IdleStreamRow(TimerScreenState& state, QWidget* parent) : QWidget
     refresh();
 }
 
-QPushButton* IdleStreamRow::_idleStat(const QString& objectName, void (TimerScreenState::*action)()) {
+QPushButton* IdleStreamRow::idleStat(const QString& objectName, void (TimerScreenState::*action)()) {
     auto* b = new QPushButton(this);
     b->setObjectName(objectName);
     b->setFlat(true);
@@ -53,13 +53,13 @@ QString IdleStreamRow::windowsLabel(int windows) {
 }
 
 void IdleStreamRow::refresh() {
-    setVisible(state_._isIdle() && !state_.savedStream());
+    setVisible(state_.isIdle() && !state_.savedStream());
     const auto set = [](QPushButton* b, const QString& text) {
         b->setText(text);
         b->setAccessibleName(text);
     };
-    set(focus_, QStringLiteral("Focus ") + _formatMinutesLabel(state_.idleFocusLength()));
-    set(rest_, QStringLiteral("Rest ") + _formatMinutesLabel(state_.idleRestLength()));
+    set(focus_, QStringLiteral("Focus ") + formatMinutesLabel(state_.idleFocusLength()));
+    set(rest_, QStringLiteral("Rest ") + formatMinutesLabel(state_.idleRestLength()));
     set(windows_, windowsLabel(state_.idleWindows()));
 }
 

@@ -25,7 +25,7 @@ public:
 
 private:
     // One small bold value that highlights when tapped.
-    QPushButton* _idleStat(const QString& objectName, void (TimerScreenState::*action)());
+    QPushButton* idleStat(const QString& objectName, void (TimerScreenState::*action)());
 
     TimerScreenState& state_;
     QPushButton* focus_;

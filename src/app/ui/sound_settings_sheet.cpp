@@ -63,7 +63,7 @@ QAccessibleInterface* percentSliderAccessible(const QString& className, QObject*
 
 SoundSettingsSheet::SoundSettingsSheet(SoundLevels levels, std::function<void(const SoundLevels&)> onChanged,
                                        std::function<void(const QString&)> onPreview, QWidget* parent)
-    : QWidget(parent), _levels(levels), onChanged_(std::move(onChanged)), onPreview_(std::move(onPreview)) {
+    : QWidget(parent), levels_(levels), onChanged_(std::move(onChanged)), onPreview_(std::move(onPreview)) {
     setObjectName(QStringLiteral("soundSettingsSheet"));
     rows_ = {
         {QStringLiteral("Master"), &SoundLevels::master, &SoundLevels::Changes::master, {}},
@@ -78,12 +78,12 @@ SoundSettingsSheet::SoundSettingsSheet(SoundLevels levels, std::function<void(co
     auto* heading = prTextLabel(QStringLiteral("Sounds"), PRTheme::textPrimary, 16, QFont::DemiBold);
     heading->setAccessibleName(heading->text());
     layout->addWidget(heading);
-    for (Row& row : rows_) _buildRow(row, this);
+    for (Row& row : rows_) buildRow(row, this);
     layout->addStretch(1);
     showLevels();
 }
 
-void SoundSettingsSheet::_buildRow(Row& row, QWidget* parent) {
+void SoundSettingsSheet::buildRow(Row& row, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -129,7 +129,7 @@ void SoundSettingsSheet::_buildRow(Row& row, QWidget* parent) {
     connect(row.slider, &QSlider::valueChanged, this, [this, set](int position) {
         SoundLevels::Changes changes;
         changes.*set = static_cast<double>(position) / kSliderSteps;
-        _update(_levels.copyWith(changes));
+        update(levels_.copyWith(changes));
     });
     column->addWidget(row.slider);
     parent->layout()->addWidget(box);
@@ -143,7 +143,7 @@ void SoundSettingsSheet::addSection(QWidget* section) {
 
 void SoundSettingsSheet::showLevels() {
     for (Row& row : rows_) {
-        const double level = (_levels.*row.get)();
+        const double level = (levels_.*row.get)();
         const QString text = formatLevelPercent(level);
         row.percent->setText(text);
         row.slider->setAccessibleDescription(text);
@@ -153,10 +153,10 @@ void SoundSettingsSheet::showLevels() {
     }
 }
 
-void SoundSettingsSheet::_update(const SoundLevels& levels) {
-    _levels = levels;
+void SoundSettingsSheet::update(const SoundLevels& levels) {
+    levels_ = levels;
     showLevels();
-    if (onChanged_) onChanged_(_levels);
+    if (onChanged_) onChanged_(levels_);
 }
 
 void showSoundSettingsSheet(QWidget* context, const SoundLevels& levels,

@@ -27,9 +27,9 @@ public:
     SoundSettingsSheet(SoundLevels levels, std::function<void(const SoundLevels&)> onChanged,
                        std::function<void(const QString&)> onPreview, QWidget* parent = nullptr);
 
-    const SoundLevels& levels() const { return _levels; }
+    const SoundLevels& levels() const { return levels_; }
     // Takes `levels` as the current value, shows it and reports it.
-    void _update(const SoundLevels& levels);
+    void update(const SoundLevels& levels);
     // Shows `section` under the sliders; the sheet owns it.
     void addSection(QWidget* section);
 
@@ -44,10 +44,10 @@ private:
         QSlider* slider = nullptr;
         QLabel* percent = nullptr;
     };
-    void _buildRow(Row& row, QWidget* parent);
+    void buildRow(Row& row, QWidget* parent);
     void showLevels();
 
-    SoundLevels _levels;
+    SoundLevels levels_;
     std::function<void(const SoundLevels&)> onChanged_;
     std::function<void(const QString&)> onPreview_;
     std::vector<Row> rows_;

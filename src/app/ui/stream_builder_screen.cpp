@@ -103,13 +103,13 @@ public:
         nameEditor_->setObjectName(QStringLiteral("focusNameField"));
         nameEditor_->setAccessibleName(QStringLiteral("Window name"));
         nameEditor_->setStyleSheet(QStringLiteral("QLineEdit { padding: 3px 6px; }"));
-        connect(nameEditor_, &QLineEdit::editingFinished, this, [this] { _saveName(); });
+        connect(nameEditor_, &QLineEdit::editingFinished, this, [this] { saveName(); });
         auto* done = new QToolButton;
         done->setObjectName(QStringLiteral("renameDone"));
         done->setAccessibleName(QStringLiteral("Done"));
         done->setAutoRaise(true);
         done->setIcon(makeIcon(IconKind::check, PRTheme::accent));
-        connect(done, &QToolButton::clicked, this, [this] { _saveName(); });
+        connect(done, &QToolButton::clicked, this, [this] { saveName(); });
         editorRow->addWidget(nameEditor_, 1);
         editorRow->addWidget(done);
         nameStack_->addWidget(editor);
@@ -120,9 +120,9 @@ public:
         duration_ = linkButton(QStringLiteral("focusDuration"));
         duration_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; padding: 2px 4px; }")
                                      .arg(PRTheme::textMuted.name()));
-        connect(duration_, &QPushButton::clicked, this, [this] { _editDuration(); });
+        connect(duration_, &QPushButton::clicked, this, [this] { editDuration(); });
         details->addWidget(duration_);
-        badge_ = new PRModeBadge(window->mode, [this] { _cycleMode(); });
+        badge_ = new PRModeBadge(window->mode, [this] { cycleMode(); });
         badge_->setObjectName(QStringLiteral("modeBadge"));
         details->addWidget(badge_);
         details->addStretch(1);
@@ -148,7 +148,7 @@ public:
         name_->setText(shortenedForDisplay(name));
         name_->setToolTip(fullTextToolTip(name));
         name_->setAccessibleName(QStringLiteral("Rename ") + shortenedForDisplay(name, kToolTipLimit));
-        const QString label = _formatDurationLabel(window_->duration);
+        const QString label = formatDurationLabel(window_->duration);
         duration_->setText(label);
         duration_->setAccessibleName(label + QStringLiteral(". Tap to change."));
         badge_->setMode(window_->mode);
@@ -162,7 +162,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (editing_ && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
             const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-            if (!QRect(nameEditor_->mapToGlobal(QPoint(0, 0)), nameEditor_->size()).contains(at)) _saveName();
+            if (!QRect(nameEditor_->mapToGlobal(QPoint(0, 0)), nameEditor_->size()).contains(at)) saveName();
         }
         return SegmentCard::eventFilter(watched, event);
     }
@@ -176,7 +176,7 @@ private:
         qApp->installEventFilter(this);
     }
 
-    void _saveName() {
+    void saveName() {
         if (!editing_) return;
         editing_ = false;
         qApp->removeEventFilter(this);
@@ -189,14 +189,14 @@ private:
         }
     }
 
-    void _cycleMode() { callbacks_.onRemode(nextFeedbackMode(window_->mode)); }
+    void cycleMode() { callbacks_.onRemode(nextFeedbackMode(window_->mode)); }
 
-    void _editDuration() {
+    void editDuration() {
         QPointer<FocusCard> self(this);
-        _showDurationDialog(this, wholeMinutes(window_->duration), maxMinutes_, QStringLiteral("Focus duration"),
-                            [self](std::optional<int> m) {
-                                if (self && m) self->callbacks_.onReschedule(std::chrono::minutes(*m));
-                            });
+        showDurationDialog(this, wholeMinutes(window_->duration), maxMinutes_, QStringLiteral("Focus duration"),
+                           [self](std::optional<int> m) {
+                               if (self && m) self->callbacks_.onReschedule(std::chrono::minutes(*m));
+                           });
     }
 
     int maxMinutes_;
@@ -227,7 +227,7 @@ public:
         label_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; font-size: 9pt;"
                                              " padding: 2px 4px; }")
                                   .arg(PRTheme::textMuted.name()));
-        connect(label_, &QPushButton::clicked, this, [this] { _editDuration(); });
+        connect(label_, &QPushButton::clicked, this, [this] { editDuration(); });
         row->addWidget(label_);
         row->addStretch(1);
         setSegment(rest);
@@ -235,18 +235,18 @@ public:
 
     void setSegment(const Segment& segment) override {
         rest_ = std::get<RestIntervalRef>(segment);
-        const QString label = _formatDurationLabel(rest_->duration);
+        const QString label = formatDurationLabel(rest_->duration);
         label_->setText(QStringLiteral("Rest ") + label);
         label_->setAccessibleName(QStringLiteral("Rest, ") + label + QStringLiteral(". Tap to change."));
     }
 
 private:
-    void _editDuration() {
+    void editDuration() {
         QPointer<RestCard> self(this);
-        _showDurationDialog(this, wholeMinutes(rest_->duration), maxMinutes_, QStringLiteral("Rest duration"),
-                            [self](std::optional<int> m) {
-                                if (self && m) self->onReschedule_(std::chrono::minutes(*m));
-                            });
+        showDurationDialog(this, wholeMinutes(rest_->duration), maxMinutes_, QStringLiteral("Rest duration"),
+                           [self](std::optional<int> m) {
+                               if (self && m) self->onReschedule_(std::chrono::minutes(*m));
+                           });
     }
 
     int maxMinutes_;
@@ -257,8 +257,8 @@ private:
 
 }  // namespace
 
-void _showDurationDialog(QWidget* parent, std::int64_t initialMinutes, int maxMinutes, const QString& title,
-                         std::function<void(std::optional<int>)> done) {
+void showDurationDialog(QWidget* parent, std::int64_t initialMinutes, int maxMinutes, const QString& title,
+                        std::function<void(std::optional<int>)> done) {
     auto* dialog = prDialog(title, parent);
     const int start = static_cast<int>(std::clamp<std::int64_t>(initialMinutes, 1, std::max(1, maxMinutes)));
     auto* value = new QLabel(QStringLiteral("%1 min").arg(start));
@@ -289,11 +289,11 @@ void _showDurationDialog(QWidget* parent, std::int64_t initialMinutes, int maxMi
 StreamBuilderScreen::StreamBuilderScreen(StreamBuilderScreenArgs args, QWidget* parent)
     : QWidget(parent),
       args_(std::move(args)),
-      _maxMinutes(static_cast<int>(std::clamp<std::int64_t>(wholeMinutes(args_.maxDuration), 1, 90))) {
+      maxMinutes_(static_cast<int>(std::clamp<std::int64_t>(wholeMinutes(args_.maxDuration), 1, 90))) {
     setObjectName(QStringLiteral("streamBuilderScreen"));
     setAutoFillBackground(true);
     if (args_.stream) {
-        for (const Segment& s : args_.stream->segments) _items.push_back(SegmentItem{_nextId++, s});
+        for (const Segment& s : args_.stream->segments) items_.push_back(SegmentItem{nextId_++, s});
     }
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -308,10 +308,10 @@ StreamBuilderScreen::StreamBuilderScreen(StreamBuilderScreenArgs args, QWidget* 
     auto* caption = new QLabel(QStringLiteral("Stream name"));
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(PRTheme::textSecondary.name()));
     body->addWidget(caption);
-    _nameController = new QLineEdit(args_.stream ? QString::fromStdString(args_.stream->name) : _todayLabel());
-    _nameController->setObjectName(QStringLiteral("streamNameField"));
-    _nameController->setAccessibleName(QStringLiteral("Stream name"));
-    body->addWidget(_nameController);
+    nameController_ = new QLineEdit(args_.stream ? QString::fromStdString(args_.stream->name) : todayLabel());
+    nameController_->setObjectName(QStringLiteral("streamNameField"));
+    nameController_->setAccessibleName(QStringLiteral("Stream name"));
+    body->addWidget(nameController_);
 
     emptyHint_ = new QLabel(QStringLiteral("No focus windows yet \u2014 add one below."));
     emptyHint_->setObjectName(QStringLiteral("emptyHint"));
@@ -321,7 +321,7 @@ StreamBuilderScreen::StreamBuilderScreen(StreamBuilderScreenArgs args, QWidget* 
 
     list_ = new ReorderableList;
     list_->setSpacing(8);
-    list_->setOnReorder([this](int from, int to) { _onReorder(from, to); });
+    list_->setOnReorder([this](int from, int to) { onReorder(from, to); });
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("streamList"));
     scroll->setWidget(list_);
@@ -339,7 +339,7 @@ StreamBuilderScreen::StreamBuilderScreen(StreamBuilderScreenArgs args, QWidget* 
                                       " border-radius: 8px; padding: 9px 16px; }"
                                       "QPushButton:focus { border: 2px solid %1; padding: 8px 15px; }")
                            .arg(PRTheme::accent.name(), PRTheme::outline.name()));
-    connect(add, &QPushButton::clicked, this, &StreamBuilderScreen::_addFocusWindow);
+    connect(add, &QPushButton::clicked, this, &StreamBuilderScreen::addFocusWindow);
     body->addWidget(add);
 
     auto* buttons = new QHBoxLayout;
@@ -365,7 +365,7 @@ StreamBuilderScreen::~StreamBuilderScreen() {
     for (QLineEdit* field : findChildren<QLineEdit*>()) field->blockSignals(true);
 }
 
-QString StreamBuilderScreen::_todayLabel() const {
+QString StreamBuilderScreen::todayLabel() const {
     const QDate d = args_.today ? args_.today() : QDate::currentDate();
     return QStringLiteral("%1-%2-%3")
         .arg(d.year(), 4, 10, QLatin1Char('0'))
@@ -378,23 +378,23 @@ QWidget* StreamBuilderScreen::card(int id) const {
     return it == cards_.end() ? nullptr : it->second;
 }
 
-QWidget* StreamBuilderScreen::_buildCard(const SegmentItem& item) {
+QWidget* StreamBuilderScreen::buildCard(const SegmentItem& item) {
     const int id = item.id;
     SegmentCard* c = nullptr;
     if (const FocusWindowRef* w = asFocusWindow(item.segment)) {
         FocusCallbacks callbacks;
-        callbacks.onRename = [this, id](const std::string& name) { _renameFocus(id, name); };
-        callbacks.onReschedule = [this, id](Duration d) { _rescheduleFocus(id, d); };
-        callbacks.onRemode = [this, id](FeedbackMode m) { _remodeFocus(id, m); };
+        callbacks.onRename = [this, id](const std::string& name) { renameFocus(id, name); };
+        callbacks.onReschedule = [this, id](Duration d) { rescheduleFocus(id, d); };
+        callbacks.onRemode = [this, id](FeedbackMode m) { remodeFocus(id, m); };
         callbacks.onPreview = [this, id] {
-            for (const SegmentItem& i : _items) {
+            for (const SegmentItem& i : items_) {
                 if (i.id == id && args_.onPreviewPhrase) args_.onPreviewPhrase((*asFocusWindow(i.segment))->mode);
             }
         };
-        c = new FocusCard(id, *w, _maxMinutes, std::move(callbacks));
+        c = new FocusCard(id, *w, maxMinutes_, std::move(callbacks));
     } else {
-        c = new RestCard(id, std::get<RestIntervalRef>(item.segment), _maxMinutes,
-                         [this, id](Duration d) { _rescheduleRest(id, d); });
+        c = new RestCard(id, std::get<RestIntervalRef>(item.segment), maxMinutes_,
+                         [this, id](Duration d) { rescheduleRest(id, d); });
     }
     // Swiping a card from its end towards its start deletes it, over the danger colour with a delete icon.
     auto* swipe = new SwipeToDismiss(
@@ -408,7 +408,7 @@ QWidget* StreamBuilderScreen::_buildCard(const SegmentItem& item) {
             p.drawPixmap(rect.right() - 20 - size, rect.center().y() - size / 2,
                          iconPixmap(IconKind::trash, Qt::white, size));
         },
-        [](std::function<void(bool)> answer) { answer(true); }, [this, id] { _deleteItem(id); });
+        [](std::function<void(bool)> answer) { answer(true); }, [this, id] { deleteItem(id); });
     swipe->setObjectName(
         QString::fromLatin1(asFocusWindow(item.segment) ? "dismiss-focus-%1" : "dismiss-rest-%1").arg(id));
     list_->setDragHandle(swipe, c->handle());
@@ -418,50 +418,50 @@ QWidget* StreamBuilderScreen::_buildCard(const SegmentItem& item) {
 void StreamBuilderScreen::rebuild() {
     std::vector<QWidget*> order;
     std::map<int, QWidget*> kept;
-    for (const SegmentItem& item : _items) {
+    for (const SegmentItem& item : items_) {
         QWidget* c = card(item.id);
         if (c) {
             static_cast<SegmentCard*>(static_cast<SwipeToDismiss*>(c)->child())->setSegment(item.segment);
         } else {
-            c = _buildCard(item);
+            c = buildCard(item);
         }
         kept[item.id] = c;
         order.push_back(c);
     }
     cards_ = std::move(kept);
     list_->setItems(order);
-    emptyHint_->setVisible(_items.empty());
-    listArea_->setVisible(!_items.empty());
-    saveButton_->setOnPressed(_canSave() ? std::function<void()>([this] { _save(); }) : std::function<void()>());
+    emptyHint_->setVisible(items_.empty());
+    listArea_->setVisible(!items_.empty());
+    saveButton_->setOnPressed(canSave() ? std::function<void()>([this] { save(); }) : std::function<void()>());
 }
 
-void StreamBuilderScreen::_addFocusWindow() {
-    const auto focusCount = std::count_if(_items.begin(), _items.end(),
+void StreamBuilderScreen::addFocusWindow() {
+    const auto focusCount = std::count_if(items_.begin(), items_.end(),
                                           [](const SegmentItem& i) { return asFocusWindow(i.segment) != nullptr; });
-    if (!_items.empty()) _items.push_back(SegmentItem{_nextId++, makeRestInterval(std::chrono::minutes(5))});
-    _items.push_back(SegmentItem{_nextId++, makeFocusWindow({"Focus #" + std::to_string(focusCount + 1),
-                                                             std::chrono::minutes(std::min(_maxMinutes, 20)),
+    if (!items_.empty()) items_.push_back(SegmentItem{nextId_++, makeRestInterval(std::chrono::minutes(5))});
+    items_.push_back(SegmentItem{nextId_++, makeFocusWindow({"Focus #" + std::to_string(focusCount + 1),
+                                                             std::chrono::minutes(std::min(maxMinutes_, 20)),
                                                              FeedbackMode::taunt, std::nullopt, std::nullopt})});
     rebuild();
 }
 
-void StreamBuilderScreen::_onReorder(int oldIndex, int newIndex) {
-    const int n = static_cast<int>(_items.size());
+void StreamBuilderScreen::onReorder(int oldIndex, int newIndex) {
+    const int n = static_cast<int>(items_.size());
     if (oldIndex < 0 || oldIndex >= n || newIndex < 0 || newIndex >= n) return;
-    SegmentItem moved = _items[static_cast<std::size_t>(oldIndex)];
-    _items.erase(_items.begin() + oldIndex);
-    _items.insert(_items.begin() + newIndex, std::move(moved));
+    SegmentItem moved = items_[static_cast<std::size_t>(oldIndex)];
+    items_.erase(items_.begin() + oldIndex);
+    items_.insert(items_.begin() + newIndex, std::move(moved));
     rebuild();
 }
 
-void StreamBuilderScreen::_deleteItem(int id) {
-    std::erase_if(_items, [id](const SegmentItem& i) { return i.id == id; });
+void StreamBuilderScreen::deleteItem(int id) {
+    std::erase_if(items_, [id](const SegmentItem& i) { return i.id == id; });
     rebuild();
 }
 
 template <class F>
 void StreamBuilderScreen::replaceFocus(int id, F change) {
-    for (SegmentItem& item : _items) {
+    for (SegmentItem& item : items_) {
         const FocusWindowRef* w = asFocusWindow(item.segment);
         if (item.id != id || !w) continue;
         FocusWindow next{(*w)->name, (*w)->duration, (*w)->mode, std::nullopt, std::nullopt};
@@ -471,45 +471,45 @@ void StreamBuilderScreen::replaceFocus(int id, F change) {
     rebuild();
 }
 
-void StreamBuilderScreen::_renameFocus(int id, const std::string& name) {
+void StreamBuilderScreen::renameFocus(int id, const std::string& name) {
     replaceFocus(id, [&](FocusWindow& w) { w.name = name; });
 }
 
-void StreamBuilderScreen::_rescheduleFocus(int id, Duration duration) {
+void StreamBuilderScreen::rescheduleFocus(int id, Duration duration) {
     replaceFocus(id, [&](FocusWindow& w) { w.duration = duration; });
 }
 
-void StreamBuilderScreen::_remodeFocus(int id, FeedbackMode mode) {
+void StreamBuilderScreen::remodeFocus(int id, FeedbackMode mode) {
     replaceFocus(id, [&](FocusWindow& w) { w.mode = mode; });
 }
 
-void StreamBuilderScreen::_rescheduleRest(int id, Duration duration) {
-    for (SegmentItem& item : _items) {
+void StreamBuilderScreen::rescheduleRest(int id, Duration duration) {
+    for (SegmentItem& item : items_) {
         if (item.id == id && !asFocusWindow(item.segment)) item.segment = makeRestInterval(duration);
     }
     rebuild();
 }
 
-std::vector<Segment> StreamBuilderScreen::_strippedSegments() const {
+std::vector<Segment> StreamBuilderScreen::strippedSegments() const {
     auto first =
-        std::find_if(_items.begin(), _items.end(), [](const SegmentItem& i) { return asFocusWindow(i.segment); });
+        std::find_if(items_.begin(), items_.end(), [](const SegmentItem& i) { return asFocusWindow(i.segment); });
     auto last =
-        std::find_if(_items.rbegin(), _items.rend(), [](const SegmentItem& i) { return asFocusWindow(i.segment); });
+        std::find_if(items_.rbegin(), items_.rend(), [](const SegmentItem& i) { return asFocusWindow(i.segment); });
     std::vector<Segment> segments;
-    if (first == _items.end()) return segments;
+    if (first == items_.end()) return segments;
     for (auto it = first; it != last.base(); ++it) segments.push_back(it->segment);
     return segments;
 }
 
-bool StreamBuilderScreen::_canSave() const {
-    return !_strippedSegments().empty();
+bool StreamBuilderScreen::canSave() const {
+    return !strippedSegments().empty();
 }
 
-void StreamBuilderScreen::_save() {
-    std::vector<Segment> segments = _strippedSegments();
+void StreamBuilderScreen::save() {
+    std::vector<Segment> segments = strippedSegments();
     if (segments.empty() || !args_.onSave) return;
-    QString name = _nameController->text().trimmed();
-    if (name.isEmpty()) name = _todayLabel();
+    QString name = nameController_->text().trimmed();
+    if (name.isEmpty()) name = todayLabel();
     args_.onSave(std::make_shared<const SessionStream>(SessionStream{name.toStdString(), std::move(segments)}));
 }
 

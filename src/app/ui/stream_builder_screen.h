@@ -34,8 +34,8 @@ struct StreamBuilderScreenArgs {
 
 // The minutes dialog of the builder's cards: `initial` clamped to 1..maxMinutes, a slider of whole minutes,
 // "Cancel" and "Save"; `done` gets the minutes or nothing.
-void _showDurationDialog(QWidget* parent, std::int64_t initialMinutes, int maxMinutes, const QString& title,
-                         std::function<void(std::optional<int>)> done);
+void showDurationDialog(QWidget* parent, std::int64_t initialMinutes, int maxMinutes, const QString& title,
+                        std::function<void(std::optional<int>)> done);
 
 class StreamBuilderScreen final : public QWidget {
     Q_OBJECT
@@ -49,39 +49,39 @@ public:
     explicit StreamBuilderScreen(StreamBuilderScreenArgs args, QWidget* parent = nullptr);
     ~StreamBuilderScreen() override;
 
-    void _addFocusWindow();
+    void addFocusWindow();
     // Moves the entry at oldIndex so that it ends at newIndex.
-    void _onReorder(int oldIndex, int newIndex);
-    void _deleteItem(int id);
-    void _renameFocus(int id, const std::string& name);
-    void _rescheduleFocus(int id, Duration duration);
-    void _remodeFocus(int id, FeedbackMode mode);
-    void _rescheduleRest(int id, Duration duration);
+    void onReorder(int oldIndex, int newIndex);
+    void deleteItem(int id);
+    void renameFocus(int id, const std::string& name);
+    void rescheduleFocus(int id, Duration duration);
+    void remodeFocus(int id, FeedbackMode mode);
+    void rescheduleRest(int id, Duration duration);
     // The segments without rests at either end; rests between focus windows stay.
-    std::vector<Segment> _strippedSegments() const;
-    bool _canSave() const;
+    std::vector<Segment> strippedSegments() const;
+    bool canSave() const;
     // Calls onSave with the stripped segments and the trimmed name (today's date when blank).
-    void _save();
+    void save();
     // Today's local date as yyyy-MM-dd.
-    QString _todayLabel() const;
+    QString todayLabel() const;
 
-    const std::vector<SegmentItem>& items() const { return _items; }
-    int maxMinutes() const { return _maxMinutes; }
+    const std::vector<SegmentItem>& items() const { return items_; }
+    int maxMinutes() const { return maxMinutes_; }
     // The list row showing entry `id` (the card in its swipe wrapper), or null.
     QWidget* card(int id) const;
     ReorderableList* list() const { return list_; }
 
 private:
     void rebuild();
-    QWidget* _buildCard(const SegmentItem& item);
+    QWidget* buildCard(const SegmentItem& item);
     template <class F>
     void replaceFocus(int id, F change);
 
     StreamBuilderScreenArgs args_;
-    int _maxMinutes;
-    std::vector<SegmentItem> _items;
-    int _nextId = 0;
-    QLineEdit* _nameController = nullptr;
+    int maxMinutes_;
+    std::vector<SegmentItem> items_;
+    int nextId_ = 0;
+    QLineEdit* nameController_ = nullptr;
     ReorderableList* list_ = nullptr;
     QLabel* emptyHint_ = nullptr;
     QWidget* listArea_ = nullptr;

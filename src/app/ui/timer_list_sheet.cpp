@@ -50,7 +50,7 @@ QString alarmLabel(const std::optional<std::string>& key) {
 
 }  // namespace
 
-QString _relativeLabel(const std::optional<LocalDateTime>& lastUsedAt, LocalDateTime now) {
+QString relativeLabel(const std::optional<LocalDateTime>& lastUsedAt, LocalDateTime now) {
     if (!lastUsedAt) return QStringLiteral("Never");
     const std::int64_t minutes = (now.microsecondsSinceEpoch - lastUsedAt->microsecondsSinceEpoch) / kMicrosPerMinute;
     if (minutes < 1) return QStringLiteral("Just now");
@@ -168,7 +168,7 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
         second->addSpacing(3);
         second->addWidget(small(alarmLabel(r.window->alarmSound)));
         second->addStretch(1);
-        auto* used = small(_relativeLabel(r.lastUsedAt, args.now));
+        auto* used = small(relativeLabel(r.lastUsedAt, args.now));
         used->setObjectName(QStringLiteral("lastUsed"));
         second->addWidget(used);
         text->addLayout(second);

@@ -33,7 +33,7 @@ struct TimerListSheetArgs {
 
 // When a timer was last used, counted back from `now`: "Never", "Just now" (also for a time in the future),
 // "5m ago", "3h ago", "2d ago".
-QString _relativeLabel(const std::optional<LocalDateTime>& lastUsedAt, LocalDateTime now);
+QString relativeLabel(const std::optional<LocalDateTime>& lastUsedAt, LocalDateTime now);
 
 // The sheet's panel. `choose` receives the choice a control makes: {"pick", p}, {"edit", p}, {"new"} or {"stream"}.
 class TimerListSheet final : public QWidget {

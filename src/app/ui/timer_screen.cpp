@@ -80,7 +80,7 @@ void CountdownView::setValues(const QString& text, FeedbackMode mode, double pro
     // than a device pixel on most of them. Repaint only what is drawn differently, and tell assistive technology
     // only about a new text.
     const bool sameLook = mode == mode_ && showHairline == hairline_;
-    const bool sameHairline = !showHairline || _fillPixels(progress) == _fillPixels(progress_);
+    const bool sameHairline = !showHairline || fillPixels(progress) == fillPixels(progress_);
     progress_ = progress;
     QRegion dirty;
     if (!sameHairline) {
@@ -89,7 +89,7 @@ void CountdownView::setValues(const QString& text, FeedbackMode mode, double pro
     }
     if (text != text_ && sameLook) {
         // A new second changes a digit or two: their cells alone, where the rest of the text stays in place.
-        if (const auto cells = _changedCells(text_, text)) {
+        if (const auto cells = changedCells(text_, text)) {
             dirty += *cells;
         } else {
             dirty = rect();
@@ -106,11 +106,11 @@ void CountdownView::setValues(const QString& text, FeedbackMode mode, double pro
     if (!dirty.isEmpty()) update(dirty.boundingRect());
 }
 
-long CountdownView::_fillPixels(double progress) const {
+long CountdownView::fillPixels(double progress) const {
     return std::lround(box().width() * devicePixelRatioF() * std::clamp(progress, 0.0, 1.0));
 }
 
-CountdownView::TextPlacement CountdownView::_placement(const QString& text) const {
+CountdownView::TextPlacement CountdownView::placement(const QString& text) const {
     // Scale the text to fit the box: measure at a reference size, then scale the font to the box.
     TextPlacement placed{prCountdownStyle(mode_), {}, 0};
     const QRectF area = box();
@@ -129,7 +129,7 @@ CountdownView::TextPlacement CountdownView::_placement(const QString& text) cons
     return placed;
 }
 
-std::optional<QRegion> CountdownView::_changedCells(const QString& before, const QString& after) const {
+std::optional<QRegion> CountdownView::changedCells(const QString& before, const QString& after) const {
     if (before.size() != after.size() || box().height() <= 0) return std::nullopt;
     for (qsizetype i = 0; i < before.size(); ++i) {
         // Digits sit in cells of one width; any other character must stay as it is for the text to keep its place.
@@ -137,7 +137,7 @@ std::optional<QRegion> CountdownView::_changedCells(const QString& before, const
             return std::nullopt;
         }
     }
-    const TextPlacement placed = _placement(after);
+    const TextPlacement placed = placement(after);
     const QFontMetricsF metrics(placed.style.font);
     const qreal cell = placed.style.digitCellWidth();
     const qreal top = placed.origin.y() - metrics.ascent() - placed.pad - 1;
@@ -173,14 +173,14 @@ void CountdownView::paintEvent(QPaintEvent*) {
     const QRectF area = box();
     if (area.height() <= 0) return;
 
-    const TextPlacement placed = _placement(text_);
-    _drawText(p, placed);
+    const TextPlacement placed = placement(text_);
+    drawText(p, placed);
 
     if (hairline_) {
         const QRectF track(area.left(), area.bottom() + kHairlineGap, area.width(), 2);
         p.fillRect(track, PRTheme::outline);
         // Whole device pixels, so that the fill looks the same however many seconds were skipped between paints.
-        p.fillRect(QRectF(track.left(), track.top(), _fillPixels(progress_) / devicePixelRatioF(), 2), PRTheme::accent);
+        p.fillRect(QRectF(track.left(), track.top(), fillPixels(progress_) / devicePixelRatioF(), 2), PRTheme::accent);
     }
     if (hasFocus()) {
         p.setPen(QPen(PRTheme::accent, 2));
@@ -189,7 +189,7 @@ void CountdownView::paintEvent(QPaintEvent*) {
     }
 }
 
-void CountdownView::_drawText(QPainter& painter, const TextPlacement& placed) {
+void CountdownView::drawText(QPainter& painter, const TextPlacement& placed) {
     const CountdownStyle& style = placed.style;
     const qreal dpr = devicePixelRatioF();
     if (glyphs_.font != style.font || glyphs_.color != style.color || glyphs_.dpr != dpr) {
@@ -234,13 +234,13 @@ TimerScreen::TimerScreen(TimerScreenArgs args, TimerScreenEnvironment environmen
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(16, 10, 16, 12);
     root->setSpacing(8);
-    root->addWidget(_buildTopBar());
+    root->addWidget(buildTopBar());
 
     countdown_ = new CountdownView(this);
     auto* press = new PressGesture(countdown_);
-    press->setOnTap([this] { _handleCountdownTap(); });
+    press->setOnTap([this] { handleCountdownTap(); });
     press->setOnLongPress([this] {
-        if (state_->_isActive()) state_->_togglePause();
+        if (state_->isActive()) state_->togglePause();
     });
     root->addWidget(countdown_, 9);
 
@@ -252,7 +252,7 @@ TimerScreen::TimerScreen(TimerScreenArgs args, TimerScreenEnvironment environmen
     idleRowSlot_ = new QVBoxLayout;
     idleRowSlot_->addWidget(new IdleStreamRow(*state_));
     infoLayout->addLayout(idleRowSlot_);
-    infoLayout->addWidget(_buildStateStrip());
+    infoLayout->addWidget(buildStateStrip());
     progressLabel_ = new QLabel;
     progressLabel_->setObjectName(QStringLiteral("progressLine"));
     progressLabel_->setAlignment(Qt::AlignCenter);
@@ -263,7 +263,7 @@ TimerScreen::TimerScreen(TimerScreenArgs args, TimerScreenEnvironment environmen
     infoLayout->addLayout(soundButtonSlot_);
     soundButton_ = makeToolButton(QStringLiteral("Sound settings"), info);
     soundButton_->setObjectName(QStringLiteral("soundButton"));
-    connect(soundButton_, &QToolButton::clicked, this, [this] { state_->_openSoundSettings(); });
+    connect(soundButton_, &QToolButton::clicked, this, [this] { state_->openSoundSettings(); });
     soundButtonSlot_->addWidget(soundButton_, 0, Qt::AlignHCenter);
     infoLayout->addStretch(1);
     auto* scroll = new InfoColumn;
@@ -278,7 +278,7 @@ TimerScreen::TimerScreen(TimerScreenArgs args, TimerScreenEnvironment environmen
 
     carouselSlot_ = new QVBoxLayout;
     root->addLayout(carouselSlot_);
-    root->addWidget(_buildControlsRow());
+    root->addWidget(buildControlsRow());
 
     testButton_ = makeToolButton(QStringLiteral("1-min test"), this);
     testButton_->setObjectName(QStringLiteral("oneMinuteTestButton"));
@@ -287,7 +287,7 @@ TimerScreen::TimerScreen(TimerScreenArgs args, TimerScreenEnvironment environmen
     testButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     testButton_->setStyleSheet(
         QStringLiteral("QToolButton { color: %1; font-size: 9pt; }").arg(PRTheme::textMuted.name()));
-    connect(testButton_, &QToolButton::clicked, this, [this] { state_->_startOneMinuteTest(); });
+    connect(testButton_, &QToolButton::clicked, this, [this] { state_->startOneMinuteTest(); });
     root->addWidget(testButton_, 0, Qt::AlignHCenter);
 
     state_->attach(this);
@@ -302,7 +302,7 @@ TimerScreen::~TimerScreen() {
     state_->dispose();
 }
 
-QWidget* TimerScreen::_buildTopBar() {
+QWidget* TimerScreen::buildTopBar() {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("topBar"));
     auto* row = new QHBoxLayout(bar);
@@ -315,7 +315,7 @@ QWidget* TimerScreen::_buildTopBar() {
     name->setFocusPolicy(Qt::StrongFocus);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* namePress = new PressGesture(name);
-    namePress->setOnTap([this] { _handlePrimaryTap(); });
+    namePress->setOnTap([this] { handlePrimaryTap(); });
     nameLabel_ = name;
     row->addWidget(name, 1);
 
@@ -325,13 +325,13 @@ QWidget* TimerScreen::_buildTopBar() {
     timersButton_->setObjectName(QStringLiteral("timersButton"));
     timersButton_->setText(QStringLiteral("Timers\u2026"));
     timersButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    connect(timersButton_, &QToolButton::clicked, this, [this] { state_->_openTimers(); });
+    connect(timersButton_, &QToolButton::clicked, this, [this] { state_->openTimers(); });
     row->addWidget(timersButton_);
 
     historyButton_ = makeToolButton(QStringLiteral("History"), bar);
     historyButton_->setObjectName(QStringLiteral("historyButton"));
     historyButton_->setIcon(makeIcon(IconKind::history, PRTheme::textPrimary));
-    connect(historyButton_, &QToolButton::clicked, this, [this] { state_->_openHistory(); });
+    connect(historyButton_, &QToolButton::clicked, this, [this] { state_->openHistory(); });
     row->addWidget(historyButton_);
 
     overflowButton_ = makeToolButton(QStringLiteral("More"), bar);
@@ -342,7 +342,7 @@ QWidget* TimerScreen::_buildTopBar() {
     QAction* build = menu->addAction(QStringLiteral("Build stream"));
     build->setObjectName(QStringLiteral("buildStreamAction"));
     build->setData(QStringLiteral("stream"));
-    connect(build, &QAction::triggered, this, [this] { state_->_openStreamBuilder(); });
+    connect(build, &QAction::triggered, this, [this] { state_->openStreamBuilder(); });
     // The autostart entry is the setting: the check shows whether it is there each time the menu opens, so an
     // entry removed by hand or a write that failed shows as it is.
     QAction* atLogin = menu->addAction(QStringLiteral("Start at log-in"));
@@ -357,13 +357,13 @@ QWidget* TimerScreen::_buildTopBar() {
     row->addWidget(overflowButton_);
 
     modeBadge_ = new PRModeBadge(
-        FeedbackMode::taunt, [this] { state_->_pickMode(); }, bar);
+        FeedbackMode::taunt, [this] { state_->pickMode(); }, bar);
     modeBadge_->setObjectName(QStringLiteral("modeBadge"));
     row->addWidget(modeBadge_);
     return bar;
 }
 
-QWidget* TimerScreen::_buildStateStrip() {
+QWidget* TimerScreen::buildStateStrip() {
     auto* strip = new QWidget;
     strip->setObjectName(QStringLiteral("stateStrip"));
     auto* row = new QHBoxLayout(strip);
@@ -382,7 +382,7 @@ QWidget* TimerScreen::_buildStateStrip() {
     return strip;
 }
 
-QWidget* TimerScreen::_buildControlsRow() {
+QWidget* TimerScreen::buildControlsRow() {
     auto* controls = new QWidget;
     controls->setObjectName(QStringLiteral("controlsRow"));
     auto* stack = new QVBoxLayout(controls);
@@ -439,7 +439,7 @@ QWidget* TimerScreen::_buildControlsRow() {
 void TimerScreen::refresh() {
     const TimerScreenState& s = *state_;
     const FeedbackMode mode = s.displayMode();
-    const bool idle = s._isIdle();
+    const bool idle = s.isIdle();
 
     auto* name = static_cast<PRElidedLabel*>(nameLabel_);
     name->setFullText(QString::fromStdString(s.sessionName()));
@@ -458,40 +458,40 @@ void TimerScreen::refresh() {
     const double progress = total.count() > 0
                                 ? std::clamp(1.0 - static_cast<double>(s.remaining().count()) / total.count(), 0.0, 1.0)
                                 : 0.0;
-    countdown_->setValues(_formatDuration(s.remaining()), mode, progress, !idle);
+    countdown_->setValues(formatDuration(s.remaining()), mode, progress, !idle);
 
-    _refreshCarousel();
-    _refreshStateStrip();
+    refreshCarousel();
+    refreshStateStrip();
     const EngineProgress p = s.progress();
     progressLabel_->setVisible(p.total > 1);
     progressLabel_->setText(QStringLiteral("%1 of %2 focus windows complete").arg(p.completed).arg(p.total));
-    _refreshControls();
+    refreshControls();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Window carousel
 
-void TimerScreen::_refreshCarousel() {
+void TimerScreen::refreshCarousel() {
     TimerScreenState& s = *state_;
     if (carousel_ && carouselLoadCount_ == s.loadCount()) return;
     delete carousel_;
     carouselLoadCount_ = s.loadCount();
     WindowCarousel::Config config;
     config.monitor = &s.monitor();
-    config.onSelectionChanged = [this](const WindowSelection&) { state_->_onSelectionChanged(); };
+    config.onSelectionChanged = [this](const WindowSelection&) { state_->onSelectionChanged(); };
     config.thumbnailAccessRequested = s.thumbnailAccessRequested();
-    config.onThumbnailAccessRequested = [this] { state_->_onThumbnailAccessRequested(); };
+    config.onThumbnailAccessRequested = [this] { state_->onThumbnailAccessRequested(); };
     config.clock = &s.clock();
     carousel_ = new WindowCarousel(std::move(config));
     carouselSlot_->addWidget(carousel_);
 }
 
-void TimerScreen::_refreshStateStrip() {
+void TimerScreen::refreshStateStrip() {
     const TimerScreenState& s = *state_;
     IconKind icon;
     QString label;
     QColor color = PRTheme::textSecondary;
-    if (s._isIdle()) {
+    if (s.isIdle()) {
         if (s.canStart()) {
             icon = IconKind::playCircle;
             label = QStringLiteral("Ready \u2014 press Start");
@@ -501,7 +501,7 @@ void TimerScreen::_refreshStateStrip() {
         }
     } else if (s.session().pausedForAway()) {
         icon = IconKind::pause;
-        label = _formatAwayNotice(s.session().awayDuration());
+        label = formatAwayNotice(s.session().awayDuration());
         color = PRTheme::accent;
     } else if (s.segmentKind() == SegmentKind::rest) {
         icon = IconKind::meditation;
@@ -528,9 +528,9 @@ void TimerScreen::_refreshStateStrip() {
     setTextColor(stateLabel_, color);
 }
 
-void TimerScreen::_refreshControls() {
+void TimerScreen::refreshControls() {
     TimerScreenState& s = *state_;
-    const bool idle = s._isIdle();
+    const bool idle = s.isIdle();
     const bool ended = s.engineState() == EngineState::completed || s.engineState() == EngineState::aborted;
     idleControls_->setVisible(idle);
     activeControls_->setVisible(!idle && !ended);
@@ -542,7 +542,7 @@ void TimerScreen::_refreshControls() {
     };
     if (idle) {
         const bool canStart = s.canStart();
-        enableIf(startButton_, canStart, [this] { state_->_startSession(); });
+        enableIf(startButton_, canStart, [this] { state_->startSession(); });
         const QString hint = s.watchingAvailable()
                                  ? QStringLiteral("Select at least one focus window")
                                  : QStringLiteral("Runs as a plain timer \u2014 no window is watched");
@@ -553,11 +553,11 @@ void TimerScreen::_refreshControls() {
     if (ended) {
         enableIf(startOverButton_, true, [this] {
             state_->audio().stopAlarm();
-            state_->_loadSession(state_->_currentSavedSelection());
+            state_->loadSession(state_->currentSavedSelection());
         });
         return;
     }
-    const bool active = s._isActive();
+    const bool active = s.isActive();
     const bool paused = s.engineState() == EngineState::paused;
     const QString pauseLabel = paused ? QStringLiteral("Resume") : QStringLiteral("Pause");
     if (pauseButton_->text() != pauseLabel || pauseButton_->icon().isNull()) {
@@ -565,24 +565,24 @@ void TimerScreen::_refreshControls() {
         pauseButton_->setAccessibleName(pauseLabel);
         pauseButton_->setIcon(makeIcon(paused ? IconKind::play : IconKind::pause, PRTheme::textPrimary));
     }
-    enableIf(pauseButton_, active, [this] { state_->_togglePause(); });
-    enableIf(skipButton_, active, [this] { state_->_skip(); });
-    enableIf(abortButton_, active, [this] { state_->_confirmAbort(); });
+    enableIf(pauseButton_, active, [this] { state_->togglePause(); });
+    enableIf(skipButton_, active, [this] { state_->skip(); });
+    enableIf(abortButton_, active, [this] { state_->confirmAbort(); });
 }
 
-void TimerScreen::_handlePrimaryTap() {
-    if (state_->_isIdle()) {
-        state_->_openActiveTimerOrStream();
+void TimerScreen::handlePrimaryTap() {
+    if (state_->isIdle()) {
+        state_->openActiveTimerOrStream();
     } else {
-        state_->_showQuickEdit();
+        state_->showQuickEdit();
     }
 }
 
-void TimerScreen::_handleCountdownTap() {
-    if (state_->_isIdle()) {
-        state_->_editFocusDuration();
+void TimerScreen::handleCountdownTap() {
+    if (state_->isIdle()) {
+        state_->editFocusDuration();
     } else {
-        state_->_showQuickEdit();
+        state_->showQuickEdit();
     }
 }
 

@@ -43,9 +43,9 @@ public:
     void refresh();
 
     // Tap on the session name: rename while a session is loaded past idle.
-    void _handlePrimaryTap();
+    void handlePrimaryTap();
     // Tap on the countdown: rename while a session is loaded past idle.
-    void _handleCountdownTap();
+    void handleCountdownTap();
 
     // Places for the elements other screens bring (window carousel, idle row, sound button).
     QVBoxLayout* carouselSlot() const { return carouselSlot_; }
@@ -56,13 +56,13 @@ public:
     WindowCarousel* carousel() const { return carousel_; }
 
 private:
-    QWidget* _buildTopBar();
-    QWidget* _buildStateStrip();
-    QWidget* _buildControlsRow();
-    void _refreshStateStrip();
-    void _refreshControls();
+    QWidget* buildTopBar();
+    QWidget* buildStateStrip();
+    QWidget* buildControlsRow();
+    void refreshStateStrip();
+    void refreshControls();
     // Window carousel: builds a fresh carousel when a new session was loaded.
-    void _refreshCarousel();
+    void refreshCarousel();
 
     std::unique_ptr<TimerScreenState> state_;
 
@@ -127,13 +127,13 @@ private:
         QPointF origin;
         qreal pad;
     };
-    TextPlacement _placement(const QString& text) const;
+    TextPlacement placement(const QString& text) const;
     // How many device pixels of the hairline `progress` fills.
-    long _fillPixels(double progress) const;
+    long fillPixels(double progress) const;
     // The cells of the characters that differ when `after` replaces `before` and every other character stays where
     // it was; nothing when the text moves (another length, a separator changed).
-    std::optional<QRegion> _changedCells(const QString& before, const QString& after) const;
-    void _drawText(QPainter& painter, const TextPlacement& placed);
+    std::optional<QRegion> changedCells(const QString& before, const QString& after) const;
+    void drawText(QPainter& painter, const TextPlacement& placed);
 
     GlyphImages glyphs_;
     QString text_;

@@ -22,7 +22,7 @@ QString shown(const QString& name) {
 TimerScreenControl::TimerScreenControl(TimerScreenState& state, QWidget* window) : state_(state), window_(window) {}
 
 std::optional<QString> TimerScreenControl::start(const std::optional<QString>& name) {
-    if (state_._isActive()) return QStringLiteral("A session is already running");
+    if (state_.isActive()) return QStringLiteral("A session is already running");
     if (name) {
         const std::string wanted = name->toStdString();
         const auto& timers = state_.savedTimers();
@@ -36,44 +36,44 @@ std::optional<QString> TimerScreenControl::start(const std::optional<QString>& n
         const bool isStream = found < 0 && state_.savedStream() && state_.savedStream()->name == wanted;
         if (found < 0 && !isStream) return QStringLiteral("No saved timer or stream is called %1").arg(shown(*name));
         // Picking what already runs keeps the loaded session and the windows picked for it.
-        if (found >= 0 && (found != state_.activeTimerIndex() || state_.savedStream())) state_._pickSavedTimer(found);
+        if (found >= 0 && (found != state_.activeTimerIndex() || state_.savedStream())) state_.pickSavedTimer(found);
     }
     // A finished or aborted session makes way for a fresh one.
-    if (!state_._isIdle()) state_._loadSession(state_._currentSavedSelection());
-    state_._startSession();
+    if (!state_.isIdle()) state_.loadSession(state_.currentSavedSelection());
+    state_.startSession();
     return std::nullopt;
 }
 
 std::optional<QString> TimerScreenControl::pause() {
     const EngineState s = state_.engineState();
     if (s == EngineState::paused) return std::nullopt;
-    if (!state_._isActive()) return kNothingRunning;
-    state_._togglePause();
+    if (!state_.isActive()) return kNothingRunning;
+    state_.togglePause();
     return std::nullopt;
 }
 
 std::optional<QString> TimerScreenControl::resume() {
     const EngineState s = state_.engineState();
     if (s == EngineState::runningFocus || s == EngineState::runningRest) return std::nullopt;
-    if (!state_._isActive()) return QStringLiteral("No session is paused");
-    state_._togglePause();
+    if (!state_.isActive()) return QStringLiteral("No session is paused");
+    state_.togglePause();
     return std::nullopt;
 }
 
 std::optional<QString> TimerScreenControl::toggle() {
-    if (!state_._isActive()) return kNothingRunning;
-    state_._togglePause();
+    if (!state_.isActive()) return kNothingRunning;
+    state_.togglePause();
     return std::nullopt;
 }
 
 std::optional<QString> TimerScreenControl::skip() {
-    if (!state_._isActive()) return kNothingRunning;
-    state_._skip();
+    if (!state_.isActive()) return kNothingRunning;
+    state_.skip();
     return std::nullopt;
 }
 
 std::optional<QString> TimerScreenControl::abort() {
-    if (!state_._isActive()) return kNothingRunning;
+    if (!state_.isActive()) return kNothingRunning;
     state_.session().abort();
     return std::nullopt;
 }

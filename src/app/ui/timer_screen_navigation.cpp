@@ -44,11 +44,11 @@ EditTimerScreenArgs editTimerArgs(const QPointer<TimerScreenState>& self) {
 
 }  // namespace
 
-Navigator* TimerScreenNavigation::_navigator() const {
+Navigator* TimerScreenNavigation::screenNavigator() const {
     return Navigator::of(state_.screen());
 }
 
-void TimerScreenNavigation::_push(Navigator& navigator, QWidget* page) {
+void TimerScreenNavigation::push(Navigator& navigator, QWidget* page) {
     QPointer<TimerScreenState> self(&state_);
     navigator.push(page, [self](const QVariant&) {
         if (self && self->mounted()) emit self->changed();
@@ -56,7 +56,7 @@ void TimerScreenNavigation::_push(Navigator& navigator, QWidget* page) {
 }
 
 void TimerScreenNavigation::closeEditor() {
-    if (Navigator* navigator = _navigator()) navigator->pop();
+    if (Navigator* navigator = screenNavigator()) navigator->pop();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -126,15 +126,15 @@ void TimerScreenNavigation::showSessionComplete(const SessionRecord& record, std
             dialog->finishWith(QStringLiteral("close"));
             if (!self) return;
             self->audio().stopAlarm();
-            self->_loadSession(self->_currentSavedSelection());
+            self->loadSession(self->currentSavedSelection());
         },
         ModalDialog::ButtonRole::primary);
     dialog->addActionButton(QStringLiteral("View History"), [self, dialog] {
         if (self) self->audio().stopAlarm();
         dialog->finishWith(QStringLiteral("history"));
         if (!self) return;
-        self->_loadSession(self->_currentSavedSelection());
-        self->_openHistory();
+        self->loadSession(self->currentSavedSelection());
+        self->openHistory();
     });
     dialog->present({});
     emit state_.sessionCompleteDialogShown(text);
@@ -156,16 +156,16 @@ void TimerScreenNavigation::pickCount(int current, std::function<void(std::optio
 
 void TimerScreenNavigation::openHistory() {
     if (!state_.mounted()) return;
-    Navigator* navigator = _navigator();
+    Navigator* navigator = screenNavigator();
     if (!navigator) return;
     auto* loader = new HistoryScreenLoader(state_.store());
     // A session that finishes while the history or its statistics are open shows there at once.
-    QObject::connect(&state_.session(), &SessionRunner::completed, loader, &HistoryScreenLoader::_reload);
+    QObject::connect(&state_.session(), &SessionRunner::completed, loader, &HistoryScreenLoader::reload);
     SessionRunner* session = &state_.session();
     QObject::connect(loader, &HistoryScreenLoader::statsOpened, loader, [session](StatsScreen* page) {
         QObject::connect(session, &SessionRunner::completed, page, &StatsScreen::reload);
     });
-    _push(*navigator, loader);
+    push(*navigator, loader);
 }
 
 void TimerScreenNavigation::pickMode() {
@@ -183,23 +183,23 @@ void TimerScreenNavigation::openSoundSettings() {
     showSoundSettingsSheet(
         state_.screen(), state_.audio().levels(),
         [self](const SoundLevels& changed) {
-            if (self) self->_onSoundLevelsChanged(changed);
+            if (self) self->onSoundLevelsChanged(changed);
         },
         [self](const QString& kind) {
-            if (self) self->_onSoundPreview(kind);
+            if (self) self->onSoundPreview(kind);
         },
         [self] {
             if (self && self->mounted()) emit self->changed();
         },
         new DesktopSettingsSection({state_.notificationsOn(), state_.awayAfterSeconds(), state_.keepInPanel()},
                                    {[self](bool on) {
-                                        if (self) self->_setNotifications(on);
+                                        if (self) self->setNotifications(on);
                                     },
                                     [self](std::int64_t seconds) {
-                                        if (self) self->_setAwayAfterSeconds(seconds);
+                                        if (self) self->setAwayAfterSeconds(seconds);
                                     },
                                     [self](bool on) {
-                                        if (self) self->_setKeepInPanel(on);
+                                        if (self) self->setKeepInPanel(on);
                                     }}));
 }
 
@@ -207,57 +207,57 @@ void TimerScreenNavigation::openSoundSettings() {
 // Stream builder, edit timer screen and timer list
 
 void TimerScreenNavigation::openStreamBuilder() {
-    Navigator* navigator = _navigator();
+    Navigator* navigator = screenNavigator();
     if (!navigator) return;
     QPointer<TimerScreenState> self(&state_);
     StreamBuilderScreenArgs args;
     args.stream = state_.savedStream();
     args.onSave = [self](SessionStreamRef stream) {
-        if (self) self->_saveStream(std::move(stream));
+        if (self) self->saveStream(std::move(stream));
     };
     args.onDiscard = [self] {
-        if (self) self->_closeEditor();
+        if (self) self->closeEditor();
     };
     args.onPreviewPhrase = [self](FeedbackMode mode) {
         if (self) self->audio().previewPhrase(mode);
     };
     args.maxDuration = kMaxSegment;
     args.today = [self] { return self ? self->clock().localNow().date() : QDate::currentDate(); };
-    _push(*navigator, new StreamBuilderScreen(std::move(args)));
+    push(*navigator, new StreamBuilderScreen(std::move(args)));
 }
 
 void TimerScreenNavigation::openNewTimer() {
-    Navigator* navigator = _navigator();
+    Navigator* navigator = screenNavigator();
     if (!navigator) return;
     QPointer<TimerScreenState> self(&state_);
     EditTimerScreenArgs args = editTimerArgs(self);
     args.onSave = [self](FocusWindowRef window) {
-        if (self) self->_saveNewTimer(std::move(window));
+        if (self) self->saveNewTimer(std::move(window));
     };
-    _push(*navigator, new EditTimerScreen(std::move(args)));
+    push(*navigator, new EditTimerScreen(std::move(args)));
 }
 
 void TimerScreenNavigation::openEditTimer(int i) {
     const auto& timers = state_.savedTimers();
-    Navigator* navigator = _navigator();
+    Navigator* navigator = screenNavigator();
     if (!navigator || i < 0 || i >= static_cast<int>(timers.size())) return;
     QPointer<TimerScreenState> self(&state_);
     EditTimerScreenArgs args = editTimerArgs(self);
     args.window = timers[static_cast<std::size_t>(i)].window;
     args.onSave = [self, i](FocusWindowRef window) {
-        if (self) self->_saveEditedTimerAt(i, std::move(window));
+        if (self) self->saveEditedTimerAt(i, std::move(window));
     };
     if (timers.size() >= 2) {
         args.onDelete = [self, i] {
-            if (self) self->_deleteTimerAt(i);
+            if (self) self->deleteTimerAt(i);
         };
     }
-    _push(*navigator, new EditTimerScreen(std::move(args)));
+    push(*navigator, new EditTimerScreen(std::move(args)));
 }
 
 void TimerScreenNavigation::openTimers() {
     if (!state_.mounted()) return;
-    const std::vector<int> sorted = state_._timerDisplayOrder();
+    const std::vector<int> sorted = state_.timerDisplayOrder();
     const bool streamActive = state_.savedStream() != nullptr;
     std::vector<TimerRow> rows;
     for (int index : sorted) {
@@ -272,18 +272,18 @@ void TimerScreenNavigation::openTimers() {
     TimerListSheetArgs args;
     args.rows = std::move(rows);
     args.onEdit = [self, at](int p) {
-        if (self) self->_openEditTimerAt(at(p));
+        if (self) self->openEditTimerAt(at(p));
     };
     args.onNew = [self] {
-        if (self) self->_openNewTimer();
+        if (self) self->openNewTimer();
     };
     args.onPick = [self, at](int p) {
-        if (self) self->_pickSavedTimer(at(p));
+        if (self) self->pickSavedTimer(at(p));
     };
     if (streamActive) {
         args.streamName = QString::fromStdString(state_.savedStream()->name);
         args.onPickStream = [self] {
-            if (self) self->_loadSession(self->_currentSavedSelection());
+            if (self) self->loadSession(self->currentSavedSelection());
         };
     }
     args.now = fromQDateTime(state_.clock().localNow());

@@ -49,9 +49,9 @@ public:
 
 private:
     // The navigator showing the screen; null without a screen.
-    Navigator* _navigator() const;
+    Navigator* screenNavigator() const;
     // Shows `page` on `navigator`; the screen redraws when it is popped.
-    void _push(Navigator& navigator, QWidget* page);
+    void push(Navigator& navigator, QWidget* page);
 
     TimerScreenState& state_;
 };

@@ -21,7 +21,7 @@ std::int64_t wholeSeconds(Duration d) {
 
 }  // namespace
 
-QString _formatDuration(Duration d) {
+QString formatDuration(Duration d) {
     const std::int64_t s = std::max<std::int64_t>(0, wholeSeconds(d));
     const std::int64_t hours = s / 3600;
     const std::int64_t minutes = (s / 60) % 60;
@@ -31,7 +31,7 @@ QString _formatDuration(Duration d) {
     return two(hours) + u':' + two(minutes) + u':' + two(seconds);
 }
 
-QString _formatAwayNotice(Duration away) {
+QString formatAwayNotice(Duration away) {
     const std::int64_t minutes = std::chrono::duration_cast<std::chrono::minutes>(away).count();
     QString length;
     if (minutes < 1) {
@@ -48,17 +48,17 @@ QString _formatAwayNotice(Duration away) {
 // Lifecycle
 
 TimerScreenState::TimerScreenState(TimerScreenArgs args, TimerScreenEnvironment environment)
-    : _clock(environment.clock ? environment.clock : &systemClock()),
-      _audio(args.audio),
-      _store(args.store),
+    : clock_(environment.clock ? environment.clock : &systemClock()),
+      audio_(args.audio),
+      store_(args.store),
       selection_(std::move(args.savedTimers), std::move(args.savedStream), args.idleFocusSeconds, args.idleRestSeconds,
                  args.idleWindows),
       navigation_(std::make_unique<TimerScreenNavigation>(*this)),
-      _thumbnailAccessRequested(args.thumbnailAccessRequested),
-      _notifications(args.notifications),
-      _awayAfterSeconds(args.awayAfterSeconds),
-      _keepInPanel(args.keepInPanel),
-      _idleSource(environment.idleSource) {
+      thumbnailAccessRequested_(args.thumbnailAccessRequested),
+      notifications_(args.notifications),
+      awayAfterSeconds_(args.awayAfterSeconds),
+      keepInPanel_(args.keepInPanel),
+      idleSource_(environment.idleSource) {
     BinaryMessenger* messenger = environment.messenger;
     if (!messenger) {
         // Without a host nothing reports the frontmost window: every window counts as on task.
@@ -66,11 +66,11 @@ TimerScreenState::TimerScreenState(TimerScreenArgs args, TimerScreenEnvironment 
         messenger = &unconnected_->app();
     }
     session_ = std::make_unique<SessionRunner>(
-        *_clock, *_audio, *_store, std::make_unique<MonitorService>(*messenger),
+        *clock_, *audio_, *store_, std::make_unique<MonitorService>(*messenger),
         std::make_unique<DataBus>(environment.dataBusEndpoint.value_or(DataBus::defaultEndpoint())));
     connect(session_.get(), &SessionRunner::changed, this, &TimerScreenState::changed);
-    connect(session_.get(), &SessionRunner::completed, this, &TimerScreenState::_showSessionCompleteDialog);
-    session_->setAwayDetection(_idleSource, std::chrono::seconds(awayAfterSeconds()));
+    connect(session_.get(), &SessionRunner::completed, this, &TimerScreenState::showSessionCompleteDialog);
+    session_->setAwayDetection(idleSource_, std::chrono::seconds(awayAfterSeconds()));
 }
 
 TimerScreenState::~TimerScreenState() {
@@ -79,14 +79,14 @@ TimerScreenState::~TimerScreenState() {
 
 void TimerScreenState::initState() {
     session_->init();
-    _loadSession(_currentSavedSelection());
+    loadSession(currentSavedSelection());
 }
 
 void TimerScreenState::dispose() {
     if (disposed_) return;
     disposed_ = true;
     session_->dispose();
-    _persistDebounce.reset();
+    persistDebounce_.reset();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -96,11 +96,11 @@ EngineState TimerScreenState::engineState() const {
     return session_->engineState();
 }
 
-bool TimerScreenState::_isActive() const {
+bool TimerScreenState::isActive() const {
     return session_->isActive();
 }
 
-bool TimerScreenState::_isIdle() const {
+bool TimerScreenState::isIdle() const {
     return engineState() == EngineState::idle;
 }
 
@@ -119,269 +119,269 @@ bool TimerScreenState::hasSelectedWindows() const {
 // ---------------------------------------------------------------------------------------------------------------
 // The running session
 
-SessionStreamRef TimerScreenState::_currentSavedSelection() const {
+SessionStreamRef TimerScreenState::currentSavedSelection() const {
     return selection_.currentSelection();
 }
 
-void TimerScreenState::_loadSession(SessionStreamRef stream) {
+void TimerScreenState::loadSession(SessionStreamRef stream) {
     session_->load(std::move(stream), defaultTimerWindow());
 }
 
-void TimerScreenState::_markActiveTimerUsedNow() {
-    selection_.markActiveUsed(fromQDateTime(_clock->localNow()));
-    _persistSettings();
+void TimerScreenState::markActiveTimerUsedNow() {
+    selection_.markActiveUsed(fromQDateTime(clock_->localNow()));
+    persistSettings();
 }
 
-void TimerScreenState::_startSession() {
-    if (!selection_.stream()) _markActiveTimerUsedNow();
-    _startEngine();
+void TimerScreenState::startSession() {
+    if (!selection_.stream()) markActiveTimerUsedNow();
+    startEngine();
 }
 
-void TimerScreenState::_startEngine() {
+void TimerScreenState::startEngine() {
     session_->start();
 }
 
-void TimerScreenState::_restart(SessionStreamRef stream) {
-    _loadSession(std::move(stream));
-    _startEngine();
+void TimerScreenState::restart(SessionStreamRef stream) {
+    loadSession(std::move(stream));
+    startEngine();
 }
 
-void TimerScreenState::_startOneMinuteTest() {
-    _restart(SessionStream::single(
+void TimerScreenState::startOneMinuteTest() {
+    restart(SessionStream::single(
         makeFocusWindow({"1-Minute Test", std::chrono::seconds(60), FeedbackMode::taunt, {}, {}})));
 }
 
-void TimerScreenState::_togglePause() {
+void TimerScreenState::togglePause() {
     session_->togglePause();
 }
 
-void TimerScreenState::_skip() {
+void TimerScreenState::skip() {
     session_->skip();
 }
 
-void TimerScreenState::_startTicker() {
+void TimerScreenState::startTicker() {
     session_->startTicker();
 }
 
-void TimerScreenState::_maybeStartTick() {
+void TimerScreenState::maybeStartTick() {
     session_->maybeStartTick();
 }
 
-void TimerScreenState::_syncMonitorEnabled() {
+void TimerScreenState::syncMonitorEnabled() {
     session_->syncMonitorEnabled();
 }
 
-void TimerScreenState::_onEngineEvent(const EngineEvent& event) {
+void TimerScreenState::onEngineEvent(const EngineEvent& event) {
     session_->onEngineEvent(event);
 }
 
-void TimerScreenState::_onEscalatorAction(const EscalatorAction& action) {
+void TimerScreenState::onEscalatorAction(const EscalatorAction& action) {
     session_->onEscalatorAction(action);
 }
 
-void TimerScreenState::_onMonitorTaskChanged(bool onTask) {
+void TimerScreenState::onMonitorTaskChanged(bool onTask) {
     session_->onMonitorTaskChanged(onTask);
 }
 
-void TimerScreenState::_completeSession() {
+void TimerScreenState::completeSession() {
     session_->complete();
 }
 
-void TimerScreenState::_onThumbnailAccessRequested() {
-    if (_thumbnailAccessRequested) return;
-    _thumbnailAccessRequested = true;
-    _persistSettings();
+void TimerScreenState::onThumbnailAccessRequested() {
+    if (thumbnailAccessRequested_) return;
+    thumbnailAccessRequested_ = true;
+    persistSettings();
 }
 
-void TimerScreenState::_onSelectionChanged() {
+void TimerScreenState::onSelectionChanged() {
     emit changed();
-    _syncMonitorEnabled();
+    syncMonitorEnabled();
 }
 
-void TimerScreenState::_onSoundLevelsChanged(const SoundLevels& levels) {
+void TimerScreenState::onSoundLevelsChanged(const SoundLevels& levels) {
     session_->applySoundLevels(levels);
-    _persistDebounce = _clock->singleShot(kPersistDebounce, [this] { _persistSettings(); });
+    persistDebounce_ = clock_->singleShot(kPersistDebounce, [this] { persistSettings(); });
 }
 
-void TimerScreenState::_onSoundPreview(const QString& kind) {
+void TimerScreenState::onSoundPreview(const QString& kind) {
     const FeedbackMode mode = activeMode().value_or(FeedbackMode::taunt);
     if (kind == QLatin1String("tick")) {
-        _audio->previewSound(tickAsset());
+        audio_->previewSound(tickAsset());
     } else if (kind == QLatin1String("alarm")) {
-        _audio->previewSound(alarmAsset());
+        audio_->previewSound(alarmAsset());
     } else if (kind == QLatin1String("voice")) {
-        _audio->playPhrase(mode);
+        audio_->playPhrase(mode);
     } else if (kind == QLatin1String("sfx")) {
-        _audio->playAttentionSfx(mode);
+        audio_->playAttentionSfx(mode);
     }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Settings
 
-QFuture<void> TimerScreenState::_persistSettings() {
+QFuture<void> TimerScreenState::persistSettings() {
     SettingsDocument document;
     selection_.writeTo(document);
-    document.thumbnailAccessRequested = _thumbnailAccessRequested;
-    document.volumes = _audio->levels();
-    document.notifications = _notifications;
-    document.awayAfterSeconds = _awayAfterSeconds;
-    document.keepInPanel = _keepInPanel;
-    return _store->saveSettings(settingsToJson(document));
+    document.thumbnailAccessRequested = thumbnailAccessRequested_;
+    document.volumes = audio_->levels();
+    document.notifications = notifications_;
+    document.awayAfterSeconds = awayAfterSeconds_;
+    document.keepInPanel = keepInPanel_;
+    return store_->saveSettings(settingsToJson(document));
 }
 
-void TimerScreenState::_setNotifications(bool on) {
-    _notifications = on;
-    _persistSettings();
+void TimerScreenState::setNotifications(bool on) {
+    notifications_ = on;
+    persistSettings();
 }
 
-void TimerScreenState::_setAwayAfterSeconds(std::int64_t seconds) {
-    _awayAfterSeconds = std::clamp<std::int64_t>(seconds, 0, kMaxAwayAfterSeconds);
-    session_->setAwayDetection(_idleSource, std::chrono::seconds(awayAfterSeconds()));
-    _persistSettings();
+void TimerScreenState::setAwayAfterSeconds(std::int64_t seconds) {
+    awayAfterSeconds_ = std::clamp<std::int64_t>(seconds, 0, kMaxAwayAfterSeconds);
+    session_->setAwayDetection(idleSource_, std::chrono::seconds(awayAfterSeconds()));
+    persistSettings();
 }
 
-void TimerScreenState::_setKeepInPanel(bool on) {
-    _keepInPanel = on;
-    _persistSettings();
+void TimerScreenState::setKeepInPanel(bool on) {
+    keepInPanel_ = on;
+    persistSettings();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Saved timers and selection
 
-void TimerScreenState::_applySelection() {
+void TimerScreenState::applySelection() {
     emit changed();
-    _persistSettings();
-    _loadSession(_currentSavedSelection());
+    persistSettings();
+    loadSession(currentSavedSelection());
 }
 
-void TimerScreenState::_pickSavedTimer(int i) {
-    if (selection_.pick(i)) _applySelection();
+void TimerScreenState::pickSavedTimer(int i) {
+    if (selection_.pick(i)) applySelection();
 }
 
-void TimerScreenState::_saveNewTimer(FocusWindowRef window) {
+void TimerScreenState::saveNewTimer(FocusWindowRef window) {
     selection_.add(std::move(window));
-    _applySelection();
-    _closeEditor();
+    applySelection();
+    closeEditor();
 }
 
-void TimerScreenState::_saveEditedTimerAt(int i, FocusWindowRef window) {
-    if (selection_.replace(i, std::move(window))) _applySelection();
-    _closeEditor();
+void TimerScreenState::saveEditedTimerAt(int i, FocusWindowRef window) {
+    if (selection_.replace(i, std::move(window))) applySelection();
+    closeEditor();
 }
 
-void TimerScreenState::_deleteTimerAt(int i) {
+void TimerScreenState::deleteTimerAt(int i) {
     if (const std::optional<bool> activeChanged = selection_.remove(i)) {
         emit changed();
-        _persistSettings();
-        if (*activeChanged) _loadSession(_currentSavedSelection());
+        persistSettings();
+        if (*activeChanged) loadSession(currentSavedSelection());
     }
-    _closeEditor();
+    closeEditor();
 }
 
-void TimerScreenState::_saveStream(SessionStreamRef stream) {
+void TimerScreenState::saveStream(SessionStreamRef stream) {
     selection_.setStream(std::move(stream));
-    _applySelection();
-    _closeEditor();
+    applySelection();
+    closeEditor();
 }
 
-void TimerScreenState::_applyIdleEdit() {
-    _applySelection();
+void TimerScreenState::applyIdleEdit() {
+    applySelection();
 }
 
-void TimerScreenState::_editFocusDuration() {
+void TimerScreenState::editFocusDuration() {
     QPointer<TimerScreenState> self(this);
-    _pickDurationDialog(idleFocusLength(), 90, 1, QStringLiteral("Focus duration"), [self](std::optional<Duration> d) {
+    pickDurationDialog(idleFocusLength(), 90, 1, QStringLiteral("Focus duration"), [self](std::optional<Duration> d) {
         if (!self || !d) return;
         self->selection_.setFocusLength(*d);
-        self->_applyIdleEdit();
+        self->applyIdleEdit();
     });
 }
 
-void TimerScreenState::_editRestDuration() {
+void TimerScreenState::editRestDuration() {
     QPointer<TimerScreenState> self(this);
-    _pickDurationDialog(idleRestLength(), 60, 0, QStringLiteral("Rest between windows"),
-                        [self](std::optional<Duration> d) {
-                            if (!self || !d) return;
-                            self->selection_.setRestLength(*d);
-                            self->_applyIdleEdit();
-                        });
+    pickDurationDialog(idleRestLength(), 60, 0, QStringLiteral("Rest between windows"),
+                       [self](std::optional<Duration> d) {
+                           if (!self || !d) return;
+                           self->selection_.setRestLength(*d);
+                           self->applyIdleEdit();
+                       });
 }
 
-void TimerScreenState::_editWindowCount() {
+void TimerScreenState::editWindowCount() {
     QPointer<TimerScreenState> self(this);
-    _pickIntDialog(idleWindows(), [self](std::optional<int> n) {
+    pickIntDialog(idleWindows(), [self](std::optional<int> n) {
         if (!self || !n) return;
         self->selection_.setWindows(*n);
-        self->_applyIdleEdit();
+        self->applyIdleEdit();
     });
 }
 
-std::vector<int> TimerScreenState::_timerDisplayOrder() const {
+std::vector<int> TimerScreenState::timerDisplayOrder() const {
     return selection_.displayOrder();
 }
 
-void TimerScreenState::_openActiveTimerOrStream() {
+void TimerScreenState::openActiveTimerOrStream() {
     if (savedStream()) {
-        _openStreamBuilder();
+        openStreamBuilder();
     } else {
-        _openEditTimerAt(activeTimerIndex());
+        openEditTimerAt(activeTimerIndex());
     }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Pages, sheets and dialogs
 
-QFuture<void> TimerScreenState::_confirmAbort() {
+QFuture<void> TimerScreenState::confirmAbort() {
     return navigation_->confirmAbort();
 }
 
-void TimerScreenState::_showQuickEdit() {
+void TimerScreenState::showQuickEdit() {
     navigation_->showQuickEdit();
 }
 
-void TimerScreenState::_showSessionCompleteDialog(const SessionRecord& record, std::optional<int> rank) {
+void TimerScreenState::showSessionCompleteDialog(const SessionRecord& record, std::optional<int> rank) {
     navigation_->showSessionComplete(record, rank);
 }
 
-void TimerScreenState::_pickDurationDialog(Duration initial, int maxMinutes, int minMinutes, const QString& title,
-                                           std::function<void(std::optional<Duration>)> done) {
+void TimerScreenState::pickDurationDialog(Duration initial, int maxMinutes, int minMinutes, const QString& title,
+                                          std::function<void(std::optional<Duration>)> done) {
     navigation_->pickDuration(initial, maxMinutes, minMinutes, title, std::move(done));
 }
 
-void TimerScreenState::_pickIntDialog(int current, std::function<void(std::optional<int>)> done) {
+void TimerScreenState::pickIntDialog(int current, std::function<void(std::optional<int>)> done) {
     navigation_->pickCount(current, std::move(done));
 }
 
-void TimerScreenState::_closeEditor() {
+void TimerScreenState::closeEditor() {
     navigation_->closeEditor();
 }
 
-void TimerScreenState::_openStreamBuilder() {
+void TimerScreenState::openStreamBuilder() {
     navigation_->openStreamBuilder();
 }
 
-void TimerScreenState::_openNewTimer() {
+void TimerScreenState::openNewTimer() {
     navigation_->openNewTimer();
 }
 
-void TimerScreenState::_openEditTimerAt(int i) {
+void TimerScreenState::openEditTimerAt(int i) {
     navigation_->openEditTimer(i);
 }
 
-void TimerScreenState::_openTimers() {
+void TimerScreenState::openTimers() {
     navigation_->openTimers();
 }
 
-void TimerScreenState::_openHistory() {
+void TimerScreenState::openHistory() {
     navigation_->openHistory();
 }
 
-void TimerScreenState::_pickMode() {
+void TimerScreenState::pickMode() {
     navigation_->pickMode();
 }
 
-void TimerScreenState::_openSoundSettings() {
+void TimerScreenState::openSoundSettings() {
     navigation_->openSoundSettings();
 }
 

@@ -67,10 +67,10 @@ struct TimerScreenEnvironment {
 };
 
 // The countdown text: mm:ss under an hour, hh:mm:ss from one hour; negative durations count as zero.
-QString _formatDuration(Duration d);
+QString formatDuration(Duration d);
 // The home screen's note while a session is paused because the user was away:
 // "Paused — you were away for 7 min" ("for under a minute", "for 1 h 5 min").
-QString _formatAwayNotice(Duration away);
+QString formatAwayNotice(Duration away);
 
 class TimerScreenState final : public QObject {
     Q_OBJECT
@@ -96,95 +96,95 @@ public:
     const SavedTimers& selection() const { return selection_; }
 
     // Session operations.
-    void _loadSession(SessionStreamRef stream);
-    SessionStreamRef _currentSavedSelection() const;
-    void _markActiveTimerUsedNow();
-    void _startSession();
-    void _startEngine();
-    void _restart(SessionStreamRef stream);
-    void _togglePause();
-    void _skip();
-    QFuture<void> _confirmAbort();
-    void _startTicker();
-    void _maybeStartTick();
-    void _syncMonitorEnabled();
-    void _onEngineEvent(const EngineEvent& event);
-    void _onEscalatorAction(const EscalatorAction& action);
-    void _onMonitorTaskChanged(bool onTask);
-    void _completeSession();
-    void _showSessionCompleteDialog(const SessionRecord& record, std::optional<int> rank);
-    QFuture<void> _persistSettings();
-    void _showQuickEdit();
+    void loadSession(SessionStreamRef stream);
+    SessionStreamRef currentSavedSelection() const;
+    void markActiveTimerUsedNow();
+    void startSession();
+    void startEngine();
+    void restart(SessionStreamRef stream);
+    void togglePause();
+    void skip();
+    QFuture<void> confirmAbort();
+    void startTicker();
+    void maybeStartTick();
+    void syncMonitorEnabled();
+    void onEngineEvent(const EngineEvent& event);
+    void onEscalatorAction(const EscalatorAction& action);
+    void onMonitorTaskChanged(bool onTask);
+    void completeSession();
+    void showSessionCompleteDialog(const SessionRecord& record, std::optional<int> rank);
+    QFuture<void> persistSettings();
+    void showQuickEdit();
     // Runs the "1-min test": a 60 s taunt window, loaded and started at once.
-    void _startOneMinuteTest();
+    void startOneMinuteTest();
     // The window carousel's callbacks.
-    void _onThumbnailAccessRequested();
-    void _onSelectionChanged();
+    void onThumbnailAccessRequested();
+    void onSelectionChanged();
 
     // Saved timers and selection: value dialogs, picking, saving, deleting and the quick stream's values.
     // The duration picker over the screen; `done` gets the chosen duration, or nothing when cancelled.
-    void _pickDurationDialog(Duration initial, int maxMinutes, int minMinutes, const QString& title,
-                             std::function<void(std::optional<Duration>)> done);
+    void pickDurationDialog(Duration initial, int maxMinutes, int minMinutes, const QString& title,
+                            std::function<void(std::optional<Duration>)> done);
     // The count picker over the screen; `done` gets the chosen count (1..20), or nothing when cancelled.
-    void _pickIntDialog(int current, std::function<void(std::optional<int>)> done);
+    void pickIntDialog(int current, std::function<void(std::optional<int>)> done);
     // Makes timer i the active selection (drops a saved stream), persists and loads it.
-    void _pickSavedTimer(int i);
+    void pickSavedTimer(int i);
     // Appends `window` as a never-used timer, makes it active, persists, loads and closes the editor.
-    void _saveNewTimer(FocusWindowRef window);
+    void saveNewTimer(FocusWindowRef window);
     // Replaces timer i's window (keeping its last use), makes it active, persists, loads and closes the editor.
-    void _saveEditedTimerAt(int i, FocusWindowRef window);
+    void saveEditedTimerAt(int i, FocusWindowRef window);
     // Removes timer i (never the last one); the active index follows the same timer or its successor.
-    void _deleteTimerAt(int i);
+    void deleteTimerAt(int i);
     // The idle row's dialogs: focus length (also the active timer's length), rest length, window count.
-    void _editFocusDuration();
-    void _editRestDuration();
-    void _editWindowCount();
+    void editFocusDuration();
+    void editRestDuration();
+    void editWindowCount();
     // After a change of the quick stream: redraw, persist, load the new active selection.
-    void _applyIdleEdit();
+    void applyIdleEdit();
     // Pops the editor page shown over the screen.
-    void _closeEditor();
+    void closeEditor();
 
     // Stream builder, edit timer screen and timer list: the pages and the sheet the screen opens.
     // Pushes the stream builder on the current saved stream; saving stores and loads the new stream.
-    void _openStreamBuilder();
+    void openStreamBuilder();
     // Stores `stream` as the active selection, persists, loads it and closes the builder.
-    void _saveStream(SessionStreamRef stream);
+    void saveStream(SessionStreamRef stream);
     // Pushes the edit timer screen for a new timer.
-    void _openNewTimer();
+    void openNewTimer();
     // Pushes the edit timer screen for timer i; deleting is offered only while two or more timers exist.
-    void _openEditTimerAt(int i);
+    void openEditTimerAt(int i);
     // The stream builder when a saved stream is active, otherwise the active timer's editor.
-    void _openActiveTimerOrStream();
+    void openActiveTimerOrStream();
     // Shows "Your timers": the saved stream (when active) and the timers, most recently used first.
-    void _openTimers();
+    void openTimers();
     // Indexes of the saved timers in display order: latest use first, never-used last, stable otherwise.
-    std::vector<int> _timerDisplayOrder() const;
+    std::vector<int> timerDisplayOrder() const;
 
     // History page, mode picker and sound settings.
     // Pushes the history page over the store; when it is closed the screen redraws.
-    void _openHistory();
+    void openHistory();
     // Opens the mode picker; a different mode shows at once and, while focus runs, restarts the escalator in it.
-    void _pickMode();
+    void pickMode();
     // Opens the sound sheet on the audio service's current levels.
-    void _openSoundSettings();
+    void openSoundSettings();
     // Applies `levels` to the audio service, starts or stops the tick as its level leaves or reaches zero, and
     // saves the settings 500 ms after the last of a run of changes.
-    void _onSoundLevelsChanged(const SoundLevels& levels);
+    void onSoundLevelsChanged(const SoundLevels& levels);
     // Plays the preview of "tick", "alarm", "voice" or "sfx"; any other kind does nothing.
-    void _onSoundPreview(const QString& kind);
+    void onSoundPreview(const QString& kind);
 
     // The desktop settings: notifications, the away threshold (0: off) and staying in the panel. Each change is
     // applied at once and saved.
-    bool notificationsOn() const { return _notifications.value_or(kDefaultNotifications); }
-    std::int64_t awayAfterSeconds() const { return _awayAfterSeconds.value_or(kDefaultAwayAfterSeconds); }
-    bool keepInPanel() const { return _keepInPanel.value_or(kDefaultKeepInPanel); }
-    void _setNotifications(bool on);
-    void _setAwayAfterSeconds(std::int64_t seconds);
-    void _setKeepInPanel(bool on);
+    bool notificationsOn() const { return notifications_.value_or(kDefaultNotifications); }
+    std::int64_t awayAfterSeconds() const { return awayAfterSeconds_.value_or(kDefaultAwayAfterSeconds); }
+    bool keepInPanel() const { return keepInPanel_.value_or(kDefaultKeepInPanel); }
+    void setNotifications(bool on);
+    void setAwayAfterSeconds(std::int64_t seconds);
+    void setKeepInPanel(bool on);
 
     // Derived state.
-    bool _isActive() const;
-    bool _isIdle() const;
+    bool isActive() const;
+    bool isIdle() const;
     EngineState engineState() const;
     EngineProgress progress() const;
     // On task as the state strip shows it: the monitor's value while monitoring is on, true while it is off.
@@ -211,14 +211,14 @@ public:
     Duration idleFocusLength() const { return selection_.focusLength(); }
     Duration idleRestLength() const { return selection_.restLength(); }
     int idleWindows() const { return selection_.windows(); }
-    bool thumbnailAccessRequested() const { return _thumbnailAccessRequested; }
+    bool thumbnailAccessRequested() const { return thumbnailAccessRequested_; }
     bool tickerRunning() const { return session_->tickerRunning(); }
     TimerEngine* engine() const { return session_->engine(); }
     MonitorService& monitor() const { return session_->monitor(); }
     Escalator& escalator() { return session_->escalator(); }
-    AudioService& audio() const { return *_audio; }
-    LocalStore& store() const { return *_store; }
-    Clock& clock() const { return *_clock; }
+    AudioService& audio() const { return *audio_; }
+    LocalStore& store() const { return *store_; }
+    Clock& clock() const { return *clock_; }
     DataBus& dataBus() const { return session_->dataBus(); }
 
 signals:
@@ -229,22 +229,22 @@ signals:
 
 private:
     // After a change of the saved selection: redraw, persist and load it.
-    void _applySelection();
+    void applySelection();
 
-    Clock* _clock;
+    Clock* clock_;
     QPointer<QWidget> screen_;
-    AudioService* _audio;
-    LocalStore* _store;
+    AudioService* audio_;
+    LocalStore* store_;
     std::unique_ptr<LocalMessengerPair> unconnected_;
     std::unique_ptr<SessionRunner> session_;
     SavedTimers selection_;
     std::unique_ptr<TimerScreenNavigation> navigation_;
-    bool _thumbnailAccessRequested = false;
-    std::optional<bool> _notifications;
-    std::optional<std::int64_t> _awayAfterSeconds;
-    std::optional<bool> _keepInPanel;
-    IdleSource* _idleSource = nullptr;
-    std::unique_ptr<ClockTimer> _persistDebounce;
+    bool thumbnailAccessRequested_ = false;
+    std::optional<bool> notifications_;
+    std::optional<std::int64_t> awayAfterSeconds_;
+    std::optional<bool> keepInPanel_;
+    IdleSource* idleSource_ = nullptr;
+    std::unique_ptr<ClockTimer> persistDebounce_;
     bool disposed_ = false;
 };
 

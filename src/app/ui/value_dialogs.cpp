@@ -92,7 +92,7 @@ bool hasValue(const std::optional<QVariant>& result) {
 
 }  // namespace
 
-QString _formatMinutesLabel(Duration d) {
+QString formatMinutesLabel(Duration d) {
     const std::int64_t total = wholeSeconds(d);
     const std::int64_t m = total / 60;
     const std::int64_t s = total % 60;
@@ -100,13 +100,13 @@ QString _formatMinutesLabel(Duration d) {
     return QString::number(m) + u':' + QStringLiteral("%1").arg(std::abs(s), 2, 10, QLatin1Char('0'));
 }
 
-QString _seedMinutesInput(Duration d) {
+QString seedMinutesInput(Duration d) {
     const std::int64_t total = wholeSeconds(d);
     if (total % 60 == 0) return QString::number(total / 60);
-    return _formatMinutesLabel(d);
+    return formatMinutesLabel(d);
 }
 
-std::optional<Duration> _parseDurationInput(const QString& input) {
+std::optional<Duration> parseDurationInput(const QString& input) {
     const QString text = input.trimmed();
     if (text.isEmpty()) return std::nullopt;
     if (text.contains(u':')) {
@@ -127,7 +127,7 @@ std::optional<Duration> _parseDurationInput(const QString& input) {
     return std::chrono::seconds(static_cast<std::int64_t>(seconds));
 }
 
-std::optional<int> _parseCountInput(const QString& text) {
+std::optional<int> parseCountInput(const QString& text) {
     bool tooLarge = false;
     const auto n = parseWhole(text, &tooLarge);
     if (tooLarge) {
@@ -162,20 +162,20 @@ void pickDurationDialog(QWidget* parent, Duration initial, int maxMinutes, int m
     auto* dialog = prDialog(title, parent);
     auto working = std::make_shared<Duration>(initial);
     auto* value = makeValueButton(QString(), dialog);
-    setValueText(value, _formatMinutesLabel(initial));
+    setValueText(value, formatMinutesLabel(initial));
     const auto thumbFor = [minMinutes, maxMinutes](Duration d) {
         return static_cast<int>(std::clamp<std::int64_t>(wholeSeconds(d) / 60, minMinutes, maxMinutes));
     };
     QSlider* slider = makeAccentSlider(minMinutes, maxMinutes, thumbFor(initial), title);
     QObject::connect(slider, &QSlider::valueChanged, dialog, [working, value](int minutes) {
         *working = std::chrono::minutes(minutes);
-        setValueText(value, _formatMinutesLabel(*working));
+        setValueText(value, formatMinutesLabel(*working));
     });
     QObject::connect(value, &QPushButton::clicked, dialog, [=] {
         promptKeyboardDuration(dialog, *working, minMinutes, maxMinutes, [=](std::optional<Duration> typed) {
             if (!typed) return;
             *working = *typed;
-            setValueText(value, _formatMinutesLabel(*working));
+            setValueText(value, formatMinutesLabel(*working));
             const QSignalBlocker quiet(slider);
             slider->setValue(thumbFor(*working));
         });
@@ -193,7 +193,7 @@ void pickDurationDialog(QWidget* parent, Duration initial, int maxMinutes, int m
 
 void promptKeyboardDuration(QWidget* parent, Duration current, int minMinutes, int maxMinutes, DurationResult done) {
     auto* dialog = prDialog(QStringLiteral("Enter duration"), parent);
-    auto* field = makeField(_seedMinutesInput(current), QStringLiteral("Duration"));
+    auto* field = makeField(seedMinutesInput(current), QStringLiteral("Duration"));
     static const QString help = QStringLiteral("Minutes (e.g. 25) or mm:ss (e.g. 12:30)");
     auto* note = new QLabel(help);
     note->setObjectName(QStringLiteral("helpLine"));
@@ -205,7 +205,7 @@ void promptKeyboardDuration(QWidget* parent, Duration current, int minMinutes, i
     dialog->setContent(column({field, note}));
     dialog->addButton(QStringLiteral("Cancel"), QVariant());
     const auto set = [=] {
-        const std::optional<Duration> d = _parseDurationInput(field->text());
+        const std::optional<Duration> d = parseDurationInput(field->text());
         if (d && *d > Duration::zero()) {
             const std::int64_t s = std::clamp<std::int64_t>(wholeSeconds(*d), std::int64_t{minMinutes} * 60,
                                                             std::int64_t{maxMinutes} * 60);
@@ -257,7 +257,7 @@ void promptKeyboardInt(QWidget* parent, int current, CountResult done) {
     dialog->setContent(column({field}));
     dialog->addButton(QStringLiteral("Cancel"), QVariant());
     const auto set = [dialog, field] {
-        const std::optional<int> n = _parseCountInput(field->text());
+        const std::optional<int> n = parseCountInput(field->text());
         dialog->finishWith(n ? QVariant(*n) : QVariant());
     };
     dialog->addActionButton(QStringLiteral("Set"), set, ModalDialog::ButtonRole::primary);

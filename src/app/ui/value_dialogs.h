@@ -17,18 +17,18 @@ class QWidget;
 namespace pestrel {
 
 // Whole minutes and remaining seconds of `d`: "25 min" when the seconds are 0, otherwise "12:30".
-QString _formatMinutesLabel(Duration d);
+QString formatMinutesLabel(Duration d);
 
 // The text the keyboard prompt is prefilled with: "25" for whole minutes, otherwise "12:30".
-QString _seedMinutesInput(Duration d);
+QString seedMinutesInput(Duration d);
 
 // Minutes ("25", "12.5", "1e1") or mm:ss ("12:30", "1:5"), blanks around allowed, in whole seconds. Nothing for
 // an empty, negative or malformed text, seconds outside 0..59, or a value too large to hold.
-std::optional<Duration> _parseDurationInput(const QString& input);
+std::optional<Duration> parseDurationInput(const QString& input);
 
 // A whole decimal number with an optional sign and blanks around it, clamped to 1..20; nothing when the text is
 // not such a number.
-std::optional<int> _parseCountInput(const QString& text);
+std::optional<int> parseCountInput(const QString& text);
 
 using DurationResult = std::function<void(std::optional<Duration>)>;
 using CountResult = std::function<void(std::optional<int>)>;

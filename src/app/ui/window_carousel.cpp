@@ -366,7 +366,7 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
     rowLayout->setSpacing(kTileSpacing);
     strip_ = new HorizontalStrip(kTileSpacing);
     strip_->setObjectName(QStringLiteral("windowStrip"));
-    strip_->setOnScrolled([this] { _dismissPreview(); });
+    strip_->setOnScrolled([this] { dismissPreview(); });
     rowLayout->addWidget(strip_, 1);
     refreshButton_ = new QToolButton;
     refreshButton_->setObjectName(QStringLiteral("refreshWindows"));
@@ -375,30 +375,30 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
     refreshButton_->setAutoRaise(true);
     refreshButton_->setToolTip(QStringLiteral("Refresh window list"));
     refreshButton_->setAccessibleName(QStringLiteral("Refresh window list"));
-    connect(refreshButton_, &QToolButton::clicked, this, [this] { _refresh(); });
+    connect(refreshButton_, &QToolButton::clicked, this, [this] { refresh(); });
     rowLayout->addWidget(refreshButton_);
     column->addWidget(row);
 
     // Set-up.
     selected_ = config_.monitor->selectedWindows();
     // Asked first, so that its answer comes before the window list's.
-    _askWatching();
-    _refresh();
+    askWatching();
+    refresh();
     // A host that cannot answer leaves the previews off.
     onFinished(this, config_.monitor->thumbnailsAvailable(), [this](bool available) {
         thumbsAvailable_ = available;
         if (!available && config_.thumbnailAccessRequested) needsRestart_ = true;
-        _redraw();
+        redraw();
     });
     // A failed answer (an older host) leaves both as they were: watching, and a permission worth asking for.
     onFinished(this, config_.monitor->thumbnailAccessRequestable(), [this](bool requestable) {
         if (requestable == captureRequestable_) return;
         captureRequestable_ = requestable;
-        _redraw();
-        _rebuildPreview();
+        redraw();
+        rebuildPreview();
     });
-    refreshTimer_ = clock_->periodic(kRefreshInterval, [this] { _refresh(); });
-    _redraw();
+    refreshTimer_ = clock_->periodic(kRefreshInterval, [this] { refresh(); });
+    redraw();
 }
 
 WindowCarousel::~WindowCarousel() {
@@ -413,11 +413,11 @@ int WindowCarousel::cardLeft(int tileX, int tileWidth, int overlayWidth) {
                       std::max(kCardMargin, overlayWidth - kCardWidth - kCardMargin));
 }
 
-bool WindowCarousel::_isSelected(std::int64_t windowId) const {
+bool WindowCarousel::isSelected(std::int64_t windowId) const {
     return std::any_of(selected_.begin(), selected_.end(), [&](const auto& entry) { return entry.first == windowId; });
 }
 
-const WindowInfo* WindowCarousel::_windowById(std::int64_t windowId) const {
+const WindowInfo* WindowCarousel::windowById(std::int64_t windowId) const {
     const auto it =
         std::find_if(windows_.begin(), windows_.end(), [&](const WindowInfo& w) { return w.windowId == windowId; });
     return it == windows_.end() ? nullptr : &*it;
@@ -432,7 +432,7 @@ QWidget* WindowCarousel::tileFor(std::int64_t windowId) const {
     return it == tileKeys_.end() ? nullptr : it->second.data();
 }
 
-void WindowCarousel::_refresh() {
+void WindowCarousel::refresh() {
     // A failed listing keeps the windows shown.
     onFinished(this, config_.monitor->listWindows(), [this](std::vector<WindowInfo> listed) {
         std::vector<WindowInfo> kept;
@@ -440,17 +440,17 @@ void WindowCarousel::_refresh() {
             if (window.bundleId != std::optional<std::string>(kAppId)) kept.push_back(std::move(window));
         }
         windows_ = std::move(kept);
-        _redraw();
+        redraw();
     });
 }
 
-std::optional<QByteArray> WindowCarousel::_thumbFor(std::int64_t windowId) {
+std::optional<QByteArray> WindowCarousel::thumbFor(std::int64_t windowId) {
     if (thumbRequested_.insert(windowId).second) {
         // A failed request shows the window without a picture, like a window that has none.
         const auto answered = [this, windowId](std::optional<QByteArray> picture) {
             thumbCache_[windowId] = std::move(picture);
-            _redraw();
-            if (hoveredWindowId_ == windowId && previewEntry_) _rebuildPreview();
+            redraw();
+            if (hoveredWindowId_ == windowId && previewEntry_) rebuildPreview();
         };
         onFinished(this, config_.monitor->thumbnail(windowId), answered, [answered] { answered(std::nullopt); });
     }
@@ -458,19 +458,19 @@ std::optional<QByteArray> WindowCarousel::_thumbFor(std::int64_t windowId) {
     return it == thumbCache_.end() ? std::nullopt : it->second;
 }
 
-void WindowCarousel::_toggle(const WindowInfo& window) {
+void WindowCarousel::toggle(const WindowInfo& window) {
     const auto it = std::find_if(selected_.begin(), selected_.end(),
                                  [&](const auto& entry) { return entry.first == window.windowId; });
     if (it != selected_.end())
         selected_.erase(it);
     else
         selected_.emplace_back(window.windowId, window.bundleId);
-    _redraw();
+    redraw();
     config_.monitor->setSelectedWindows(selected_);
     if (config_.onSelectionChanged) config_.onSelectionChanged(selected_);
 }
 
-void WindowCarousel::_requestThumbnailAccess() {
+void WindowCarousel::requestThumbnailAccess() {
     if (config_.onThumbnailAccessRequested) config_.onThumbnailAccessRequested();
     // Whatever the request answers, the permission is asked afresh; a failed answer counts as not granted.
     const auto askAgain = [this] {
@@ -479,9 +479,9 @@ void WindowCarousel::_requestThumbnailAccess() {
             needsRestart_ = !granted;
             thumbCache_.clear();
             thumbRequested_.clear();
-            _redraw();
-            if (previewEntry_) _rebuildPreview();
-            if (granted) _refresh();
+            redraw();
+            if (previewEntry_) rebuildPreview();
+            if (granted) refresh();
         };
         onFinished(this, config_.monitor->thumbnailsAvailable(), answered, [answered] { answered(false); });
     };
@@ -489,7 +489,7 @@ void WindowCarousel::_requestThumbnailAccess() {
         this, config_.monitor->requestThumbnailAccess(), [askAgain](bool) { askAgain(); }, askAgain);
 }
 
-QWidget* WindowCarousel::_buildEnablePreviewsChip() {
+QWidget* WindowCarousel::buildEnablePreviewsChip() {
     if (needsRestart_) {
         auto* line = new QWidget;
         auto* layout = new QHBoxLayout(line);
@@ -500,11 +500,11 @@ QWidget* WindowCarousel::_buildEnablePreviewsChip() {
         auto* text = prWrappedLabel(QStringLiteral("Granted \u2014 restart to load previews"), PRTheme::textSecondary);
         text->setWordWrap(false);
         layout->addWidget(text);
-        layout->addWidget(makeLink(QStringLiteral("Try again"), [this] { _requestThumbnailAccess(); }));
+        layout->addWidget(makeLink(QStringLiteral("Try again"), [this] { requestThumbnailAccess(); }));
         layout->addStretch(1);
         return line;
     }
-    auto* button = new PRPrimaryButton(QStringLiteral("Enable window previews"), [this] { _requestThumbnailAccess(); });
+    auto* button = new PRPrimaryButton(QStringLiteral("Enable window previews"), [this] { requestThumbnailAccess(); });
     button->setExpand(false);
     auto* holder = new QWidget;
     auto* layout = new QHBoxLayout(holder);
@@ -513,39 +513,39 @@ QWidget* WindowCarousel::_buildEnablePreviewsChip() {
     return holder;
 }
 
-void WindowCarousel::_askWatching() {
+void WindowCarousel::askWatching() {
     onFinished(this, config_.monitor->watchingAvailable(), [this](bool available) {
         if (!available) {
             onFinished(this, config_.monitor->watchingSetup(), [this](const WatchingSetupInfo& setup) {
                 setup_ = setup;
-                _rebuildSetup();
+                rebuildSetup();
             });
         }
         if (available == watchingAvailable_) return;
         watchingAvailable_ = available;
-        if (!watchingAvailable_) _dismissPreview();
+        if (!watchingAvailable_) dismissPreview();
         if (watchingAvailable_) {
             setup_ = {};
-            _rebuildSetup();
-            _refresh();
+            rebuildSetup();
+            refresh();
         }
-        _redraw();
+        redraw();
     });
 }
 
-void WindowCarousel::_turnOnWatching() {
+void WindowCarousel::turnOnWatching() {
     if (turningOn_) return;
     turningOn_ = true;
-    _rebuildSetup();
+    rebuildSetup();
     onFinished(this, config_.monitor->turnOnWatching(), [this](const WatchingSetupInfo& setup) {
         turningOn_ = false;
         setup_ = setup;
-        _rebuildSetup();
-        if (setup.step == WatchingSetupInfo::Step::none) _askWatching();
+        rebuildSetup();
+        if (setup.step == WatchingSetupInfo::Step::none) askWatching();
     });
 }
 
-void WindowCarousel::_rebuildSetup() {
+void WindowCarousel::rebuildSetup() {
     QLayout* layout = setupSlot_->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
         delete item->widget();
@@ -561,7 +561,7 @@ void WindowCarousel::_rebuildSetup() {
         auto* button = new PRPrimaryButton(
             turningOn_ ? QStringLiteral("Turning on…") : QStringLiteral("Turn on window watching"),
             // Without an action while it runs: drawn disabled.
-            turningOn_ ? std::function<void()>() : [this] { _turnOnWatching(); });
+            turningOn_ ? std::function<void()>() : [this] { turnOnWatching(); });
         button->setExpand(false);
         auto* holder = new QWidget;
         auto* row = new QHBoxLayout(holder);
@@ -571,7 +571,7 @@ void WindowCarousel::_rebuildSetup() {
     }
 }
 
-void WindowCarousel::_redraw() {
+void WindowCarousel::redraw() {
     // Without watching there is nothing to pick: the limit line stands alone.
     limitLine_->setVisible(!watchingAvailable_);
     tileRow_->setVisible(watchingAvailable_);
@@ -586,7 +586,7 @@ void WindowCarousel::_redraw() {
             delete item->widget();
             delete item;
         }
-        if (chipState != 0) layout->addWidget(_buildEnablePreviewsChip());
+        if (chipState != 0) layout->addWidget(buildEnablePreviewsChip());
     }
     chipSlot_->setVisible(chipState != 0);
     hint_->setVisible(selected_.empty() && watchingAvailable_);
@@ -602,63 +602,63 @@ void WindowCarousel::_redraw() {
         auto* tile = static_cast<WindowTile*>(key.data());
         if (!tile) {
             tile = new WindowTile(
-                window.windowId, [this](std::int64_t id) { _onHoverEnter(id); },
-                [this](std::int64_t id) { _onHoverExit(id); });
+                window.windowId, [this](std::int64_t id) { onHoverEnter(id); },
+                [this](std::int64_t id) { onHoverExit(id); });
             const std::int64_t id = window.windowId;
             // A tap, a key or an accessibility toggle flips the check; redraws set it back in step with the
             // selection, which toggles nothing.
             connect(tile, &QAbstractButton::toggled, this, [this, id](bool checked) {
-                if (checked == _isSelected(id)) return;
-                _dismissPreview();
-                if (const WindowInfo* w = _windowById(id)) {
+                if (checked == isSelected(id)) return;
+                dismissPreview();
+                if (const WindowInfo* w = windowById(id)) {
                     const WindowInfo copy = *w;
-                    _toggle(copy);
+                    toggle(copy);
                 }
             });
             key = tile;
         }
-        tile->present(window, _isSelected(window.windowId), _thumbFor(window.windowId));
+        tile->present(window, isSelected(window.windowId), thumbFor(window.windowId));
         tiles.push_back(tile);
     }
     strip_->setItems(tiles);
     for (QWidget* tile : tiles) tile->setVisible(true);
 }
 
-void WindowCarousel::_onHoverEnter(std::int64_t windowId) {
+void WindowCarousel::onHoverEnter(std::int64_t windowId) {
     hoverTimer_.reset();
     exitGraceTimer_.reset();
     hoveredWindowId_ = windowId;
     hoverTimer_ = clock_->singleShot(kHoverDelay, [this, windowId] {
         if (hoveredWindowId_ != windowId) return;
-        if (const WindowInfo* window = _windowById(windowId)) {
+        if (const WindowInfo* window = windowById(windowId)) {
             const WindowInfo copy = *window;
-            _showPreview(copy);
+            showPreview(copy);
         }
     });
 }
 
-void WindowCarousel::_onHoverExit(std::int64_t windowId) {
-    if (hoveredWindowId_ == windowId) _scheduleExitGrace();
+void WindowCarousel::onHoverExit(std::int64_t windowId) {
+    if (hoveredWindowId_ == windowId) scheduleExitGrace();
 }
 
 void WindowCarousel::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
-    _scheduleExitGrace();
+    scheduleExitGrace();
 }
 
-void WindowCarousel::_scheduleExitGrace() {
-    exitGraceTimer_ = clock_->singleShot(kExitGrace, [this] { _dismissPreview(); });
+void WindowCarousel::scheduleExitGrace() {
+    exitGraceTimer_ = clock_->singleShot(kExitGrace, [this] { dismissPreview(); });
 }
 
-void WindowCarousel::_onPreviewEnter() {
+void WindowCarousel::onPreviewEnter() {
     exitGraceTimer_.reset();
 }
 
-void WindowCarousel::_onPreviewExit() {
-    _dismissPreview();
+void WindowCarousel::onPreviewExit() {
+    dismissPreview();
 }
 
-void WindowCarousel::_dismissPreview() {
+void WindowCarousel::dismissPreview() {
     hoverTimer_.reset();
     exitGraceTimer_.reset();
     hoveredWindowId_.reset();
@@ -666,7 +666,7 @@ void WindowCarousel::_dismissPreview() {
     previewEntry_.reset();
 }
 
-void WindowCarousel::_showPreview(const WindowInfo& window) {
+void WindowCarousel::showPreview(const WindowInfo& window) {
     QWidget* tile = tileFor(window.windowId);
     if (!tile || !tile->isVisible()) return;
     QWidget* overlay = overlayOf(tile);
@@ -679,21 +679,21 @@ void WindowCarousel::_showPreview(const WindowInfo& window) {
     const std::int64_t id = window.windowId;
     previewEntry_ = std::make_unique<OverlayEntry>(overlay, left, bottom, [this, id, window]() -> QWidget* {
         PreviewCard::Values values;
-        const WindowInfo* listed = _windowById(id);
+        const WindowInfo* listed = windowById(id);
         values.window = listed ? *listed : window;
         const auto cached = thumbCache_.find(id);
         if (cached != thumbCache_.end()) values.thumbnailBytes = cached->second;
-        values.selected = _isSelected(id);
+        values.selected = isSelected(id);
         // Where nothing can be asked for, the thumbnail (the application's icon) is all there is: show it.
         values.thumbsAvailable = thumbsAvailable_ || !captureRequestable_;
         values.needsRestart = needsRestart_;
-        values.onRequestAccess = [this] { _requestThumbnailAccess(); };
+        values.onRequestAccess = [this] { requestThumbnailAccess(); };
         return new PreviewCard(
-            std::move(values), [this] { _onPreviewEnter(); }, [this] { _onPreviewExit(); });
+            std::move(values), [this] { onPreviewEnter(); }, [this] { onPreviewExit(); });
     });
 }
 
-void WindowCarousel::_rebuildPreview() {
+void WindowCarousel::rebuildPreview() {
     if (previewEntry_) previewEntry_->rebuild();
 }
 

@@ -70,28 +70,28 @@ public:
     ~WindowCarousel() override;
 
     // Loads the window list again.
-    void _refresh();
+    void refresh();
     // Asks whether the host watches, and while it does not, what would let it.
-    void _askWatching();
-    void _turnOnWatching();
-    void _rebuildSetup();
+    void askWatching();
+    void turnOnWatching();
+    void rebuildSetup();
     // Selects or deselects `window`, then hands the selection to the monitor and to onSelectionChanged.
-    void _toggle(const WindowInfo& window);
+    void toggle(const WindowInfo& window);
     // The thumbnail received for the window so far; asks the host for it the first time.
-    std::optional<QByteArray> _thumbFor(std::int64_t windowId);
+    std::optional<QByteArray> thumbFor(std::int64_t windowId);
     // Tells onThumbnailAccessRequested, asks for the permission, then reads it back, redraws and, once
     // permitted, reloads the window list.
-    void _requestThumbnailAccess();
+    void requestThumbnailAccess();
 
     // Hovering. The tile under the pointer opens its preview after kHoverDelay; leaving tile and card for
     // kExitGrace closes it.
-    void _onHoverEnter(std::int64_t windowId);
-    void _onHoverExit(std::int64_t windowId);
-    void _scheduleExitGrace();
-    void _showPreview(const WindowInfo& window);
-    void _dismissPreview();
-    void _onPreviewEnter();
-    void _onPreviewExit();
+    void onHoverEnter(std::int64_t windowId);
+    void onHoverExit(std::int64_t windowId);
+    void scheduleExitGrace();
+    void showPreview(const WindowInfo& window);
+    void dismissPreview();
+    void onPreviewEnter();
+    void onPreviewExit();
 
     // Read access for the screen and tests.
     const WindowSelection& selected() const { return selected_; }
@@ -113,12 +113,12 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    bool _isSelected(std::int64_t windowId) const;
-    const WindowInfo* _windowById(std::int64_t windowId) const;
+    bool isSelected(std::int64_t windowId) const;
+    const WindowInfo* windowById(std::int64_t windowId) const;
     // Redraws the enable-previews control, the hint and the tiles from the state.
-    void _redraw();
-    void _rebuildPreview();
-    QWidget* _buildEnablePreviewsChip();
+    void redraw();
+    void rebuildPreview();
+    QWidget* buildEnablePreviewsChip();
 
     Config config_;
     Clock* clock_;

@@ -50,16 +50,16 @@ PlaybackChannel::PlaybackChannel(const QString& assetDir, QObject* parent)
                 emit finished();
             }
         }
-        _onStatus();
+        onStatus();
     });
-    connect(player_, &QMediaPlayer::playbackStateChanged, this, &PlaybackChannel::_onStatus);
+    connect(player_, &QMediaPlayer::playbackStateChanged, this, &PlaybackChannel::onStatus);
     connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& message) {
-        _failPending(QStringLiteral("cannot play %1: %2").arg(player_->source().toLocalFile(), message));
+        failPending(QStringLiteral("cannot play %1: %2").arg(player_->source().toLocalFile(), message));
     });
 }
 
 PlaybackChannel::~PlaybackChannel() {
-    _failPending(QStringLiteral("playback channel closed"));
+    failPending(QStringLiteral("playback channel closed"));
 }
 
 QFuture<void> PlaybackChannel::setVolume(double volume) {
@@ -73,7 +73,7 @@ QFuture<void> PlaybackChannel::setLooping(bool looping) {
 }
 
 QFuture<void> PlaybackChannel::play(const QString& assetPath) {
-    _failPending(QStringLiteral("replaced by a later sound"));
+    failPending(QStringLiteral("replaced by a later sound"));
     player_->stop();
     const QString file = resolveIn(assetDir_, assetPath);
     if (!QFileInfo(file).isFile()) {
@@ -90,12 +90,12 @@ QFuture<void> PlaybackChannel::play(const QString& assetPath) {
         player_->setSource(url);
     }
     player_->play();
-    _onStatus();
+    onStatus();
     return result;
 }
 
 QFuture<void> PlaybackChannel::stop() {
-    _failPending(QStringLiteral("stopped before it started"));
+    failPending(QStringLiteral("stopped before it started"));
     player_->stop();
     return QtFuture::makeReadyFuture();
 }
@@ -108,17 +108,17 @@ double PlaybackChannel::volume() const {
     return output_->volume();
 }
 
-void PlaybackChannel::_failPending(const QString& why) {
+void PlaybackChannel::failPending(const QString& why) {
     if (!pendingPlay_) return;
     auto promise = std::move(pendingPlay_);
     promise->setException(std::make_exception_ptr(PlaybackError(why.toStdString())));
     promise->finish();
 }
 
-void PlaybackChannel::_onStatus() {
+void PlaybackChannel::onStatus() {
     const auto status = player_->mediaStatus();
     if (status == QMediaPlayer::InvalidMedia) {
-        _failPending(QStringLiteral("cannot decode %1").arg(player_->source().toLocalFile()));
+        failPending(QStringLiteral("cannot decode %1").arg(player_->source().toLocalFile()));
         return;
     }
     // Audible: the player runs and has media data in hand.

@@ -59,8 +59,8 @@ signals:
     void finished();
 
 private:
-    void _failPending(const QString& why);
-    void _onStatus();
+    void failPending(const QString& why);
+    void onStatus();
 
     QString assetDir_;
     QMediaPlayer* player_;

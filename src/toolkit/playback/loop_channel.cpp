@@ -149,7 +149,7 @@ private:
         LoopChannel* channel = channel_;
         const quint64 id = id_;
         QMetaObject::invokeMethod(
-            channel, [channel, id, ok, why] { channel->_onStreamReport(id, ok, why); }, Qt::QueuedConnection);
+            channel, [channel, id, ok, why] { channel->onStreamReport(id, ok, why); }, Qt::QueuedConnection);
     }
 
     static void onContextState(pa_context* context, void* data) {
@@ -275,7 +275,7 @@ qsizetype LoopChannel::bufferBytes() const {
     return stream_ ? stream_->bytes() : 0;
 }
 
-void LoopChannel::_onStreamReport(quint64 streamId, bool ok, const QString& why) {
+void LoopChannel::onStreamReport(quint64 streamId, bool ok, const QString& why) {
     // A report from a stream already replaced or stopped is stale.
     if (!stream_ || stream_->id() != streamId) return;
     if (ok) {

@@ -38,7 +38,7 @@ public:
 
 private:
     friend class LoopStream;
-    void _onStreamReport(quint64 streamId, bool ok, const QString& why);
+    void onStreamReport(quint64 streamId, bool ok, const QString& why);
 
     QString assetDir_;
     quint64 lastStreamId_ = 0;
