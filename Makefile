@@ -1,4 +1,6 @@
 # make run    install what is missing, build, start Pestrel
+# make configure  install what is missing, configure build/ (the dev preset), link compile_commands.json at the
+#                 top to the tree's and turn on the format check before each commit (.githooks/pre-commit)
 # make test   install what is missing, build, run the whole suite headless (and once more under ASan/UBSan)
 # make bench  build optimised and print the benchmark figures
 # make fuzz   fuzz every reader of outside input for FUZZ_SECONDS each (clang, libFuzzer, ASan/UBSan)
@@ -10,6 +12,9 @@
 # make test-repeat [TESTS=regex] [LABELS=regex] [EXCLUDE=label regex] [N=10] [STRESS=1]
 #                 run the chosen tests of the first tree N times each (default: every test that waits on time,
 #                 windows or sound), STRESS=1 with both cores kept busy; stops at a test's first failure
+#
+# The CMake settings of each tree are the configure presets of CMakePresets.json (dev, sanitize, bench, fuzz); the
+# folders below are where make puts them, and `-B` moves a preset's tree there.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
@@ -25,9 +30,14 @@ deps:
 	@bash scripts/install-deps
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPESTREL_BUILD_BENCH=OFF
+	cmake --preset dev -B $(BUILD)
 
+# The hook only in a checkout of its own: not in an unpacked copy, nor in one that lies inside another repository.
 configure: deps $(BUILD)/build.ninja
+	@ln -sfn $(BUILD)/compile_commands.json compile_commands.json
+	@if [ "$$(git rev-parse --show-toplevel 2>/dev/null)" = "$$(pwd -P)" ]; then \
+	  git config core.hooksPath .githooks; \
+	fi
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -66,14 +76,14 @@ test-repeat: deps $(BUILD)/build.ninja
 	JOBS=$(JOBS) bash scripts/test-repeat $(BUILD)
 
 $(ASAN_BUILD)/build.ninja:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPESTREL_SANITIZE=ON -DPESTREL_BUILD_BENCH=OFF
+	cmake --preset sanitize -B $(ASAN_BUILD)
 
 test-asan: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	bash scripts/test-env ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE nosan
 
 bench: deps
-	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPESTREL_BUILD_TESTS=OFF -DPESTREL_BUILD_BENCH=ON
+	cmake --preset bench -B $(BENCH_BUILD)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bash scripts/run-bench $(BENCH_BUILD)
 
@@ -82,8 +92,7 @@ FUZZ_TARGETS ?= fuzz_standard_codec fuzz_settings fuzz_history fuzz_duration_inp
 FUZZ_FLAGS ?= -max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
 
 fuzz: deps
-	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPESTREL_FUZZ=ON \
-	  -DPESTREL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
+	cmake --preset fuzz -B $(FUZZ_BUILD)
 	cmake --build $(FUZZ_BUILD) --target $(FUZZ_TARGETS) -j $(JOBS)
 	@set -e; for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
@@ -101,3 +110,4 @@ tidy: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	@if [ -L compile_commands.json ]; then rm compile_commands.json; fi
