@@ -10,7 +10,7 @@
 #include <string>
 
 #include "store/local_store.h"
-#include "ui/history_screen_loader.h"
+#include "ui/history/history_screen_loader.h"
 
 namespace {
 

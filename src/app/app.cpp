@@ -24,12 +24,12 @@
 #include "toolkit/core/startup_trace.h"
 #include "toolkit/widgets/app_view.h"
 #include "toolkit/widgets/navigator.h"
-#include "ui/fonts.h"
-#include "ui/startup_notice.h"
-#include "ui/theme.h"
-#include "ui/timer_screen.h"
-#include "ui/timer_screen_control.h"
-#include "ui/timer_screen_state.h"
+#include "ui/home/session_control.h"
+#include "ui/home/session_controller.h"
+#include "ui/home/startup_notice.h"
+#include "ui/home/timer_screen.h"
+#include "ui/style/fonts.h"
+#include "ui/style/theme.h"
 
 namespace pestrel {
 
@@ -38,15 +38,15 @@ namespace {
 // The dark theme: a colour scheme derived from the amber seed over the app's background.
 void applyTheme() {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(PRTheme::palette());
-    qApp->setStyleSheet(PRTheme::styleSheet());
+    QApplication::setPalette(Theme::palette());
+    qApp->setStyleSheet(Theme::styleSheet());
 }
 
 // The root: the navigation stack whose home is the timer screen. It owns the run's one store and one audio
 // service, which live as long as the app.
 class PestrelApp final : public QWidget {
 public:
-    PestrelApp(std::unique_ptr<LocalStore> store, std::unique_ptr<AudioService> audio, TimerScreenArgs args,
+    PestrelApp(std::unique_ptr<LocalStore> store, std::unique_ptr<AudioService> audio, SessionControllerArgs args,
                BinaryMessenger* messenger, const QString& notice, QWidget* window)
         : store_(std::move(store)), audio_(std::move(audio)), idleSource_(createIdleSource()) {
         setObjectName(QStringLiteral("pestrelApp"));
@@ -66,17 +66,17 @@ public:
         }
         args.store = store_.get();
         args.audio = audio_.get();
-        TimerScreenEnvironment environment;
+        SessionControllerEnvironment environment;
         environment.messenger = messenger;
         environment.idleSource = idleSource_.get();
         home_ = new TimerScreen(std::move(args), environment);
         navigator->setHome(home_);
         layout->addWidget(navigator);
-        presence_ = std::make_unique<DesktopPresence>(home_->state(), window);
+        presence_ = std::make_unique<DesktopPresence>(home_->controller(), window);
     }
 
     ~PestrelApp() override {
-        // The screens go first: the session reads the idle source until it is disposed.
+        // The screens go first: the session reads the idle source until it is shut down.
         presence_.reset();
         qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     }
@@ -99,8 +99,9 @@ public:
 
     // Connects the remote control to the home screen once it exists and carries out the launch's command.
     void serve(TimerScreen& home, QWidget* window) {
-        target = std::make_unique<TimerScreenControl>(home.state(), window);
-        QObject::connect(&home.state(), &TimerScreenState::changed, &control, &RemoteControl::statusMayHaveChanged);
+        target = std::make_unique<SessionControl>(home.controller(), window);
+        QObject::connect(&home.controller(), &SessionController::changed, &control,
+                         &RemoteControl::statusMayHaveChanged);
         QObject::connect(&home, &QObject::destroyed, &control, [this] {
             control.detach();
             target.reset();
@@ -116,7 +117,7 @@ public:
     Command launch;
     RemoteControl control;
     std::unique_ptr<QLockFile> lock;
-    std::unique_ptr<TimerScreenControl> target;
+    std::unique_ptr<SessionControl> target;
 };
 
 }  // namespace
@@ -196,12 +197,12 @@ void appMain(AppView& view, AppInstance& instance) {
                        },
                        systemClock());
                    audio->setLevels(settings.volumes);
-                   TimerScreenArgs args;
+                   SessionControllerArgs args;
                    args.savedTimers = settings.savedTimers;
                    args.savedStream = settings.savedStream;
-                   args.idleFocusSeconds = settings.idleFocusSeconds;
-                   args.idleRestSeconds = settings.idleRestSeconds;
-                   args.idleWindows = settings.idleWindows;
+                   args.readyFocusSeconds = settings.readyFocusSeconds;
+                   args.readyRestSeconds = settings.readyRestSeconds;
+                   args.readyWindows = settings.readyWindows;
                    args.thumbnailAccessRequested = settings.thumbnailAccessRequested;
                    args.notifications = settings.notifications;
                    args.awayAfterSeconds = settings.awayAfterSeconds;

@@ -16,7 +16,7 @@
 
 #include "audio/phrase_library.h"
 #include "toolkit/playback/audio_playback.h"
-#include "ui/fonts.h"
+#include "ui/style/fonts.h"
 
 using namespace pestrel;
 

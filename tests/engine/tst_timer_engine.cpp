@@ -65,7 +65,7 @@ class TestTimerEngine : public QObject {
 private slots:
     void scenarios_data();
     void scenarios();
-    void disposeEndsTheStream();
+    void shutDownEndsTheStream();
 };
 
 void TestTimerEngine::scenarios_data() {
@@ -165,7 +165,7 @@ void TestTimerEngine::scenarios_data() {
         << QStringList{"start focus 0 taunt 1", "tick 0", "completed", "start rest 1 5", "paused", "resumed", "paused"}
         << EngineState::paused << 1 << 5.0 << 1;
     QTest::newRow("idle ignores everything but start")
-        << "F10" << everyCommand << "" << none << QStringList{} << EngineState::idle << -1 << 0.0 << 0;
+        << "F10" << everyCommand << "" << none << QStringList{} << EngineState::ready << -1 << 0.0 << 0;
     QTest::newRow("a second start does nothing")
         << "F10:explicit R5" << QStringList{"start", "tick:1", "start"} << "" << none
         << QStringList{"start focus 0 explicit 10", "tick 9"} << EngineState::runningFocus << 0 << 9.0 << 0;
@@ -206,14 +206,14 @@ void TestTimerEngine::scenarios() {
     QCOMPARE(engine.progress().total, engine.stream().totalFocusWindows());
 }
 
-void TestTimerEngine::disposeEndsTheStream() {
-    // The first listener disposes while the first event is delivered: the second still gets that event.
+void TestTimerEngine::shutDownEndsTheStream() {
+    // The first listener shuts the engine down while the first event is delivered: the second still gets that event.
     TimerEngine engine(parseStream("F10"));
     QStringList log;
     const Subscription first = engine.events().listen(
         [&](const EngineEvent& event) {
             log << "first: " + describe(event);
-            engine.dispose();
+            engine.shutDown();
         },
         [&] { log << "first: done"; });
     const Subscription second = engine.events().listen(

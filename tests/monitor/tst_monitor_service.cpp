@@ -106,19 +106,19 @@ private slots:
         QCOMPARE(MonitorService::computeOnTask(event, selection), onTask);
     }
 
-    // Subscribing starts the host's watcher; dispose stops it and ends the stream.
+    // Subscribing starts the host's watcher; shutting down stops it and ends the stream.
     void watcherLifecycle() {
         Fixture f;
         QCOMPARE(f.host->listens, 1);
         QCOMPARE(f.host->cancels, 0);
         bool ended = false;
         Subscription end = f.service->onTask().listen([](const bool&) {}, [&ended] { ended = true; });
-        f.service->dispose();
+        f.service->shutDown();
         flush();
         QCOMPARE(f.host->cancels, 1);
         QVERIFY(ended);
         QVERIFY(!f.host->sink->isActive());
-        f.service->dispose();
+        f.service->shutDown();
         f.service.reset();
         flush();
         QCOMPARE(f.host->cancels, 1);

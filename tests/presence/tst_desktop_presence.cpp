@@ -28,7 +28,7 @@ struct Rig {
     std::unique_ptr<LocalStore> store;
     std::unique_ptr<AudioService> audio;
     QWidget window;
-    std::unique_ptr<TimerScreenState> state;
+    std::unique_ptr<SessionController> controller;
     std::unique_ptr<DesktopPresence> presence;
 
     Rig() {
@@ -36,25 +36,25 @@ struct Rig {
         const QString folder = dir.path();
         store = std::make_unique<LocalStore>([folder] { return folder; });
         audio = std::make_unique<AudioService>(test::makeRecordingPlayers(log), clock, PhraseRandomizers(3));
-        TimerScreenArgs args;
+        SessionControllerArgs args;
         args.store = store.get();
         args.audio = audio.get();
         args.savedTimers = {SavedTimerEntry{test::window("Essay", 25min), {}}};
-        args.idleFocusSeconds = 90;
-        args.idleRestSeconds = 30;
-        args.idleWindows = 2;
-        TimerScreenEnvironment env;
+        args.readyFocusSeconds = 90;
+        args.readyRestSeconds = 30;
+        args.readyWindows = 2;
+        SessionControllerEnvironment env;
         env.clock = &clock;
         env.messenger = &pair.app();
         env.dataBusEndpoint = listener.url();
         env.idleSource = &idle;
-        state = std::make_unique<TimerScreenState>(std::move(args), env);
-        state->attach(&window);
-        state->initState();
+        controller = std::make_unique<SessionController>(std::move(args), env);
+        controller->attach(&window);
+        controller->activate();
         test::flush();
-        state->monitor().setSelectedWindows({{7, std::string("ed")}});
-        state->onSelectionChanged();
-        presence = std::make_unique<DesktopPresence>(*state, &window);
+        controller->monitor().setSelectedWindows({{7, std::string("ed")}});
+        controller->onSelectionChanged();
+        presence = std::make_unique<DesktopPresence>(*controller, &window);
     }
     void run(Duration d) {
         for (Duration t{0}; t < d; t += 200ms) {
@@ -88,11 +88,11 @@ private slots:
 
 void TestDesktopPresence::panelFollowsTheSession() {
     Rig r;
-    QCOMPARE(r.icon(), PanelState::idle);
+    QCOMPARE(r.icon(), PanelState::ready);
     QCOMPARE(r.shown(), QStringLiteral("Pestrel \u2014 ready"));
     QVERIFY(!r.entry("Pause")->isEnabled());
 
-    r.state->startSession();
+    r.controller->startSession();
     r.front(7, "ed");
     r.run(4s);
     QCOMPARE(r.icon(), PanelState::focusOnTask);
@@ -103,11 +103,11 @@ void TestDesktopPresence::panelFollowsTheSession() {
     QCOMPARE(r.icon(), PanelState::focusOffTask);
     QCOMPARE(r.shown(), QStringLiteral("Focus \u2014 01:26 left, off task"));
 
-    r.state->togglePause();
+    r.controller->togglePause();
     QCOMPARE(r.icon(), PanelState::paused);
     QCOMPARE(r.shown(), QStringLiteral("Paused \u2014 Focus, 01:26 left"));
     QVERIFY(r.entry("Resume"));
-    r.state->togglePause();
+    r.controller->togglePause();
 
     r.front(7, "ed");
     r.run(86s);
@@ -117,38 +117,38 @@ void TestDesktopPresence::panelFollowsTheSession() {
     // Away during the second focus window (nobody has touched anything since the resume, three minutes ago):
     // the panel says so too.
     r.run(96s);
-    QVERIFY(r.state->session().pausedForAway());
+    QVERIFY(r.controller->session().pausedForAway());
     QCOMPARE(r.icon(), PanelState::paused);
     QCOMPARE(r.shown(), QStringLiteral("Paused \u2014 you were away for 3 min"));
 }
 
 void TestDesktopPresence::menuDoesWhatTheControlsDo() {
     Rig r;
-    r.state->startSession();
+    r.controller->startSession();
     r.front(7, "ed");
     r.entry("Pause")->trigger();
-    QCOMPARE(r.state->engineState(), EngineState::paused);
+    QCOMPARE(r.controller->engineState(), EngineState::paused);
     r.entry("Resume")->trigger();
-    QCOMPARE(r.state->engineState(), EngineState::runningFocus);
+    QCOMPARE(r.controller->engineState(), EngineState::runningFocus);
     r.entry("Skip")->trigger();
-    QCOMPARE(r.state->segmentKind(), SegmentKind::rest);
+    QCOMPARE(r.controller->segmentKind(), SegmentKind::rest);
 
     // Abort asks first, with the screen's own confirmation; Cancel keeps the session.
     r.entry("Abort")->trigger();
     ModalDialog* confirm = nullptr;
     QTRY_VERIFY((confirm = test::openDialog(QStringLiteral("Abort session?"))));
     test::Harness::press(confirm, QStringLiteral("Cancel"));
-    QCOMPARE(r.state->engineState(), EngineState::runningRest);
+    QCOMPARE(r.controller->engineState(), EngineState::runningRest);
     r.entry("Abort")->trigger();
     QTRY_VERIFY((confirm = test::openDialog(QStringLiteral("Abort session?"))));
     test::Harness::press(confirm, QStringLiteral("Abort"));
-    QTRY_COMPARE(r.state->engineState(), EngineState::aborted);
+    QTRY_COMPARE(r.controller->engineState(), EngineState::aborted);
     QVERIFY(!r.entry("Skip")->isEnabled());
 }
 
 void TestDesktopPresence::eachStateHasItsOwnIcon() {
     const QByteArray folder = qgetenv("PESTREL_SCREENSHOT_DIR");
-    const std::vector<std::pair<PanelState, QString>> states = {{PanelState::idle, "idle"},
+    const std::vector<std::pair<PanelState, QString>> states = {{PanelState::ready, "idle"},
                                                                 {PanelState::focusOnTask, "on-task"},
                                                                 {PanelState::focusOffTask, "off-task"},
                                                                 {PanelState::rest, "rest"},

@@ -87,15 +87,15 @@ void TestNotifications::cleanupTestCase() {
 
 void TestNotifications::segmentEndsAndCompletionNotify() {
     service_.sent.clear();
-    TimerScreenArgs args;
+    SessionControllerArgs args;
     args.savedTimers = {SavedTimerEntry{test::window("Essay", 25min), {}}};
-    args.idleFocusSeconds = 60;
-    args.idleRestSeconds = 30;
-    args.idleWindows = 3;
+    args.readyFocusSeconds = 60;
+    args.readyRestSeconds = 30;
+    args.readyWindows = 3;
     test::Harness h(args);
     QWidget window;  // never shown, so never the active window
-    DesktopPresence presence(*h.state, &window);
-    h.state->startSession();
+    DesktopPresence presence(*h.controller, &window);
+    h.controller->startSession();
 
     // The first focus window runs out: the rest is announced with a button that skips it.
     h.run(60s);
@@ -107,9 +107,9 @@ void TestNotifications::segmentEndsAndCompletionNotify() {
     // Another program's notification with the same action key skips nothing; Pestrel's does.
     invoke(7, QStringLiteral("skip-rest"));
     QTest::qWait(200);
-    QCOMPARE(h.state->segmentKind(), SegmentKind::rest);
+    QCOMPARE(h.controller->segmentKind(), SegmentKind::rest);
     invoke(41, QStringLiteral("skip-rest"));
-    QTRY_COMPARE(h.state->segmentKind(), SegmentKind::focus);
+    QTRY_COMPARE(h.controller->segmentKind(), SegmentKind::focus);
     // A skipped rest is not announced as over.
     QTest::qWait(200);
     QCOMPARE(service_.sent.size(), std::size_t{1});
@@ -129,28 +129,28 @@ void TestNotifications::segmentEndsAndCompletionNotify() {
 
 void TestNotifications::quietWhileTheWindowIsActiveOrTurnedOff() {
     service_.sent.clear();
-    TimerScreenArgs args;
+    SessionControllerArgs args;
     args.savedTimers = {SavedTimerEntry{test::window("Essay", 25min), {}}};
-    args.idleFocusSeconds = 60;
-    args.idleRestSeconds = 30;
-    args.idleWindows = 3;
+    args.readyFocusSeconds = 60;
+    args.readyRestSeconds = 30;
+    args.readyWindows = 3;
     test::Harness h(args);
     QWidget window;
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    DesktopPresence presence(*h.state, &window);
-    h.state->startSession();
+    DesktopPresence presence(*h.controller, &window);
+    h.controller->startSession();
     h.run(90s);  // focus done, rest over: the user was looking at Pestrel all along
     QTest::qWait(300);
     QVERIFY(service_.sent.empty());
 
     window.hide();
-    h.state->setNotifications(false);
+    h.controller->setNotifications(false);
     h.run(90s);
     QTest::qWait(300);
     QVERIFY(service_.sent.empty());
-    h.state->setNotifications(true);
+    h.controller->setNotifications(true);
     h.run(60s);
     QTRY_COMPARE(service_.sent.size(), std::size_t{1});
     QVERIFY(service_.sent[0].summary.startsWith(QStringLiteral("Session complete")));

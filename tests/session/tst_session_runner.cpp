@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "audio/audio_service.h"
-#include "bus/databus.h"
+#include "databus/databus.h"
 #include "monitor/monitor_service.h"
 #include "session/idle_source.h"
 #include "session/session_runner.h"
@@ -321,7 +321,7 @@ void TestSessionRunner::unrunnableStreamLoadsTheFallback() {
     rig.runner.load(loaded, focus("Fallback", 90s));
     QCOMPARE(rig.runner.sessionName(), std::string("Fallback"));
     QCOMPARE(rig.runner.remaining(), Duration(90s));
-    QCOMPARE(rig.runner.engineState(), EngineState::idle);
+    QCOMPARE(rig.runner.engineState(), EngineState::ready);
 }
 
 void TestSessionRunner::awayPausesAsOfTheLastInput_data() {

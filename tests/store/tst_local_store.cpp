@@ -389,7 +389,7 @@ void TestLocalStore::damagedSettingsAtStartup() {
     // A sound file is read as it is, and moves nothing.
     const StartupSettings again = await(store.loadSettingsAtStartup());
     QVERIFY(!again.unreadable);
-    QCOMPARE(again.settings.idleWindows, std::optional<std::int64_t>(2));
+    QCOMPARE(again.settings.readyWindows, std::optional<std::int64_t>(2));
 }
 
 void TestLocalStore::damagedHistoryStillRecords_data() {

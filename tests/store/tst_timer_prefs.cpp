@@ -304,7 +304,7 @@ void TestTimerPrefs::settingsScalars() {
     const auto opt = [](const std::optional<std::int64_t>& v) { return v ? QString::number(*v) : QStringLiteral("-"); };
     const auto& v = s.volumes;
     const QString got =
-        QStringList{opt(s.idleFocusSeconds), opt(s.idleRestSeconds), opt(s.idleWindows),
+        QStringList{opt(s.readyFocusSeconds), opt(s.readyRestSeconds), opt(s.readyWindows),
                     s.thumbnailAccessRequested ? "true" : "false",
                     QStringList{QString::number(v.master()), QString::number(v.tick()), QString::number(v.alarm()),
                                 QString::number(v.voice()), QString::number(v.sfx())}
@@ -333,7 +333,7 @@ void TestTimerPrefs::badTimerAndStreamDroppedAlone() {
     QCOMPARE(s.savedTimers.size(), std::size_t{2});
     QCOMPARE(q(s.savedTimers[1].window->name), QStringLiteral("C"));
     QVERIFY(!s.savedStream);
-    QCOMPARE(s.idleWindows, std::optional<std::int64_t>(3));
+    QCOMPARE(s.readyWindows, std::optional<std::int64_t>(3));
     QCOMPARE(s.volumes.voice(), 0.5);
 }
 

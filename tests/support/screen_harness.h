@@ -15,7 +15,7 @@
 #include "support/loopback_listener.h"
 #include "support/recording_player.h"
 #include "toolkit/widgets/modal_dialog.h"
-#include "ui/timer_screen_state.h"
+#include "ui/home/session_controller.h"
 
 namespace pestrel::test {
 
@@ -34,20 +34,20 @@ struct Harness {
     std::unique_ptr<LocalStore> store;
     std::unique_ptr<AudioService> audio;
     QWidget screen;  // what dialogs are shown over
-    std::unique_ptr<TimerScreenState> state;
+    std::unique_ptr<SessionController> controller;
 
-    explicit Harness(TimerScreenArgs args = {}, std::function<QString()> directory = {}) {
+    explicit Harness(SessionControllerArgs args = {}, std::function<QString()> directory = {}) {
         const QString folder = dir.path();
         store = std::make_unique<LocalStore>(directory ? directory : [folder] { return folder; });
         audio = std::make_unique<AudioService>(makeRecordingPlayers(log), clock, PhraseRandomizers(3));
         args.store = store.get();
         args.audio = audio.get();
-        TimerScreenEnvironment env;
+        SessionControllerEnvironment env;
         env.clock = &clock;
         env.dataBusEndpoint = listener.url();
-        state = std::make_unique<TimerScreenState>(std::move(args), env);
-        state->attach(&screen);
-        state->initState();
+        controller = std::make_unique<SessionController>(std::move(args), env);
+        controller->attach(&screen);
+        controller->activate();
     }
 
     // Runs the session for `d` of manual time in steps of 200 ms, letting queued audio continuations and

@@ -15,11 +15,11 @@
 #include "support/dialogs.h"
 #include "support/screen_harness.h"
 #include "toolkit/widgets/bottom_sheet.h"
-#include "ui/edit_timer_screen.h"
-#include "ui/fonts.h"
-#include "ui/history_screen.h"
-#include "ui/stream_builder_screen.h"
-#include "ui/theme.h"
+#include "ui/editors/edit_timer_screen.h"
+#include "ui/editors/stream_builder_screen.h"
+#include "ui/history/history_screen.h"
+#include "ui/style/fonts.h"
+#include "ui/style/theme.h"
 
 using namespace pestrel;
 using namespace pestrel::test;
@@ -91,7 +91,7 @@ public:
 
 private:
     void build(const QString& which) {
-        TimerScreenState* s = h_.state.get();
+        SessionController* s = h_.controller.get();
         const auto slider = [](ModalDialog* d) { return d->findChild<QSlider*>(); };
         const auto field = [](ModalDialog* d) { return d->findChild<QLineEdit*>(); };
         const auto moveSlider = [slider](ModalDialog* d) { slider(d)->setValue(slider(d)->value() + 3); };
@@ -117,13 +117,13 @@ private:
             s->session().rename("Finished run");
         } else if (which == "focus duration") {
             case_ = {"Focus duration", [s](auto*) { s->editFocusDuration(); }, moveSlider,
-                     [s] { return QString::number(s->idleFocusLength().count()); }};
+                     [s] { return QString::number(s->readyFocusLength().count()); }};
         } else if (which == "rest duration") {
             case_ = {"Rest between windows", [s](auto*) { s->editRestDuration(); }, moveSlider,
-                     [s] { return QString::number(s->idleRestLength().count()); }};
+                     [s] { return QString::number(s->readyRestLength().count()); }};
         } else if (which == "window count") {
             case_ = {"Number of focus windows", [s](auto*) { s->editWindowCount(); }, moveSlider,
-                     [s] { return QString::number(s->idleWindows()); }};
+                     [s] { return QString::number(s->readyWindows()); }};
         } else if (which == "typed duration" || which == "typed count") {
             // The keyboard prompts open from the pickers' large value; what they return shows there.
             const bool duration = which == "typed duration";
@@ -218,10 +218,10 @@ class TestDialogs : public QObject {
 private slots:
     void initTestCase() {
         registerAppFonts(QStringLiteral(PESTREL_FONT_SOURCE_DIR));
-        PRTheme::setAnimationsOffQuery([] { return true; });
+        Theme::setAnimationsOffQuery([] { return true; });
         // The app's dark palette, as its start-up sets it, so pictures show what a person sees.
-        QApplication::setPalette(PRTheme::palette());
-        qApp->setStyleSheet(PRTheme::styleSheet());
+        QApplication::setPalette(Theme::palette());
+        qApp->setStyleSheet(Theme::styleSheet());
     }
     void closingGivesNoResult_data();
     void closingGivesNoResult();
@@ -342,7 +342,7 @@ void TestDialogs::tabStaysInsideAndButtonsAreThemed() {
         visited.insert(focused);
     }
     for (QAbstractButton* b : buttons) {
-        QVERIFY2(qobject_cast<PRControl*>(b), qPrintable(b->text()));
+        QVERIFY2(qobject_cast<Control*>(b), qPrintable(b->text()));
         QCOMPARE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name), b->text());
         // Focused from the keyboard, every button draws the 2-pixel accent ring at its edge, visible on its fill.
         b->setFocus(Qt::TabFocusReason);
@@ -350,8 +350,8 @@ void TestDialogs::tabStaysInsideAndButtonsAreThemed() {
         const QImage image = b->grab().toImage();
         const QColor edge = image.pixelColor(image.width() / 2, 0);
         const QColor inner = image.pixelColor(image.width() / 2, 2);
-        QVERIFY2(near(edge, PRTheme::accent), qPrintable(b->text() + " edge " + edge.name()));
-        QVERIFY2(!near(inner, PRTheme::accent), qPrintable(b->text() + " inside " + inner.name()));
+        QVERIFY2(near(edge, Theme::accent), qPrintable(b->text() + " edge " + edge.name()));
+        QVERIFY2(!near(inner, Theme::accent), qPrintable(b->text() + " inside " + inner.name()));
     }
     d->dismiss();
 }
@@ -363,29 +363,29 @@ void TestDialogs::openedByMouseShowsNoRing() {
     auto* abort = new QPushButton(QStringLiteral("Abort"), &h.screen);
     auto* mode = new QPushButton(QStringLiteral("Mode"), &h.screen);
     mode->move(0, 60);
-    QObject::connect(abort, &QPushButton::clicked, [&] { h.state->confirmAbort(); });
-    QObject::connect(mode, &QPushButton::clicked, [&] { h.state->pickMode(); });
+    QObject::connect(abort, &QPushButton::clicked, [&] { h.controller->confirmAbort(); });
+    QObject::connect(mode, &QPushButton::clicked, [&] { h.controller->pickMode(); });
     h.screen.resize(kMinimumWindow);
     h.screen.show();
     h.screen.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&h.screen));
-    h.state->startSession();
+    h.controller->startSession();
 
     QTest::mouseClick(abort, Qt::LeftButton);
     ModalDialog* d = openDialog("Abort session?");
     QVERIFY(d);
     QWidget* first = QApplication::focusWidget();
     QVERIFY(inside(first, d));
-    QVERIFY(!PRTheme::hasKeyboardFocus(first));
+    QVERIFY(!Theme::hasKeyboardFocus(first));
     QTest::keyClick(first, Qt::Key_Tab);
-    QVERIFY(PRTheme::hasKeyboardFocus(QApplication::focusWidget()));
+    QVERIFY(Theme::hasKeyboardFocus(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 
     QTest::mouseClick(mode, Qt::LeftButton);
     BottomSheet* sheet = BottomSheet::openOn(&h.screen);
     QVERIFY(sheet);
     QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
-    QVERIFY(!PRTheme::hasKeyboardFocus(QApplication::focusWidget()));
+    QVERIFY(!Theme::hasKeyboardFocus(QApplication::focusWidget()));
     sheet->dismiss();
 }
 

@@ -34,15 +34,15 @@ AudioService::~AudioService() = default;
 AudioPlayer& AudioService::player(PlayerRole role) {
     Slot& slot = slots_[index(role)];
     if (!slot.player) slot.player = makePlayer_(role);
-    if (role != PlayerRole::tick) armIdleRelease(role);
+    if (role != PlayerRole::tick) armUnusedRelease(role);
     return *slot.player;
 }
 
-void AudioService::armIdleRelease(PlayerRole role) {
-    slots_[index(role)].idle = clock_.singleShot(kIdleRelease, [this, role] {
+void AudioService::armUnusedRelease(PlayerRole role) {
+    slots_[index(role)].unusedRelease = clock_.singleShot(kUnusedRelease, [this, role] {
         Slot& slot = slots_[index(role)];
         if (slot.player && slot.player->isPlaying()) {
-            armIdleRelease(role);
+            armUnusedRelease(role);
             return;
         }
         slot.player.reset();
@@ -117,7 +117,7 @@ QFuture<void> AudioService::then(QFuture<void> first, std::function<QFuture<void
         .unwrap();
 }
 
-// The steps name the player by its role, not by reference: an idle player may be released between two steps.
+// The steps name the player by its role, not by reference: an unused player may be released between two steps.
 QFuture<void> AudioService::playAt(PlayerRole role, double volume, const std::string& path) {
     const QString asset = qPath(stripAssetsPrefix(path));
     return then(player(role).setVolume(volume), [this, role, asset] { return player(role).play(asset); });

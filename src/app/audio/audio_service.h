@@ -38,10 +38,10 @@ public:
     static constexpr int kTickPreviewMs = 1500;
     // A player other than the tick's that has had no command for this long, and plays nothing, is released; the
     // next sound of its kind builds a new one.
-    static constexpr std::chrono::seconds kIdleRelease{60};
+    static constexpr std::chrono::seconds kUnusedRelease{60};
 
     // Builds the tick player with `makePlayer` and sets it to loop; the other players are built by `makePlayer`
-    // when first needed. All levels start at 1.0. `clock` runs the tick preview's stop timer and the idle
+    // when first needed. All levels start at 1.0. `clock` runs the tick preview's stop timer and the unused
     // release, and outlives the service.
     AudioService(const PlayerFactory& makePlayer, Clock& clock, PhraseRandomizers randomizers = PhraseRandomizers());
     ~AudioService() override;
@@ -91,12 +91,12 @@ public:
 private:
     struct Slot {
         std::unique_ptr<AudioPlayer> player;
-        std::unique_ptr<ClockTimer> idle;
+        std::unique_ptr<ClockTimer> unusedRelease;
     };
     static constexpr std::size_t index(PlayerRole role) { return static_cast<std::size_t>(role); }
-    // The player of `role`, built now if it is not there; every use restarts its idle release.
+    // The player of `role`, built now if it is not there; every use restarts its unused release.
     AudioPlayer& player(PlayerRole role);
-    void armIdleRelease(PlayerRole role);
+    void armUnusedRelease(PlayerRole role);
 
     QFuture<void> applyTickVolume();
     double effective(double level) const;

@@ -55,7 +55,7 @@ void Escalator::tick(Duration elapsed) {
     }
 }
 
-void Escalator::dispose() {
+void Escalator::shutDown() {
     actions_.close();
 }
 

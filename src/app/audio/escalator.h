@@ -67,7 +67,7 @@ public:
     // The actions, delivered inside the call that causes them.
     EventStream<EscalatorAction>& actions() { return actions_.events(); }
     // Closes the action stream.
-    void dispose();
+    void shutDown();
 
     // Whether started and not stopped.
     bool running() const { return running_; }

@@ -13,7 +13,7 @@ bool TimerEngine::currentIsFocus() const {
 
 void TimerEngine::start() {
     if (events_.defer([this] { start(); })) return;
-    if (state_ != EngineState::idle) return;
+    if (state_ != EngineState::ready) return;
     index_ = 0;
     beginSegment();
 }
@@ -76,9 +76,9 @@ void TimerEngine::rewind(Duration time) {
     events_.dispatch(TickUpdate{remaining_});
 }
 
-void TimerEngine::dispose() {
+void TimerEngine::shutDown() {
     // From inside a delivery, the event still reaches every listener before the stream closes.
-    if (events_.defer([this] { dispose(); })) return;
+    if (events_.defer([this] { shutDown(); })) return;
     events_.close();
 }
 

@@ -16,7 +16,7 @@
 
 namespace pestrel {
 
-enum class EngineState { idle, runningFocus, runningRest, paused, completed, aborted };
+enum class EngineState { ready, runningFocus, runningRest, paused, completed, aborted };
 
 // A segment became current.
 struct SegmentStarted {
@@ -75,7 +75,7 @@ public:
     // Events emitted from now on; events emitted while nobody listens are lost.
     EventStream<EngineEvent>& events() { return events_.events(); }
 
-    // Begins the first segment (idle only).
+    // Begins the first segment (ready only).
     void start();
     // Stops the countdown of a running segment.
     void pause();
@@ -91,7 +91,7 @@ public:
     // and reports the new remaining time. For time that turned out not to count (the user was away).
     void rewind(Duration time);
     // Closes the event stream; listeners get their end-of-stream callback. No other call may follow.
-    void dispose();
+    void shutDown();
 
     // Current state.
     EngineState state() const { return state_; }
@@ -115,7 +115,7 @@ private:
     SessionStreamRef stream_;
     int totalFocusWindows_;
     DeferredDispatch<EngineEvent> events_;
-    EngineState state_ = EngineState::idle;
+    EngineState state_ = EngineState::ready;
     int index_ = -1;
     Duration remaining_{0};
     int completedFocusWindows_ = 0;

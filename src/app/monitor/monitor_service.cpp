@@ -175,7 +175,7 @@ MonitorService::MonitorService(BinaryMessenger& messenger, Requests requests) : 
 }
 
 MonitorService::~MonitorService() {
-    dispose();
+    shutDown();
 }
 
 void MonitorService::setEnabled(bool enabled) {
@@ -237,7 +237,7 @@ QFuture<WatchingSetupInfo> MonitorService::turnOnWatching() {
     });
 }
 
-void MonitorService::dispose() {
+void MonitorService::shutDown() {
     if (eventSubscription_) {
         eventSubscription_->cancel();
         eventSubscription_.reset();

@@ -141,7 +141,7 @@ public:
     EventStream<bool>& watchingTurnedOn() { return watchingTurnedOn_; }
 
     // Stops listening (the host stops its watcher) and ends the onTask stream. Later calls do nothing.
-    void dispose();
+    void shutDown();
 
     // The on-task rule over a selection and the last frontmost-window event (nothing: no event yet).
     struct FrontmostEvent {

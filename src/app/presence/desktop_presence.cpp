@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "presence/notifier.h"
-#include "ui/timer_screen_state.h"
+#include "ui/home/session_controller.h"
 
 namespace pestrel {
 
@@ -21,47 +21,49 @@ QString lengthText(Duration d) {
 
 }  // namespace
 
-PanelState panelStateOf(const TimerScreenState& state) {
-    switch (state.engineState()) {
-    case EngineState::runningFocus: return state.showsOnTask() ? PanelState::focusOnTask : PanelState::focusOffTask;
+PanelState panelStateOf(const SessionController& controller) {
+    switch (controller.engineState()) {
+    case EngineState::runningFocus:
+        return controller.showsOnTask() ? PanelState::focusOnTask : PanelState::focusOffTask;
     case EngineState::runningRest: return PanelState::rest;
     case EngineState::paused: return PanelState::paused;
-    default: return PanelState::idle;
+    default: return PanelState::ready;
     }
 }
 
-QString panelToolTipOf(const TimerScreenState& state) {
-    const QString left = formatDuration(state.remaining()) + QStringLiteral(" left");
-    const QString kind = state.segmentKind() == SegmentKind::focus ? QStringLiteral("Focus") : QStringLiteral("Rest");
-    switch (state.engineState()) {
+QString panelToolTipOf(const SessionController& controller) {
+    const QString left = formatDuration(controller.remaining()) + QStringLiteral(" left");
+    const QString kind =
+        controller.segmentKind() == SegmentKind::focus ? QStringLiteral("Focus") : QStringLiteral("Rest");
+    switch (controller.engineState()) {
     case EngineState::runningFocus:
         return kind + QStringLiteral(" \u2014 ") + left +
-               (state.showsOnTask() ? QStringLiteral(", on task") : QStringLiteral(", off task"));
+               (controller.showsOnTask() ? QStringLiteral(", on task") : QStringLiteral(", off task"));
     case EngineState::runningRest: return kind + QStringLiteral(" \u2014 ") + left;
     case EngineState::paused:
-        if (state.session().pausedForAway()) return formatAwayNotice(state.session().awayDuration());
+        if (controller.session().pausedForAway()) return formatAwayNotice(controller.session().awayDuration());
         return QStringLiteral("Paused \u2014 ") + kind + QStringLiteral(", ") + left;
     default: return QStringLiteral("Pestrel \u2014 ready");
     }
 }
 
-DesktopPresence::DesktopPresence(TimerScreenState& state, QWidget* window, QObject* parent)
+DesktopPresence::DesktopPresence(SessionController& controller, QWidget* window, QObject* parent)
     : QObject(parent),
-      state_(state),
+      controller_(controller),
       window_(window),
       panel_(std::make_unique<PanelIcon>()),
       notifier_(std::make_unique<DesktopNotifier>()) {
-    connect(&state_, &TimerScreenState::changed, this, &DesktopPresence::refresh);
-    connect(&state_.session(), &SessionRunner::segmentBegan, this, &DesktopPresence::onSegmentBegan);
-    connect(&state_.session(), &SessionRunner::completed, this, &DesktopPresence::onCompleted);
+    connect(&controller_, &SessionController::changed, this, &DesktopPresence::refresh);
+    connect(&controller_.session(), &SessionRunner::segmentBegan, this, &DesktopPresence::onSegmentBegan);
+    connect(&controller_.session(), &SessionRunner::completed, this, &DesktopPresence::onCompleted);
     connect(notifier_.get(), &DesktopNotifier::actionInvoked, this, &DesktopPresence::onAction);
 
     connect(panel_.get(), &PanelIcon::showRequested, this, &DesktopPresence::showWindow);
     connect(panel_.get(), &PanelIcon::pauseToggleRequested, this, [this] {
-        if (state_.isActive()) state_.togglePause();
+        if (controller_.isActive()) controller_.togglePause();
     });
     connect(panel_.get(), &PanelIcon::skipRequested, this, [this] {
-        if (state_.isActive()) state_.skip();
+        if (controller_.isActive()) controller_.skip();
     });
     connect(panel_.get(), &PanelIcon::abortRequested, this, &DesktopPresence::abortFromPanel);
     connect(panel_.get(), &PanelIcon::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -85,13 +87,13 @@ void DesktopPresence::showWindow() {
 }
 
 bool DesktopPresence::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_ && event->type() == QEvent::Close && state_.keepInPanel() && state_.isActive() &&
+    if (watched == window_ && event->type() == QEvent::Close && controller_.keepInPanel() && controller_.isActive() &&
         PanelIcon::hostAvailable()) {
         event->ignore();
         // Hidden rather than closed: the program goes on with its one window out of sight.
         QApplication::setQuitOnLastWindowClosed(false);
         window_->hide();
-        if (!std::exchange(toldAboutPanel_, true) && state_.notificationsOn()) {
+        if (!std::exchange(toldAboutPanel_, true) && controller_.notificationsOn()) {
             notifier_->notify(QStringLiteral("Pestrel is still running"),
                               QStringLiteral("The session goes on in the panel. Quit from the panel icon's menu."),
                               {{QString::fromLatin1(DesktopNotifier::kDefaultAction), QStringLiteral("Show")}});
@@ -102,12 +104,13 @@ bool DesktopPresence::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DesktopPresence::refresh() {
-    const EngineState engine = state_.engineState();
-    panel_->update(panelStateOf(state_), panelToolTipOf(state_), state_.isActive(), engine == EngineState::paused);
+    const EngineState engine = controller_.engineState();
+    panel_->update(panelStateOf(controller_), panelToolTipOf(controller_), controller_.isActive(),
+                   engine == EngineState::paused);
 }
 
 void DesktopPresence::notify(const QString& summary, const QString& body, bool offerSkipRest) {
-    if (!state_.notificationsOn()) return;
+    if (!controller_.notificationsOn()) return;
     if (window_ && window_->isVisible() && !window_->isMinimized() && window_->isActiveWindow()) return;
     std::vector<DesktopNotifier::Action> actions;
     if (offerSkipRest) actions.push_back({QString::fromLatin1(kSkipRestAction), QStringLiteral("Skip rest")});
@@ -117,12 +120,12 @@ void DesktopPresence::notify(const QString& summary, const QString& body, bool o
 }
 
 void DesktopPresence::onSegmentBegan(int index, bool ranOut) {
-    if (!ranOut || index <= 0 || !state_.engine()) return;
-    const auto& segments = state_.engine()->stream().segments;
+    if (!ranOut || index <= 0 || !controller_.engine()) return;
+    const auto& segments = controller_.engine()->stream().segments;
     if (static_cast<std::size_t>(index) >= segments.size()) return;
     const Segment& now = segments[static_cast<std::size_t>(index)];
     const Segment& before = segments[static_cast<std::size_t>(index) - 1];
-    const QString name = QString::fromStdString(state_.sessionName());
+    const QString name = QString::fromStdString(controller_.sessionName());
     if (const FocusWindowRef* next = asFocusWindow(now)) {
         const QString nextName = QString::fromStdString((*next)->name);
         if (segmentKind(before) == SegmentKind::rest) {
@@ -146,19 +149,19 @@ void DesktopPresence::onCompleted(const SessionRecord& record, std::optional<int
 void DesktopPresence::onAction(const QString& key) {
     if (key == QLatin1String(kSkipRestAction)) {
         // Only the rest the notification announced: a later focus window is never skipped from an old button.
-        if (state_.engineState() == EngineState::runningRest ||
-            (state_.engineState() == EngineState::paused && state_.segmentKind() == SegmentKind::rest))
-            state_.skip();
+        if (controller_.engineState() == EngineState::runningRest ||
+            (controller_.engineState() == EngineState::paused && controller_.segmentKind() == SegmentKind::rest))
+            controller_.skip();
     } else if (key == QLatin1String(DesktopNotifier::kDefaultAction)) {
         showWindow();
     }
 }
 
 void DesktopPresence::abortFromPanel() {
-    if (!state_.isActive()) return;
+    if (!controller_.isActive()) return;
     // The same confirmation as the screen's Abort button, over the window it belongs to.
     showWindow();
-    state_.confirmAbort();
+    controller_.confirmAbort();
 }
 
 }  // namespace pestrel

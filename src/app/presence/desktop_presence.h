@@ -19,14 +19,14 @@ class QWidget;
 namespace pestrel {
 
 class DesktopNotifier;
-class TimerScreenState;
+class SessionController;
 struct SessionRecord;
 
 // The panel state of what the controller shows now.
-PanelState panelStateOf(const TimerScreenState& state);
+PanelState panelStateOf(const SessionController& controller);
 // The panel tooltip: "Focus — 12:34 left, on task", "Rest — 04:10 left", "Paused — Focus, 12:34 left",
-// "Paused — you were away for 7 min", or "Pestrel — ready" while idle.
-QString panelToolTipOf(const TimerScreenState& state);
+// "Paused — you were away for 7 min", or "Pestrel — ready" while ready to start.
+QString panelToolTipOf(const SessionController& controller);
 
 class DesktopPresence final : public QObject {
     Q_OBJECT
@@ -35,7 +35,7 @@ public:
     static constexpr const char* kSkipRestAction = "skip-rest";
 
     // `state` and `window` (the program's main window) outlive this object.
-    DesktopPresence(TimerScreenState& state, QWidget* window, QObject* parent = nullptr);
+    DesktopPresence(SessionController& controller, QWidget* window, QObject* parent = nullptr);
     ~DesktopPresence() override;
 
     PanelIcon& panel() { return *panel_; }
@@ -56,7 +56,7 @@ private:
     void notify(const QString& summary, const QString& body, bool offerSkipRest);
     void abortFromPanel();
 
-    TimerScreenState& state_;
+    SessionController& controller_;
     QPointer<QWidget> window_;
     std::unique_ptr<PanelIcon> panel_;
     std::unique_ptr<DesktopNotifier> notifier_;

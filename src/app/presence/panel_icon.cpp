@@ -7,13 +7,13 @@
 #include <QPainterPath>
 #include <QSystemTrayIcon>
 
-#include "ui/theme.h"
+#include "ui/style/theme.h"
 
 namespace pestrel {
 
 namespace {
 
-const QColor kIdle{0x9A, 0xA4, 0xB2};
+const QColor kReady{0x9A, 0xA4, 0xB2};
 const QColor kRest{0x5A, 0xA9, 0xFF};
 
 void drawState(QPainter& p, const QRectF& box, PanelState state) {
@@ -22,15 +22,15 @@ void drawState(QPainter& p, const QRectF& box, PanelState state) {
     const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
     const qreal line = std::max<qreal>(1.5, s / 8);
     switch (state) {
-    case PanelState::idle: {
-        p.setPen(QPen(kIdle, line));
+    case PanelState::ready: {
+        p.setPen(QPen(kReady, line));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(r.adjusted(line, line, -line, -line));
         break;
     }
     case PanelState::focusOnTask: {
-        p.setPen(QPen(PRTheme::background, std::max<qreal>(1, s / 16)));
-        p.setBrush(PRTheme::positive);
+        p.setPen(QPen(Theme::background, std::max<qreal>(1, s / 16)));
+        p.setBrush(Theme::positive);
         p.drawEllipse(r.adjusted(s / 16, s / 16, -s / 16, -s / 16));
         break;
     }
@@ -40,12 +40,12 @@ void drawState(QPainter& p, const QRectF& box, PanelState state) {
         triangle.lineTo(r.right() - s * 0.04, r.bottom() - s * 0.1);
         triangle.lineTo(r.left() + s * 0.04, r.bottom() - s * 0.1);
         triangle.closeSubpath();
-        p.setPen(QPen(PRTheme::background, std::max<qreal>(1, s / 16), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(PRTheme::negative);
+        p.setPen(QPen(Theme::background, std::max<qreal>(1, s / 16), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Theme::negative);
         p.drawPath(triangle);
         // The exclamation mark, so the state reads without colour.
         p.setPen(Qt::NoPen);
-        p.setBrush(PRTheme::background);
+        p.setBrush(Theme::background);
         const qreal w = s * 0.11;
         p.drawRoundedRect(QRectF(r.center().x() - w / 2, r.top() + s * 0.34, w, s * 0.28), w / 2, w / 2);
         p.drawEllipse(QRectF(r.center().x() - w / 2, r.top() + s * 0.68, w, w));
@@ -63,7 +63,7 @@ void drawState(QPainter& p, const QRectF& box, PanelState state) {
     }
     case PanelState::paused: {
         p.setPen(Qt::NoPen);
-        p.setBrush(PRTheme::accent);
+        p.setBrush(Theme::accent);
         const qreal w = s * 0.26;
         const qreal h = s * 0.76;
         const qreal top = r.top() + (s - h) / 2;
@@ -118,7 +118,7 @@ PanelIcon::PanelIcon(QObject* parent) : QObject(parent), tray_(new QSystemTrayIc
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) emit showRequested();
     });
-    update(PanelState::idle, QStringLiteral("Pestrel"), false, false);
+    update(PanelState::ready, QStringLiteral("Pestrel"), false, false);
 }
 
 PanelIcon::~PanelIcon() {

@@ -14,9 +14,9 @@ class QSystemTrayIcon;
 
 namespace pestrel {
 
-enum class PanelState { idle, focusOnTask, focusOffTask, rest, paused };
+enum class PanelState { ready, focusOnTask, focusOffTask, rest, paused };
 
-// The icon of `state`: a hollow grey ring (idle), a green disc (on task), a red warning triangle (off task),
+// The icon of `state`: a hollow grey ring (ready), a green disc (on task), a red warning triangle (off task),
 // a blue crescent (rest), two amber bars (paused). Drawn at every size the panel asks for.
 QIcon panelIcon(PanelState state);
 
@@ -32,7 +32,7 @@ public:
     // Shows the icon (when a host exists).
     void show();
     // The state, the tooltip and which menu entries apply: Pause/Resume, Skip and Abort only while a session is
-    // loaded past idle; the pause entry reads "Resume" while paused.
+    // loaded past ready; the pause entry reads "Resume" while paused.
     void update(PanelState state, const QString& toolTip, bool sessionActive, bool paused);
 
     PanelState state() const { return state_; }
@@ -54,7 +54,7 @@ private:
     QAction* skip_;
     QAction* abort_;
     QAction* quit_;
-    PanelState state_ = PanelState::idle;
+    PanelState state_ = PanelState::ready;
     bool iconSet_ = false;
 };
 

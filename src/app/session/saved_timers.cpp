@@ -112,9 +112,9 @@ void SavedTimers::setFocusLength(Duration length) {
 void SavedTimers::writeTo(SettingsDocument& document) const {
     document.savedTimers = timers_;
     document.savedStream = stream_;
-    document.idleFocusSeconds = wholeSeconds(focusLength_);
-    document.idleRestSeconds = wholeSeconds(restLength_);
-    document.idleWindows = windows_;
+    document.readyFocusSeconds = wholeSeconds(focusLength_);
+    document.readyRestSeconds = wholeSeconds(restLength_);
+    document.readyWindows = windows_;
 }
 
 }  // namespace pestrel

@@ -5,7 +5,7 @@
 
 #include "audio/audio_service.h"
 #include "audio/phrase_library.h"
-#include "bus/databus.h"
+#include "databus/databus.h"
 #include "monitor/monitor_service.h"
 #include "session/idle_source.h"
 #include "store/local_store.h"
@@ -37,7 +37,7 @@ SessionRunner::SessionRunner(Clock& clock, AudioService& audio, LocalStore& stor
       alarmAsset_("audio/alarm/bell.mp3") {}
 
 SessionRunner::~SessionRunner() {
-    dispose();
+    shutDown();
 }
 
 void SessionRunner::init() {
@@ -58,9 +58,9 @@ void SessionRunner::init() {
     actionListener_ = escalator_.actions().listen([this](const EscalatorAction& a) { onEscalatorAction(a); });
 }
 
-void SessionRunner::dispose() {
-    if (disposed_) return;
-    disposed_ = true;
+void SessionRunner::shutDown() {
+    if (shutDown_) return;
+    shutDown_ = true;
     tickerOn_ = false;
     ticker_.reset();
     awayPoll_.reset();
@@ -68,16 +68,16 @@ void SessionRunner::dispose() {
     taskListener_.cancel();
     watchingListener_.cancel();
     actionListener_.cancel();
-    if (engine_) engine_->dispose();
-    escalator_.dispose();
-    monitor_->dispose();
+    if (engine_) engine_->shutDown();
+    escalator_.shutDown();
+    monitor_->shutDown();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Derived state
 
 EngineState SessionRunner::engineState() const {
-    return engine_ ? engine_->state() : EngineState::idle;
+    return engine_ ? engine_->state() : EngineState::ready;
 }
 
 EngineProgress SessionRunner::progress() const {
@@ -116,7 +116,7 @@ void SessionRunner::load(SessionStreamRef stream, const FocusWindowRef& fallback
     tickerOn_ = false;
     ticker_.reset();
     engineListener_.cancel();
-    if (engine_) engine_->dispose();
+    if (engine_) engine_->shutDown();
     audio_.stopTick();
     escalator_.reset();
     scoreTracker_ = SessionScoreTracker();

@@ -47,10 +47,10 @@ public:
 
     // Registers the monitor and escalator listeners. Call once before the first load.
     void init();
-    // Cancels timers and listeners and disposes what the runner owns. Plays no sound and stops none.
-    void dispose();
+    // Cancels timers and listeners and releases what the runner owns. Plays no sound and stops none.
+    void shutDown();
 
-    // Replaces the loaded session by `stream`, idle. A stream that cannot run (no segments, or a rest first)
+    // Replaces the loaded session by `stream`, ready to start. A stream that cannot run (no segments, or a rest first)
     // loads `fallback` instead, so there is always a session to show.
     void load(SessionStreamRef stream, const FocusWindowRef& fallback);
     // Starts the loaded session and the ticker.
@@ -199,7 +199,7 @@ private:
     bool catchingUp_ = false;
     bool inTickerStep_ = false;
     bool completeAfterStep_ = false;
-    bool disposed_ = false;
+    bool shutDown_ = false;
 };
 
 }  // namespace pestrel

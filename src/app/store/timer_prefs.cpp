@@ -72,7 +72,7 @@ std::int64_t dayStart(const year_month_day& date) {
     return std::int64_t(sys_days{date}.time_since_epoch().count()) * kMicrosPerDay;
 }
 
-std::optional<std::int64_t> readIdleSeconds(const Json& document, const char* secondsKey, const char* minutesKey) {
+std::optional<std::int64_t> readReadySeconds(const Json& document, const char* secondsKey, const char* minutesKey) {
     // A count that cannot be held as a microsecond duration, or a negative one, is as unusable as a string: read it
     // as missing.
     if (const auto seconds = integerAt(document, secondsKey);
@@ -277,11 +277,11 @@ SettingsDocument settingsFromJson(const Json& document) {
     if (const auto it = document.find("savedTimers"); it != document.end())
         settings.savedTimers = savedTimersFromJson(*it);
     if (const auto it = document.find("savedStream"); it != document.end()) settings.savedStream = streamFromJson(*it);
-    settings.idleFocusSeconds = readIdleSeconds(document, "idleFocusSeconds", "idleFocusMinutes");
-    settings.idleRestSeconds = readIdleSeconds(document, "idleRestSeconds", "idleRestMinutes");
+    settings.readyFocusSeconds = readReadySeconds(document, "idleFocusSeconds", "idleFocusMinutes");
+    settings.readyRestSeconds = readReadySeconds(document, "idleRestSeconds", "idleRestMinutes");
     // Held to the range the count dialog offers: a huge count would build that many segments at every start.
     if (const auto windows = integerAt(document, "idleWindows"))
-        settings.idleWindows = std::clamp<std::int64_t>(*windows, kMinIdleWindows, kMaxIdleWindows);
+        settings.readyWindows = std::clamp<std::int64_t>(*windows, kMinReadyWindows, kMaxReadyWindows);
     if (const auto it = document.find("thumbnailAccessRequested"); it != document.end() && it->is_boolean())
         settings.thumbnailAccessRequested = it->get<bool>();
     settings.volumes = SoundLevels(readVolume(document, "vol.master"), readVolume(document, "vol.tick"),
@@ -299,9 +299,9 @@ Json settingsToJson(const SettingsDocument& settings) {
     Json document = Json::object();
     document["savedTimers"] = savedTimersToJson(settings.savedTimers);
     document["savedStream"] = settings.savedStream ? streamToJson(*settings.savedStream) : Json(nullptr);
-    if (settings.idleFocusSeconds) document["idleFocusSeconds"] = *settings.idleFocusSeconds;
-    if (settings.idleRestSeconds) document["idleRestSeconds"] = *settings.idleRestSeconds;
-    if (settings.idleWindows) document["idleWindows"] = *settings.idleWindows;
+    if (settings.readyFocusSeconds) document["idleFocusSeconds"] = *settings.readyFocusSeconds;
+    if (settings.readyRestSeconds) document["idleRestSeconds"] = *settings.readyRestSeconds;
+    if (settings.readyWindows) document["idleWindows"] = *settings.readyWindows;
     document["thumbnailAccessRequested"] = settings.thumbnailAccessRequested;
     // Stored as reals even when whole: 1.0 stays 1.0.
     document["vol.master"] = settings.volumes.master();
@@ -309,7 +309,7 @@ Json settingsToJson(const SettingsDocument& settings) {
     document["vol.alarm"] = settings.volumes.alarm();
     document["vol.voice"] = settings.volumes.voice();
     document["vol.sfx"] = settings.volumes.sfx();
-    // Written only once chosen, like the idle keys: a document from before they existed stays as it was.
+    // Written only once chosen, like the ready-row keys: a document from before they existed stays as it was.
     if (settings.notifications) document["notifications"] = *settings.notifications;
     if (settings.awayAfterSeconds) document["awayAfterSeconds"] = *settings.awayAfterSeconds;
     if (settings.keepInPanel) document["keepInPanel"] = *settings.keepInPanel;

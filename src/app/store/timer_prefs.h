@@ -71,17 +71,17 @@ SavedTimerEntry savedTimerEntryFromJson(const Json& object);
 // ---- The whole document ----------------------------------------------------------------------------------
 
 // The number of focus windows the quick stream may have: what the count dialog offers.
-inline constexpr std::int64_t kMinIdleWindows = 1;
-inline constexpr std::int64_t kMaxIdleWindows = 20;
+inline constexpr std::int64_t kMinReadyWindows = 1;
+inline constexpr std::int64_t kMaxReadyWindows = 20;
 
 // What the settings document holds. Optional values are absent when the document does not give them; their
 // defaults are the session controller's.
 struct SettingsDocument {
     std::vector<SavedTimerEntry> savedTimers;
     SessionStreamRef savedStream;  // null: no stream selected
-    std::optional<std::int64_t> idleFocusSeconds;
-    std::optional<std::int64_t> idleRestSeconds;
-    std::optional<std::int64_t> idleWindows;
+    std::optional<std::int64_t> readyFocusSeconds;
+    std::optional<std::int64_t> readyRestSeconds;
+    std::optional<std::int64_t> readyWindows;
     bool thumbnailAccessRequested = false;
     SoundLevels volumes;
     // The desktop: notifications on, seconds without input before a focus window pauses itself (0: never),

@@ -1,0 +1,67 @@
+#include "ui/home/ready_stream_row.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "ui/editors/value_dialogs.h"
+#include "ui/home/session_controller.h"
+#include "ui/style/theme.h"
+
+namespace pestrel {
+
+ReadyStreamRow::ReadyStreamRow(SessionController& controller, QWidget* parent)
+    : QWidget(parent), controller_(controller) {
+    setObjectName(QStringLiteral("readyRow"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch(1);
+    const auto dot = [this] {
+        auto* l = new QLabel(QStringLiteral(" \u00B7 "), this);
+        l->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(Theme::textMuted.name()));
+        return l;
+    };
+    focus_ = readyStat(QStringLiteral("readyFocus"), &SessionController::editFocusDuration);
+    rest_ = readyStat(QStringLiteral("readyRest"), &SessionController::editRestDuration);
+    windows_ = readyStat(QStringLiteral("readyWindows"), &SessionController::editWindowCount);
+    row->addWidget(focus_);
+    row->addWidget(dot());
+    row->addWidget(rest_);
+    row->addWidget(dot());
+    row->addWidget(windows_);
+    row->addStretch(1);
+    connect(&controller_, &SessionController::changed, this, &ReadyStreamRow::refresh);
+    refresh();
+}
+
+QPushButton* ReadyStreamRow::readyStat(const QString& objectName, void (SessionController::*action)()) {
+    auto* b = new QPushButton(this);
+    b->setObjectName(objectName);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; font-weight: 700;"
+                                    " font-size: 10pt; padding: 2px 6px; border-radius: 6px; }"
+                                    "QPushButton:hover, QPushButton:pressed { background: %2; color: %3; }"
+                                    "QPushButton:focus { border: 2px solid %3; padding: 0px 4px; }")
+                         .arg(Theme::textSecondary.name(), Theme::surfaceRaised.name(), Theme::accent.name()));
+    connect(b, &QPushButton::clicked, this, [this, action] { (controller_.*action)(); });
+    return b;
+}
+
+QString ReadyStreamRow::windowsLabel(int windows) {
+    return windows == 1 ? QStringLiteral("\u00D7 1 window") : QStringLiteral("\u00D7 %1 windows").arg(windows);
+}
+
+void ReadyStreamRow::refresh() {
+    setVisible(controller_.isReady() && !controller_.savedStream());
+    const auto set = [](QPushButton* b, const QString& text) {
+        b->setText(text);
+        b->setAccessibleName(text);
+    };
+    set(focus_, QStringLiteral("Focus ") + formatMinutesLabel(controller_.readyFocusLength()));
+    set(rest_, QStringLiteral("Rest ") + formatMinutesLabel(controller_.readyRestLength()));
+    set(windows_, windowsLabel(controller_.readyWindows()));
+}
+
+}  // namespace pestrel

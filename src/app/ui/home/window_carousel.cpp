@@ -1,0 +1,700 @@
+#include "ui/home/window_carousel.h"
+
+#include <QAbstractButton>
+#include <QEnterEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "toolkit/core/app_id.h"
+#include "toolkit/core/clock.h"
+#include "toolkit/core/continuation.h"
+#include "toolkit/widgets/horizontal_strip.h"
+#include "toolkit/widgets/overlay.h"
+#include "ui/style/display_text.h"
+#include "ui/style/icons.h"
+#include "ui/style/theme.h"
+
+namespace pestrel {
+namespace {
+
+constexpr int kCardPadding = 10;
+constexpr int kCardPicture = WindowCarousel::kCardWidth - 2 * kCardPadding;  // 280
+
+QImage decodePng(const std::optional<QByteArray>& bytes) {
+    QImage image;
+    if (bytes && !bytes->isEmpty()) image.loadFromData(*bytes, "PNG");
+    return image;
+}
+
+// The accent disc with a check mark that marks a selected window.
+void paintCheckBadge(QPainter& p, const QRectF& box) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Theme::surface, 1.5));
+    p.setBrush(Theme::accent);
+    p.drawEllipse(box);
+    QPainterPath tick;
+    const double s = box.width();
+    tick.moveTo(box.left() + s * 0.28, box.top() + s * 0.52);
+    tick.lineTo(box.left() + s * 0.44, box.top() + s * 0.67);
+    tick.lineTo(box.left() + s * 0.72, box.top() + s * 0.36);
+    p.setPen(QPen(Theme::onAccent, std::max(1.5, s * 0.12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(tick);
+    p.restore();
+}
+
+// `image` scaled to cover `target` without distortion, cropped to it.
+void paintCovering(QPainter& p, const QImage& image, const QRectF& target) {
+    const QSizeF scaled = QSizeF(image.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF source((scaled.width() - target.width()) / 2 * image.width() / scaled.width(),
+                        (scaled.height() - target.height()) / 2 * image.height() / scaled.height(),
+                        target.width() * image.width() / scaled.width(),
+                        target.height() * image.height() / scaled.height());
+    p.drawImage(target, image, source);
+}
+
+QString windowLabel(const WindowInfo& window) {
+    QString label = QString::fromStdString(window.ownerName);
+    if (window.title && !window.title->empty())
+        label += QStringLiteral(" \u2014 ") + QString::fromStdString(*window.title);
+    return shortenedForDisplay(label, kToolTipLimit);
+}
+
+// Tappable accent text ("Try again").
+QToolButton* makeLink(const QString& text, std::function<void()> onTap) {
+    auto* link = new QToolButton;
+    link->setText(text);
+    link->setAccessibleName(text);
+    link->setAutoRaise(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: 600; border: none; padding: 0; }")
+                            .arg(Theme::accent.name()));
+    QObject::connect(link, &QToolButton::clicked, link, [onTap = std::move(onTap)] { onTap(); });
+    return link;
+}
+
+// One window of the strip: its thumbnail covering a 56-point square (or a generic window icon), framed in accent
+// with a check badge while selected.
+class WindowTile final : public QAbstractButton {
+public:
+    WindowTile(std::int64_t windowId, std::function<void(std::int64_t)> onEnter,
+               std::function<void(std::int64_t)> onLeave)
+        : windowId_(windowId), onEnter_(std::move(onEnter)), onLeave_(std::move(onLeave)) {
+        setObjectName(QStringLiteral("window_thumb_%1").arg(windowId));
+        setFixedSize(WindowCarousel::kTileSize, WindowCarousel::kTileSize);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    void present(const WindowInfo& window, bool selected, const std::optional<QByteArray>& thumbnail) {
+        const QString label = windowLabel(window);
+        setAccessibleName(label);
+        setChecked(selected);
+        if (thumbnail != bytes_) {
+            bytes_ = thumbnail;
+            image_ = decodePng(thumbnail);
+        }
+        update();
+    }
+    bool hasPicture() const { return !image_.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        QPainterPath shape;
+        shape.addRoundedRect(box, 10, 10);
+        p.fillPath(shape, Theme::surface);
+        p.save();
+        p.setClipPath(shape);
+        if (!image_.isNull()) {
+            paintCovering(p, image_, box);
+        } else {
+            const int icon = 26;
+            p.drawPixmap(QPointF(box.center().x() - icon / 2.0, box.center().y() - icon / 2.0),
+                         iconPixmap(IconKind::window, Theme::textMuted, icon, devicePixelRatioF()));
+        }
+        p.restore();
+        const bool selected = isChecked();
+        const double border = selected ? 2 : 1;
+        p.setPen(QPen(selected ? Theme::accent : (hasFocus() ? Theme::textSecondary : Theme::outline), border));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(border / 2 - 0.5, border / 2 - 0.5, 0.5 - border / 2, 0.5 - border / 2), 10, 10);
+        if (selected) paintCheckBadge(p, QRectF(width() - 19, 3, 16, 16));
+    }
+    void enterEvent(QEnterEvent* event) override {
+        QAbstractButton::enterEvent(event);
+        onEnter_(windowId_);
+    }
+    void leaveEvent(QEvent* event) override {
+        QAbstractButton::leaveEvent(event);
+        onLeave_(windowId_);
+    }
+
+private:
+    std::int64_t windowId_;
+    std::function<void(std::int64_t)> onEnter_;
+    std::function<void(std::int64_t)> onLeave_;
+    std::optional<QByteArray> bytes_;
+    QImage image_;
+};
+
+// A small turning arc shown while a picture is on its way.
+class Spinner final : public QWidget {
+public:
+    Spinner() {
+        setFixedSize(20, 20);
+        auto* turn = new QTimer(this);
+        turn->setInterval(40);
+        connect(turn, &QTimer::timeout, this, [this] {
+            angle_ = (angle_ + 12) % 360;
+            update();
+        });
+        turn->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Theme::accent, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), -angle_ * 16, 270 * 16);
+    }
+
+private:
+    int angle_ = 0;
+};
+
+// The card's picture: the thumbnail 280 points wide, or a 280 x 160 box with a spinner until it arrives; a check
+// badge on its top-right corner while selected.
+class PreviewPicture final : public QWidget {
+public:
+    PreviewPicture(QImage image, bool selected) : image_(std::move(image)), selected_(selected) {
+        setObjectName(QStringLiteral("previewPicture"));
+        if (image_.isNull()) {
+            setFixedSize(kCardPicture, 160);
+            auto* layout = new QVBoxLayout(this);
+            layout->addWidget(new Spinner, 0, Qt::AlignCenter);
+        } else {
+            const int height =
+                std::max(1, static_cast<int>(kCardPicture * static_cast<double>(image_.height()) / image_.width()));
+            setFixedSize(kCardPicture, std::min(height, 3 * kCardPicture));
+        }
+    }
+    bool hasPicture() const { return !image_.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 8, 8);
+        p.fillPath(shape, Theme::surfaceRaised);
+        if (!image_.isNull()) {
+            p.save();
+            p.setClipPath(shape);
+            paintCovering(p, image_, QRectF(rect()));
+            p.restore();
+        }
+        if (selected_) paintCheckBadge(p, QRectF(width() - 30, 6, 24, 24));
+    }
+
+private:
+    QImage image_;
+    bool selected_;
+};
+
+// The larger view of one window shown above its tile.
+class PreviewCard final : public QWidget {
+public:
+    struct Values {
+        WindowInfo window;
+        std::optional<QByteArray> thumbnailBytes;
+        bool selected = false;
+        bool thumbsAvailable = true;
+        bool needsRestart = false;
+        std::function<void()> onRequestAccess;
+    };
+
+    PreviewCard(Values values, std::function<void()> onEnter, std::function<void()> onLeave)
+        : selected_(values.selected), onEnter_(std::move(onEnter)), onLeave_(std::move(onLeave)) {
+        setObjectName(QStringLiteral("window_preview_card"));
+        setAccessibleName(QStringLiteral("Preview of ") + windowLabel(values.window));
+        setFixedWidth(WindowCarousel::kCardWidth);
+        setAttribute(Qt::WA_TranslucentBackground);
+        auto* shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setBlurRadius(24);
+        shadow->setOffset(0, 6);
+        shadow->setColor(QColor(0, 0, 0, 150));
+        setGraphicsEffect(shadow);
+
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+        column->setSpacing(8);
+        if (values.thumbsAvailable) {
+            column->addWidget(new PreviewPicture(decodePng(values.thumbnailBytes), values.selected));
+            column->addWidget(nameRow(values));
+        } else {
+            column->addWidget(nameRow(values));
+            if (values.needsRestart) {
+                auto* line = new QHBoxLayout;
+                line->setSpacing(6);
+                line->addWidget(iconLabel(IconKind::info, Theme::textSecondary, 16), 0, Qt::AlignTop);
+                line->addWidget(wrappedLabel(QStringLiteral("Granted \u2014 restart Pestrel to load previews"),
+                                             Theme::textSecondary),
+                                1);
+                column->addLayout(line);
+                column->addWidget(makeLink(QStringLiteral("Try again"), values.onRequestAccess), 0, Qt::AlignLeft);
+            } else {
+                auto* enable = new PrimaryButton(QStringLiteral("Enable window previews"), values.onRequestAccess);
+                enable->setExpand(true);
+                column->addWidget(enable);
+            }
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double border = selected_ ? 2 : 1;
+        const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+        p.setPen(QPen(selected_ ? Theme::accent : Theme::outline, border));
+        p.setBrush(Theme::surface);
+        p.drawRoundedRect(box, 12, 12);
+    }
+    void enterEvent(QEnterEvent* event) override {
+        QWidget::enterEvent(event);
+        onEnter_();
+    }
+    void leaveEvent(QEvent* event) override {
+        QWidget::leaveEvent(event);
+        // A card being taken down is hidden first; the pointer leaving it then means nothing.
+        if (isVisible()) onLeave_();
+    }
+
+private:
+    static QWidget* nameRow(const Values& values) {
+        auto* row = new QWidget;
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(2, 0, 2, 0);
+        layout->setSpacing(6);
+        if (values.selected) layout->addWidget(iconLabel(IconKind::checkCircle, Theme::accent, 16));
+        auto* name = new QLabel;
+        name->setObjectName(QStringLiteral("previewName"));
+        QFont font = name->font();
+        font.setWeight(QFont::DemiBold);
+        name->setFont(font);
+        const QString owner = shortenedForDisplay(QString::fromStdString(values.window.ownerName));
+        const int room = WindowCarousel::kCardWidth - 2 * kCardPadding - 4 - (values.selected ? 22 : 0);
+        name->setText(QFontMetrics(font).elidedText(owner, Qt::ElideRight, room));
+        name->setAccessibleName(owner);
+        QPalette pal = name->palette();
+        pal.setColor(QPalette::WindowText, Theme::textPrimary);
+        name->setPalette(pal);
+        layout->addWidget(name, 1);
+        return row;
+    }
+
+    bool selected_;
+    std::function<void()> onEnter_;
+    std::function<void()> onLeave_;
+};
+
+}  // namespace
+
+WindowCarousel::WindowCarousel(Config config, QWidget* parent)
+    : QWidget(parent), config_(std::move(config)), clock_(config_.clock ? config_.clock : &systemClock()) {
+    setObjectName(QStringLiteral("windowCarousel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    chipSlot_ = new QWidget;
+    chipSlot_->setObjectName(QStringLiteral("enablePreviews"));
+    auto* chipLayout = new QVBoxLayout(chipSlot_);
+    chipLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(chipSlot_);
+
+    limitLine_ = new QWidget;
+    limitLine_->setObjectName(QStringLiteral("watchingUnavailable"));
+    {
+        auto* layout = new QHBoxLayout(limitLine_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        layout->addStretch(1);
+        layout->addWidget(iconLabel(IconKind::info, Theme::textSecondary, 16));
+        auto* text = wrappedLabel(QString::fromUtf8(kWatchingUnavailable), Theme::textSecondary);
+        text->setWordWrap(false);
+        text->setAccessibleDescription(QString::fromUtf8(kWatchingUnavailableHelp));
+        layout->addWidget(text);
+        layout->addStretch(1);
+    }
+    limitLine_->setToolTip(QString::fromUtf8(kWatchingUnavailableHelp));
+    limitLine_->setVisible(false);
+    column->addWidget(limitLine_);
+    setupSlot_ = new QWidget;
+    setupSlot_->setObjectName(QStringLiteral("watchingSetup"));
+    auto* setupLayout = new QVBoxLayout(setupSlot_);
+    setupLayout->setContentsMargins(0, 0, 0, 0);
+    setupLayout->setSpacing(4);
+    setupSlot_->setVisible(false);
+    column->addWidget(setupSlot_);
+
+    hint_ = wrappedLabel(QStringLiteral("Tap the windows that count as focus"), Theme::textSecondary);
+    hint_->setObjectName(QStringLiteral("carouselHint"));
+    hint_->setAlignment(Qt::AlignCenter);
+    column->addWidget(hint_);
+
+    auto* row = tileRow_ = new QWidget;
+    row->setFixedHeight(kTileSize);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(kTileSpacing);
+    strip_ = new HorizontalStrip(kTileSpacing);
+    strip_->setObjectName(QStringLiteral("windowStrip"));
+    strip_->setOnScrolled([this] { dismissPreview(); });
+    rowLayout->addWidget(strip_, 1);
+    refreshButton_ = new QToolButton;
+    refreshButton_->setObjectName(QStringLiteral("refreshWindows"));
+    refreshButton_->setIcon(makeIcon(IconKind::refresh, Theme::textSecondary));
+    refreshButton_->setIconSize(QSize(20, 20));
+    refreshButton_->setAutoRaise(true);
+    refreshButton_->setToolTip(QStringLiteral("Refresh window list"));
+    refreshButton_->setAccessibleName(QStringLiteral("Refresh window list"));
+    connect(refreshButton_, &QToolButton::clicked, this, [this] { refresh(); });
+    rowLayout->addWidget(refreshButton_);
+    column->addWidget(row);
+
+    // Set-up.
+    selected_ = config_.monitor->selectedWindows();
+    // Asked first, so that its answer comes before the window list's.
+    askWatching();
+    refresh();
+    // A host that cannot answer leaves the previews off.
+    onFinished(this, config_.monitor->thumbnailsAvailable(), [this](bool available) {
+        thumbsAvailable_ = available;
+        if (!available && config_.thumbnailAccessRequested) needsRestart_ = true;
+        redraw();
+    });
+    // A failed answer (an older host) leaves both as they were: watching, and a permission worth asking for.
+    onFinished(this, config_.monitor->thumbnailAccessRequestable(), [this](bool requestable) {
+        if (requestable == captureRequestable_) return;
+        captureRequestable_ = requestable;
+        redraw();
+        rebuildPreview();
+    });
+    refreshTimer_ = clock_->periodic(kRefreshInterval, [this] { refresh(); });
+    redraw();
+}
+
+WindowCarousel::~WindowCarousel() {
+    refreshTimer_.reset();
+    hoverTimer_.reset();
+    exitGraceTimer_.reset();
+    previewEntry_.reset();
+}
+
+int WindowCarousel::cardLeft(int tileX, int tileWidth, int overlayWidth) {
+    return std::clamp(tileX + tileWidth / 2 - kCardWidth / 2, kCardMargin,
+                      std::max(kCardMargin, overlayWidth - kCardWidth - kCardMargin));
+}
+
+bool WindowCarousel::isSelected(std::int64_t windowId) const {
+    return std::any_of(selected_.begin(), selected_.end(), [&](const auto& entry) { return entry.first == windowId; });
+}
+
+const WindowInfo* WindowCarousel::windowById(std::int64_t windowId) const {
+    const auto it =
+        std::find_if(windows_.begin(), windows_.end(), [&](const WindowInfo& w) { return w.windowId == windowId; });
+    return it == windows_.end() ? nullptr : &*it;
+}
+
+QWidget* WindowCarousel::previewCard() const {
+    return previewEntry_ ? previewEntry_->widget() : nullptr;
+}
+
+QWidget* WindowCarousel::tileFor(std::int64_t windowId) const {
+    const auto it = tileKeys_.find(windowId);
+    return it == tileKeys_.end() ? nullptr : it->second.data();
+}
+
+void WindowCarousel::refresh() {
+    // A failed listing keeps the windows shown.
+    onFinished(this, config_.monitor->listWindows(), [this](std::vector<WindowInfo> listed) {
+        std::vector<WindowInfo> kept;
+        for (WindowInfo& window : listed) {
+            if (window.bundleId != std::optional<std::string>(kAppId)) kept.push_back(std::move(window));
+        }
+        windows_ = std::move(kept);
+        redraw();
+    });
+}
+
+std::optional<QByteArray> WindowCarousel::thumbFor(std::int64_t windowId) {
+    if (thumbRequested_.insert(windowId).second) {
+        // A failed request shows the window without a picture, like a window that has none.
+        const auto answered = [this, windowId](std::optional<QByteArray> picture) {
+            thumbCache_[windowId] = std::move(picture);
+            redraw();
+            if (hoveredWindowId_ == windowId && previewEntry_) rebuildPreview();
+        };
+        onFinished(this, config_.monitor->thumbnail(windowId), answered, [answered] { answered(std::nullopt); });
+    }
+    const auto it = thumbCache_.find(windowId);
+    return it == thumbCache_.end() ? std::nullopt : it->second;
+}
+
+void WindowCarousel::toggle(const WindowInfo& window) {
+    const auto it = std::find_if(selected_.begin(), selected_.end(),
+                                 [&](const auto& entry) { return entry.first == window.windowId; });
+    if (it != selected_.end())
+        selected_.erase(it);
+    else
+        selected_.emplace_back(window.windowId, window.bundleId);
+    redraw();
+    config_.monitor->setSelectedWindows(selected_);
+    if (config_.onSelectionChanged) config_.onSelectionChanged(selected_);
+}
+
+void WindowCarousel::requestThumbnailAccess() {
+    if (config_.onThumbnailAccessRequested) config_.onThumbnailAccessRequested();
+    // Whatever the request answers, the permission is asked afresh; a failed answer counts as not granted.
+    const auto askAgain = [this] {
+        const auto answered = [this](bool granted) {
+            thumbsAvailable_ = granted;
+            needsRestart_ = !granted;
+            thumbCache_.clear();
+            thumbRequested_.clear();
+            redraw();
+            if (previewEntry_) rebuildPreview();
+            if (granted) refresh();
+        };
+        onFinished(this, config_.monitor->thumbnailsAvailable(), answered, [answered] { answered(false); });
+    };
+    onFinished(
+        this, config_.monitor->requestThumbnailAccess(), [askAgain](bool) { askAgain(); }, askAgain);
+}
+
+QWidget* WindowCarousel::buildEnablePreviewsChip() {
+    if (needsRestart_) {
+        auto* line = new QWidget;
+        auto* layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        layout->addStretch(1);
+        layout->addWidget(iconLabel(IconKind::info, Theme::textSecondary, 16));
+        auto* text = wrappedLabel(QStringLiteral("Granted \u2014 restart to load previews"), Theme::textSecondary);
+        text->setWordWrap(false);
+        layout->addWidget(text);
+        layout->addWidget(makeLink(QStringLiteral("Try again"), [this] { requestThumbnailAccess(); }));
+        layout->addStretch(1);
+        return line;
+    }
+    auto* button = new PrimaryButton(QStringLiteral("Enable window previews"), [this] { requestThumbnailAccess(); });
+    button->setExpand(false);
+    auto* holder = new QWidget;
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    return holder;
+}
+
+void WindowCarousel::askWatching() {
+    onFinished(this, config_.monitor->watchingAvailable(), [this](bool available) {
+        if (!available) {
+            onFinished(this, config_.monitor->watchingSetup(), [this](const WatchingSetupInfo& setup) {
+                setup_ = setup;
+                rebuildSetup();
+            });
+        }
+        if (available == watchingAvailable_) return;
+        watchingAvailable_ = available;
+        if (!watchingAvailable_) dismissPreview();
+        if (watchingAvailable_) {
+            setup_ = {};
+            rebuildSetup();
+            refresh();
+        }
+        redraw();
+    });
+}
+
+void WindowCarousel::turnOnWatching() {
+    if (turningOn_) return;
+    turningOn_ = true;
+    rebuildSetup();
+    onFinished(this, config_.monitor->turnOnWatching(), [this](const WatchingSetupInfo& setup) {
+        turningOn_ = false;
+        setup_ = setup;
+        rebuildSetup();
+        if (setup.step == WatchingSetupInfo::Step::none) askWatching();
+    });
+}
+
+void WindowCarousel::rebuildSetup() {
+    QLayout* layout = setupSlot_->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const bool shown = !watchingAvailable_ && setup_.step != WatchingSetupInfo::Step::none;
+    setupSlot_->setVisible(shown);
+    if (!shown) return;
+    auto* message = wrappedLabel(setup_.message, Theme::textSecondary);
+    message->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(message);
+    if (setup_.step == WatchingSetupInfo::Step::turnOn) {
+        auto* button = new PrimaryButton(
+            turningOn_ ? QStringLiteral("Turning on…") : QStringLiteral("Turn on window watching"),
+            // Without an action while it runs: drawn disabled.
+            turningOn_ ? std::function<void()>() : [this] { turnOnWatching(); });
+        button->setExpand(false);
+        auto* holder = new QWidget;
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(button, 0, Qt::AlignHCenter);
+        layout->addWidget(holder);
+    }
+}
+
+void WindowCarousel::redraw() {
+    // Without watching there is nothing to pick: the limit line stands alone.
+    limitLine_->setVisible(!watchingAvailable_);
+    tileRow_->setVisible(watchingAvailable_);
+    // The enable-previews control is rebuilt only when what it shows changes; it is not offered where asking
+    // cannot help.
+    const int chipState =
+        (thumbsAvailable_ || !captureRequestable_ || !watchingAvailable_) ? 0 : (needsRestart_ ? 2 : 1);
+    if (chipSlot_->property("shownState").toInt() != chipState) {
+        chipSlot_->setProperty("shownState", chipState);
+        QLayout* layout = chipSlot_->layout();
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        if (chipState != 0) layout->addWidget(buildEnablePreviewsChip());
+    }
+    chipSlot_->setVisible(chipState != 0);
+    hint_->setVisible(selected_.empty() && watchingAvailable_);
+
+    std::vector<QWidget*> tiles;
+    if (!watchingAvailable_) {
+        strip_->setItems(tiles);  // and no thumbnails asked for
+        return;
+    }
+    tiles.reserve(windows_.size());
+    for (const WindowInfo& window : windows_) {
+        QPointer<QWidget>& key = tileKeys_[window.windowId];
+        auto* tile = static_cast<WindowTile*>(key.data());
+        if (!tile) {
+            tile = new WindowTile(
+                window.windowId, [this](std::int64_t id) { onHoverEnter(id); },
+                [this](std::int64_t id) { onHoverExit(id); });
+            const std::int64_t id = window.windowId;
+            // A tap, a key or an accessibility toggle flips the check; redraws set it back in step with the
+            // selection, which toggles nothing.
+            connect(tile, &QAbstractButton::toggled, this, [this, id](bool checked) {
+                if (checked == isSelected(id)) return;
+                dismissPreview();
+                if (const WindowInfo* w = windowById(id)) {
+                    const WindowInfo copy = *w;
+                    toggle(copy);
+                }
+            });
+            key = tile;
+        }
+        tile->present(window, isSelected(window.windowId), thumbFor(window.windowId));
+        tiles.push_back(tile);
+    }
+    strip_->setItems(tiles);
+    for (QWidget* tile : tiles) tile->setVisible(true);
+}
+
+void WindowCarousel::onHoverEnter(std::int64_t windowId) {
+    hoverTimer_.reset();
+    exitGraceTimer_.reset();
+    hoveredWindowId_ = windowId;
+    hoverTimer_ = clock_->singleShot(kHoverDelay, [this, windowId] {
+        if (hoveredWindowId_ != windowId) return;
+        if (const WindowInfo* window = windowById(windowId)) {
+            const WindowInfo copy = *window;
+            showPreview(copy);
+        }
+    });
+}
+
+void WindowCarousel::onHoverExit(std::int64_t windowId) {
+    if (hoveredWindowId_ == windowId) scheduleExitGrace();
+}
+
+void WindowCarousel::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    scheduleExitGrace();
+}
+
+void WindowCarousel::scheduleExitGrace() {
+    exitGraceTimer_ = clock_->singleShot(kExitGrace, [this] { dismissPreview(); });
+}
+
+void WindowCarousel::onPreviewEnter() {
+    exitGraceTimer_.reset();
+}
+
+void WindowCarousel::onPreviewExit() {
+    dismissPreview();
+}
+
+void WindowCarousel::dismissPreview() {
+    hoverTimer_.reset();
+    exitGraceTimer_.reset();
+    hoveredWindowId_.reset();
+    previewWindowId_.reset();
+    previewEntry_.reset();
+}
+
+void WindowCarousel::showPreview(const WindowInfo& window) {
+    QWidget* tile = tileFor(window.windowId);
+    if (!tile || !tile->isVisible()) return;
+    QWidget* overlay = overlayOf(tile);
+    if (!overlay) return;
+    const QPoint at = tile->mapTo(overlay, QPoint(0, 0));
+    const int left = cardLeft(at.x(), tile->width(), overlay->width());
+    const int bottom = overlay->height() - at.y() + kCardMargin;
+    previewEntry_.reset();
+    previewWindowId_ = window.windowId;
+    const std::int64_t id = window.windowId;
+    previewEntry_ = std::make_unique<OverlayEntry>(overlay, left, bottom, [this, id, window]() -> QWidget* {
+        PreviewCard::Values values;
+        const WindowInfo* listed = windowById(id);
+        values.window = listed ? *listed : window;
+        const auto cached = thumbCache_.find(id);
+        if (cached != thumbCache_.end()) values.thumbnailBytes = cached->second;
+        values.selected = isSelected(id);
+        // Where nothing can be asked for, the thumbnail (the application's icon) is all there is: show it.
+        values.thumbsAvailable = thumbsAvailable_ || !captureRequestable_;
+        values.needsRestart = needsRestart_;
+        values.onRequestAccess = [this] { requestThumbnailAccess(); };
+        return new PreviewCard(
+            std::move(values), [this] { onPreviewEnter(); }, [this] { onPreviewExit(); });
+    });
+}
+
+void WindowCarousel::rebuildPreview() {
+    if (previewEntry_) previewEntry_->rebuild();
+}
+
+}  // namespace pestrel

@@ -1,0 +1,85 @@
+#include "ui/settings/desktop_settings_section.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
+
+#include "ui/style/theme.h"
+
+namespace pestrel {
+
+QString formatAwayThreshold(std::int64_t seconds) {
+    if (seconds <= 0) return QStringLiteral("Off");
+    if (seconds % 60 == 0) return QStringLiteral("%1 min").arg(seconds / 60);
+    return QStringLiteral("%1 s").arg(seconds);
+}
+
+namespace {
+
+QCheckBox* makeCheckBox(const QString& text, bool checked, QWidget* parent) {
+    auto* box = new QCheckBox(text, parent);
+    box->setAccessibleName(text);
+    box->setChecked(checked);
+    box->setFocusPolicy(Qt::StrongFocus);
+    styleText(box, Theme::textPrimary, 12, QFont::Medium);
+    return box;
+}
+
+}  // namespace
+
+DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callbacks, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("desktopSettingsSection"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 6, 0, 0);
+    layout->setSpacing(10);
+    auto* heading = textLabel(QStringLiteral("Desktop"), Theme::textPrimary, 16, QFont::DemiBold);
+    heading->setAccessibleName(heading->text());
+    layout->addWidget(heading);
+
+    notifications_ = makeCheckBox(QStringLiteral("Notifications"), values.notifications, this);
+    notifications_->setObjectName(QStringLiteral("notificationsCheck"));
+    notifications_->setToolTip(QStringLiteral("When a focus window or a rest ends while Pestrel is in the background"));
+    layout->addWidget(notifications_);
+
+    auto* awayRow = new QHBoxLayout;
+    awayRow->setSpacing(8);
+    auto* awayLabel = textLabel(QStringLiteral("Pause when away for"), Theme::textPrimary, 12, QFont::Medium);
+    awayRow->addWidget(awayLabel);
+    awayRow->addStretch(1);
+    away_ = new QComboBox(this);
+    away_->setObjectName(QStringLiteral("awayThresholdCombo"));
+    away_->setAccessibleName(QStringLiteral("Pause when away for"));
+    away_->setFocusPolicy(Qt::StrongFocus);
+    std::vector<std::int64_t> offered(std::begin(kThresholds), std::end(kThresholds));
+    const std::int64_t current = std::max<std::int64_t>(0, values.awayAfterSeconds);
+    if (std::find(offered.begin(), offered.end(), current) == offered.end()) {
+        offered.insert(std::upper_bound(offered.begin(), offered.end(), current), current);
+    }
+    for (std::int64_t seconds : offered) away_->addItem(formatAwayThreshold(seconds), QVariant::fromValue(seconds));
+    away_->setCurrentIndex(away_->findData(QVariant::fromValue(current)));
+    awayLabel->setBuddy(away_);
+    awayRow->addWidget(away_);
+    layout->addLayout(awayRow);
+
+    keepInPanel_ = makeCheckBox(QStringLiteral("Keep running in the panel"), values.keepInPanel, this);
+    keepInPanel_->setObjectName(QStringLiteral("keepInPanelCheck"));
+    keepInPanel_->setToolTip(QStringLiteral("Closing the window during a session leaves it running in the panel"));
+    layout->addWidget(keepInPanel_);
+
+    connect(notifications_, &QCheckBox::toggled, this, [f = callbacks.notificationsChanged](bool on) {
+        if (f) f(on);
+    });
+    connect(keepInPanel_, &QCheckBox::toggled, this, [f = callbacks.keepInPanelChanged](bool on) {
+        if (f) f(on);
+    });
+    connect(away_, &QComboBox::currentIndexChanged, this, [this, f = callbacks.awayAfterChanged](int index) {
+        if (f && index >= 0) f(away_->itemData(index).toLongLong());
+    });
+}
+
+}  // namespace pestrel

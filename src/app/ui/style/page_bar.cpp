@@ -1,0 +1,40 @@
+#include "ui/style/page_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+#include "ui/style/icons.h"
+#include "ui/style/theme.h"
+
+namespace pestrel {
+
+QWidget* makePageBar(const QString& title, std::function<void()> onBack) {
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("pageBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 4, 12, 4);
+    row->setSpacing(6);
+    auto* back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setAccessibleName(QStringLiteral("Back"));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setAutoRaise(true);
+    back->setIconSize(QSize(22, 22));
+    back->setIcon(makeIcon(IconKind::back, Theme::textPrimary));
+    QObject::connect(back, &QToolButton::clicked, bar, [onBack = std::move(onBack)] {
+        if (onBack) onBack();
+    });
+    row->addWidget(back);
+    auto* label = new QLabel(title, bar);
+    label->setObjectName(QStringLiteral("pageTitle"));
+    QFont f = label->font();
+    f.setPixelSize(20);
+    f.setWeight(QFont::DemiBold);
+    label->setFont(f);
+    label->setAccessibleName(title);
+    row->addWidget(label, 1);
+    return bar;
+}
+
+}  // namespace pestrel

@@ -1,0 +1,453 @@
+// The home screen offscreen: what a person sees in each state of a session, on the manual clock with a scripted
+// host reporting the frontmost window. Set PESTREL_SCREENSHOT_DIR to keep a picture of each state.
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include "audio/audio_service.h"
+#include "session/idle_source.h"
+#include "store/local_store.h"
+#include "support/fake_clock.h"
+#include "support/input_idle.h"
+#include "support/loopback_listener.h"
+#include "support/recording_player.h"
+#include "support/scripted_host.h"
+#include "ui/home/timer_screen.h"
+#include "ui/style/fonts.h"
+#include "ui/style/theme.h"
+
+using namespace pestrel;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct ScreenHarness {
+    QTemporaryDir dir;
+    test::FakeClock clock;
+    test::InputIdle idle{clock};
+    test::CommandLog log;
+    test::LoopbackListener listener;
+    LocalMessengerPair pair;
+    std::shared_ptr<test::ScriptedHost> host = std::make_shared<test::ScriptedHost>(pair.host());
+    std::unique_ptr<LocalStore> store;
+    std::unique_ptr<AudioService> audio;
+    std::unique_ptr<TimerScreen> screen;
+
+    // `watching`: what the host answers when asked whether it sees the session's windows; `awayDetection`:
+    // whether the session reads `idle` for away detection.
+    explicit ScreenHarness(bool watching = true, bool awayDetection = false) {
+        if (!watching) host->replies["watchingAvailable"] = MethodResponse::success(false);
+        test::serveFrontmostWindow(pair.host(), host);
+        const QString folder = dir.path();
+        store = std::make_unique<LocalStore>([folder] { return folder; });
+        audio = std::make_unique<AudioService>(test::makeRecordingPlayers(log), clock, PhraseRandomizers(5));
+        SessionControllerArgs args;
+        args.store = store.get();
+        args.audio = audio.get();
+        args.savedTimers = {
+            SavedTimerEntry{makeFocusWindow({"Write the report", 25min, FeedbackMode::taunt, {}, {}}), {}}};
+        SessionControllerEnvironment env;
+        env.clock = &clock;
+        env.messenger = &pair.app();
+        env.dataBusEndpoint = listener.url();
+        env.idleSource = awayDetection ? &idle : nullptr;
+        screen = std::make_unique<TimerScreen>(std::move(args), env);
+        screen->resize(480, 720);
+        screen->show();
+        test::flush();
+    }
+    SessionController& controller() { return screen->controller(); }
+    QString strip() { return screen->findChild<QLabel*>("stateLabel")->text(); }
+    QColor stripColor() { return screen->findChild<QLabel*>("stateLabel")->palette().color(QPalette::WindowText); }
+    template <class T>
+    T* child(const char* name) {
+        return screen->findChild<T*>(QString::fromLatin1(name));
+    }
+    bool enabled(const char* name) { return child<QWidget>(name)->isEnabled(); }
+    void select(std::int64_t windowId) {
+        controller().monitor().setSelectedWindows({{windowId, std::string("org.example.Editor")}});
+        controller().onSelectionChanged();
+    }
+    void frontmost(std::int64_t windowId, const char* bundle) {
+        host->sink->success(test::frontmost(windowId, std::string(bundle)));
+        test::flush();
+    }
+    void run(Duration d) {
+        for (Duration t{0}; t < d; t += 200ms) {
+            clock.advance(200ms);
+            QCoreApplication::processEvents();
+        }
+    }
+    void shot(const QString& name) {
+        const QByteArray folder = qgetenv("PESTREL_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) screen->grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+    }
+};
+
+// Counts the paint events each widget receives, and keeps the countdown's painted areas.
+class PaintCounter final : public QObject {
+public:
+    QHash<QObject*, int> paints;
+    QList<QRect> countdownAreas;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints[watched];
+            if (watched->objectName() == QLatin1String("countdown")) {
+                countdownAreas << static_cast<QPaintEvent*>(event)->rect();
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+class TestTimerScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { registerAppFonts(QStringLiteral(PESTREL_FONT_SOURCE_DIR)); }
+    void stateStripFollowsTheSession();
+    void withoutWatchingStartRunsAPlainTimer();
+    void restAndCompletionControls();
+    void endedSessionOffersStartOver_data();
+    void endedSessionOffersStartOver();
+    void progressLineOnlyForSeveralFocusWindows();
+    void everyControlInViewAtDefaultAndMinimumSize_data();
+    void everyControlInViewAtDefaultAndMinimumSize();
+    void longPressPausesOnlyWhileActive();
+    void awayNoticeUntilResume();
+    void modeFontsOfNameAndCountdown_data();
+    void modeFontsOfNameAndCountdown();
+    void countdownBoxRule_data();
+    void countdownBoxRule();
+    void aRunningSessionRepaintsOnlyTheCountdown();
+    void startAtLoginFollowsTheAutostartEntry();
+};
+
+void TestTimerScreen::stateStripFollowsTheSession() {
+    ScreenHarness h;
+    QCOMPARE(h.strip(), QStringLiteral("Pick your focus windows below"));
+    QVERIFY(!h.enabled("startButton"));
+    QVERIFY(h.child<QLabel>("startHint")->isVisible());
+    h.shot("idle");
+
+    h.select(101);
+    QCOMPARE(h.strip(), QStringLiteral("Ready \u2014 press Start"));
+    QVERIFY(h.enabled("startButton"));
+    QVERIFY(!h.child<QLabel>("startHint")->isVisible());
+
+    QTest::mouseClick(h.child<QWidget>("startButton"), Qt::LeftButton);
+    QCOMPARE(h.controller().engineState(), EngineState::runningFocus);
+    QVERIFY(h.child<QWidget>("pauseButton")->isVisible());
+    h.frontmost(101, "org.example.Editor");
+    h.run(3s);
+    QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
+    QCOMPARE(h.stripColor(), QColor(0x3D, 0xDC, 0x84));
+    QCOMPARE(h.child<CountdownView>("countdown")->text(), QStringLiteral("24:57"));
+    h.shot("focus");
+
+    h.frontmost(202, "org.example.Browser");
+    QCOMPARE(h.strip(), QStringLiteral("OFF TASK"));
+    QCOMPARE(h.stripColor(), QColor(0xFF, 0x5D, 0x5D));
+    h.shot("off-task");
+
+    // Paused: monitoring is off, so the strip shows on task; the pause button offers Resume.
+    QTest::mouseClick(h.child<QWidget>("pauseButton"), Qt::LeftButton);
+    QCOMPARE(h.controller().engineState(), EngineState::paused);
+    QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
+    QCOMPARE(h.child<QAbstractButton>("pauseButton")->text(), QStringLiteral("Resume"));
+    QTest::mouseClick(h.child<QWidget>("pauseButton"), Qt::LeftButton);
+    QCOMPARE(h.strip(), QStringLiteral("OFF TASK"));
+}
+
+void TestTimerScreen::awayNoticeUntilResume() {
+    ScreenHarness h(true, true);
+    h.select(101);
+    QTest::mouseClick(h.child<QWidget>("startButton"), Qt::LeftButton);
+    h.frontmost(101, "org.example.Editor");
+    h.run(101s);
+    h.idle.input();
+    // Nobody touched anything for 200 s: paused as of then, the 200 s back on the countdown.
+    h.run(200s);
+    QCOMPARE(h.strip(), QStringLiteral("Paused \u2014 you were away for 3 min"));
+    QCOMPARE(h.child<CountdownView>("countdown")->text(), QStringLiteral("23:19"));
+    QCOMPARE(h.child<QAbstractButton>("pauseButton")->text(), QStringLiteral("Resume"));
+    h.shot("away");
+    // Back at the keyboard: the note stays, with the time away, until Resume.
+    h.idle.input();
+    h.run(5s);
+    QCOMPARE(h.strip(), QStringLiteral("Paused \u2014 you were away for 3 min"));
+    QTest::mouseClick(h.child<QWidget>("pauseButton"), Qt::LeftButton);
+    QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
+}
+
+// A host that cannot see the session's windows: Start needs no picked window and runs a plain timer; the strip
+// claims neither on task nor off task, whatever the host reports.
+void TestTimerScreen::withoutWatchingStartRunsAPlainTimer() {
+    ScreenHarness h(false);
+    QCOMPARE(h.strip(), QStringLiteral("Ready \u2014 press Start"));
+    QVERIFY(h.enabled("startButton"));
+    QCOMPARE(h.child<QLabel>("startHint")->text(), QStringLiteral("Runs as a plain timer \u2014 no window is watched"));
+    QVERIFY(h.child<QLabel>("startHint")->isVisible());
+    h.shot("idle-unwatched");
+
+    QTest::mouseClick(h.child<QWidget>("startButton"), Qt::LeftButton);
+    QCOMPARE(h.controller().engineState(), EngineState::runningFocus);
+    QVERIFY(!h.controller().monitor().enabled());
+    for (std::int64_t window : {101, 202, 303}) {
+        h.frontmost(window, "org.example.Elsewhere");
+        h.run(15s);
+        QCOMPARE(h.strip(), QStringLiteral("FOCUS"));
+    }
+    // 45 s "elsewhere" and not one taunt.
+    QVERIFY2(h.log.lines.filter(QStringLiteral("phrase_")).isEmpty(), qPrintable(h.log.lines.join('\n')));
+    h.shot("focus-unwatched");
+}
+
+void TestTimerScreen::restAndCompletionControls() {
+    ScreenHarness h;
+    auto w = makeFocusWindow({"Sprint", 2s, FeedbackMode::drill, {}, {}});
+    h.controller().restart(
+        std::make_shared<const SessionStream>(SessionStream{"Sprints", {w, makeRestInterval(60s), w}}));
+    h.run(3s);
+    QCOMPARE(h.strip(), QStringLiteral("REST"));
+    QVERIFY(h.enabled("skipButton"));
+    h.shot("rest");
+
+    QTest::mouseClick(h.child<QWidget>("skipButton"), Qt::LeftButton);
+    h.run(3s);
+    QCOMPARE(h.controller().engineState(), EngineState::completed);
+    QCOMPARE(h.child<CountdownView>("countdown")->text(), QStringLiteral("00:00"));
+    // The session controls give way to "Start over" (see endedSessionOffersStartOver).
+    for (const char* name : {"pauseButton", "skipButton", "abortButton"})
+        QVERIFY2(!h.child<QWidget>(name)->isVisible(), name);
+    QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
+    QTRY_VERIFY(h.controller().engineState() == EngineState::completed);
+    h.shot("completed");
+}
+
+// A completed or aborted session leaves one obvious way on: "Start over" in place of the session controls, which
+// loads the active timer again as a pick from the timers sheet does (and silences the alarm).
+void TestTimerScreen::endedSessionOffersStartOver_data() {
+    QTest::addColumn<bool>("abort");
+    QTest::newRow("completed") << false;
+    QTest::newRow("aborted") << true;
+}
+
+void TestTimerScreen::endedSessionOffersStartOver() {
+    QFETCH(bool, abort);
+    ScreenHarness h;
+    auto* startOver = h.child<QWidget>("startOverButton");
+    QVERIFY(!startOver->isVisible());
+    auto w = makeFocusWindow({"Sprint", 2s, FeedbackMode::drill, {}, {}});
+    h.controller().restart(std::make_shared<const SessionStream>(SessionStream{"Sprints", {w}}));
+    QVERIFY(!startOver->isVisible());
+    if (abort) {
+        h.run(1s);
+        h.controller().session().abort();
+    } else {
+        h.run(3s);
+    }
+    QCOMPARE(h.controller().engineState(), abort ? EngineState::aborted : EngineState::completed);
+    QVERIFY(startOver->isVisible() && startOver->isEnabled());
+    QVERIFY(!h.child<QWidget>("pauseButton")->isVisible());
+    h.shot(abort ? "aborted" : "completed-start-over");
+    QTest::mouseClick(startOver, Qt::LeftButton);
+    QCOMPARE(h.controller().engineState(), EngineState::ready);
+    QCOMPARE(h.controller().sessionName(), std::string("Write the report"));
+    QVERIFY(h.child<QWidget>("startButton")->isVisible());
+    QVERIFY(!startOver->isVisible());
+    // A completed session's alarm is silenced; an aborted one never built an alarm player, so there is none to stop.
+    if (!abort) QTRY_VERIFY(!h.log.matching("alarm stop").isEmpty());
+}
+
+// At the window's default size and at its minimum, every control of the home screen is in view without scrolling
+// (the sound button at the end of the information column included).
+void TestTimerScreen::everyControlInViewAtDefaultAndMinimumSize_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default") << QSize(480, 720);
+    QTest::newRow("minimum") << QSize(400, 560);
+}
+
+void TestTimerScreen::everyControlInViewAtDefaultAndMinimumSize() {
+    QFETCH(QSize, size);
+    ScreenHarness h;
+    h.screen->resize(size);
+    QApplication::processEvents();
+    auto* info = h.child<QScrollArea>("infoColumn");
+    QVERIFY(info);
+    QCOMPARE(info->verticalScrollBar()->maximum(), 0);
+    int controls = 0;
+    for (QAbstractButton* b : h.screen->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible()) continue;
+        ++controls;
+        const QRect r(b->mapTo(h.screen.get(), QPoint(0, 0)), b->size());
+        QVERIFY2(h.screen->rect().contains(r), qPrintable(b->objectName() + " " + b->accessibleName()));
+        if (info->isAncestorOf(b)) {
+            const QRect v(b->mapTo(info->viewport(), QPoint(0, 0)), b->size());
+            QVERIFY2(info->viewport()->rect().contains(v), qPrintable(b->objectName() + " " + b->accessibleName()));
+        }
+    }
+    QVERIFY(h.child<QWidget>("soundButton") == nullptr || h.child<QWidget>("soundButton")->isVisible());
+    QVERIFY(controls >= 6);
+    h.shot(QStringLiteral("home-%1x%2").arg(size.width()).arg(size.height()));
+}
+
+void TestTimerScreen::progressLineOnlyForSeveralFocusWindows() {
+    ScreenHarness h;
+    auto* progress = h.child<QLabel>("progressLine");
+    QVERIFY(!progress->isVisible());
+    auto w = makeFocusWindow({"Read", 10min, FeedbackMode::encourage, {}, {}});
+    h.controller().loadSession(
+        std::make_shared<const SessionStream>(SessionStream{"Two", {w, makeRestInterval(5min), w}}));
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->text(), QStringLiteral("0 of 2 focus windows complete"));
+}
+
+void TestTimerScreen::longPressPausesOnlyWhileActive() {
+    ScreenHarness h;
+    auto* countdown = h.child<QWidget>("countdown");
+    const auto longPress = [&] {
+        QTest::mousePress(countdown, Qt::LeftButton, {}, countdown->rect().center());
+        QTest::qWait(700);
+        QTest::mouseRelease(countdown, Qt::LeftButton, {}, countdown->rect().center());
+    };
+    longPress();
+    QCOMPARE(h.controller().engineState(), EngineState::ready);
+    h.controller().startSession();
+    longPress();
+    QCOMPARE(h.controller().engineState(), EngineState::paused);
+    longPress();
+    QCOMPARE(h.controller().engineState(), EngineState::runningFocus);
+}
+
+void TestTimerScreen::modeFontsOfNameAndCountdown_data() {
+    QTest::addColumn<FeedbackMode>("mode");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("taunt") << FeedbackMode::taunt << "Passion One";
+    QTest::newRow("encourage") << FeedbackMode::encourage << "Fredoka";
+    QTest::newRow("drill") << FeedbackMode::drill << "Big Shoulders Stencil";
+    QTest::newRow("explicit") << FeedbackMode::explicit_ << "Passion One";
+}
+
+void TestTimerScreen::modeFontsOfNameAndCountdown() {
+    QFETCH(FeedbackMode, mode);
+    QFETCH(QString, family);
+    ScreenHarness h;
+    h.controller().loadSession(SessionStream::single(makeFocusWindow({"Mode", 5min, mode, {}, {}})));
+    QCOMPARE(QFontInfo(h.child<QLabel>("sessionName")->font()).family(), family);
+    QCOMPARE(countdownStyle(h.controller().displayMode()).font.family(), family);
+    const std::string_view name = feedbackModeName(mode);
+    h.shot(QStringLiteral("mode-") + QString::fromUtf8(name.data(), qsizetype(name.size())));
+}
+
+void TestTimerScreen::countdownBoxRule_data() {
+    QTest::addColumn<QSizeF>("area");
+    QTest::addColumn<bool>("hairline");
+    QTest::addColumn<QSizeF>("box");
+    QTest::newRow("height decides") << QSizeF(800, 112) << false << QSizeF(230, 100);
+    QTest::newRow("hairline takes two more") << QSizeF(800, 114) << true << QSizeF(230, 100);
+    QTest::newRow("width decides") << QSizeF(230, 400) << false << QSizeF(151.8, 66);
+    QTest::newRow("too small") << QSizeF(300, 8) << true << QSizeF(0, 0);
+}
+
+void TestTimerScreen::countdownBoxRule() {
+    QFETCH(QSizeF, area);
+    QFETCH(bool, hairline);
+    QFETCH(QSizeF, box);
+    const QRectF r = CountdownView::boxFor(area, hairline);
+    QVERIFY2(std::abs(r.width() - box.width()) < 0.01 && std::abs(r.height() - box.height()) < 0.01,
+             qPrintable(QStringLiteral("%1 x %2").arg(r.width()).arg(r.height())));
+    QCOMPARE(r.center().x(), area.width() / 2);
+}
+
+// Ten seconds of a 25-minute focus session: each second repaints the countdown's changed digits, the hairline only
+// when its fill reaches another device pixel, and no other control. What the window then shows is what a full
+// repaint draws.
+void TestTimerScreen::aRunningSessionRepaintsOnlyTheCountdown() {
+    ScreenHarness h;
+    // Only an exposed window is painted; the window manager may take a moment to map it.
+    QVERIFY(QTest::qWaitForWindowExposed(h.screen.get()));
+    h.select(101);
+    QTest::mouseClick(h.child<QWidget>("startButton"), Qt::LeftButton);
+    h.frontmost(101, "org.example.Editor");
+    h.run(1s);
+    auto* countdown = h.child<CountdownView>("countdown");
+    PaintCounter counter;
+    const QList<QWidget*> widgets = h.screen->findChildren<QWidget*>();
+    for (QWidget* w : widgets) w->installEventFilter(&counter);
+    h.run(10s);
+    QCOMPARE(countdown->text(), QStringLiteral("24:49"));
+    // One paint of the digits a second, a few more of the hairline alone (a 25-minute fill moves about one pixel
+    // every few seconds). The digits' paints cover the changed cells, not the whole view: all of them together
+    // less than three full repaints.
+    int digitPaints = 0;
+    qint64 painted = 0;
+    for (const QRect& area : std::as_const(counter.countdownAreas)) {
+        digitPaints += area.height() > 4;  // the hairline alone is 2 high
+        painted += qint64(area.width()) * area.height();
+    }
+    QVERIFY2(digitPaints >= 9 && digitPaints <= 11, qPrintable(QString::number(digitPaints)));
+    QVERIFY2(counter.countdownAreas.size() <= digitPaints + 4,
+             qPrintable(QString::number(counter.countdownAreas.size())));
+    const qint64 whole = qint64(countdown->width()) * countdown->height();
+    QVERIFY2(painted < 3 * whole, qPrintable(QStringLiteral("%1 of %2").arg(painted).arg(whole)));
+    QStringList others;
+    for (QWidget* w : widgets) {
+        // The countdown's ancestors paint the background behind it.
+        if (w == countdown || w->isAncestorOf(countdown) || !counter.paints.contains(w)) continue;
+        others
+            << QStringLiteral("%1 %2 (%3)").arg(w->metaObject()->className(), w->objectName()).arg(counter.paints[w]);
+    }
+    QVERIFY2(others.isEmpty(), qPrintable(others.join(", ")));
+
+    // The window's own pixels, painted piece by piece, against the countdown drawn whole.
+    const QPoint at = countdown->mapTo(h.screen.get(), QPoint(0, 0));
+    const QImage shown = h.screen->screen()
+                             ->grabWindow(h.screen->winId(), at.x(), at.y(), countdown->width(), countdown->height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage full = countdown->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), full.size());
+    QVERIFY(shown == full);
+}
+
+void TestTimerScreen::startAtLoginFollowsTheAutostartEntry() {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString entry = config.path() + "/autostart/io.pestrel.Pestrel.desktop";
+    ScreenHarness h;
+    auto* menu = h.child<QToolButton>("overflowButton")->menu();
+    auto* atLogin = menu->findChild<QAction*>("startAtLoginAction");
+    QVERIFY(atLogin && atLogin->isCheckable());
+    emit menu->aboutToShow();
+    QVERIFY(!atLogin->isChecked());
+
+    atLogin->trigger();
+    QVERIFY(atLogin->isChecked());
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n"));
+    file.close();
+
+    // Removed by hand: the menu shows it off when it next opens; switching off removes the entry.
+    QVERIFY(QFile::remove(entry));
+    emit menu->aboutToShow();
+    QVERIFY(!atLogin->isChecked());
+    atLogin->trigger();
+    emit menu->aboutToShow();
+    QVERIFY(atLogin->isChecked());
+    atLogin->trigger();
+    QVERIFY(!atLogin->isChecked());
+    QVERIFY(!QFile::exists(entry));
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+QTEST_MAIN(TestTimerScreen)
+#include "tst_timer_screen.moc"
