@@ -82,13 +82,13 @@ public:
     // preview player, cutting short any earlier preview. Never touches the session's players.
     QFuture<void> previewSound(const std::string& path);
 
-    // The path without a leading "assets/".
-    static std::string stripAssetsPrefix(std::string_view path);
-
     // Whether the player of `role` exists now.
     bool hasPlayer(PlayerRole role) const { return slots_[index(role)].player != nullptr; }
 
 private:
+    // The path without a leading "assets/".
+    static std::string stripAssetsPrefix(std::string_view path);
+
     struct Slot {
         std::unique_ptr<AudioPlayer> player;
         std::unique_ptr<ClockTimer> unusedRelease;

@@ -61,20 +61,12 @@ class EditTimerScreen final : public QWidget {
 public:
     explicit EditTimerScreen(EditTimerScreenArgs args, QWidget* parent = nullptr);
 
-    // 60 s below a minute, `maximum` above it, otherwise `d`.
-    static Duration clampDuration(Duration d, Duration maximum);
-    // The typed entry's form of `d`: "25" for whole minutes, otherwise "12:30".
-    static QString seedDurationInput(Duration d);
     // Whole minutes ("25", "-3") or mm:ss with seconds 0..59 ("12:30", "-5:30"); fractions are refused.
     static std::optional<Duration> parseDurationInput(const QString& input);
 
     bool canSave() const;
     // Calls onSave with the trimmed name, the duration, the mode and both sound names; nothing without a name.
     void save();
-    // "Set duration": the typed entry; a result is clamped to 1..maxMinutes_ minutes.
-    void editDurationByKeyboard();
-    // "Delete timer?": only a confirmation calls onDelete.
-    void confirmDelete();
 
     // The working values the form shows.
     Duration duration() const { return duration_; }
@@ -84,6 +76,15 @@ public:
     int maxMinutes() const { return maxMinutes_; }
 
 private:
+    // 60 s below a minute, `maximum` above it, otherwise `d`.
+    static Duration clampDuration(Duration d, Duration maximum);
+    // The typed entry's form of `d`: "25" for whole minutes, otherwise "12:30".
+    static QString seedDurationInput(Duration d);
+    // "Set duration": the typed entry; a result is clamped to 1..maxMinutes_ minutes.
+    void editDurationByKeyboard();
+    // "Delete timer?": only a confirmation calls onDelete.
+    void confirmDelete();
+
     void refresh();
     // One selectable row framed by a selection border; the frame is returned, the row remembered for refresh.
     QWidget* buildModeRow(FeedbackMode mode);

@@ -35,8 +35,6 @@ public:
     void rename(const std::string& id, const std::string& name);
     // Relabels the record in the same way.
     void relabel(const std::string& id, const std::string& label);
-    // Pushes the statistics page over this one.
-    void openStats();
     // Asks where to save the history as `format`, writes it there and says how it went.
     void exportHistory(ExportFormat format);
     // Asks for a history or JSON export to read, adds its new records, reloads and says what it added.
@@ -51,6 +49,8 @@ signals:
     void transferFinished(bool ok, const QString& message);
 
 private:
+    // Pushes the statistics page over this one.
+    void openStats();
     void tell(bool ok, const QString& title, const QString& message);
     void update(const std::string& id, std::function<SessionRecord(const SessionRecord&)> change);
 

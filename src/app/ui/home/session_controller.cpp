@@ -159,32 +159,12 @@ void SessionController::skip() {
     session_->skip();
 }
 
-void SessionController::startTicker() {
-    session_->startTicker();
-}
-
-void SessionController::maybeStartTick() {
-    session_->maybeStartTick();
-}
-
 void SessionController::syncMonitorEnabled() {
     session_->syncMonitorEnabled();
 }
 
-void SessionController::onEngineEvent(const EngineEvent& event) {
-    session_->onEngineEvent(event);
-}
-
-void SessionController::onEscalatorAction(const EscalatorAction& action) {
-    session_->onEscalatorAction(action);
-}
-
 void SessionController::onMonitorTaskChanged(bool onTask) {
     session_->onMonitorTaskChanged(onTask);
-}
-
-void SessionController::completeSession() {
-    session_->complete();
 }
 
 void SessionController::onThumbnailAccessRequested() {

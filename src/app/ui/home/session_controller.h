@@ -98,20 +98,12 @@ public:
     // Session operations.
     void loadSession(SessionStreamRef stream);
     SessionStreamRef currentSavedSelection() const;
-    void markActiveTimerUsedNow();
     void startSession();
-    void startEngine();
     void restart(SessionStreamRef stream);
     void togglePause();
     void skip();
     QFuture<void> confirmAbort();
-    void startTicker();
-    void maybeStartTick();
-    void syncMonitorEnabled();
-    void onEngineEvent(const EngineEvent& event);
-    void onEscalatorAction(const EscalatorAction& action);
     void onMonitorTaskChanged(bool onTask);
-    void completeSession();
     void showSessionCompleteDialog(const SessionRecord& record, std::optional<int> rank);
     QFuture<void> persistSettings();
     void showQuickEdit();
@@ -228,6 +220,12 @@ signals:
     void sessionCompleteDialogShown(const QString& text);
 
 private:
+    // Records that the active timer was used now, and saves it.
+    void markActiveTimerUsedNow();
+    // Starts the loaded session.
+    void startEngine();
+    // Monitoring on while a focus segment runs with a window selected and the host watches, off otherwise.
+    void syncMonitorEnabled();
     // After a change of the saved selection: redraw, persist and load it.
     void applySelection();
 
