@@ -20,7 +20,7 @@
 #include "support/scripted_host.h"
 #include "ui/home/timer_screen.h"
 #include "ui/style/fonts.h"
-#include "ui/style/theme.h"
+#include "ui/style/tabular_figures.h"
 
 using namespace pestrel;
 using namespace std::chrono_literals;
@@ -342,7 +342,7 @@ void TestTimerScreen::modeFontsOfNameAndCountdown() {
     ScreenHarness h;
     h.controller().loadSession(SessionStream::single(makeFocusWindow({"Mode", 5min, mode, {}, {}})));
     QCOMPARE(QFontInfo(h.child<QLabel>("sessionName")->font()).family(), family);
-    QCOMPARE(countdownStyle(h.controller().displayMode()).font.family(), family);
+    QCOMPARE(countdownFigures(h.controller().displayMode()).font.family(), family);
     const std::string_view name = feedbackModeName(mode);
     h.shot(QStringLiteral("mode-") + QString::fromUtf8(name.data(), qsizetype(name.size())));
 }

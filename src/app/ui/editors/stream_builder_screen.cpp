@@ -22,10 +22,13 @@
 #include "toolkit/widgets/swipe_to_dismiss.h"
 #include "ui/editors/edit_timer_screen.h"
 #include "ui/editors/value_dialogs.h"
+#include "ui/style/controls.h"
 #include "ui/style/display_text.h"
 #include "ui/style/icons.h"
+#include "ui/style/labels.h"
 #include "ui/style/page_bar.h"
 #include "ui/style/theme.h"
+#include "ui/style/themed_dialog.h"
 
 namespace pestrel {
 
@@ -263,10 +266,7 @@ void showDurationDialog(QWidget* parent, std::int64_t initialMinutes, int maxMin
     const int start = static_cast<int>(std::clamp<std::int64_t>(initialMinutes, 1, std::max(1, maxMinutes)));
     auto* value = new QLabel(QStringLiteral("%1 min").arg(start));
     value->setObjectName(QStringLiteral("minutesValue"));
-    QFont f = value->font();
-    f.setPixelSize(22);
-    f.setWeight(QFont::DemiBold);
-    value->setFont(f);
+    value->setFont(pixelSizedFont(value->font(), 22, QFont::DemiBold));
     value->setAlignment(Qt::AlignCenter);
     QSlider* slider = makeAccentSlider(1, std::max(1, maxMinutes), start, title);
     QObject::connect(slider, &QSlider::valueChanged, value,

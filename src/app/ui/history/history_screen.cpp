@@ -22,9 +22,14 @@
 #include "toolkit/widgets/modal_dialog.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/swipe_to_dismiss.h"
+#include "ui/style/border_side.h"
 #include "ui/style/display_text.h"
+#include "ui/style/focus_ring.h"
 #include "ui/style/icons.h"
+#include "ui/style/labels.h"
+#include "ui/style/tabular_figures.h"
 #include "ui/style/theme.h"
+#include "ui/style/themed_dialog.h"
 
 namespace pestrel {
 
@@ -62,7 +67,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
-        const CountdownStyle figures = style();
+        const TabularFigures figures = style();
         const qreal width = figures.advance(text());
         const QRect r = contentsRect();
         const qreal x = alignment() & Qt::AlignRight ? r.right() + 1 - width : r.left();
@@ -72,7 +77,7 @@ protected:
     }
 
 private:
-    CountdownStyle style() const { return CountdownStyle{palette().color(QPalette::WindowText), font()}; }
+    TabularFigures style() const { return TabularFigures{palette().color(QPalette::WindowText), font()}; }
 };
 
 // What shows behind a row while it is swiped away: a red card with a white trash can at its right end.
@@ -153,7 +158,7 @@ void TextButton::paintEvent(QPaintEvent*) {
     p.setFont(font);
     const QString shown = empty ? placeholder_ : text();
     p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(font).elidedText(shown, Qt::ElideRight, width()));
-    const BorderSide ring = Theme::focusRingSide(this);
+    const BorderSide ring = focusRingSide(this);
     if (ring.width > 0) {
         p.setPen(QPen(ring.color, ring.width));
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
@@ -350,7 +355,7 @@ void RecentRow::paintEvent(QPaintEvent*) {
     const QString cut = name_->fontMetrics().elidedText(name, Qt::ElideRight, name_->width());
     if (name_->text() != cut) name_->setText(cut);
     paintCard(this, 10);
-    const BorderSide ring = Theme::focusRingSide(this);
+    const BorderSide ring = focusRingSide(this);
     if (ring.width > 0) {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);

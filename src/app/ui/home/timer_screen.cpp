@@ -19,7 +19,9 @@
 #include "toolkit/widgets/long_press.h"
 #include "ui/home/ready_stream_row.h"
 #include "ui/home/window_carousel.h"
+#include "ui/style/controls.h"
 #include "ui/style/icons.h"
+#include "ui/style/labels.h"
 #include "ui/style/theme.h"
 
 namespace pestrel {
@@ -37,19 +39,6 @@ public:
         return {QScrollArea::minimumSizeHint().width(), content};
     }
 };
-
-QFont sized(QFont font, qreal points, QFont::Weight weight) {
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
-}
-
-void setTextColor(QWidget* widget, const QColor& color) {
-    if (widget->palette().color(QPalette::WindowText) == color) return;
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::WindowText, color);
-    widget->setPalette(pal);
-}
 
 QToolButton* makeToolButton(const QString& accessibleName, QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -112,16 +101,16 @@ long CountdownView::fillPixels(double progress) const {
 
 CountdownView::TextPlacement CountdownView::placement(const QString& text) const {
     // Scale the text to fit the box: measure at a reference size, then scale the font to the box.
-    TextPlacement placed{countdownStyle(mode_), {}, 0};
+    TextPlacement placed{countdownFigures(mode_), {}, 0};
     const QRectF area = box();
-    placed.style.font.setPixelSize(100);
-    const QFontMetricsF reference(placed.style.font);
-    const qreal textWidth = std::max<qreal>(1, placed.style.advance(text));
+    placed.figures.font.setPixelSize(100);
+    const QFontMetricsF reference(placed.figures.font);
+    const qreal textWidth = std::max<qreal>(1, placed.figures.advance(text));
     const qreal textHeight = std::max<qreal>(1, reference.ascent() + reference.descent());
     const qreal scale = std::min(area.width() / textWidth, area.height() / textHeight);
-    placed.style.font.setPixelSize(std::max(1, static_cast<int>(100 * scale)));
-    const QFontMetricsF metrics(placed.style.font);
-    const qreal width = placed.style.advance(text);
+    placed.figures.font.setPixelSize(std::max(1, static_cast<int>(100 * scale)));
+    const QFontMetricsF metrics(placed.figures.font);
+    const qreal width = placed.figures.advance(text);
     const qreal baseline = area.top() + (area.height() - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
     placed.origin = QPointF(area.center().x() - width / 2, baseline);
     // Room around the advance for strokes that reach past it.
@@ -138,8 +127,8 @@ std::optional<QRegion> CountdownView::changedCells(const QString& before, const 
         }
     }
     const TextPlacement placed = placement(after);
-    const QFontMetricsF metrics(placed.style.font);
-    const qreal cell = placed.style.digitCellWidth();
+    const QFontMetricsF metrics(placed.figures.font);
+    const qreal cell = placed.figures.digitCellWidth();
     const qreal top = placed.origin.y() - metrics.ascent() - placed.pad - 1;
     const qreal height = metrics.ascent() + metrics.descent() + 2 * placed.pad + 2;
     QRegion cells;
@@ -190,14 +179,14 @@ void CountdownView::paintEvent(QPaintEvent*) {
 }
 
 void CountdownView::drawText(QPainter& painter, const TextPlacement& placed) {
-    const CountdownStyle& style = placed.style;
+    const TabularFigures& figures = placed.figures;
     const qreal dpr = devicePixelRatioF();
-    if (glyphs_.font != style.font || glyphs_.color != style.color || glyphs_.dpr != dpr) {
-        glyphs_ = GlyphImages{style.font, style.color, dpr, {}};
+    if (glyphs_.font != figures.font || glyphs_.color != figures.color || glyphs_.dpr != dpr) {
+        glyphs_ = GlyphImages{figures.font, figures.color, dpr, {}};
     }
-    const QFontMetricsF metrics(style.font);
+    const QFontMetricsF metrics(figures.font);
     const qreal pad = placed.pad;
-    for (const auto& [c, at] : style.layout(placed.origin, text_)) {
+    for (const auto& [c, at] : figures.layout(placed.origin, text_)) {
         auto found = glyphs_.images.find(c.unicode());
         if (found == glyphs_.images.end()) {
             const QSizeF size(metrics.horizontalAdvance(c) + 2 * pad, metrics.ascent() + metrics.descent() + 2 * pad);
@@ -207,8 +196,8 @@ void CountdownView::drawText(QPainter& painter, const TextPlacement& placed) {
             QPainter glyph(&image);
             glyph.setRenderHint(QPainter::Antialiasing);
             glyph.setRenderHint(QPainter::TextAntialiasing);
-            glyph.setFont(style.font);
-            glyph.setPen(style.color);
+            glyph.setFont(figures.font);
+            glyph.setPen(figures.color);
             glyph.drawText(QPointF(pad, pad + metrics.ascent()), QString(c));
             glyph.end();
             found = glyphs_.images.insert(c.unicode(), {std::move(image), QPointF(-pad, -pad - metrics.ascent())});
@@ -227,9 +216,7 @@ TimerScreen::TimerScreen(SessionControllerArgs args, SessionControllerEnvironmen
     : QWidget(parent), controller_(std::make_unique<SessionController>(std::move(args), environment)) {
     setObjectName(QStringLiteral("timerScreen"));
     pageBackground(this);
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, Theme::textPrimary);
-    setPalette(pal);
+    setTextColor(this, Theme::textPrimary);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(16, 10, 16, 12);
@@ -256,7 +243,7 @@ TimerScreen::TimerScreen(SessionControllerArgs args, SessionControllerEnvironmen
     progressLabel_ = new QLabel;
     progressLabel_->setObjectName(QStringLiteral("progressLine"));
     progressLabel_->setAlignment(Qt::AlignCenter);
-    progressLabel_->setFont(sized(font(), 9.5, QFont::Normal));
+    progressLabel_->setFont(sizedFont(font(), 9.5, QFont::Normal));
     setTextColor(progressLabel_, Theme::textSecondary);
     infoLayout->addWidget(progressLabel_);
     soundButtonSlot_ = new QVBoxLayout;
@@ -376,7 +363,7 @@ QWidget* TimerScreen::buildStateStrip() {
     row->addWidget(stateIcon_);
     stateLabel_ = new QLabel;
     stateLabel_->setObjectName(QStringLiteral("stateLabel"));
-    stateLabel_->setFont(sized(font(), 10.5, QFont::DemiBold));
+    stateLabel_->setFont(sizedFont(font(), 10.5, QFont::DemiBold));
     row->addWidget(stateLabel_);
     row->addStretch(1);
     return strip;
@@ -400,7 +387,7 @@ QWidget* TimerScreen::buildControlsRow() {
     startHint_ = new QLabel(QStringLiteral("Select at least one focus window"));
     startHint_->setObjectName(QStringLiteral("startHint"));
     startHint_->setAlignment(Qt::AlignCenter);
-    startHint_->setFont(sized(font(), 9, QFont::Normal));
+    startHint_->setFont(sizedFont(font(), 9, QFont::Normal));
     setTextColor(startHint_, Theme::textMuted);
     ready->addWidget(startHint_);
     stack->addWidget(readyControls_);
@@ -444,7 +431,7 @@ void TimerScreen::refresh() {
     auto* name = static_cast<ElidedLabel*>(nameLabel_);
     name->setFullText(QString::fromStdString(s.sessionName()));
     if (name->font().family() != Theme::modeFamily(mode)) {
-        name->setFont(sized(QFont(Theme::modeFamily(mode)), 13.5, QFont::DemiBold));
+        name->setFont(sizedFont(QFont(Theme::modeFamily(mode)), 13.5, QFont::DemiBold));
     }
     if (modeBadge_->mode() != mode) modeBadge_->setMode(mode);
     // A master level that is not a number counts as audible.

@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "ui/home/session_controller.h"
-#include "ui/style/theme.h"
+#include "ui/style/tabular_figures.h"
 
 class QLabel;
 class QMenu;
@@ -93,7 +93,7 @@ private:
     QToolButton* testButton_ = nullptr;
 };
 
-// The countdown area: the remaining time in the mode's countdown style, scaled into a box 2.3 times as wide as
+// The countdown area: the remaining time in the mode's countdown figures, scaled into a box 2.3 times as wide as
 // high, with the progress hairline under it once a session has started. Tap and long press are the screen's.
 class CountdownView final : public QWidget {
     Q_OBJECT
@@ -120,10 +120,10 @@ private:
         qreal dpr = 0;
         QHash<char16_t, std::pair<QImage, QPointF>> images;  // the image and where it sits from the pen position
     };
-    // Where `text` goes in the current box: its style at the size that fits, the start of its baseline, and the
+    // Where `text` goes in the current box: its figures at the size that fits, the start of its baseline, and the
     // room kept around each character for strokes that reach past its advance.
     struct TextPlacement {
-        CountdownStyle style;
+        TabularFigures figures;
         QPointF origin;
         qreal pad;
     };

@@ -18,8 +18,10 @@
 #include "toolkit/core/continuation.h"
 #include "toolkit/widgets/horizontal_strip.h"
 #include "toolkit/widgets/overlay.h"
+#include "ui/style/controls.h"
 #include "ui/style/display_text.h"
 #include "ui/style/icons.h"
+#include "ui/style/labels.h"
 #include "ui/style/theme.h"
 
 namespace pestrel {

@@ -1,5 +1,5 @@
-// The shared controls rendered offscreen: their colours in each state, keyboard use, the mode badges, the
-// selection frame and the motion rule.
+// The shared look rendered offscreen: the controls' colours in each state, keyboard use, the mode badges, the
+// selection frame, the motion rule, tabular figures and shortened labels.
 
 #include <QAccessible>
 #include <QDir>
@@ -14,8 +14,13 @@
 
 #include <memory>
 
+#include "ui/style/controls.h"
 #include "ui/style/display_text.h"
 #include "ui/style/fonts.h"
+#include "ui/style/labels.h"
+#include "ui/style/motion.h"
+#include "ui/style/selection_border.h"
+#include "ui/style/tabular_figures.h"
 #include "ui/style/theme.h"
 
 using namespace pestrel;
@@ -88,18 +93,18 @@ public:
 
 }  // namespace
 
-class TestTheme final : public QObject {
+class TestStyle final : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
         const QStringList families = registerAppFonts(QStringLiteral(PESTREL_FONT_SOURCE_DIR));
         for (const DisplayFont& font : kDisplayFonts)
             QVERIFY2(families.contains(QLatin1String(font.family)), font.family);
-        Theme::setAnimationsOffQuery([] { return false; });
+        setAnimationsOffQuery([] { return false; });
     }
 
     void cleanup() {
-        Theme::setAnimationsOffQuery([] { return false; });
+        setAnimationsOffQuery([] { return false; });
     }
 
     // Edge (left edge, middle row), fill just inside it, and whether the label colour appears.
@@ -269,7 +274,7 @@ private slots:
         QCOMPARE(badge->text(), label);
         QCOMPARE(QFontInfo(badge->font()).family(), family);
         QCOMPARE(badge->font().weight(), QFont::Bold);
-        QCOMPARE(QFontInfo(countdownStyle(mode).font).family(), family);
+        QCOMPARE(QFontInfo(countdownFigures(mode).font).family(), family);
 
         const QImage image = stage.shot(badge);
         const int mid = image.width() / 2;
@@ -307,7 +312,7 @@ private slots:
 
     void selectionBorder() {
         QFETCH(bool, animationsOff);
-        Theme::setAnimationsOffQuery([animationsOff] { return animationsOff; });
+        setAnimationsOffQuery([animationsOff] { return animationsOff; });
         Stage stage;
         auto* content = new QLabel(QStringLiteral("window"));
         content->setAutoFillBackground(true);
@@ -369,15 +374,15 @@ private slots:
         }
         const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        Theme::setAnimationsOffQuery({});
-        const auto duration = Theme::motionDurationFor(nullptr);
+        setAnimationsOffQuery({});
+        const auto duration = motionDurationFor(nullptr);
         qputenv("XDG_CONFIG_HOME", saved);
         QCOMPARE(duration.count(), ms);
     }
 
     // Digits take equal cells, so a running countdown never shifts sideways.
     void countdownDigits() {
-        CountdownStyle style = countdownStyle(FeedbackMode::encourage);
+        TabularFigures style = countdownFigures(FeedbackMode::encourage);
         QCOMPARE(style.color, Theme::accent);
         QCOMPARE(style.font.weight(), QFont::Bold);
         style.font.setPixelSize(96);
@@ -468,5 +473,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTheme)
-#include "tst_theme.moc"
+QTEST_MAIN(TestStyle)
+#include "tst_style.moc"
