@@ -18,6 +18,7 @@
 #include "support/loopback_listener.h"
 #include "support/recording_player.h"
 #include "support/scripted_host.h"
+#include "ui/home/countdown_view.h"
 #include "ui/home/timer_screen.h"
 #include "ui/style/fonts.h"
 #include "ui/style/tabular_figures.h"
