@@ -1,6 +1,9 @@
 #include "ui/style/labels.h"
 
 #include <QPainter>
+#include <QToolButton>
+
+#include <utility>
 
 #include "ui/style/display_text.h"
 #include "ui/style/theme.h"
@@ -52,6 +55,18 @@ QLabel* iconLabel(IconKind kind, const QColor& color, int size) {
     label->setPixmap(iconPixmap(kind, color, size, label->devicePixelRatioF()));
     label->setFixedSize(size, size);
     return label;
+}
+
+QToolButton* accentLink(const QString& text, std::function<void()> onTap) {
+    auto* link = new QToolButton;
+    link->setText(text);
+    link->setAccessibleName(text);
+    link->setAutoRaise(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: 600; border: none; padding: 0; }")
+                            .arg(Theme::accent.name()));
+    QObject::connect(link, &QToolButton::clicked, link, [onTap = std::move(onTap)] { onTap(); });
+    return link;
 }
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {

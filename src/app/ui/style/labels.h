@@ -1,14 +1,18 @@
 #pragma once
 
-// The fonts and labels every screen uses: a font at a size and weight, coloured text, icons as labels, and a
-// one-line label that cuts its text instead of growing.
+// The fonts and labels every screen uses: a font at a size and weight, coloured text, icons as labels, tappable
+// accent text, and a one-line label that cuts its text instead of growing.
 
 #include <QColor>
 #include <QFont>
 #include <QLabel>
 #include <QString>
 
+#include <functional>
+
 #include "ui/style/icons.h"
+
+class QToolButton;
 
 namespace pestrel {
 
@@ -28,6 +32,8 @@ QLabel* textLabel(const QString& text, const QColor& color, qreal pointSize, QFo
 QLabel* wrappedLabel(const QString& text, const QColor& color);
 // A label that shows the icon `kind` in `color`, `size` pixels square.
 QLabel* iconLabel(IconKind kind, const QColor& color, int size);
+// Tappable accent text ("Try again") that runs `onTap`.
+QToolButton* accentLink(const QString& text, std::function<void()> onTap);
 
 // A one-line label that cuts its text with an ellipsis instead of growing.
 class ElidedLabel final : public QLabel {
