@@ -1,5 +1,5 @@
 // The shared look rendered offscreen: the controls' colours in each state, keyboard use, the mode badges, the
-// selection frame, the motion rule, tabular figures and shortened labels.
+// selection frame, the motion rule, tabular figures, shortened labels and the swipe-to-delete background.
 
 #include <QAccessible>
 #include <QDir>
@@ -20,6 +20,7 @@
 #include "ui/style/labels.h"
 #include "ui/style/motion.h"
 #include "ui/style/selection_border.h"
+#include "ui/style/swipe_delete.h"
 #include "ui/style/tabular_figures.h"
 #include "ui/style/theme.h"
 
@@ -435,6 +436,34 @@ private slots:
         QVERIFY(label.sizeHint().width() <= label.fontMetrics().horizontalAdvance(shown) + 4);
         QVERIFY(label.toolTip().contains(text.left(kToolTipLimit - 1).toHtmlEscaped()));
         QVERIFY(label.toolTip().size() < kToolTipLimit + 16);
+    }
+
+    // The trash can behind a swiped row is drawn at the device's density: at a device pixel ratio of 2 its edges
+    // fall on single device pixels, not on the 2 x 2 blocks of a picture made for ratio 1 and scaled up.
+    void swipeDeleteSharpAtDoubleDensity() {
+        const QRect row(0, 0, 240, 64);
+        QImage image(row.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        swipeDeleteBackground(22)(painter, row);
+        painter.end();
+
+        // The right half of the card, clear of its rounded corners: the danger fill and the can, in device pixels.
+        const QRect end(row.width(), 24, row.width() - 24, 2 * row.height() - 48);
+        bool drawn = false;
+        bool fine = false;
+        for (int y = end.top(); y < end.bottom(); y += 2) {
+            for (int x = end.left(); x < end.right(); x += 2) {
+                const QRgb pixel = image.pixel(x, y);
+                drawn = drawn || pixel != Theme::danger.rgb();
+                fine = fine || image.pixel(x + 1, y) != pixel || image.pixel(x, y + 1) != pixel ||
+                       image.pixel(x + 1, y + 1) != pixel;
+            }
+        }
+        QVERIFY2(drawn, "no trash can on the card");
+        QVERIFY2(fine, "the trash can is a ratio-1 picture scaled up");
     }
 
     // Not a check: writes a picture of every control when PESTREL_SCREENSHOT is set, for a person to look at.

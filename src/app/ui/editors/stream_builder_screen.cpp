@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -27,6 +26,7 @@
 #include "ui/style/icons.h"
 #include "ui/style/labels.h"
 #include "ui/style/page_bar.h"
+#include "ui/style/swipe_delete.h"
 #include "ui/style/theme.h"
 #include "ui/style/themed_dialog.h"
 
@@ -398,17 +398,8 @@ QWidget* StreamBuilderScreen::buildCard(const SegmentItem& item) {
     }
     // Swiping a card from its end towards its start deletes it, over the danger colour with a delete icon.
     auto* swipe = new SwipeToDismiss(
-        c,
-        [](QPainter& p, const QRect& rect) {
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Theme::danger);
-            p.drawRoundedRect(QRectF(rect), 12, 12);
-            const int size = 20;
-            p.drawPixmap(rect.right() - 20 - size, rect.center().y() - size / 2,
-                         iconPixmap(IconKind::trash, Qt::white, size));
-        },
-        [](std::function<void(bool)> answer) { answer(true); }, [this, id] { deleteItem(id); });
+        c, swipeDeleteBackground(20), [](std::function<void(bool)> answer) { answer(true); },
+        [this, id] { deleteItem(id); });
     swipe->setObjectName(
         QString::fromLatin1(asFocusWindow(item.segment) ? "dismiss-focus-%1" : "dismiss-rest-%1").arg(id));
     list_->setDragHandle(swipe, c->handle());

@@ -3,8 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,6 +18,7 @@
 #include "ui/style/display_text.h"
 #include "ui/style/icons.h"
 #include "ui/style/labels.h"
+#include "ui/style/swipe_delete.h"
 #include "ui/style/theme.h"
 #include "ui/style/themed_dialog.h"
 
@@ -29,16 +28,6 @@ namespace {
 
 constexpr std::size_t kLeaderboardSize = 10;
 constexpr std::size_t kRecentSize = 5;
-
-// What shows behind a row while it is swiped away: a red card with a white trash can at its right end.
-void deleteBackground(QPainter& painter, const QRect& rect) {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect), 12, 12);
-    painter.fillPath(path, Theme::danger);
-    const int size = 22;
-    painter.drawPixmap(QRect(rect.right() - 20 - size, rect.center().y() - size / 2, size, size),
-                       iconPixmap(IconKind::trash, Qt::white, size, painter.device()->devicePixelRatioF()));
-}
 
 }  // namespace
 
@@ -168,7 +157,7 @@ SwipeToDismiss* HistoryScreen::makeRow(const QString& key, QWidget* card,
     card->setObjectName(key);
     const std::string id = entryOf().id;
     auto* row = new SwipeToDismiss(
-        card, deleteBackground,
+        card, swipeDeleteBackground(22),
         [this, entryOf](std::function<void(bool)> answer) {
             confirmDeleteDialog(this, entryOf().name, std::move(answer));
         },
