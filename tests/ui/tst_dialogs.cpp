@@ -18,7 +18,10 @@
 #include "ui/editors/edit_timer_screen.h"
 #include "ui/editors/stream_builder_screen.h"
 #include "ui/history/history_screen.h"
+#include "ui/style/controls.h"
+#include "ui/style/focus_ring.h"
 #include "ui/style/fonts.h"
+#include "ui/style/motion.h"
 #include "ui/style/theme.h"
 
 using namespace pestrel;
@@ -218,7 +221,7 @@ class TestDialogs : public QObject {
 private slots:
     void initTestCase() {
         registerAppFonts(QStringLiteral(PESTREL_FONT_SOURCE_DIR));
-        Theme::setAnimationsOffQuery([] { return true; });
+        setAnimationsOffQuery([] { return true; });
         // The app's dark palette, as its start-up sets it, so pictures show what a person sees.
         QApplication::setPalette(Theme::palette());
         qApp->setStyleSheet(Theme::styleSheet());
@@ -376,16 +379,16 @@ void TestDialogs::openedByMouseShowsNoRing() {
     QVERIFY(d);
     QWidget* first = QApplication::focusWidget();
     QVERIFY(inside(first, d));
-    QVERIFY(!Theme::hasKeyboardFocus(first));
+    QVERIFY(!hasKeyboardFocus(first));
     QTest::keyClick(first, Qt::Key_Tab);
-    QVERIFY(Theme::hasKeyboardFocus(QApplication::focusWidget()));
+    QVERIFY(hasKeyboardFocus(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 
     QTest::mouseClick(mode, Qt::LeftButton);
     BottomSheet* sheet = BottomSheet::openOn(&h.screen);
     QVERIFY(sheet);
     QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
-    QVERIFY(!Theme::hasKeyboardFocus(QApplication::focusWidget()));
+    QVERIFY(!hasKeyboardFocus(QApplication::focusWidget()));
     sheet->dismiss();
 }
 

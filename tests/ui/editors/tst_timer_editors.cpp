@@ -14,6 +14,7 @@
 #include "toolkit/widgets/reorderable_list.h"
 #include "ui/editors/edit_timer_screen.h"
 #include "ui/editors/stream_builder_screen.h"
+#include "ui/style/controls.h"
 #include "ui/style/theme.h"
 
 using namespace pestrel;

@@ -14,6 +14,7 @@
 #include "support/screen_harness.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/swipe_to_dismiss.h"
+#include "ui/history/history_rows.h"
 #include "ui/history/history_screen.h"
 #include "ui/history/history_screen_loader.h"
 #include "ui/style/display_text.h"

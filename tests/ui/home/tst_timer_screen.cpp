@@ -18,9 +18,10 @@
 #include "support/loopback_listener.h"
 #include "support/recording_player.h"
 #include "support/scripted_host.h"
+#include "ui/home/countdown_view.h"
 #include "ui/home/timer_screen.h"
 #include "ui/style/fonts.h"
-#include "ui/style/theme.h"
+#include "ui/style/tabular_figures.h"
 
 using namespace pestrel;
 using namespace std::chrono_literals;
@@ -342,7 +343,7 @@ void TestTimerScreen::modeFontsOfNameAndCountdown() {
     ScreenHarness h;
     h.controller().loadSession(SessionStream::single(makeFocusWindow({"Mode", 5min, mode, {}, {}})));
     QCOMPARE(QFontInfo(h.child<QLabel>("sessionName")->font()).family(), family);
-    QCOMPARE(countdownStyle(h.controller().displayMode()).font.family(), family);
+    QCOMPARE(countdownFigures(h.controller().displayMode()).font.family(), family);
     const std::string_view name = feedbackModeName(mode);
     h.shot(QStringLiteral("mode-") + QString::fromUtf8(name.data(), qsizetype(name.size())));
 }

@@ -18,7 +18,7 @@
 #include "toolkit/channels/binary_messenger.h"
 #include "toolkit/core/app_id.h"
 #include "ui/home/window_carousel.h"
-#include "ui/style/theme.h"
+#include "ui/style/controls.h"
 
 using namespace pestrel;
 

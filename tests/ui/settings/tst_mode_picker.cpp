@@ -9,7 +9,7 @@
 #include "support/screen_harness.h"
 #include "toolkit/widgets/bottom_sheet.h"
 #include "ui/settings/mode_picker.h"
-#include "ui/style/theme.h"
+#include "ui/style/selection_border.h"
 
 using namespace pestrel;
 using namespace std::chrono_literals;

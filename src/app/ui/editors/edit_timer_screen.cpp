@@ -17,10 +17,13 @@
 #include "toolkit/widgets/modal_dialog.h"
 #include "toolkit/widgets/navigator.h"
 #include "ui/editors/value_dialogs.h"
+#include "ui/style/controls.h"
 #include "ui/style/icons.h"
 #include "ui/style/page_bar.h"
+#include "ui/style/selection_border.h"
 #include "ui/style/tap_card.h"
 #include "ui/style/theme.h"
+#include "ui/style/themed_dialog.h"
 
 namespace pestrel {
 

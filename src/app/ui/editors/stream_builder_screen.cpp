@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -22,10 +21,14 @@
 #include "toolkit/widgets/swipe_to_dismiss.h"
 #include "ui/editors/edit_timer_screen.h"
 #include "ui/editors/value_dialogs.h"
+#include "ui/style/controls.h"
 #include "ui/style/display_text.h"
 #include "ui/style/icons.h"
+#include "ui/style/labels.h"
 #include "ui/style/page_bar.h"
+#include "ui/style/swipe_delete.h"
 #include "ui/style/theme.h"
+#include "ui/style/themed_dialog.h"
 
 namespace pestrel {
 
@@ -263,10 +266,7 @@ void showDurationDialog(QWidget* parent, std::int64_t initialMinutes, int maxMin
     const int start = static_cast<int>(std::clamp<std::int64_t>(initialMinutes, 1, std::max(1, maxMinutes)));
     auto* value = new QLabel(QStringLiteral("%1 min").arg(start));
     value->setObjectName(QStringLiteral("minutesValue"));
-    QFont f = value->font();
-    f.setPixelSize(22);
-    f.setWeight(QFont::DemiBold);
-    value->setFont(f);
+    value->setFont(pixelSizedFont(value->font(), 22, QFont::DemiBold));
     value->setAlignment(Qt::AlignCenter);
     QSlider* slider = makeAccentSlider(1, std::max(1, maxMinutes), start, title);
     QObject::connect(slider, &QSlider::valueChanged, value,
@@ -398,17 +398,8 @@ QWidget* StreamBuilderScreen::buildCard(const SegmentItem& item) {
     }
     // Swiping a card from its end towards its start deletes it, over the danger colour with a delete icon.
     auto* swipe = new SwipeToDismiss(
-        c,
-        [](QPainter& p, const QRect& rect) {
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Theme::danger);
-            p.drawRoundedRect(QRectF(rect), 12, 12);
-            const int size = 20;
-            p.drawPixmap(rect.right() - 20 - size, rect.center().y() - size / 2,
-                         iconPixmap(IconKind::trash, Qt::white, size));
-        },
-        [](std::function<void(bool)> answer) { answer(true); }, [this, id] { deleteItem(id); });
+        c, swipeDeleteBackground(20), [](std::function<void(bool)> answer) { answer(true); },
+        [this, id] { deleteItem(id); });
     swipe->setObjectName(
         QString::fromLatin1(asFocusWindow(item.segment) ? "dismiss-focus-%1" : "dismiss-rest-%1").arg(id));
     list_->setDragHandle(swipe, c->handle());

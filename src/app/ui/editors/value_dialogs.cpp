@@ -12,7 +12,9 @@
 #include <limits>
 
 #include "toolkit/widgets/modal_dialog.h"
+#include "ui/style/labels.h"
 #include "ui/style/theme.h"
+#include "ui/style/themed_dialog.h"
 
 namespace pestrel {
 
@@ -41,20 +43,13 @@ std::optional<std::int64_t> parseWhole(const QString& text, bool* tooLarge = nul
     return m.captured(1) == QLatin1String("-") ? -magnitude : magnitude;
 }
 
-QFont valueFont(const QWidget* reference) {
-    QFont f = reference->font();
-    f.setPixelSize(22);
-    f.setWeight(QFont::DemiBold);
-    return f;
-}
-
 // The large tappable value of a picker.
 QPushButton* makeValueButton(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QStringLiteral("valueButton"));
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setFont(valueFont(b));
+    b->setFont(pixelSizedFont(b->font(), 22, QFont::DemiBold));
     b->setStyleSheet(QStringLiteral("QPushButton#valueButton { background: transparent; color: %1; font-size: 22px;"
                                     " padding: 4px 8px; }"
                                     "QPushButton#valueButton:hover { background: %2; }")

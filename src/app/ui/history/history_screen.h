@@ -1,11 +1,11 @@
 #pragma once
 
-// The history page: the all-time top ten by score, then the five latest sessions outside it. Leaderboard rows
-// rename and relabel in place; every row can be swiped away to delete its session after a confirmation. The page
-// only shows entries and reports what the user asked for; the loader in ui/timer_screen does the store work and
-// hands a fresh list back after each operation.
+// The history page: the all-time top ten by score, then the five latest sessions outside it (the cards are in
+// history_rows.h). Leaderboard rows rename and relabel in place; every row can be swiped away, or deleted with the
+// Delete key, after a confirmation. The page only shows entries and reports what the user asked for; its loader,
+// HistoryScreenLoader (history_screen_loader.h), does the store work and hands a fresh list back after each
+// operation.
 
-#include <QAbstractButton>
 #include <QWidget>
 
 #include <functional>
@@ -19,9 +19,7 @@
 #include "store/session_record.h"
 
 class QLabel;
-class QLineEdit;
 class QScrollArea;
-class QToolButton;
 class QVBoxLayout;
 
 namespace pestrel {
@@ -55,85 +53,6 @@ struct HistoryActions {
     std::function<void()> onStats;
     std::function<void(ExportFormat format)> onExport;
     std::function<void()> onImport;
-};
-
-// A flat text button that draws its text on one line, cut with an ellipsis, left-aligned.
-class TextButton final : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit TextButton(QWidget* parent = nullptr);
-    // Text shown muted while the text is empty.
-    void setPlaceholder(const QString& placeholder);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString placeholder_;
-};
-
-// One card of the top ten: rank, name and label (each editable in place), score and date.
-class LeaderboardRow final : public QWidget {
-    Q_OBJECT
-public:
-    LeaderboardRow(int rank, SessionEntry entry, const HistoryActions& actions, QWidget* parent = nullptr);
-
-    // Shows a newer version of the same record; a field being edited keeps its text.
-    void setEntry(int rank, SessionEntry entry);
-    const SessionEntry& entry() const { return entry_; }
-    bool editingName() const { return editingName_; }
-    bool editingLabel() const { return editingLabel_; }
-    TextButton* nameButton() const { return nameButton_; }
-    TextButton* labelButton() const { return labelButton_; }
-    // The text fields, created on first use (null before).
-    QLineEdit* nameField() const { return nameField_; }
-    QLineEdit* labelField() const { return labelField_; }
-
-    void saveName();
-    void saveLabel();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void startEditing(bool name);
-    void showState();
-
-    int rank_;
-    SessionEntry entry_;
-    HistoryActions actions_;
-    bool editingName_ = false;
-    bool editingLabel_ = false;
-    QLabel* rankLabel_;
-    TextButton* nameButton_;
-    TextButton* labelButton_;
-    QWidget* nameEditor_;
-    QWidget* labelEditor_;
-    QLineEdit* nameField_ = nullptr;
-    QLineEdit* labelField_ = nullptr;
-    QLabel* score_;
-    QLabel* date_;
-};
-
-// One card of the recent part: name, score and date, not editable.
-class RecentRow final : public QWidget {
-    Q_OBJECT
-public:
-    explicit RecentRow(SessionEntry entry, QWidget* parent = nullptr);
-    void setEntry(SessionEntry entry);
-    const SessionEntry& entry() const { return entry_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    SessionEntry entry_;
-    QLabel* name_;
-    QLabel* score_;
-    QLabel* date_;
 };
 
 class HistoryScreen final : public QWidget {

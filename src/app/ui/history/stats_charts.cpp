@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 
+#include "ui/style/labels.h"
 #include "ui/style/theme.h"
 
 namespace pestrel {
@@ -28,10 +29,7 @@ QString plural(int n, const char* one, const char* many) {
 }
 
 QFont smallFont(const QWidget* widget, qreal points = 9) {
-    QFont f = widget->font();
-    f.setPointSizeF(points);
-    f.setWeight(QFont::Normal);
-    return f;
+    return sizedFont(widget->font(), points, QFont::Normal);
 }
 
 // ---- Accessibility: the chart and its parts ------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "toolkit/widgets/navigator.h"
 #include "ui/history/stats_charts.h"
 #include "ui/style/fonts.h"
+#include "ui/style/labels.h"
 #include "ui/style/page_bar.h"
 #include "ui/style/theme.h"
 

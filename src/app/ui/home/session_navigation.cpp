@@ -21,7 +21,7 @@
 #include "ui/settings/desktop_settings_section.h"
 #include "ui/settings/mode_picker.h"
 #include "ui/settings/sound_settings_sheet.h"
-#include "ui/style/theme.h"
+#include "ui/style/themed_dialog.h"
 
 namespace pestrel {
 

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "store/local_store.h"
+#include "ui/style/labels.h"
 #include "ui/style/theme.h"
 
 namespace pestrel {

@@ -10,7 +10,10 @@
 
 #include "toolkit/widgets/bottom_sheet.h"
 #include "ui/editors/edit_timer_screen.h"
+#include "ui/style/controls.h"
 #include "ui/style/icons.h"
+#include "ui/style/labels.h"
+#include "ui/style/selection_border.h"
 #include "ui/style/tap_card.h"
 #include "ui/style/theme.h"
 
@@ -20,16 +23,9 @@ namespace {
 
 constexpr std::int64_t kMicrosPerMinute = 60'000'000;
 
-QFont sizedFont(int pixels, QFont::Weight weight) {
-    QFont f;
-    f.setPixelSize(pixels);
-    f.setWeight(weight);
-    return f;
-}
-
 QLabel* small(const QString& text) {
     auto* l = new QLabel(text);
-    l->setFont(sizedFont(11, QFont::Normal));
+    l->setFont(pixelSizedFont(QFont(), 11, QFont::Normal));
     l->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary.name()));
     return l;
 }
@@ -96,7 +92,7 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
     column->setSpacing(0);
     auto* title = new QLabel(QStringLiteral("Your timers"));
     title->setObjectName(QStringLiteral("sheetTitle"));
-    title->setFont(sizedFont(18, QFont::DemiBold));
+    title->setFont(pixelSizedFont(QFont(), 18, QFont::DemiBold));
     column->addWidget(title);
     column->addSpacing(16);
 
@@ -116,7 +112,7 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
         row->addWidget(iconLabel(IconKind::playlist, Theme::accent, 22));
         row->addSpacing(12);
         auto* name = elidedName(*args.streamName);
-        name->setFont(sizedFont(16, QFont::DemiBold));
+        name->setFont(pixelSizedFont(QFont(), 16, QFont::DemiBold));
         row->addWidget(name, 1);
         row->addWidget(iconLabel(IconKind::chevronRight, Theme::textSecondary, 20));
         connect(card, &TapCard::clicked, this, [choose] { choose(QVariantList{QStringLiteral("stream")}); });
@@ -146,11 +142,11 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
         }
         auto* nameLabel = elidedName(name);
         nameLabel->setObjectName(QStringLiteral("timerName"));
-        nameLabel->setFont(sizedFont(16, QFont::DemiBold));
+        nameLabel->setFont(pixelSizedFont(QFont(), 16, QFont::DemiBold));
         first->addWidget(nameLabel, 1);
         first->addSpacing(8);
         auto* minutes = new QLabel(QStringLiteral("%1 min").arg(r.window->duration.count() / kMicrosPerMinute));
-        minutes->setFont(sizedFont(13, QFont::Normal));
+        minutes->setFont(pixelSizedFont(QFont(), 13, QFont::Normal));
         minutes->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary.name()));
         first->addWidget(minutes);
         text->addLayout(first);

@@ -4,29 +4,27 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 #include "audio/audio_service.h"
 #include "desktop/autostart.h"
 #include "monitor/monitor_service.h"
 #include "toolkit/widgets/long_press.h"
+#include "ui/home/countdown_view.h"
 #include "ui/home/ready_stream_row.h"
 #include "ui/home/window_carousel.h"
+#include "ui/style/controls.h"
 #include "ui/style/icons.h"
+#include "ui/style/labels.h"
 #include "ui/style/theme.h"
 
 namespace pestrel {
 
 namespace {
-
-constexpr int kHairlineGap = 12;
 
 // The information column never hides a control below its fold: it asks for its content's full height, and the
 // countdown gives way instead. It still scrolls when the window is made smaller than its minimum.
@@ -37,19 +35,6 @@ public:
         return {QScrollArea::minimumSizeHint().width(), content};
     }
 };
-
-QFont sized(QFont font, qreal points, QFont::Weight weight) {
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
-}
-
-void setTextColor(QWidget* widget, const QColor& color) {
-    if (widget->palette().color(QPalette::WindowText) == color) return;
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::WindowText, color);
-    widget->setPalette(pal);
-}
 
 QToolButton* makeToolButton(const QString& accessibleName, QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -64,172 +49,13 @@ QToolButton* makeToolButton(const QString& accessibleName, QWidget* parent) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
-// Countdown
-
-CountdownView::CountdownView(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("countdown"));
-    // Opaque: a new second repaints this view alone, not the page beneath it as well.
-    pageBackground(this);
-    setFocusPolicy(Qt::StrongFocus);
-    setMinimumHeight(60);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-}
-
-void CountdownView::setValues(const QString& text, FeedbackMode mode, double progress, bool showHairline) {
-    // The session wakes about once a second, and not every wake-up changes the text; the hairline moves by less
-    // than a device pixel on most of them. Repaint only what is drawn differently, and tell assistive technology
-    // only about a new text.
-    const bool sameLook = mode == mode_ && showHairline == hairline_;
-    const bool sameHairline = !showHairline || fillPixels(progress) == fillPixels(progress_);
-    progress_ = progress;
-    QRegion dirty;
-    if (!sameHairline) {
-        const QRectF area = box();
-        dirty += QRectF(area.left(), area.bottom() + kHairlineGap, area.width(), 2).toAlignedRect();
-    }
-    if (text != text_ && sameLook) {
-        // A new second changes a digit or two: their cells alone, where the rest of the text stays in place.
-        if (const auto cells = changedCells(text_, text)) {
-            dirty += *cells;
-        } else {
-            dirty = rect();
-        }
-    } else if (!sameLook) {
-        dirty = rect();
-    }
-    if (text != text_) setAccessibleName(text);
-    text_ = text;
-    mode_ = mode;
-    hairline_ = showHairline;
-    // As one rectangle: a region of several (digits and hairline) made every such repaint here wake Qt's thread
-    // pool, which cost more than the few extra pixels.
-    if (!dirty.isEmpty()) update(dirty.boundingRect());
-}
-
-long CountdownView::fillPixels(double progress) const {
-    return std::lround(box().width() * devicePixelRatioF() * std::clamp(progress, 0.0, 1.0));
-}
-
-CountdownView::TextPlacement CountdownView::placement(const QString& text) const {
-    // Scale the text to fit the box: measure at a reference size, then scale the font to the box.
-    TextPlacement placed{countdownStyle(mode_), {}, 0};
-    const QRectF area = box();
-    placed.style.font.setPixelSize(100);
-    const QFontMetricsF reference(placed.style.font);
-    const qreal textWidth = std::max<qreal>(1, placed.style.advance(text));
-    const qreal textHeight = std::max<qreal>(1, reference.ascent() + reference.descent());
-    const qreal scale = std::min(area.width() / textWidth, area.height() / textHeight);
-    placed.style.font.setPixelSize(std::max(1, static_cast<int>(100 * scale)));
-    const QFontMetricsF metrics(placed.style.font);
-    const qreal width = placed.style.advance(text);
-    const qreal baseline = area.top() + (area.height() - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
-    placed.origin = QPointF(area.center().x() - width / 2, baseline);
-    // Room around the advance for strokes that reach past it.
-    placed.pad = std::ceil(metrics.height() / 8);
-    return placed;
-}
-
-std::optional<QRegion> CountdownView::changedCells(const QString& before, const QString& after) const {
-    if (before.size() != after.size() || box().height() <= 0) return std::nullopt;
-    for (qsizetype i = 0; i < before.size(); ++i) {
-        // Digits sit in cells of one width; any other character must stay as it is for the text to keep its place.
-        if (before[i].isDigit() != after[i].isDigit() || (!before[i].isDigit() && before[i] != after[i])) {
-            return std::nullopt;
-        }
-    }
-    const TextPlacement placed = placement(after);
-    const QFontMetricsF metrics(placed.style.font);
-    const qreal cell = placed.style.digitCellWidth();
-    const qreal top = placed.origin.y() - metrics.ascent() - placed.pad - 1;
-    const qreal height = metrics.ascent() + metrics.descent() + 2 * placed.pad + 2;
-    QRegion cells;
-    qreal x = placed.origin.x();
-    for (qsizetype i = 0; i < after.size(); ++i) {
-        const qreal width = after[i].isDigit() ? cell : metrics.horizontalAdvance(after[i]);
-        if (before[i] != after[i])
-            cells += QRectF(x - placed.pad - 1, top, width + 2 * placed.pad + 2, height).toAlignedRect();
-        x += width;
-    }
-    return cells;
-}
-
-QRectF CountdownView::boxFor(QSizeF size, bool showHairline) {
-    const qreal reserved = showHairline ? kHairlineGap + 2 : kHairlineGap;
-    qreal h = std::max<qreal>(0, size.height() - reserved);
-    h = std::min(h, size.width() * 0.66 / 2.3);
-    const qreal w = h * 2.3;
-    // The box with its gap and hairline sits in the middle of the area.
-    return {(size.width() - w) / 2, std::max<qreal>(0, (size.height() - h - reserved) / 2), w, h};
-}
-
-QRectF CountdownView::box() const {
-    return boxFor(size(), hairline_);
-}
-
-void CountdownView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF area = box();
-    if (area.height() <= 0) return;
-
-    const TextPlacement placed = placement(text_);
-    drawText(p, placed);
-
-    if (hairline_) {
-        const QRectF track(area.left(), area.bottom() + kHairlineGap, area.width(), 2);
-        p.fillRect(track, Theme::outline);
-        // Whole device pixels, so that the fill looks the same however many seconds were skipped between paints.
-        p.fillRect(QRectF(track.left(), track.top(), fillPixels(progress_) / devicePixelRatioF(), 2), Theme::accent);
-    }
-    if (hasFocus()) {
-        p.setPen(QPen(Theme::accent, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
-    }
-}
-
-void CountdownView::drawText(QPainter& painter, const TextPlacement& placed) {
-    const CountdownStyle& style = placed.style;
-    const qreal dpr = devicePixelRatioF();
-    if (glyphs_.font != style.font || glyphs_.color != style.color || glyphs_.dpr != dpr) {
-        glyphs_ = GlyphImages{style.font, style.color, dpr, {}};
-    }
-    const QFontMetricsF metrics(style.font);
-    const qreal pad = placed.pad;
-    for (const auto& [c, at] : style.layout(placed.origin, text_)) {
-        auto found = glyphs_.images.find(c.unicode());
-        if (found == glyphs_.images.end()) {
-            const QSizeF size(metrics.horizontalAdvance(c) + 2 * pad, metrics.ascent() + metrics.descent() + 2 * pad);
-            QImage image((size * dpr).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(dpr);
-            image.fill(Qt::transparent);
-            QPainter glyph(&image);
-            glyph.setRenderHint(QPainter::Antialiasing);
-            glyph.setRenderHint(QPainter::TextAntialiasing);
-            glyph.setFont(style.font);
-            glyph.setPen(style.color);
-            glyph.drawText(QPointF(pad, pad + metrics.ascent()), QString(c));
-            glyph.end();
-            found = glyphs_.images.insert(c.unicode(), {std::move(image), QPointF(-pad, -pad - metrics.ascent())});
-        }
-        // On whole device pixels, so the copy is not resampled.
-        const QPointF topLeft = at + found->second;
-        painter.drawImage(QPointF(std::round(topLeft.x() * dpr) / dpr, std::round(topLeft.y() * dpr) / dpr),
-                          found->first);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------------------------
 // Screen
 
 TimerScreen::TimerScreen(SessionControllerArgs args, SessionControllerEnvironment environment, QWidget* parent)
     : QWidget(parent), controller_(std::make_unique<SessionController>(std::move(args), environment)) {
     setObjectName(QStringLiteral("timerScreen"));
     pageBackground(this);
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, Theme::textPrimary);
-    setPalette(pal);
+    setTextColor(this, Theme::textPrimary);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(16, 10, 16, 12);
@@ -256,7 +82,7 @@ TimerScreen::TimerScreen(SessionControllerArgs args, SessionControllerEnvironmen
     progressLabel_ = new QLabel;
     progressLabel_->setObjectName(QStringLiteral("progressLine"));
     progressLabel_->setAlignment(Qt::AlignCenter);
-    progressLabel_->setFont(sized(font(), 9.5, QFont::Normal));
+    progressLabel_->setFont(sizedFont(font(), 9.5, QFont::Normal));
     setTextColor(progressLabel_, Theme::textSecondary);
     infoLayout->addWidget(progressLabel_);
     soundButtonSlot_ = new QVBoxLayout;
@@ -376,7 +202,7 @@ QWidget* TimerScreen::buildStateStrip() {
     row->addWidget(stateIcon_);
     stateLabel_ = new QLabel;
     stateLabel_->setObjectName(QStringLiteral("stateLabel"));
-    stateLabel_->setFont(sized(font(), 10.5, QFont::DemiBold));
+    stateLabel_->setFont(sizedFont(font(), 10.5, QFont::DemiBold));
     row->addWidget(stateLabel_);
     row->addStretch(1);
     return strip;
@@ -400,7 +226,7 @@ QWidget* TimerScreen::buildControlsRow() {
     startHint_ = new QLabel(QStringLiteral("Select at least one focus window"));
     startHint_->setObjectName(QStringLiteral("startHint"));
     startHint_->setAlignment(Qt::AlignCenter);
-    startHint_->setFont(sized(font(), 9, QFont::Normal));
+    startHint_->setFont(sizedFont(font(), 9, QFont::Normal));
     setTextColor(startHint_, Theme::textMuted);
     ready->addWidget(startHint_);
     stack->addWidget(readyControls_);
@@ -444,7 +270,7 @@ void TimerScreen::refresh() {
     auto* name = static_cast<ElidedLabel*>(nameLabel_);
     name->setFullText(QString::fromStdString(s.sessionName()));
     if (name->font().family() != Theme::modeFamily(mode)) {
-        name->setFont(sized(QFont(Theme::modeFamily(mode)), 13.5, QFont::DemiBold));
+        name->setFont(sizedFont(QFont(Theme::modeFamily(mode)), 13.5, QFont::DemiBold));
     }
     if (modeBadge_->mode() != mode) modeBadge_->setMode(mode);
     // A master level that is not a number counts as audible.

@@ -2,12 +2,10 @@
 
 #include <QAbstractButton>
 #include <QEnterEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,69 +16,15 @@
 #include "toolkit/core/continuation.h"
 #include "toolkit/widgets/horizontal_strip.h"
 #include "toolkit/widgets/overlay.h"
-#include "ui/style/display_text.h"
+#include "ui/home/window_preview_card.h"
+#include "ui/home/window_thumbnail.h"
+#include "ui/style/controls.h"
 #include "ui/style/icons.h"
+#include "ui/style/labels.h"
 #include "ui/style/theme.h"
 
 namespace pestrel {
 namespace {
-
-constexpr int kCardPadding = 10;
-constexpr int kCardPicture = WindowCarousel::kCardWidth - 2 * kCardPadding;  // 280
-
-QImage decodePng(const std::optional<QByteArray>& bytes) {
-    QImage image;
-    if (bytes && !bytes->isEmpty()) image.loadFromData(*bytes, "PNG");
-    return image;
-}
-
-// The accent disc with a check mark that marks a selected window.
-void paintCheckBadge(QPainter& p, const QRectF& box) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Theme::surface, 1.5));
-    p.setBrush(Theme::accent);
-    p.drawEllipse(box);
-    QPainterPath tick;
-    const double s = box.width();
-    tick.moveTo(box.left() + s * 0.28, box.top() + s * 0.52);
-    tick.lineTo(box.left() + s * 0.44, box.top() + s * 0.67);
-    tick.lineTo(box.left() + s * 0.72, box.top() + s * 0.36);
-    p.setPen(QPen(Theme::onAccent, std::max(1.5, s * 0.12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(tick);
-    p.restore();
-}
-
-// `image` scaled to cover `target` without distortion, cropped to it.
-void paintCovering(QPainter& p, const QImage& image, const QRectF& target) {
-    const QSizeF scaled = QSizeF(image.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF source((scaled.width() - target.width()) / 2 * image.width() / scaled.width(),
-                        (scaled.height() - target.height()) / 2 * image.height() / scaled.height(),
-                        target.width() * image.width() / scaled.width(),
-                        target.height() * image.height() / scaled.height());
-    p.drawImage(target, image, source);
-}
-
-QString windowLabel(const WindowInfo& window) {
-    QString label = QString::fromStdString(window.ownerName);
-    if (window.title && !window.title->empty())
-        label += QStringLiteral(" \u2014 ") + QString::fromStdString(*window.title);
-    return shortenedForDisplay(label, kToolTipLimit);
-}
-
-// Tappable accent text ("Try again").
-QToolButton* makeLink(const QString& text, std::function<void()> onTap) {
-    auto* link = new QToolButton;
-    link->setText(text);
-    link->setAccessibleName(text);
-    link->setAutoRaise(true);
-    link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: 600; border: none; padding: 0; }")
-                            .arg(Theme::accent.name()));
-    QObject::connect(link, &QToolButton::clicked, link, [onTap = std::move(onTap)] { onTap(); });
-    return link;
-}
 
 // One window of the strip: its thumbnail covering a 56-point square (or a generic window icon), framed in accent
 // with a check badge while selected.
@@ -102,7 +46,7 @@ public:
         setChecked(selected);
         if (thumbnail != bytes_) {
             bytes_ = thumbnail;
-            image_ = decodePng(thumbnail);
+            image_ = decodeThumbnail(thumbnail);
         }
         update();
     }
@@ -149,169 +93,6 @@ private:
     std::function<void(std::int64_t)> onLeave_;
     std::optional<QByteArray> bytes_;
     QImage image_;
-};
-
-// A small turning arc shown while a picture is on its way.
-class Spinner final : public QWidget {
-public:
-    Spinner() {
-        setFixedSize(20, 20);
-        auto* turn = new QTimer(this);
-        turn->setInterval(40);
-        connect(turn, &QTimer::timeout, this, [this] {
-            angle_ = (angle_ + 12) % 360;
-            update();
-        });
-        turn->start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Theme::accent, 2.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), -angle_ * 16, 270 * 16);
-    }
-
-private:
-    int angle_ = 0;
-};
-
-// The card's picture: the thumbnail 280 points wide, or a 280 x 160 box with a spinner until it arrives; a check
-// badge on its top-right corner while selected.
-class PreviewPicture final : public QWidget {
-public:
-    PreviewPicture(QImage image, bool selected) : image_(std::move(image)), selected_(selected) {
-        setObjectName(QStringLiteral("previewPicture"));
-        if (image_.isNull()) {
-            setFixedSize(kCardPicture, 160);
-            auto* layout = new QVBoxLayout(this);
-            layout->addWidget(new Spinner, 0, Qt::AlignCenter);
-        } else {
-            const int height =
-                std::max(1, static_cast<int>(kCardPicture * static_cast<double>(image_.height()) / image_.width()));
-            setFixedSize(kCardPicture, std::min(height, 3 * kCardPicture));
-        }
-    }
-    bool hasPicture() const { return !image_.isNull(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 8, 8);
-        p.fillPath(shape, Theme::surfaceRaised);
-        if (!image_.isNull()) {
-            p.save();
-            p.setClipPath(shape);
-            paintCovering(p, image_, QRectF(rect()));
-            p.restore();
-        }
-        if (selected_) paintCheckBadge(p, QRectF(width() - 30, 6, 24, 24));
-    }
-
-private:
-    QImage image_;
-    bool selected_;
-};
-
-// The larger view of one window shown above its tile.
-class PreviewCard final : public QWidget {
-public:
-    struct Values {
-        WindowInfo window;
-        std::optional<QByteArray> thumbnailBytes;
-        bool selected = false;
-        bool thumbsAvailable = true;
-        bool needsRestart = false;
-        std::function<void()> onRequestAccess;
-    };
-
-    PreviewCard(Values values, std::function<void()> onEnter, std::function<void()> onLeave)
-        : selected_(values.selected), onEnter_(std::move(onEnter)), onLeave_(std::move(onLeave)) {
-        setObjectName(QStringLiteral("window_preview_card"));
-        setAccessibleName(QStringLiteral("Preview of ") + windowLabel(values.window));
-        setFixedWidth(WindowCarousel::kCardWidth);
-        setAttribute(Qt::WA_TranslucentBackground);
-        auto* shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setBlurRadius(24);
-        shadow->setOffset(0, 6);
-        shadow->setColor(QColor(0, 0, 0, 150));
-        setGraphicsEffect(shadow);
-
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
-        column->setSpacing(8);
-        if (values.thumbsAvailable) {
-            column->addWidget(new PreviewPicture(decodePng(values.thumbnailBytes), values.selected));
-            column->addWidget(nameRow(values));
-        } else {
-            column->addWidget(nameRow(values));
-            if (values.needsRestart) {
-                auto* line = new QHBoxLayout;
-                line->setSpacing(6);
-                line->addWidget(iconLabel(IconKind::info, Theme::textSecondary, 16), 0, Qt::AlignTop);
-                line->addWidget(wrappedLabel(QStringLiteral("Granted \u2014 restart Pestrel to load previews"),
-                                             Theme::textSecondary),
-                                1);
-                column->addLayout(line);
-                column->addWidget(makeLink(QStringLiteral("Try again"), values.onRequestAccess), 0, Qt::AlignLeft);
-            } else {
-                auto* enable = new PrimaryButton(QStringLiteral("Enable window previews"), values.onRequestAccess);
-                enable->setExpand(true);
-                column->addWidget(enable);
-            }
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double border = selected_ ? 2 : 1;
-        const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
-        p.setPen(QPen(selected_ ? Theme::accent : Theme::outline, border));
-        p.setBrush(Theme::surface);
-        p.drawRoundedRect(box, 12, 12);
-    }
-    void enterEvent(QEnterEvent* event) override {
-        QWidget::enterEvent(event);
-        onEnter_();
-    }
-    void leaveEvent(QEvent* event) override {
-        QWidget::leaveEvent(event);
-        // A card being taken down is hidden first; the pointer leaving it then means nothing.
-        if (isVisible()) onLeave_();
-    }
-
-private:
-    static QWidget* nameRow(const Values& values) {
-        auto* row = new QWidget;
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(2, 0, 2, 0);
-        layout->setSpacing(6);
-        if (values.selected) layout->addWidget(iconLabel(IconKind::checkCircle, Theme::accent, 16));
-        auto* name = new QLabel;
-        name->setObjectName(QStringLiteral("previewName"));
-        QFont font = name->font();
-        font.setWeight(QFont::DemiBold);
-        name->setFont(font);
-        const QString owner = shortenedForDisplay(QString::fromStdString(values.window.ownerName));
-        const int room = WindowCarousel::kCardWidth - 2 * kCardPadding - 4 - (values.selected ? 22 : 0);
-        name->setText(QFontMetrics(font).elidedText(owner, Qt::ElideRight, room));
-        name->setAccessibleName(owner);
-        QPalette pal = name->palette();
-        pal.setColor(QPalette::WindowText, Theme::textPrimary);
-        name->setPalette(pal);
-        layout->addWidget(name, 1);
-        return row;
-    }
-
-    bool selected_;
-    std::function<void()> onEnter_;
-    std::function<void()> onLeave_;
 };
 
 }  // namespace
@@ -409,8 +190,8 @@ WindowCarousel::~WindowCarousel() {
 }
 
 int WindowCarousel::cardLeft(int tileX, int tileWidth, int overlayWidth) {
-    return std::clamp(tileX + tileWidth / 2 - kCardWidth / 2, kCardMargin,
-                      std::max(kCardMargin, overlayWidth - kCardWidth - kCardMargin));
+    return std::clamp(tileX + tileWidth / 2 - WindowPreviewCard::kWidth / 2, kCardMargin,
+                      std::max(kCardMargin, overlayWidth - WindowPreviewCard::kWidth - kCardMargin));
 }
 
 bool WindowCarousel::isSelected(std::int64_t windowId) const {
@@ -500,7 +281,7 @@ QWidget* WindowCarousel::buildEnablePreviewsChip() {
         auto* text = wrappedLabel(QStringLiteral("Granted \u2014 restart to load previews"), Theme::textSecondary);
         text->setWordWrap(false);
         layout->addWidget(text);
-        layout->addWidget(makeLink(QStringLiteral("Try again"), [this] { requestThumbnailAccess(); }));
+        layout->addWidget(accentLink(QStringLiteral("Try again"), [this] { requestThumbnailAccess(); }));
         layout->addStretch(1);
         return line;
     }
@@ -678,7 +459,7 @@ void WindowCarousel::showPreview(const WindowInfo& window) {
     previewWindowId_ = window.windowId;
     const std::int64_t id = window.windowId;
     previewEntry_ = std::make_unique<OverlayEntry>(overlay, left, bottom, [this, id, window]() -> QWidget* {
-        PreviewCard::Values values;
+        WindowPreviewCard::Values values;
         const WindowInfo* listed = windowById(id);
         values.window = listed ? *listed : window;
         const auto cached = thumbCache_.find(id);
@@ -688,7 +469,7 @@ void WindowCarousel::showPreview(const WindowInfo& window) {
         values.thumbsAvailable = thumbsAvailable_ || !captureRequestable_;
         values.needsRestart = needsRestart_;
         values.onRequestAccess = [this] { requestThumbnailAccess(); };
-        return new PreviewCard(
+        return new WindowPreviewCard(
             std::move(values), [this] { onPreviewEnter(); }, [this] { onPreviewExit(); });
     });
 }

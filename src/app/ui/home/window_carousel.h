@@ -33,7 +33,6 @@ class Clock;
 class ClockTimer;
 class HorizontalStrip;
 class OverlayEntry;
-class PrimaryButton;
 
 class WindowCarousel final : public QWidget {
     Q_OBJECT
@@ -43,7 +42,6 @@ public:
     static constexpr std::chrono::milliseconds kExitGrace{150};
     static constexpr int kTileSize = 56;
     static constexpr int kTileSpacing = 8;
-    static constexpr int kCardWidth = 300;
     static constexpr int kCardMargin = 8;
     // The line shown instead of the tiles when the host cannot watch this session's windows, and what would help.
     static constexpr char kWatchingUnavailable[] = "Window watching isn't available in this session";

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "ui/style/labels.h"
 #include "ui/style/theme.h"
 
 namespace pestrel {

@@ -9,7 +9,11 @@
 
 #include "audio/audio_service.h"
 #include "toolkit/widgets/bottom_sheet.h"
+#include "ui/style/border_side.h"
+#include "ui/style/focus_ring.h"
 #include "ui/style/icons.h"
+#include "ui/style/labels.h"
+#include "ui/style/selection_border.h"
 #include "ui/style/theme.h"
 
 namespace pestrel {
@@ -111,7 +115,7 @@ void ModeCard::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 12, 12);
     p.fillPath(path, fill);
-    const BorderSide ring = Theme::focusRingSide(this);
+    const BorderSide ring = focusRingSide(this);
     if (ring.width > 0) {
         p.setPen(QPen(ring.color, ring.width));
         const qreal inset = ring.width / 2.0;

@@ -11,6 +11,7 @@
 
 #include "toolkit/widgets/bottom_sheet.h"
 #include "ui/style/icons.h"
+#include "ui/style/labels.h"
 #include "ui/style/theme.h"
 
 namespace pestrel {

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "ui/style/icons.h"
+#include "ui/style/labels.h"
 #include "ui/style/theme.h"
 
 namespace pestrel {
@@ -28,10 +29,7 @@ QWidget* makePageBar(const QString& title, std::function<void()> onBack) {
     row->addWidget(back);
     auto* label = new QLabel(title, bar);
     label->setObjectName(QStringLiteral("pageTitle"));
-    QFont f = label->font();
-    f.setPixelSize(20);
-    f.setWeight(QFont::DemiBold);
-    label->setFont(f);
+    label->setFont(pixelSizedFont(label->font(), 20, QFont::DemiBold));
     label->setAccessibleName(title);
     row->addWidget(label, 1);
     return bar;

@@ -3,6 +3,7 @@
 #include <QLayout>
 #include <QPainter>
 
+#include "ui/style/focus_ring.h"
 #include "ui/style/theme.h"
 
 namespace pestrel {
@@ -41,7 +42,7 @@ void TapCard::paintEvent(QPaintEvent*) {
         p.setBrush(c);
         p.drawRoundedRect(r, radius_, radius_);
     }
-    if (Theme::hasKeyboardFocus(this)) {
+    if (hasKeyboardFocus(this)) {
         p.setPen(QPen(Theme::accent, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius_, radius_);

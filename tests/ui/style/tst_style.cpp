@@ -1,5 +1,5 @@
-// The shared controls rendered offscreen: their colours in each state, keyboard use, the mode badges, the
-// selection frame and the motion rule.
+// The shared look rendered offscreen: the controls' colours in each state, keyboard use, the mode badges, the
+// selection frame, the motion rule, tabular figures, shortened labels and the swipe-to-delete background.
 
 #include <QAccessible>
 #include <QDir>
@@ -14,8 +14,14 @@
 
 #include <memory>
 
+#include "ui/style/controls.h"
 #include "ui/style/display_text.h"
 #include "ui/style/fonts.h"
+#include "ui/style/labels.h"
+#include "ui/style/motion.h"
+#include "ui/style/selection_border.h"
+#include "ui/style/swipe_delete.h"
+#include "ui/style/tabular_figures.h"
 #include "ui/style/theme.h"
 
 using namespace pestrel;
@@ -88,18 +94,18 @@ public:
 
 }  // namespace
 
-class TestTheme final : public QObject {
+class TestStyle final : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
         const QStringList families = registerAppFonts(QStringLiteral(PESTREL_FONT_SOURCE_DIR));
         for (const DisplayFont& font : kDisplayFonts)
             QVERIFY2(families.contains(QLatin1String(font.family)), font.family);
-        Theme::setAnimationsOffQuery([] { return false; });
+        setAnimationsOffQuery([] { return false; });
     }
 
     void cleanup() {
-        Theme::setAnimationsOffQuery([] { return false; });
+        setAnimationsOffQuery([] { return false; });
     }
 
     // Edge (left edge, middle row), fill just inside it, and whether the label colour appears.
@@ -269,7 +275,7 @@ private slots:
         QCOMPARE(badge->text(), label);
         QCOMPARE(QFontInfo(badge->font()).family(), family);
         QCOMPARE(badge->font().weight(), QFont::Bold);
-        QCOMPARE(QFontInfo(countdownStyle(mode).font).family(), family);
+        QCOMPARE(QFontInfo(countdownFigures(mode).font).family(), family);
 
         const QImage image = stage.shot(badge);
         const int mid = image.width() / 2;
@@ -307,7 +313,7 @@ private slots:
 
     void selectionBorder() {
         QFETCH(bool, animationsOff);
-        Theme::setAnimationsOffQuery([animationsOff] { return animationsOff; });
+        setAnimationsOffQuery([animationsOff] { return animationsOff; });
         Stage stage;
         auto* content = new QLabel(QStringLiteral("window"));
         content->setAutoFillBackground(true);
@@ -369,15 +375,15 @@ private slots:
         }
         const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        Theme::setAnimationsOffQuery({});
-        const auto duration = Theme::motionDurationFor(nullptr);
+        setAnimationsOffQuery({});
+        const auto duration = motionDurationFor(nullptr);
         qputenv("XDG_CONFIG_HOME", saved);
         QCOMPARE(duration.count(), ms);
     }
 
     // Digits take equal cells, so a running countdown never shifts sideways.
     void countdownDigits() {
-        CountdownStyle style = countdownStyle(FeedbackMode::encourage);
+        TabularFigures style = countdownFigures(FeedbackMode::encourage);
         QCOMPARE(style.color, Theme::accent);
         QCOMPARE(style.font.weight(), QFont::Bold);
         style.font.setPixelSize(96);
@@ -432,6 +438,34 @@ private slots:
         QVERIFY(label.toolTip().size() < kToolTipLimit + 16);
     }
 
+    // The trash can behind a swiped row is drawn at the device's density: at a device pixel ratio of 2 its edges
+    // fall on single device pixels, not on the 2 x 2 blocks of a picture made for ratio 1 and scaled up.
+    void swipeDeleteSharpAtDoubleDensity() {
+        const QRect row(0, 0, 240, 64);
+        QImage image(row.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        swipeDeleteBackground(22)(painter, row);
+        painter.end();
+
+        // The right half of the card, clear of its rounded corners: the danger fill and the can, in device pixels.
+        const QRect end(row.width(), 24, row.width() - 24, 2 * row.height() - 48);
+        bool drawn = false;
+        bool fine = false;
+        for (int y = end.top(); y < end.bottom(); y += 2) {
+            for (int x = end.left(); x < end.right(); x += 2) {
+                const QRgb pixel = image.pixel(x, y);
+                drawn = drawn || pixel != Theme::danger.rgb();
+                fine = fine || image.pixel(x + 1, y) != pixel || image.pixel(x, y + 1) != pixel ||
+                       image.pixel(x + 1, y + 1) != pixel;
+            }
+        }
+        QVERIFY2(drawn, "no trash can on the card");
+        QVERIFY2(fine, "the trash can is a ratio-1 picture scaled up");
+    }
+
     // Not a check: writes a picture of every control when PESTREL_SCREENSHOT is set, for a person to look at.
     void screenshot() {
         const QString path = qEnvironmentVariable("PESTREL_SCREENSHOT");
@@ -468,5 +502,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTheme)
-#include "tst_theme.moc"
+QTEST_MAIN(TestStyle)
+#include "tst_style.moc"

@@ -1,0 +1,58 @@
+#pragma once
+
+// The fonts and labels every screen uses: a font at a size and weight, coloured text, icons as labels, tappable
+// accent text, and a one-line label that cuts its text instead of growing.
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QString>
+
+#include <functional>
+
+#include "ui/style/icons.h"
+
+class QToolButton;
+
+namespace pestrel {
+
+// `base` at `points` points and `weight`.
+QFont sizedFont(QFont base, qreal points, QFont::Weight weight);
+// `base` at `pixels` pixels and `weight`.
+QFont pixelSizedFont(QFont base, int pixels, QFont::Weight weight);
+
+// Sets `widget`'s window text colour, the colour a label draws its text in.
+void setTextColor(QWidget* widget, const QColor& color);
+// Sets `widget`'s text colour (window text, text and button text), size in points and weight.
+void styleText(QWidget* widget, const QColor& color, qreal pointSize, QFont::Weight weight);
+
+// A label of `text` in `color` at `pointSize` and `weight`.
+QLabel* textLabel(const QString& text, const QColor& color, qreal pointSize, QFont::Weight weight);
+// A word-wrapped label of `text` in `color` at the widget font's size.
+QLabel* wrappedLabel(const QString& text, const QColor& color);
+// A label that shows the icon `kind` in `color`, `size` pixels square.
+QLabel* iconLabel(IconKind kind, const QColor& color, int size);
+// Tappable accent text ("Try again") that runs `onTap`.
+QToolButton* accentLink(const QString& text, std::function<void()> onTap);
+
+// A one-line label that cuts its text with an ellipsis instead of growing.
+class ElidedLabel final : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
+    // Shows `text`, cut to the display limit and then to the label's width; the whole text is the tooltip and
+    // (up to the tooltip limit) the accessible name.
+    void setFullText(const QString& text);
+    QString fullText() const { return full_; }
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString full_;
+    QString shown_;  // full_ cut to the display limit
+};
+
+}  // namespace pestrel
