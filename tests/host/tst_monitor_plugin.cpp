@@ -100,9 +100,9 @@ void TestMonitorPlugin::dispatcher_data() {
     QTest::addColumn<bool>("granted");
     QTest::addColumn<int>("status");
     QTest::addColumn<EncodableValue>("result");
-    const int ok = int(MethodResponse::Status::Success);
-    const int notImplemented = int(MethodResponse::Status::NotImplemented);
-    const int error = int(MethodResponse::Status::Error);
+    const int ok = int(MethodResponse::Status::success);
+    const int notImplemented = int(MethodResponse::Status::notImplemented);
+    const int error = int(MethodResponse::Status::error);
     const EncodableValue none;
     QTest::newRow("thumbnailsAvailable") << "thumbnailsAvailable" << none << true << ok << EncodableValue(true);
     QTest::newRow("thumbnailsAvailable denied")

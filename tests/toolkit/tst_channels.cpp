@@ -67,10 +67,10 @@ void TestChannels::methodCallRoundTrip() {
 void TestChannels::answersWithoutAHandler_data() {
     QTest::addColumn<int>("handler");  // 0 none, 1 not implemented, 2 error, 3 removed again
     QTest::addColumn<int>("status");
-    QTest::newRow("no handler") << 0 << int(MethodResponse::Status::NotImplemented);
-    QTest::newRow("handler says not implemented") << 1 << int(MethodResponse::Status::NotImplemented);
-    QTest::newRow("handler errs") << 2 << int(MethodResponse::Status::Error);
-    QTest::newRow("handler removed") << 3 << int(MethodResponse::Status::NotImplemented);
+    QTest::newRow("no handler") << 0 << int(MethodResponse::Status::notImplemented);
+    QTest::newRow("handler says not implemented") << 1 << int(MethodResponse::Status::notImplemented);
+    QTest::newRow("handler errs") << 2 << int(MethodResponse::Status::error);
+    QTest::newRow("handler removed") << 3 << int(MethodResponse::Status::notImplemented);
 }
 
 void TestChannels::answersWithoutAHandler() {

@@ -63,6 +63,8 @@ public:
     // Call when what the status shows may have changed: StatusChanged goes out when the line differs.
     void statusMayHaveChanged();
 
+    // The interface's methods and signal, named as D-Bus names them on the wire.
+    // NOLINTBEGIN(readability-identifier-naming)
 public slots:
     Q_SCRIPTABLE void Start(const QString& name);
     Q_SCRIPTABLE void Pause();
@@ -75,6 +77,7 @@ public slots:
 
 signals:
     Q_SCRIPTABLE void StatusChanged(const QString& status);
+    // NOLINTEND(readability-identifier-naming)
 
 private:
     // Runs `command` on the target now, or once it is attached; replies with its refusal as an error.

@@ -314,14 +314,14 @@ std::optional<EncodableValue> decodeMessage(const QByteArray& message, std::stri
 
 MethodResponse MethodResponse::success(EncodableValue value) {
     MethodResponse r;
-    r.status = Status::Success;
+    r.status = Status::success;
     r.result = std::move(value);
     return r;
 }
 
 MethodResponse MethodResponse::failure(MethodError error) {
     MethodResponse r;
-    r.status = Status::Error;
+    r.status = Status::error;
     r.error = std::move(error);
     return r;
 }

@@ -50,14 +50,14 @@ struct MethodError {
 
 // What a method call came back with.
 struct MethodResponse {
-    enum class Status { Success, Error, NotImplemented };
-    Status status = Status::NotImplemented;
-    EncodableValue result;  // with Success
-    MethodError error;      // with Error
+    enum class Status { success, error, notImplemented };
+    Status status = Status::notImplemented;
+    EncodableValue result;  // with success
+    MethodError error;      // with error
 
-    bool isSuccess() const { return status == Status::Success; }
-    bool isError() const { return status == Status::Error; }
-    bool isNotImplemented() const { return status == Status::NotImplemented; }
+    bool isSuccess() const { return status == Status::success; }
+    bool isError() const { return status == Status::error; }
+    bool isNotImplemented() const { return status == Status::notImplemented; }
 
     static MethodResponse success(EncodableValue value);
     static MethodResponse failure(MethodError error);
@@ -71,7 +71,7 @@ std::optional<MethodCall> decodeMethodCall(const QByteArray& message, std::strin
 
 QByteArray encodeSuccessEnvelope(const EncodableValue& result);
 QByteArray encodeErrorEnvelope(const MethodError& error);
-// Decodes a reply. Empty bytes are NotImplemented; malformed bytes are an Error with kMalformedMessageCode.
+// Decodes a reply. Empty bytes are notImplemented; malformed bytes are an error with kMalformedMessageCode.
 MethodResponse decodeEnvelope(const QByteArray& reply);
 
 }  // namespace pestrel
