@@ -34,7 +34,7 @@ bool fitsPid(std::int64_t value) {
     return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
 }
 
-bool fitsWindowNumber(std::int64_t value) {
+bool fitsWindowId(std::int64_t value) {
     return value >= 0 && value <= std::numeric_limits<std::uint32_t>::max();
 }
 
@@ -101,17 +101,17 @@ void MonitorPlugin::pollFrontmostWindow() {
     // window), so each poll sets the next one's distance.
     if (timer_ && timer_->interval() != pollInterval()) timer_->start(pollInterval());
     const auto front = windowSystem_->frontmostWindow();
-    if (!front || !fitsWindowNumber(front->number)) return;
-    const std::string key = windowKey(front->number, front->appId);
+    if (!front || !fitsWindowId(front->windowId)) return;
+    const std::string key = windowKey(front->windowId, front->appId);
     if (hasPolled_ && lastKey_ == key) return;
     hasPolled_ = true;
     lastKey_ = key;
-    eventSink_->success(
-        EncodableMap{{monitor_key::kWindowId, front->number}, {monitor_key::kBundleId, optionalString(front->appId)}});
+    eventSink_->success(EncodableMap{{monitor_key::kWindowId, front->windowId},
+                                     {monitor_key::kBundleId, optionalString(front->appId)}});
 }
 
-std::string MonitorPlugin::windowKey(std::int64_t windowNumber, const std::optional<std::string>& bundleId) {
-    return std::to_string(windowNumber) + "|" + bundleId.value_or("");
+std::string MonitorPlugin::windowKey(std::int64_t windowId, const std::optional<std::string>& bundleId) {
+    return std::to_string(windowId) + "|" + bundleId.value_or("");
 }
 
 // --- The request channel ---
@@ -129,16 +129,16 @@ void MonitorPlugin::handleMethodCall(const std::shared_ptr<WindowSystem>& window
             result.error("bad_args", "windowThumbnail requires an Int windowId");
             return;
         }
-        // A number outside the window number range names no window.
-        if (!fitsWindowNumber(*id->asInt())) {
+        // A number outside the window id range names no window.
+        if (!fitsWindowId(*id->asInt())) {
             result.success();
             return;
         }
-        const auto number = static_cast<std::uint32_t>(*id->asInt());
+        const auto windowId = static_cast<std::uint32_t>(*id->asInt());
         // Asked here, on the UI thread: the permission queries are not meant for other threads.
         const bool captureAllowed = windowSystem->screenCaptureAllowed();
-        onFinished(QCoreApplication::instance(), QtConcurrent::run([windowSystem, number, captureAllowed] {
-                       return thumbnailPNG(*windowSystem, number, captureAllowed);
+        onFinished(QCoreApplication::instance(), QtConcurrent::run([windowSystem, windowId, captureAllowed] {
+                       return thumbnailPNG(*windowSystem, windowId, captureAllowed);
                    }),
                    [result](const std::optional<QByteArray>& png) {
                        result.success(png ? EncodableValue::fromBytes(*png) : EncodableValue());
@@ -179,11 +179,11 @@ EncodableList MonitorPlugin::listWindows(WindowSystem& windowSystem) {
     EncodableList records;
     records.reserve(entries.size());
     for (const auto& entry : entries) {
-        if (!entry.number || !fitsWindowNumber(*entry.number)) continue;
+        if (!entry.windowId || !fitsWindowId(*entry.windowId)) continue;
         if (!entry.ownerPid || !fitsPid(*entry.ownerPid)) continue;
         if (!entry.ownerName) continue;
         records.emplace_back(EncodableMap{
-            {monitor_key::kWindowId, *entry.number},
+            {monitor_key::kWindowId, *entry.windowId},
             {monitor_key::kOwnerPid, static_cast<std::int32_t>(*entry.ownerPid)},
             {monitor_key::kOwnerName, validUtf8(*entry.ownerName)},
             {monitor_key::kBundleId, optionalString(entry.appId)},
@@ -219,14 +219,14 @@ EncodableList MonitorPlugin::listRunningApps(WindowSystem& windowSystem) {
 
 // --- Thumbnails ---
 
-std::optional<QByteArray> MonitorPlugin::thumbnailPNG(WindowSystem& windowSystem, std::uint32_t windowNumber,
+std::optional<QByteArray> MonitorPlugin::thumbnailPNG(WindowSystem& windowSystem, std::uint32_t windowId,
                                                       bool captureAllowed) {
     if (captureAllowed) {
-        if (const auto picture = windowSystem.captureWindow(windowNumber)) {
+        if (const auto picture = windowSystem.captureWindow(windowId)) {
             if (auto png = scaledPNGData(*picture, kThumbnailMaxWidth)) return png;
         }
     }
-    const auto icon = windowSystem.windowIcon(windowNumber);
+    const auto icon = windowSystem.windowIcon(windowId);
     if (!icon || icon->width() <= 0 || icon->height() <= 0) return std::nullopt;
     return pngData(*icon);
 }

@@ -57,15 +57,15 @@ public:
 
     // On-screen windows of layer 0, front to back.
     static std::vector<WindowEntry> onScreenLayerZeroWindows(WindowSystem& windowSystem);
-    // "windowNumber|bundleId", nothing after the bar when there is no bundle id.
-    static std::string windowKey(std::int64_t windowNumber, const std::optional<std::string>& bundleId);
+    // "windowId|bundleId", nothing after the bar when there is no bundle id.
+    static std::string windowKey(std::int64_t windowId, const std::optional<std::string>& bundleId);
     // Window records of the layer-0 windows, front to back, with titles when accessibility is trusted.
     static EncodableList listWindows(WindowSystem& windowSystem);
     // Regular applications with an id and a name, stably sorted by name in code-point order after NFC.
     static EncodableList listRunningApps(WindowSystem& windowSystem);
     // The thumbnail of one window: its picture when capture is allowed and works, else its owner's icon; nothing
     // when the window does not exist. Safe on a background thread.
-    static std::optional<QByteArray> thumbnailPNG(WindowSystem& windowSystem, std::uint32_t windowNumber,
+    static std::optional<QByteArray> thumbnailPNG(WindowSystem& windowSystem, std::uint32_t windowId,
                                                   bool captureAllowed);
     // PNG of `image` scaled to at most `maxWidth` pixels wide, never enlarged; nothing for an empty image.
     static std::optional<QByteArray> scaledPNGData(const QImage& image, int maxWidth);

@@ -35,7 +35,7 @@ struct WindowRect {
 // One on-screen window as the window system describes it. A field the system did not give (or gave with the
 // wrong type) is absent; the logic skips such windows where it needs the field.
 struct WindowEntry {
-    std::optional<std::int64_t> number;  // the window's number (X11: the client window id)
+    std::optional<std::int64_t> windowId;  // X11: the client window; Wayland: a number of ours, stable for its life
     std::optional<std::int64_t> ownerPid;
     std::optional<std::string> ownerName;  // the owning application's name
     std::optional<std::string> appId;      // the owning application's id, as frontmostWindow gives it
@@ -46,7 +46,7 @@ struct WindowEntry {
 
 // The window the user works in.
 struct FrontWindow {
-    std::int64_t number = 0;
+    std::int64_t windowId = 0;
     std::optional<std::int32_t> pid;
     std::optional<std::string> appId;  // absent when the application has none
     friend bool operator==(const FrontWindow&, const FrontWindow&) = default;
@@ -108,15 +108,15 @@ public:
     virtual bool screenCaptureRequestable() { return true; }
 
     // The window's picture without frame or shadow at full pixel density; nothing when it cannot be captured.
-    virtual std::optional<QImage> captureWindow(std::uint32_t number) = 0;
+    virtual std::optional<QImage> captureWindow(std::uint32_t windowId) = 0;
     // The owner process of that one window; nothing when the window does not exist.
-    virtual std::optional<std::int32_t> windowOwnerPid(std::uint32_t number) = 0;
+    virtual std::optional<std::int32_t> windowOwnerPid(std::uint32_t windowId) = 0;
     // The application's icon at its own size; nothing when there is none.
     virtual std::optional<QImage> applicationIcon(std::int32_t pid) = 0;
     // The icon of the application that owns the window; nothing when the window does not exist or its application
     // has no icon. Backends that know no process ids answer this from the window's application id.
-    virtual std::optional<QImage> windowIcon(std::uint32_t number) {
-        const auto owner = windowOwnerPid(number);
+    virtual std::optional<QImage> windowIcon(std::uint32_t windowId) {
+        const auto owner = windowOwnerPid(windowId);
         return owner ? applicationIcon(*owner) : std::nullopt;
     }
 

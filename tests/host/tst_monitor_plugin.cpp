@@ -12,13 +12,13 @@ Q_DECLARE_METATYPE(pestrel::EncodableValue)
 
 namespace {
 
-WindowEntry window(std::int64_t number, std::int64_t pid, const char* owner, std::optional<std::string> appId = {},
+WindowEntry window(std::int64_t windowId, std::int64_t pid, const char* owner, std::optional<std::string> appId = {},
                    std::optional<std::string> title = {}, std::int64_t layer = 0) {
-    return WindowEntry{number, pid, std::string(owner), std::move(appId), std::move(title), layer, WindowRect{}};
+    return WindowEntry{windowId, pid, std::string(owner), std::move(appId), std::move(title), layer, WindowRect{}};
 }
 
-FrontWindow front(std::int64_t number, std::optional<std::string> appId, std::int32_t pid = 100) {
-    return FrontWindow{number, pid, std::move(appId)};
+FrontWindow front(std::int64_t windowId, std::optional<std::string> appId, std::int32_t pid = 100) {
+    return FrontWindow{windowId, pid, std::move(appId)};
 }
 
 RunningApplication app(std::int32_t pid, std::optional<std::string> id, std::optional<std::string> name = "App",
@@ -183,7 +183,7 @@ void TestMonitorPlugin::watcherSendsOnlyChanges() {
         {"application without an id", front(21, std::nullopt, 200), frontEvent(21, nullptr)},
         {"the host itself in front", front(31, kAppId, 300), frontEvent(31, kAppId)},
         {"no frontmost window", std::nullopt, std::nullopt},
-        {"a window number beyond 32 bits", front(std::int64_t{1} << 32, "org.example.Huge"), std::nullopt},
+        {"a window id beyond 32 bits", front(std::int64_t{1} << 32, "org.example.Huge"), std::nullopt},
         {"same window, application id changes", front(31, "org.example.Other", 300),
          frontEvent(31, "org.example.Other")},
     };
@@ -273,7 +273,7 @@ void TestMonitorPlugin::listWindows() {
         window(90, 100, "Alpha", "org.example.Alpha", "menu", 25),                 // a menu: not listed
         WindowEntry{91, 100, std::string("Alpha"), none, none, std::nullopt, {}},  // no layer: not listed
         window(20, 200, "Beta"),
-        WindowEntry{std::nullopt, 200, std::string("Beta"), none, none, 0, {}},  // skipped: no number
+        WindowEntry{std::nullopt, 200, std::string("Beta"), none, none, 0, {}},  // skipped: no window id
         WindowEntry{92, std::nullopt, std::string("Beta"), none, none, 0, {}},   // skipped: no owner
         WindowEntry{93, 200, std::nullopt, none, none, 0, {}},                   // skipped: no owner name
         window(94, std::int64_t{1} << 40, "Huge pid"),                           // skipped: pid beyond 32 bits

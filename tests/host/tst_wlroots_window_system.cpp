@@ -46,7 +46,7 @@ private slots:
     void listsNativeClientsWithIdsNamesAndTitles();
     void frontmostEventsFollowFocus();
     void dialogCountsAsItsWindow();
-    void titleChangeKeepsTheNumber();
+    void titleChangeKeepsTheWindowId();
     void closedClientDisappears();
     void thumbnailsAreIconsAndNothingToAsk();
     void strangeIdsAndHugeTitles();
@@ -218,7 +218,7 @@ void TestWlrootsWindowSystem::dialogCountsAsItsWindow() {
     QVERIFY(sway_->focus(QStringLiteral("[title=\"^Probe dialog$\"]")));
     // In front: the dialog itself, or (parent named) the probe's window listed alone.
     QTRY_VERIFY_WITH_TIMEOUT(
-        (system_->frontmostWindow() && system_->frontmostWindow()->number != probe->windowId) || count(kProbeId) == 1,
+        (system_->frontmostWindow() && system_->frontmostWindow()->windowId != probe->windowId) || count(kProbeId) == 1,
         5000);
     QTest::qWait(200);
     const auto front = system_->frontmostWindow();
@@ -229,16 +229,16 @@ void TestWlrootsWindowSystem::dialogCountsAsItsWindow() {
         return w.title == std::optional<std::string>("Probe dialog");
     });
     if (dialog == windows.end()) {
-        QCOMPARE(front->number, probe->windowId);
+        QCOMPARE(front->windowId, probe->windowId);
     } else {
         qInfo("the compositor names no parent: the dialog is window %lld", static_cast<long long>(dialog->windowId));
-        QCOMPARE(front->number, dialog->windowId);
+        QCOMPARE(front->windowId, dialog->windowId);
     }
     command(probe_, "close");
     QTRY_COMPARE_WITH_TIMEOUT(count(kProbeId), 1, 5000);
 }
 
-void TestWlrootsWindowSystem::titleChangeKeepsTheNumber() {
+void TestWlrootsWindowSystem::titleChangeKeepsTheWindowId() {
     const auto before = listed(kProbeId);
     QVERIFY(before);
     command(probe_, "title Renamed probe");
@@ -249,16 +249,16 @@ void TestWlrootsWindowSystem::titleChangeKeepsTheNumber() {
 void TestWlrootsWindowSystem::closedClientDisappears() {
     QProcess* extra = startProbe(QStringLiteral("io.pestrel.test.extra"), QStringLiteral("Short-lived"));
     QTRY_VERIFY_WITH_TIMEOUT(listed("io.pestrel.test.extra"), 10000);
-    const std::int64_t number = listed("io.pestrel.test.extra")->windowId;
+    const std::int64_t windowId = listed("io.pestrel.test.extra")->windowId;
     QVERIFY(sway_->focus(QStringLiteral("[app_id=\"io.pestrel.test.extra\"]")));
-    QTRY_VERIFY_WITH_TIMEOUT(system_->frontmostWindow() && system_->frontmostWindow()->number == number, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(system_->frontmostWindow() && system_->frontmostWindow()->windowId == windowId, 5000);
     command(extra, "quit");
     QTRY_VERIFY_WITH_TIMEOUT(!listed("io.pestrel.test.extra"), 5000);
     // Whatever sway focuses next is reported, never the closed window.
     QTest::qWait(200);
     const auto front = system_->frontmostWindow();
-    QVERIFY(!front || front->number != number);
-    QVERIFY(call("windowThumbnail", EncodableMap{{"windowId", number}}).result.isNull());
+    QVERIFY(!front || front->windowId != windowId);
+    QVERIFY(call("windowThumbnail", EncodableMap{{"windowId", windowId}}).result.isNull());
 }
 
 void TestWlrootsWindowSystem::thumbnailsAreIconsAndNothingToAsk() {

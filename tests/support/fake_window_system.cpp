@@ -27,9 +27,9 @@ void FakeWindowSystem::setScreenCaptureAllowed(bool allowed) {
     captureAllowed_ = allowed;
 }
 
-void FakeWindowSystem::setCapture(std::uint32_t number, QImage picture) {
+void FakeWindowSystem::setCapture(std::uint32_t windowId, QImage picture) {
     std::lock_guard lock(mutex_);
-    captures_[number] = std::move(picture);
+    captures_[windowId] = std::move(picture);
 }
 
 void FakeWindowSystem::setIcon(std::int32_t pid, QImage icon) {
@@ -115,20 +115,20 @@ bool FakeWindowSystem::requestScreenCapture() {
     return captureAllowed_;
 }
 
-std::optional<QImage> FakeWindowSystem::captureWindow(std::uint32_t number) {
+std::optional<QImage> FakeWindowSystem::captureWindow(std::uint32_t windowId) {
     std::lock_guard lock(mutex_);
     count("captureWindow");
     if (QThread::currentThread() == creator_) capturedOnCreator_ = true;
-    const auto it = captures_.find(number);
+    const auto it = captures_.find(windowId);
     if (it == captures_.end()) return std::nullopt;
     return it->second;
 }
 
-std::optional<std::int32_t> FakeWindowSystem::windowOwnerPid(std::uint32_t number) {
+std::optional<std::int32_t> FakeWindowSystem::windowOwnerPid(std::uint32_t windowId) {
     std::lock_guard lock(mutex_);
     count("windowOwnerPid");
     for (const auto& w : windows_) {
-        if (w.number && *w.number == number && w.ownerPid) return static_cast<std::int32_t>(*w.ownerPid);
+        if (w.windowId && *w.windowId == windowId && w.ownerPid) return static_cast<std::int32_t>(*w.ownerPid);
     }
     return std::nullopt;
 }

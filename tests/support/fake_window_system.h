@@ -20,7 +20,7 @@ public:
     void setApplications(std::vector<RunningApplication> apps);
     void setAccessibilityTrusted(bool trusted);
     void setScreenCaptureAllowed(bool allowed);
-    void setCapture(std::uint32_t number, QImage picture);
+    void setCapture(std::uint32_t windowId, QImage picture);
     void setIcon(std::int32_t pid, QImage icon);
 
     // Runs the frontmost listener, if one is set, as a backend does when the system reports a change.
@@ -40,8 +40,8 @@ public:
     bool requestAccessibilityTrust() override;
     bool screenCaptureAllowed() override;
     bool requestScreenCapture() override;
-    std::optional<QImage> captureWindow(std::uint32_t number) override;
-    std::optional<std::int32_t> windowOwnerPid(std::uint32_t number) override;
+    std::optional<QImage> captureWindow(std::uint32_t windowId) override;
+    std::optional<std::int32_t> windowOwnerPid(std::uint32_t windowId) override;
     std::optional<QImage> applicationIcon(std::int32_t pid) override;
 
 private:

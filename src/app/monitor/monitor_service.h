@@ -51,7 +51,7 @@ struct WindowInfo {
 // Combines the five fields in declaration order.
 std::size_t qHash(const WindowInfo& info, std::size_t seed = 0) noexcept;
 
-// The windows that count as on task, in the order they were chosen: window number, and the bundle id its owner
+// The windows that count as on task, in the order they were chosen: window id, and the bundle id its owner
 // had when it was chosen (absent: any owner counts).
 using WindowSelection = std::vector<std::pair<std::int64_t, std::optional<std::string>>>;
 
@@ -114,7 +114,7 @@ public:
 
     // A copy of the selection; later changes do not show in it.
     WindowSelection selectedWindows() const { return selection_; }
-    // Replaces the selection (in its order; a repeated window number keeps its first place and its last bundle
+    // Replaces the selection (in its order; a repeated window id keeps its first place and its last bundle
     // id), then emits the answer if it changed.
     void setSelectedWindows(const WindowSelection& selection);
 

@@ -87,17 +87,17 @@ public:
     bool screenCaptureAllowed() override { return watchesSession(); }
     bool requestScreenCapture() override { return watchesSession(); }
     bool screenCaptureRequestable() override { return false; }
-    std::optional<QImage> captureWindow(std::uint32_t number) override;
-    std::optional<std::int32_t> windowOwnerPid(std::uint32_t number) override { return owners_.pid(number); }
+    std::optional<QImage> captureWindow(std::uint32_t windowId) override;
+    std::optional<std::int32_t> windowOwnerPid(std::uint32_t windowId) override { return owners_.pid(windowId); }
     std::optional<QImage> applicationIcon(std::int32_t pid) override { return owners_.applicationIcon(pid, apps_); }
-    std::optional<QImage> windowIcon(std::uint32_t number) override { return owners_.windowIcon(number, apps_); }
+    std::optional<QImage> windowIcon(std::uint32_t windowId) override { return owners_.windowIcon(windowId, apps_); }
 
     WatchingSetup watchingSetup() override { return setup_; }
     WatchingSetup turnOnWatching() override;
 
 private:
     struct Listed {
-        std::uint64_t id = 0;
+        std::uint64_t shellId = 0;  // the Shell's own id of the window
         std::string appId;
         std::string title;
         std::string appName;
@@ -112,7 +112,7 @@ private:
     WatchingSetup probeSetup();
     static bool extensionInstalled();
     std::optional<std::vector<Listed>> listWindows();
-    std::uint32_t numberOf(std::uint64_t id);
+    std::uint32_t windowIdOf(std::uint64_t shellId);
     void lose(const char* why);
     void announce();
     std::string ownerNameOf(const Listed& window);
@@ -130,11 +130,11 @@ private:
     std::optional<FrontWindow> front_;
 
     AppDirectory apps_;
-    // Shell window ids <-> window numbers, guarded by idsMutex_: pictures are taken on other threads.
+    // The Shell's window ids <-> ours, guarded by idsMutex_: pictures are taken on other threads.
     std::mutex idsMutex_;
-    std::unordered_map<std::uint64_t, std::uint32_t> numbers_;
-    std::unordered_map<std::uint32_t, std::uint64_t> ids_;
-    std::uint32_t lastNumber_ = 0;
+    std::unordered_map<std::uint64_t, std::uint32_t> windowIds_;
+    std::unordered_map<std::uint32_t, std::uint64_t> shellIds_;
+    std::uint32_t lastWindowId_ = 0;
     WindowOwners owners_;
 };
 
@@ -205,11 +205,12 @@ bool GnomeShellWindowSystem::start(std::string& why) {
 bool GnomeShellWindowSystem::readFocus() {
     const QDBusMessage reply = callWatch(QStringLiteral("FocusedWindow"));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("ts")) return false;
-    const std::uint64_t id = reply.arguments().at(0).toULongLong();
+    const std::uint64_t shellId = reply.arguments().at(0).toULongLong();
     const QString appId = reply.arguments().at(1).toString();
     std::optional<FrontWindow> front;
-    if (id != 0)
-        front = FrontWindow{numberOf(id), std::nullopt, appId.isEmpty() ? std::nullopt : std::optional(cut(appId))};
+    if (shellId != 0)
+        front =
+            FrontWindow{windowIdOf(shellId), std::nullopt, appId.isEmpty() ? std::nullopt : std::optional(cut(appId))};
     if (front != front_) {
         front_ = front;
         announce();
@@ -302,7 +303,7 @@ WatchingSetup GnomeShellWindowSystem::turnOnWatching() {
 
 void GnomeShellWindowSystem::onFocusChanged(const QDBusMessage& message) {
     if (lost_ || message.service() != shellOwner_ || message.signature() != QLatin1String("ts")) return;
-    const std::uint64_t id = message.arguments().at(0).toULongLong();
+    const std::uint64_t shellId = message.arguments().at(0).toULongLong();
     const QString appId = message.arguments().at(1).toString();
     if (!watchesSession()) {
         // The extension came up on its own (turned on elsewhere): watching from now on.
@@ -310,26 +311,27 @@ void GnomeShellWindowSystem::onFocusChanged(const QDBusMessage& message) {
         setWatchesSession(true);
     }
     std::optional<FrontWindow> front;
-    if (id != 0)
-        front = FrontWindow{numberOf(id), std::nullopt, appId.isEmpty() ? std::nullopt : std::optional(cut(appId))};
+    if (shellId != 0)
+        front =
+            FrontWindow{windowIdOf(shellId), std::nullopt, appId.isEmpty() ? std::nullopt : std::optional(cut(appId))};
     if (front != front_) {
         front_ = front;
         announce();
     }
 }
 
-std::uint32_t GnomeShellWindowSystem::numberOf(std::uint64_t id) {
+std::uint32_t GnomeShellWindowSystem::windowIdOf(std::uint64_t shellId) {
     std::lock_guard lock(idsMutex_);
-    const auto it = numbers_.find(id);
-    if (it != numbers_.end()) return it->second;
-    // Numbers count up from 1 and are not reused while a window holds them.
+    const auto it = windowIds_.find(shellId);
+    if (it != windowIds_.end()) return it->second;
+    // Ids count up from 1 and are not reused while a window holds them.
     for (;;) {
-        if (++lastNumber_ == 0) lastNumber_ = 1;
-        if (!ids_.count(lastNumber_)) break;
+        if (++lastWindowId_ == 0) lastWindowId_ = 1;
+        if (!shellIds_.count(lastWindowId_)) break;
     }
-    numbers_[id] = lastNumber_;
-    ids_[lastNumber_] = id;
-    return lastNumber_;
+    windowIds_[shellId] = lastWindowId_;
+    shellIds_[lastWindowId_] = shellId;
+    return lastWindowId_;
 }
 
 std::optional<std::vector<GnomeShellWindowSystem::Listed>> GnomeShellWindowSystem::listWindows() {
@@ -344,11 +346,11 @@ std::optional<std::vector<GnomeShellWindowSystem::Listed>> GnomeShellWindowSyste
     while (!list.atEnd() && windows.size() < kMaxWindows) {
         Listed window;
         QString appId, title, appName;
-        qulonglong id = 0;
+        qulonglong shellId = 0;
         list.beginStructure();
-        list >> id >> appId >> title >> appName >> window.pid >> window.minimized;
+        list >> shellId >> appId >> title >> appName >> window.pid >> window.minimized;
         list.endStructure();
-        window.id = id;
+        window.shellId = shellId;
         window.appId = cut(appId);
         window.title = cut(title);
         window.appName = cut(appName);
@@ -356,39 +358,39 @@ std::optional<std::vector<GnomeShellWindowSystem::Listed>> GnomeShellWindowSyste
     }
     list.endArray();
 
-    // Windows that are gone lose their numbers; the others keep them.
+    // Windows that are gone lose their ids; the others keep them.
     std::lock_guard lock(idsMutex_);
-    std::unordered_map<std::uint64_t, std::uint32_t> numbers;
-    std::unordered_map<std::uint32_t, std::uint64_t> ids;
+    std::unordered_map<std::uint64_t, std::uint32_t> windowIds;
+    std::unordered_map<std::uint32_t, std::uint64_t> shellIds;
     std::unordered_map<std::uint32_t, WindowOwners::Owner> owners;
     for (const Listed& window : windows) {
-        auto it = numbers_.find(window.id);
-        std::uint32_t number = 0;
-        if (it != numbers_.end()) {
-            number = it->second;
+        auto it = windowIds_.find(window.shellId);
+        std::uint32_t windowId = 0;
+        if (it != windowIds_.end()) {
+            windowId = it->second;
         } else {
             for (;;) {
-                if (++lastNumber_ == 0) lastNumber_ = 1;
-                if (!ids_.count(lastNumber_) && !ids.count(lastNumber_)) break;
+                if (++lastWindowId_ == 0) lastWindowId_ = 1;
+                if (!shellIds_.count(lastWindowId_) && !shellIds.count(lastWindowId_)) break;
             }
-            number = lastNumber_;
+            windowId = lastWindowId_;
         }
-        numbers[window.id] = number;
-        ids[number] = window.id;
-        owners[number] = {window.pid, window.appId};
+        windowIds[window.shellId] = windowId;
+        shellIds[windowId] = window.shellId;
+        owners[windowId] = {window.pid, window.appId};
     }
-    // The focused window keeps its number even while a list misses it.
+    // The focused window keeps its id even while a list misses it.
     if (front_) {
-        const auto number = static_cast<std::uint32_t>(front_->number);
-        const auto it = ids_.find(number);
-        if (it != ids_.end() && !ids.count(number)) {
-            numbers[it->second] = number;
-            ids[number] = it->second;
-            if (const auto owner = owners_.find(number)) owners[number] = *owner;
+        const auto windowId = static_cast<std::uint32_t>(front_->windowId);
+        const auto it = shellIds_.find(windowId);
+        if (it != shellIds_.end() && !shellIds.count(windowId)) {
+            windowIds[it->second] = windowId;
+            shellIds[windowId] = it->second;
+            if (const auto owner = owners_.find(windowId)) owners[windowId] = *owner;
         }
     }
-    numbers_ = std::move(numbers);
-    ids_ = std::move(ids);
+    windowIds_ = std::move(windowIds);
+    shellIds_ = std::move(shellIds);
     owners_.replace(std::move(owners));
     return windows;
 }
@@ -400,8 +402,8 @@ void GnomeShellWindowSystem::lose(const char* why) {
     front_.reset();
     {
         std::lock_guard lock(idsMutex_);
-        numbers_.clear();
-        ids_.clear();
+        windowIds_.clear();
+        shellIds_.clear();
         owners_.clear();
     }
     setup_ = {};
@@ -433,7 +435,7 @@ std::vector<WindowEntry> GnomeShellWindowSystem::onScreenWindows() {
     for (const Listed& window : *windows) {
         if (window.minimized) continue;
         WindowEntry entry;
-        entry.number = numberOf(window.id);
+        entry.windowId = windowIdOf(window.shellId);
         entry.ownerPid = window.pid;
         entry.ownerName = ownerNameOf(window);
         if (!window.appId.empty()) entry.appId = window.appId;
@@ -459,17 +461,17 @@ std::vector<RunningApplication> GnomeShellWindowSystem::runningApplications() {
     return apps;
 }
 
-std::optional<QImage> GnomeShellWindowSystem::captureWindow(std::uint32_t number) {
-    std::uint64_t id = 0;
+std::optional<QImage> GnomeShellWindowSystem::captureWindow(std::uint32_t windowId) {
+    std::uint64_t shellId = 0;
     {
         std::lock_guard lock(idsMutex_);
-        const auto it = ids_.find(number);
-        if (it == ids_.end()) return std::nullopt;
-        id = it->second;
+        const auto it = shellIds_.find(windowId);
+        if (it == shellIds_.end()) return std::nullopt;
+        shellId = it->second;
     }
     if (lost_ || !watchesSession()) return std::nullopt;
     const QDBusMessage reply =
-        callWatch(QStringLiteral("Thumbnail"), {QVariant::fromValue(static_cast<qulonglong>(id))});
+        callWatch(QStringLiteral("Thumbnail"), {QVariant::fromValue(static_cast<qulonglong>(shellId))});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("ay")) return std::nullopt;
     const QByteArray png = reply.arguments().first().toByteArray();
     if (png.isEmpty() || png.size() > kMaxPngBytes) return std::nullopt;

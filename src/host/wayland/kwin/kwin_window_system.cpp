@@ -132,13 +132,13 @@ public:
     bool requestScreenCapture() override { return false; }
     bool screenCaptureRequestable() override { return false; }
     std::optional<QImage> captureWindow(std::uint32_t) override { return std::nullopt; }
-    std::optional<std::int32_t> windowOwnerPid(std::uint32_t number) override { return owners_.pid(number); }
+    std::optional<std::int32_t> windowOwnerPid(std::uint32_t windowId) override { return owners_.pid(windowId); }
     std::optional<QImage> applicationIcon(std::int32_t pid) override { return owners_.applicationIcon(pid, apps_); }
-    std::optional<QImage> windowIcon(std::uint32_t number) override { return owners_.windowIcon(number, apps_); }
+    std::optional<QImage> windowIcon(std::uint32_t windowId) override { return owners_.windowIcon(windowId, apps_); }
 
 private:
     struct Window {
-        std::uint32_t number = 0;
+        std::uint32_t windowId = 0;
         std::string resourceClass;
         std::string caption;
         std::string desktopFile;
@@ -155,7 +155,7 @@ private:
                           const QVariantList& arguments = {});
     void unloadScript();
     bool scriptLoaded();
-    std::uint32_t nextNumber();
+    std::uint32_t nextWindowId();
     void forget(const std::string& id);
     const Window* rootOf(const Window* window) const;
     std::vector<const Window*> ordered() const;
@@ -178,7 +178,7 @@ private:
 
     std::unordered_map<std::string, Window> windows_;
     std::string active_;  // the id KWin last reported active, even before the window's own report
-    std::uint32_t lastNumber_ = 0;
+    std::uint32_t lastWindowId_ = 0;
     std::uint64_t activations_ = 0;
 
     AppDirectory apps_;
@@ -368,7 +368,7 @@ bool KWinWindowSystem::apply(const QDBusMessage& message) {
         if (isNew) {
             if (windows_.size() >= kMaxWindows) return false;
             it = windows_.emplace(key, Window{}).first;
-            it->second.number = nextNumber();
+            it->second.windowId = nextWindowId();
         }
         Window& window = it->second;
         const std::string oldClass = window.resourceClass;
@@ -379,7 +379,7 @@ bool KWinWindowSystem::apply(const QDBusMessage& message) {
         window.parent = parent->toStdString() == key ? std::string() : parent->toStdString();
         window.pid = *pid;
         window.minimized = minimized;
-        owners_.set(window.number,
+        owners_.set(window.windowId,
                     {window.pid, window.desktopFile.empty() ? window.resourceClass : window.desktopFile});
         // An activation can come before the window's first report.
         if (key == active_ && (isNew || window.resourceClass != oldClass || window.parent != oldParent)) {
@@ -414,7 +414,7 @@ bool KWinWindowSystem::apply(const QDBusMessage& message) {
 void KWinWindowSystem::forget(const std::string& id) {
     const auto it = windows_.find(id);
     if (it == windows_.end()) return;
-    owners_.erase(it->second.number);
+    owners_.erase(it->second.windowId);
     windows_.erase(it);
     for (auto& [key, window] : windows_) {
         if (window.parent == id) window.parent.clear();
@@ -425,13 +425,13 @@ void KWinWindowSystem::forget(const std::string& id) {
     }
 }
 
-std::uint32_t KWinWindowSystem::nextNumber() {
-    // Numbers count up from 1 and are not reused while a window holds them.
+std::uint32_t KWinWindowSystem::nextWindowId() {
+    // Ids count up from 1 and are not reused while a window holds them.
     for (;;) {
-        if (++lastNumber_ == 0) lastNumber_ = 1;
+        if (++lastWindowId_ == 0) lastWindowId_ = 1;
         const bool taken = std::any_of(windows_.begin(), windows_.end(),
-                                       [&](const auto& entry) { return entry.second.number == lastNumber_; });
-        if (!taken) return lastNumber_;
+                                       [&](const auto& entry) { return entry.second.windowId == lastWindowId_; });
+        if (!taken) return lastWindowId_;
     }
 }
 
@@ -464,7 +464,7 @@ std::optional<FrontWindow> KWinWindowSystem::frontmostWindow() {
     if (it == windows_.end()) return std::nullopt;
     // A dialog counts as the window it belongs to.
     const Window* front = rootOf(&it->second);
-    FrontWindow result{front->number, std::nullopt, std::nullopt};
+    FrontWindow result{front->windowId, std::nullopt, std::nullopt};
     if (front->pid > 0) result.pid = front->pid;
     if (!front->resourceClass.empty()) result.appId = front->resourceClass;
     return result;
@@ -476,7 +476,7 @@ std::vector<const KWinWindowSystem::Window*> KWinWindowSystem::ordered() const {
     for (const auto& [key, window] : windows_) list.push_back(&window);
     std::sort(list.begin(), list.end(), [](const Window* a, const Window* b) {
         if (a->activatedAt != b->activatedAt) return a->activatedAt > b->activatedAt;
-        return a->number > b->number;
+        return a->windowId > b->windowId;
     });
     return list;
 }
@@ -496,7 +496,7 @@ std::vector<WindowEntry> KWinWindowSystem::onScreenWindows() {
         // A dialog is part of its main window, and a minimised window is not on screen.
         if (!window->parent.empty() || window->minimized) continue;
         WindowEntry entry;
-        entry.number = window->number;
+        entry.windowId = window->windowId;
         entry.ownerPid = window->pid;
         entry.ownerName = ownerNameOf(*window);
         if (!window->resourceClass.empty()) entry.appId = window->resourceClass;

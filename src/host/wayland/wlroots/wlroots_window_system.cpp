@@ -66,13 +66,13 @@ public:
     // The protocol names no processes.
     std::optional<std::int32_t> windowOwnerPid(std::uint32_t) override { return std::nullopt; }
     std::optional<QImage> applicationIcon(std::int32_t) override { return std::nullopt; }
-    std::optional<QImage> windowIcon(std::uint32_t number) override { return owners_.windowIcon(number, apps_); }
+    std::optional<QImage> windowIcon(std::uint32_t windowId) override { return owners_.windowIcon(windowId, apps_); }
 
 private:
     struct Toplevel {
         WlrootsWindowSystem* owner = nullptr;
         zwlr_foreign_toplevel_handle_v1* handle = nullptr;
-        std::uint32_t number = 0;
+        std::uint32_t windowId = 0;
         // What arrived since the last done.
         std::optional<std::string> pendingTitle;
         std::optional<std::string> pendingAppId;
@@ -108,7 +108,7 @@ private:
     void lose(const char* what);
     void announce();
     void removeToplevel(zwlr_foreign_toplevel_handle_v1* handle);
-    std::uint32_t nextNumber();
+    std::uint32_t nextWindowId();
     const Toplevel* rootOf(const Toplevel* toplevel) const;
     std::string ownerNameOf(const std::optional<std::string>& appId);
     // Live toplevels in listing order: the most recently activated first, then the newest.
@@ -122,7 +122,7 @@ private:
     std::uint32_t managerVersion_ = 0;
     bool lost_ = false;
     std::unordered_map<zwlr_foreign_toplevel_handle_v1*, std::unique_ptr<Toplevel>> toplevels_;
-    std::uint32_t lastNumber_ = 0;
+    std::uint32_t lastWindowId_ = 0;
     std::uint64_t activations_ = 0;
     FrontmostAnnouncer announcer_;
     std::unique_ptr<QSocketNotifier> notifier_;
@@ -243,18 +243,18 @@ void WlrootsWindowSystem::onToplevel(zwlr_foreign_toplevel_handle_v1* handle) {
     auto toplevel = std::make_unique<Toplevel>();
     toplevel->owner = this;
     toplevel->handle = handle;
-    toplevel->number = nextNumber();
+    toplevel->windowId = nextWindowId();
     zwlr_foreign_toplevel_handle_v1_add_listener(handle, &kToplevelListener, toplevel.get());
     toplevels_[handle] = std::move(toplevel);
 }
 
-std::uint32_t WlrootsWindowSystem::nextNumber() {
-    // Numbers count up from 1 and are not reused while a window holds them (after 2^32 windows they wrap).
+std::uint32_t WlrootsWindowSystem::nextWindowId() {
+    // Ids count up from 1 and are not reused while a window holds them (after 2^32 windows they wrap).
     for (;;) {
-        if (++lastNumber_ == 0) lastNumber_ = 1;
+        if (++lastWindowId_ == 0) lastWindowId_ = 1;
         const bool taken = std::any_of(toplevels_.begin(), toplevels_.end(),
-                                       [&](const auto& entry) { return entry.second->number == lastNumber_; });
-        if (!taken) return lastNumber_;
+                                       [&](const auto& entry) { return entry.second->windowId == lastWindowId_; });
+        if (!taken) return lastWindowId_;
     }
 }
 
@@ -289,9 +289,9 @@ void WlrootsWindowSystem::onDone(Toplevel& toplevel) {
     if (toplevel.activated && !wasActive) toplevel.activatedAt = ++activations_;
     if (first || toplevel.appId != oldAppId) {
         if (toplevel.appId)
-            owners_.set(toplevel.number, {0, *toplevel.appId});
+            owners_.set(toplevel.windowId, {0, *toplevel.appId});
         else
-            owners_.erase(toplevel.number);
+            owners_.erase(toplevel.windowId);
     }
     if (toplevel.activated != wasActive ||
         (toplevel.activated && (toplevel.appId != oldAppId || toplevel.parent != oldParent))) {
@@ -308,7 +308,7 @@ void WlrootsWindowSystem::onClosed(Toplevel& toplevel) {
 void WlrootsWindowSystem::removeToplevel(zwlr_foreign_toplevel_handle_v1* handle) {
     const auto it = toplevels_.find(handle);
     if (it == toplevels_.end()) return;
-    owners_.erase(it->second->number);
+    owners_.erase(it->second->windowId);
     for (auto& [other, toplevel] : toplevels_) {
         if (toplevel->parent == handle) toplevel->parent = nullptr;
         if (toplevel->pendingParent == handle) toplevel->pendingParent = nullptr;
@@ -431,7 +431,7 @@ std::optional<FrontWindow> WlrootsWindowSystem::frontmostWindow() {
     if (!front) return std::nullopt;
     // A dialog counts as the window it belongs to.
     front = rootOf(front);
-    return FrontWindow{front->number, std::nullopt, front->appId};
+    return FrontWindow{front->windowId, std::nullopt, front->appId};
 }
 
 std::vector<const WlrootsWindowSystem::Toplevel*> WlrootsWindowSystem::ordered() const {
@@ -441,7 +441,7 @@ std::vector<const WlrootsWindowSystem::Toplevel*> WlrootsWindowSystem::ordered()
     }
     std::sort(list.begin(), list.end(), [](const Toplevel* a, const Toplevel* b) {
         if (a->activatedAt != b->activatedAt) return a->activatedAt > b->activatedAt;
-        return a->number > b->number;
+        return a->windowId > b->windowId;
     });
     return list;
 }
@@ -458,7 +458,7 @@ std::vector<WindowEntry> WlrootsWindowSystem::onScreenWindows() {
         // A dialog is part of its main window, and a minimised window is not on screen.
         if (toplevel->parent || toplevel->minimized) continue;
         WindowEntry entry;
-        entry.number = toplevel->number;
+        entry.windowId = toplevel->windowId;
         entry.ownerPid = 0;
         entry.ownerName = ownerNameOf(toplevel->appId);
         entry.appId = toplevel->appId;
