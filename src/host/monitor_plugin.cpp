@@ -106,12 +106,12 @@ void MonitorPlugin::pollFrontmostWindow() {
     if (hasPolled_ && lastKey_ == key) return;
     hasPolled_ = true;
     lastKey_ = key;
-    eventSink_->success(EncodableMap{{monitor_key::kWindowId, front->windowId},
-                                     {monitor_key::kBundleId, optionalString(front->appId)}});
+    eventSink_->success(
+        EncodableMap{{monitor_key::kWindowId, front->windowId}, {monitor_key::kAppId, optionalString(front->appId)}});
 }
 
-std::string MonitorPlugin::windowKey(std::int64_t windowId, const std::optional<std::string>& bundleId) {
-    return std::to_string(windowId) + "|" + bundleId.value_or("");
+std::string MonitorPlugin::windowKey(std::int64_t windowId, const std::optional<std::string>& appId) {
+    return std::to_string(windowId) + "|" + appId.value_or("");
 }
 
 // --- The request channel ---
@@ -186,7 +186,7 @@ EncodableList MonitorPlugin::listWindows(WindowSystem& windowSystem) {
             {monitor_key::kWindowId, *entry.windowId},
             {monitor_key::kOwnerPid, static_cast<std::int32_t>(*entry.ownerPid)},
             {monitor_key::kOwnerName, validUtf8(*entry.ownerName)},
-            {monitor_key::kBundleId, optionalString(entry.appId)},
+            {monitor_key::kAppId, optionalString(entry.appId)},
             {monitor_key::kTitle, trusted ? optionalString(entry.title) : EncodableValue()},
         });
     }
@@ -196,23 +196,23 @@ EncodableList MonitorPlugin::listWindows(WindowSystem& windowSystem) {
 EncodableList MonitorPlugin::listRunningApps(WindowSystem& windowSystem) {
     struct Record {
         std::string sortKey;  // NFC as UTF-8: byte order is code-point order
-        std::string bundleId;
+        std::string appId;
         std::string name;
     };
     std::vector<Record> records;
     for (const auto& app : windowSystem.runningApplications()) {
-        if (!app.regular || !app.bundleId || !app.localizedName) continue;
-        const QString name = QString::fromStdString(*app.localizedName);
-        records.push_back({name.normalized(QString::NormalizationForm_C).toStdString(), validUtf8(*app.bundleId),
-                           name.toStdString()});
+        if (!app.regular || !app.appId || !app.name) continue;
+        const QString name = QString::fromStdString(*app.name);
+        records.push_back(
+            {name.normalized(QString::NormalizationForm_C).toStdString(), validUtf8(*app.appId), name.toStdString()});
     }
     std::stable_sort(records.begin(), records.end(),
                      [](const Record& a, const Record& b) { return a.sortKey < b.sortKey; });
     EncodableList list;
     list.reserve(records.size());
     for (auto& record : records) {
-        list.emplace_back(EncodableMap{{monitor_key::kBundleId, std::move(record.bundleId)},
-                                       {monitor_key::kName, std::move(record.name)}});
+        list.emplace_back(
+            EncodableMap{{monitor_key::kAppId, std::move(record.appId)}, {monitor_key::kName, std::move(record.name)}});
     }
     return list;
 }

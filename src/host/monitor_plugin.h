@@ -57,8 +57,8 @@ public:
 
     // On-screen windows of layer 0, front to back.
     static std::vector<WindowEntry> onScreenLayerZeroWindows(WindowSystem& windowSystem);
-    // "windowId|bundleId", nothing after the bar when there is no bundle id.
-    static std::string windowKey(std::int64_t windowId, const std::optional<std::string>& bundleId);
+    // "windowId|appId", nothing after the bar when there is no application id.
+    static std::string windowKey(std::int64_t windowId, const std::optional<std::string>& appId);
     // Window records of the layer-0 windows, front to back, with titles when accessibility is trusted.
     static EncodableList listWindows(WindowSystem& windowSystem);
     // Regular applications with an id and a name, stably sorted by name in code-point order after NFC.

@@ -55,9 +55,9 @@ struct FrontWindow {
 // A running application.
 struct RunningApplication {
     std::int32_t pid = 0;
-    std::optional<std::string> bundleId;  // application id; absent when it has none
-    std::optional<std::string> localizedName;
-    bool regular = true;  // an ordinary application (not an accessory or background agent)
+    std::optional<std::string> appId;  // absent when it has none
+    std::optional<std::string> name;   // the name it goes by
+    bool regular = true;               // an ordinary application (not an accessory or background agent)
 };
 
 // What the user can do so that Pestrel watches the session, when the backend does not watch it yet.

@@ -131,7 +131,7 @@ void TestGnomeShellWindowSystem::frontmostEventsFollowFocus() {
     QVERIFY(foot && probe);
     for (const ListedWindow* target : {&*foot, &*probe, &*foot, &*probe}) {
         QVERIFY2(shell_->focus(QString::fromStdString(*target->title)), qPrintable(shell_->error()));
-        QVERIFY2(monitor_->announces(*target), target->bundleId->c_str());
+        QVERIFY2(monitor_->announces(*target), target->appId->c_str());
     }
     // Nothing changes, nothing is sent.
     const std::size_t count = monitor_->received.size();

@@ -187,8 +187,8 @@ void TestKWinWindowSystem::frontmostEventsFollowFocus() {
         QElapsedTimer clock;
         clock.start();
         QVERIFY(kwin_->focus(QString::fromStdString(*target->title)));
-        QVERIFY2(monitor_->announces(*target), target->bundleId->c_str());
-        qInfo("focus of %s announced %lld ms after the focus script was started", target->bundleId->c_str(),
+        QVERIFY2(monitor_->announces(*target), target->appId->c_str());
+        qInfo("focus of %s announced %lld ms after the focus script was started", target->appId->c_str(),
               static_cast<long long>(clock.elapsed()));
     }
     const auto front = system_->frontmostWindow();

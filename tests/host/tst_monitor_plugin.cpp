@@ -26,17 +26,17 @@ RunningApplication app(std::int32_t pid, std::optional<std::string> id, std::opt
     return RunningApplication{pid, std::move(id), std::move(name), regular};
 }
 
-EncodableValue record(std::int64_t id, std::int64_t pid, const char* owner, EncodableValue bundleId,
+EncodableValue record(std::int64_t id, std::int64_t pid, const char* owner, EncodableValue appId,
                       EncodableValue title) {
     return EncodableMap{{"windowId", id},
                         {"ownerPid", pid},
                         {"ownerName", owner},
-                        {"bundleId", std::move(bundleId)},
+                        {"bundleId", std::move(appId)},
                         {"title", std::move(title)}};
 }
 
-EncodableValue frontEvent(std::int64_t id, EncodableValue bundleId) {
-    return EncodableMap{{"windowId", id}, {"bundleId", std::move(bundleId)}};
+EncodableValue frontEvent(std::int64_t id, EncodableValue appId) {
+    return EncodableMap{{"windowId", id}, {"bundleId", std::move(appId)}};
 }
 
 QImage picture(int w, int h) {

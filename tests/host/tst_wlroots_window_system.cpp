@@ -27,7 +27,7 @@ struct Listed {
     std::int64_t windowId = 0;
     std::int64_t ownerPid = -1;
     std::string ownerName;
-    std::optional<std::string> bundleId;
+    std::optional<std::string> appId;
     std::optional<std::string> title;
 };
 
@@ -59,7 +59,7 @@ private:
     std::optional<Listed> listed(const std::string& appId);
     int count(const std::string& appId) {
         int n = 0;
-        for (const Listed& w : listWindows()) n += w.bundleId == appId;
+        for (const Listed& w : listWindows()) n += w.appId == appId;
         return n;
     }
     // Starts a Qt probe window and waits until it is listed.
@@ -93,7 +93,7 @@ std::vector<Listed> TestWlrootsWindowSystem::listWindows() {
         w.windowId = record.find("windowId")->asInt().value_or(0);
         w.ownerPid = record.find("ownerPid")->asInt().value_or(-1);
         w.ownerName = text(record.find("ownerName")).value_or("");
-        w.bundleId = text(record.find("bundleId"));
+        w.appId = text(record.find("bundleId"));
         w.title = text(record.find("title"));
         windows.push_back(std::move(w));
     }
@@ -102,7 +102,7 @@ std::vector<Listed> TestWlrootsWindowSystem::listWindows() {
 
 std::optional<Listed> TestWlrootsWindowSystem::listed(const std::string& appId) {
     for (Listed& w : listWindows()) {
-        if (w.bundleId == appId) return w;
+        if (w.appId == appId) return w;
     }
     return std::nullopt;
 }
@@ -190,7 +190,7 @@ void TestWlrootsWindowSystem::frontmostEventsFollowFocus() {
         return QTest::qWaitFor(
             [&] {
                 return !received_.empty() && received_.back().find("windowId")->asInt() == w.windowId &&
-                       text(received_.back().find("bundleId")) == w.bundleId;
+                       text(received_.back().find("bundleId")) == w.appId;
             },
             5000);
     };
@@ -198,9 +198,9 @@ void TestWlrootsWindowSystem::frontmostEventsFollowFocus() {
     for (const Listed* target : {&*foot, &*probe, &*foot, &*probe}) {
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(sway_->focus(QStringLiteral("[app_id=\"%1\"]").arg(QString::fromStdString(*target->bundleId))));
-        QVERIFY2(waitFor(*target), target->bundleId->c_str());
-        qInfo("focus of %s announced %lld ms after swaymsg was started", target->bundleId->c_str(),
+        QVERIFY(sway_->focus(QStringLiteral("[app_id=\"%1\"]").arg(QString::fromStdString(*target->appId))));
+        QVERIFY2(waitFor(*target), target->appId->c_str());
+        qInfo("focus of %s announced %lld ms after swaymsg was started", target->appId->c_str(),
               static_cast<long long>(clock.elapsed()));
     }
     // Nothing changes, nothing is sent: the one-second safety poll stays quiet.

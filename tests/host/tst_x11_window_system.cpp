@@ -443,8 +443,8 @@ private slots:
 
         const auto app = application(std::int32_t(*entry->ownerPid));
         QVERIFY(app);
-        QCOMPARE(QString::fromStdString(app->bundleId.value_or("")), className);
-        QCOMPARE(QString::fromStdString(app->localizedName.value_or("")), className);
+        QCOMPARE(QString::fromStdString(app->appId.value_or("")), className);
+        QCOMPARE(QString::fromStdString(app->name.value_or("")), className);
         QVERIFY(app->regular);
     }
 
@@ -513,9 +513,9 @@ private slots:
         }
         const auto app = application(client.pid());
         QVERIFY(app);
-        QCOMPARE(app->bundleId.has_value(), !appId.isNull());
-        QCOMPARE(QString::fromStdString(app->bundleId.value_or("")), appId);
-        QCOMPARE(QString::fromStdString(app->localizedName.value_or("")), ownerName);
+        QCOMPARE(app->appId.has_value(), !appId.isNull());
+        QCOMPARE(QString::fromStdString(app->appId.value_or("")), appId);
+        QCOMPARE(QString::fromStdString(app->name.value_or("")), ownerName);
         QCOMPARE(app->regular, regular);
     }
 
@@ -589,7 +589,7 @@ private slots:
                                    [&](const RunningApplication& a) { return a.pid == client.pid(); }),
                      1);
         }
-        QCOMPARE(application(client.pid())->bundleId, expected);
+        QCOMPARE(application(client.pid())->appId, expected);
         // The window that gave the id closes: the others keep it.
         client.command(QStringLiteral("destroy 0"));
         activate(client.window(1));
@@ -610,7 +610,7 @@ private slots:
         QTRY_VERIFY(announced > 0);
         QCOMPARE(ws_->frontmostWindow()->appId, std::optional<std::string>("PestrelAfter"));
         QCOMPARE(entryOf(ws_->onScreenWindows(), client.window(0))->appId, std::optional<std::string>("PestrelAfter"));
-        QCOMPARE(application(client.pid())->bundleId, std::optional<std::string>("PestrelAfter"));
+        QCOMPARE(application(client.pid())->appId, std::optional<std::string>("PestrelAfter"));
         client.command(QStringLiteral("title 0 Renamed"));
         QTRY_COMPARE(entryOf(ws_->onScreenWindows(), client.window(0))->title, std::optional<std::string>("Renamed"));
     }

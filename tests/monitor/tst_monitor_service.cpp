@@ -210,7 +210,7 @@ private slots:
         Fixture f;
         f.service->setSelectedWindows({{30, "c"}, {10, std::nullopt}, {20, "b"}, {10, "a"}});
         const WindowSelection snapshot = f.service->selectedWindows();
-        // Order of first appearance; a repeated window id takes the later bundle id.
+        // Order of first appearance; a repeated window id takes the later application id.
         QCOMPARE(snapshot, (WindowSelection{{30, "c"}, {10, "a"}, {20, "b"}}));
         f.service->setSelectedWindows({});
         QCOMPARE(snapshot.size(), size_t(3));
@@ -376,8 +376,8 @@ private slots:
         QTest::newRow("same") << base << base << true << "WindowInfo(7, Editor, org.ed, title: notes)";
         QTest::newRow("pid differs") << base << with([](WindowInfo& w) { w.ownerPid = 101; }) << false
                                      << "WindowInfo(7, Editor, org.ed, title: notes)";
-        QTest::newRow("absent bundle vs empty")
-            << with([](WindowInfo& w) { w.bundleId.reset(); }) << with([](WindowInfo& w) { w.bundleId = ""; }) << false
+        QTest::newRow("absent application id vs empty")
+            << with([](WindowInfo& w) { w.appId.reset(); }) << with([](WindowInfo& w) { w.appId = ""; }) << false
             << "WindowInfo(7, Editor, null, title: notes)";
         QTest::newRow("absent title") << with([](WindowInfo& w) { w.title.reset(); })
                                       << with([](WindowInfo& w) { w.title = "other"; }) << false

@@ -35,12 +35,12 @@ struct WindowInfo {
     std::int64_t windowId = 0;
     std::int64_t ownerPid = 0;
     std::string ownerName;
-    std::optional<std::string> bundleId;
+    std::optional<std::string> appId;
     std::optional<std::string> title;
 
     friend bool operator==(const WindowInfo&, const WindowInfo&) = default;
 
-    // "WindowInfo(<windowId>, <ownerName>, <bundleId>, title: <title>)" with "null" for an absent bundle id or
+    // "WindowInfo(<windowId>, <ownerName>, <appId>, title: <title>)" with "null" for an absent application id or
     // title; the process id does not appear.
     std::string toString() const;
     // The window record of a listWindows reply: "windowId" and "ownerPid" integers, "ownerName" a string,
@@ -51,7 +51,7 @@ struct WindowInfo {
 // Combines the five fields in declaration order.
 std::size_t qHash(const WindowInfo& info, std::size_t seed = 0) noexcept;
 
-// The windows that count as on task, in the order they were chosen: window id, and the bundle id its owner
+// The windows that count as on task, in the order they were chosen: window id, and the application id its owner
 // had when it was chosen (absent: any owner counts).
 using WindowSelection = std::vector<std::pair<std::int64_t, std::optional<std::string>>>;
 
@@ -114,7 +114,7 @@ public:
 
     // A copy of the selection; later changes do not show in it.
     WindowSelection selectedWindows() const { return selection_; }
-    // Replaces the selection (in its order; a repeated window id keeps its first place and its last bundle
+    // Replaces the selection (in its order; a repeated window id keeps its first place and its last application
     // id), then emits the answer if it changed.
     void setSelectedWindows(const WindowSelection& selection);
 
@@ -146,7 +146,7 @@ public:
     // The on-task rule over a selection and the last frontmost-window event (nothing: no event yet).
     struct FrontmostEvent {
         std::optional<std::int64_t> windowId;
-        std::optional<std::string> bundleId;
+        std::optional<std::string> appId;
     };
     static bool computeOnTask(const std::optional<FrontmostEvent>& last, const WindowSelection& selection);
 

@@ -10,6 +10,9 @@
 //
 // A listWindows record is {windowId, ownerPid, ownerName, bundleId, title}; a listRunningApps record is
 // {bundleId, name}.
+//
+// The C++ names below say what a thing is; the strings are the names on the wire, which never change. An
+// application's id goes by "bundleId" there.
 
 namespace pestrel {
 
@@ -38,7 +41,7 @@ namespace monitor_key {
 inline constexpr char kWindowId[] = "windowId";
 inline constexpr char kOwnerPid[] = "ownerPid";
 inline constexpr char kOwnerName[] = "ownerName";
-inline constexpr char kBundleId[] = "bundleId";
+inline constexpr char kAppId[] = "bundleId";
 inline constexpr char kTitle[] = "title";
 inline constexpr char kName[] = "name";
 inline constexpr char kStep[] = "step";

@@ -34,8 +34,8 @@ QByteArray png(int w, int h) {
     return bytes;
 }
 
-WindowInfo window(std::int64_t id, std::optional<std::string> bundleId, std::string owner = "Editor") {
-    return WindowInfo{id, 100 + id, std::move(owner), std::move(bundleId), std::nullopt};
+WindowInfo window(std::int64_t id, std::optional<std::string> appId, std::string owner = "Editor") {
+    return WindowInfo{id, 100 + id, std::move(owner), std::move(appId), std::nullopt};
 }
 
 // The host's answers, as a script; every request is answered at once and counted.
@@ -178,7 +178,7 @@ struct Fixture {
 
 std::vector<std::int64_t> selectedIds(const WindowSelection& selection) {
     std::vector<std::int64_t> ids;
-    for (const auto& [id, bundle] : selection) ids.push_back(id);
+    for (const auto& [id, appId] : selection) ids.push_back(id);
     return ids;
 }
 

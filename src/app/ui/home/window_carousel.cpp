@@ -437,7 +437,7 @@ void WindowCarousel::refresh() {
     onFinished(this, config_.monitor->listWindows(), [this](std::vector<WindowInfo> listed) {
         std::vector<WindowInfo> kept;
         for (WindowInfo& window : listed) {
-            if (window.bundleId != std::optional<std::string>(kAppId)) kept.push_back(std::move(window));
+            if (window.appId != std::optional<std::string>(kAppId)) kept.push_back(std::move(window));
         }
         windows_ = std::move(kept);
         redraw();
@@ -464,7 +464,7 @@ void WindowCarousel::toggle(const WindowInfo& window) {
     if (it != selected_.end())
         selected_.erase(it);
     else
-        selected_.emplace_back(window.windowId, window.bundleId);
+        selected_.emplace_back(window.windowId, window.appId);
     redraw();
     config_.monitor->setSelectedWindows(selected_);
     if (config_.onSelectionChanged) config_.onSelectionChanged(selected_);

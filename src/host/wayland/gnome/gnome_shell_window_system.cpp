@@ -455,7 +455,7 @@ std::vector<RunningApplication> GnomeShellWindowSystem::runningApplications() {
         if (std::any_of(apps.begin(), apps.end(), [&](const RunningApplication& app) { return app.pid == window.pid; }))
             continue;
         RunningApplication app{window.pid, std::nullopt, ownerNameOf(window), true};
-        if (!window.appId.empty()) app.bundleId = window.appId;
+        if (!window.appId.empty()) app.appId = window.appId;
         apps.push_back(std::move(app));
     }
     return apps;

@@ -515,7 +515,7 @@ std::vector<RunningApplication> KWinWindowSystem::runningApplications() {
                                        [&](const RunningApplication& app) { return app.pid == window->pid; });
         if (known) continue;
         RunningApplication app{window->pid, std::nullopt, ownerNameOf(*window), true};
-        if (!window->resourceClass.empty()) app.bundleId = window->resourceClass;
+        if (!window->resourceClass.empty()) app.appId = window->resourceClass;
         apps.push_back(std::move(app));
     }
     return apps;

@@ -475,7 +475,7 @@ std::vector<RunningApplication> WlrootsWindowSystem::runningApplications() {
     for (const Toplevel* toplevel : ordered()) {
         if (!toplevel->appId) continue;
         const bool known = std::any_of(apps.begin(), apps.end(),
-                                       [&](const RunningApplication& app) { return app.bundleId == toplevel->appId; });
+                                       [&](const RunningApplication& app) { return app.appId == toplevel->appId; });
         if (!known) apps.push_back(RunningApplication{0, toplevel->appId, ownerNameOf(toplevel->appId), true});
     }
     return apps;
