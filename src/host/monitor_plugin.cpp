@@ -136,19 +136,19 @@ void MonitorPlugin::handleMethodCall(const std::shared_ptr<WindowSystem>& window
         }
         const auto windowId = static_cast<std::uint32_t>(*id->asInt());
         // Asked here, on the UI thread: the permission queries are not meant for other threads.
-        const bool captureAllowed = windowSystem->screenCaptureAllowed();
-        onFinished(QCoreApplication::instance(), QtConcurrent::run([windowSystem, windowId, captureAllowed] {
-                       return thumbnailPNG(*windowSystem, windowId, captureAllowed);
+        const bool canCapture = windowSystem->canCaptureWindows();
+        onFinished(QCoreApplication::instance(), QtConcurrent::run([windowSystem, windowId, canCapture] {
+                       return thumbnailPNG(*windowSystem, windowId, canCapture);
                    }),
                    [result](const std::optional<QByteArray>& png) {
                        result.success(png ? EncodableValue::fromBytes(*png) : EncodableValue());
                    });
-    } else if (method == monitor_method::kThumbnailsAvailable) {
-        result.success(windowSystem->screenCaptureAllowed());
-    } else if (method == monitor_method::kRequestThumbnailAccess) {
-        result.success(windowSystem->requestScreenCapture());
-    } else if (method == monitor_method::kThumbnailAccessRequestable) {
-        result.success(windowSystem->screenCaptureRequestable());
+    } else if (method == monitor_method::kCanCaptureWindows) {
+        result.success(windowSystem->canCaptureWindows());
+    } else if (method == monitor_method::kRequestCaptureAccess) {
+        result.success(windowSystem->requestCaptureAccess());
+    } else if (method == monitor_method::kCanRequestCaptureAccess) {
+        result.success(windowSystem->canRequestCaptureAccess());
     } else if (method == monitor_method::kWatchingAvailable) {
         result.success(windowSystem->watchesSession());
     } else if (method == monitor_method::kWatchingSetup || method == monitor_method::kTurnOnWatching) {
@@ -158,10 +158,10 @@ void MonitorPlugin::handleMethodCall(const std::shared_ptr<WindowSystem>& window
                            : setup.step == WatchingSetup::Step::logOut ? "logOut"
                                                                        : "none";
         result.success(EncodableMap{{monitor_key::kStep, std::string(step)}, {monitor_key::kMessage, setup.message}});
-    } else if (method == monitor_method::kAccessibilityAvailable) {
-        result.success(windowSystem->accessibilityTrusted());
-    } else if (method == monitor_method::kRequestAccessibilityAccess) {
-        result.success(windowSystem->requestAccessibilityTrust());
+    } else if (method == monitor_method::kCanReadTitles) {
+        result.success(windowSystem->canReadTitles());
+    } else if (method == monitor_method::kRequestTitleAccess) {
+        result.success(windowSystem->requestTitleAccess());
     } else {
         result.notImplemented();
     }
@@ -175,7 +175,7 @@ std::vector<WindowEntry> MonitorPlugin::onScreenLayerZeroWindows(WindowSystem& w
 
 EncodableList MonitorPlugin::listWindows(WindowSystem& windowSystem) {
     const auto entries = onScreenLayerZeroWindows(windowSystem);
-    const bool trusted = windowSystem.accessibilityTrusted();
+    const bool canReadTitles = windowSystem.canReadTitles();
     EncodableList records;
     records.reserve(entries.size());
     for (const auto& entry : entries) {
@@ -187,7 +187,7 @@ EncodableList MonitorPlugin::listWindows(WindowSystem& windowSystem) {
             {monitor_key::kOwnerPid, static_cast<std::int32_t>(*entry.ownerPid)},
             {monitor_key::kOwnerName, validUtf8(*entry.ownerName)},
             {monitor_key::kAppId, optionalString(entry.appId)},
-            {monitor_key::kTitle, trusted ? optionalString(entry.title) : EncodableValue()},
+            {monitor_key::kTitle, canReadTitles ? optionalString(entry.title) : EncodableValue()},
         });
     }
     return records;
@@ -220,8 +220,8 @@ EncodableList MonitorPlugin::listRunningApps(WindowSystem& windowSystem) {
 // --- Thumbnails ---
 
 std::optional<QByteArray> MonitorPlugin::thumbnailPNG(WindowSystem& windowSystem, std::uint32_t windowId,
-                                                      bool captureAllowed) {
-    if (captureAllowed) {
+                                                      bool canCapture) {
+    if (canCapture) {
         if (const auto picture = windowSystem.captureWindow(windowId)) {
             if (auto png = scaledPNGData(*picture, kThumbnailMaxWidth)) return png;
         }

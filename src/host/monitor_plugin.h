@@ -59,14 +59,13 @@ public:
     static std::vector<WindowEntry> onScreenLayerZeroWindows(WindowSystem& windowSystem);
     // "windowId|appId", nothing after the bar when there is no application id.
     static std::string windowKey(std::int64_t windowId, const std::optional<std::string>& appId);
-    // Window records of the layer-0 windows, front to back, with titles when accessibility is trusted.
+    // Window records of the layer-0 windows, front to back, with titles when they may be read.
     static EncodableList listWindows(WindowSystem& windowSystem);
     // Regular applications with an id and a name, stably sorted by name in code-point order after NFC.
     static EncodableList listRunningApps(WindowSystem& windowSystem);
     // The thumbnail of one window: its picture when capture is allowed and works, else its owner's icon; nothing
     // when the window does not exist. Safe on a background thread.
-    static std::optional<QByteArray> thumbnailPNG(WindowSystem& windowSystem, std::uint32_t windowId,
-                                                  bool captureAllowed);
+    static std::optional<QByteArray> thumbnailPNG(WindowSystem& windowSystem, std::uint32_t windowId, bool canCapture);
     // PNG of `image` scaled to at most `maxWidth` pixels wide, never enlarged; nothing for an empty image.
     static std::optional<QByteArray> scaledPNGData(const QImage& image, int maxWidth);
     // PNG of `image`; nothing when encoding fails.

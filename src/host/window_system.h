@@ -1,7 +1,8 @@
 #pragma once
 
 // The window system as the host's window logic sees it: the frontmost window and the announcement of its changes,
-// on-screen windows, running applications, window capture, application icons and permissions.
+// on-screen windows, running applications, window capture, application icons, and what the system lets Pestrel
+// read and capture.
 //
 // The portable logic (the frontmost-window watcher, window listing, thumbnails with icon fallback, the monitor
 // channel's dispatcher) is written against this interface only. Backends: x11/ (X11 with EWMH), wayland/wlroots/
@@ -95,17 +96,17 @@ public:
     virtual std::vector<RunningApplication> runningApplications() = 0;
 
     // Whether window titles may be read; asking never prompts.
-    virtual bool accessibilityTrusted() = 0;
-    // Asks the system (and the user, where it prompts) for that trust; the trust at that moment.
-    virtual bool requestAccessibilityTrust() = 0;
+    virtual bool canReadTitles() = 0;
+    // Asks the system (and the user, where it prompts) to let titles be read; whether they may be at that moment.
+    virtual bool requestTitleAccess() = 0;
 
     // Whether window pictures may be captured; asking never prompts.
-    virtual bool screenCaptureAllowed() = 0;
-    // Asks for that permission; the permission at that moment.
-    virtual bool requestScreenCapture() = 0;
-    // Whether asking for that permission could ever grant it. Where the system has no window capture at all,
+    virtual bool canCaptureWindows() = 0;
+    // Asks for the capture of window pictures; whether they may be captured at that moment.
+    virtual bool requestCaptureAccess() = 0;
+    // Whether asking for capture could ever grant it. Where the system has no window capture at all,
     // thumbnails are application icons and there is nothing to ask for.
-    virtual bool screenCaptureRequestable() { return true; }
+    virtual bool canRequestCaptureAccess() { return true; }
 
     // The window's picture without frame or shadow at full pixel density; nothing when it cannot be captured.
     virtual std::optional<QImage> captureWindow(std::uint32_t windowId) = 0;

@@ -147,8 +147,8 @@ void TestMonitorPlugin::dispatcher() {
     QFETCH(bool, granted);
     QFETCH(int, status);
     QFETCH(EncodableValue, result);
-    fake_->setScreenCaptureAllowed(granted);
-    fake_->setAccessibilityTrusted(granted);
+    fake_->setCanCaptureWindows(granted);
+    fake_->setCanReadTitles(granted);
     fake_->setWatchesSession(granted);
     fake_->setWindows({window(std::int64_t{1} << 32, 1, "Huge")});  // must never be reached through an id
     fake_->setIcon(1, picture(8, 8));
@@ -259,14 +259,14 @@ void TestMonitorPlugin::timerPollsEverySecond() {
 }
 
 void TestMonitorPlugin::listWindows_data() {
-    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<bool>("canReadTitles");
     QTest::newRow("titles readable") << true;
     QTest::newRow("titles not readable") << false;
 }
 
 void TestMonitorPlugin::listWindows() {
-    QFETCH(bool, trusted);
-    fake_->setAccessibilityTrusted(trusted);
+    QFETCH(bool, canReadTitles);
+    fake_->setCanReadTitles(canReadTitles);
     const std::optional<std::string> none;
     fake_->setWindows({
         window(10, 100, "Alpha", "org.example.Alpha", "Alpha main"),
@@ -282,7 +282,7 @@ void TestMonitorPlugin::listWindows() {
     });
     const MethodResponse response = call("listWindows");
     QVERIFY(response.isSuccess());
-    auto title = [trusted](const char* text) { return trusted ? EncodableValue(text) : EncodableValue(); };
+    auto title = [canReadTitles](const char* text) { return canReadTitles ? EncodableValue(text) : EncodableValue(); };
     const EncodableValue expected = EncodableList{
         record(10, 100, "Alpha", "org.example.Alpha", title("Alpha main")),
         record(20, 200, "Beta", nullptr, nullptr),
@@ -316,7 +316,7 @@ void TestMonitorPlugin::listRunningAppsSortsByCodePoint() {
 
 void TestMonitorPlugin::thumbnails_data() {
     QTest::addColumn<QSize>("captured");  // invalid: no picture
-    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<bool>("canCapture");
     QTest::addColumn<bool>("windowExists");
     QTest::addColumn<QSize>("icon");      // invalid: no icon
     QTest::addColumn<QSize>("expected");  // invalid: null reply
@@ -332,11 +332,11 @@ void TestMonitorPlugin::thumbnails_data() {
 
 void TestMonitorPlugin::thumbnails() {
     QFETCH(QSize, captured);
-    QFETCH(bool, allowed);
+    QFETCH(bool, canCapture);
     QFETCH(bool, windowExists);
     QFETCH(QSize, icon);
     QFETCH(QSize, expected);
-    fake_->setScreenCaptureAllowed(allowed);
+    fake_->setCanCaptureWindows(canCapture);
     if (windowExists) fake_->setWindows({window(7, 70, "Seven")});
     if (captured.isValid()) {
         fake_->setCapture(7, captured.isEmpty() ? QImage() : picture(captured.width(), captured.height()));
@@ -353,7 +353,7 @@ void TestMonitorPlugin::thumbnails() {
     QVERIFY(png);
     const QImage image = QImage::fromData(*png, "PNG");
     QCOMPARE(image.size(), expected);
-    QCOMPARE(fake_->calls("captureWindow"), allowed ? 1 : 0);
+    QCOMPARE(fake_->calls("captureWindow"), canCapture ? 1 : 0);
     QVERIFY(fake_->capturedOffCreatorThread());
 }
 

@@ -286,9 +286,9 @@ private slots:
         else if (request == "windowThumbnail")
             error = failure(f.service->thumbnail(3));
         else if (request == "thumbnailsAvailable")
-            error = failure(f.service->thumbnailsAvailable());
+            error = failure(f.service->canCaptureWindows());
         else
-            error = failure(f.service->requestThumbnailAccess());
+            error = failure(f.service->requestCaptureAccess());
         QVERIFY(error);
         QCOMPARE(QString::fromStdString(error->code), code);
     }
@@ -306,8 +306,8 @@ private slots:
         // A null answer counts as false.
         for (const char* method : {"thumbnailsAvailable", "requestThumbnailAccess"}) {
             auto ask = [&] {
-                return std::string(method) == "thumbnailsAvailable" ? f.service->thumbnailsAvailable()
-                                                                    : f.service->requestThumbnailAccess();
+                return std::string(method) == "thumbnailsAvailable" ? f.service->canCaptureWindows()
+                                                                    : f.service->requestCaptureAccess();
             };
             f.host->replies[method] = MethodResponse::success(true);
             QCOMPARE(await(ask()), true);
@@ -344,7 +344,7 @@ private slots:
         if (hasReply) f.host->replies[request.toStdString()] = reply;
         const auto ask = [&] {
             return request == "watchingAvailable" ? f.service->watchingAvailable()
-                                                  : f.service->thumbnailAccessRequestable();
+                                                  : f.service->canRequestCaptureAccess();
         };
         if (const auto error = failure(ask())) {
             QCOMPARE(QString::fromStdString(error->code), expected);

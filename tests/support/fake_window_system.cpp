@@ -17,14 +17,14 @@ void FakeWindowSystem::setApplications(std::vector<RunningApplication> apps) {
     apps_ = std::move(apps);
 }
 
-void FakeWindowSystem::setAccessibilityTrusted(bool trusted) {
+void FakeWindowSystem::setCanReadTitles(bool can) {
     std::lock_guard lock(mutex_);
-    trusted_ = trusted;
+    canReadTitles_ = can;
 }
 
-void FakeWindowSystem::setScreenCaptureAllowed(bool allowed) {
+void FakeWindowSystem::setCanCaptureWindows(bool can) {
     std::lock_guard lock(mutex_);
-    captureAllowed_ = allowed;
+    canCaptureWindows_ = can;
 }
 
 void FakeWindowSystem::setCapture(std::uint32_t windowId, QImage picture) {
@@ -91,28 +91,28 @@ std::vector<RunningApplication> FakeWindowSystem::runningApplications() {
     return apps_;
 }
 
-bool FakeWindowSystem::accessibilityTrusted() {
+bool FakeWindowSystem::canReadTitles() {
     std::lock_guard lock(mutex_);
-    count("accessibilityTrusted");
-    return trusted_;
+    count("canReadTitles");
+    return canReadTitles_;
 }
 
-bool FakeWindowSystem::requestAccessibilityTrust() {
+bool FakeWindowSystem::requestTitleAccess() {
     std::lock_guard lock(mutex_);
-    count("requestAccessibilityTrust");
-    return trusted_;
+    count("requestTitleAccess");
+    return canReadTitles_;
 }
 
-bool FakeWindowSystem::screenCaptureAllowed() {
+bool FakeWindowSystem::canCaptureWindows() {
     std::lock_guard lock(mutex_);
-    count("screenCaptureAllowed");
-    return captureAllowed_;
+    count("canCaptureWindows");
+    return canCaptureWindows_;
 }
 
-bool FakeWindowSystem::requestScreenCapture() {
+bool FakeWindowSystem::requestCaptureAccess() {
     std::lock_guard lock(mutex_);
-    count("requestScreenCapture");
-    return captureAllowed_;
+    count("requestCaptureAccess");
+    return canCaptureWindows_;
 }
 
 std::optional<QImage> FakeWindowSystem::captureWindow(std::uint32_t windowId) {

@@ -150,16 +150,14 @@ MonitorService::MonitorService(BinaryMessenger& messenger, Requests requests) : 
                 });
         };
     }
-    if (!requests_.thumbnailsAvailable)
-        requests_.thumbnailsAvailable = [host] { return invokeBool(*host, monitor_method::kThumbnailsAvailable); };
-    if (!requests_.requestThumbnailAccess)
-        requests_.requestThumbnailAccess = [host] {
-            return invokeBool(*host, monitor_method::kRequestThumbnailAccess);
-        };
+    if (!requests_.canCaptureWindows)
+        requests_.canCaptureWindows = [host] { return invokeBool(*host, monitor_method::kCanCaptureWindows); };
+    if (!requests_.requestCaptureAccess)
+        requests_.requestCaptureAccess = [host] { return invokeBool(*host, monitor_method::kRequestCaptureAccess); };
     // Hosts from before these questions watch whatever they list and can be asked for thumbnails.
-    if (!requests_.thumbnailAccessRequestable)
-        requests_.thumbnailAccessRequestable = [host] {
-            return invokeBoolOr(*host, monitor_method::kThumbnailAccessRequestable, true);
+    if (!requests_.canRequestCaptureAccess)
+        requests_.canRequestCaptureAccess = [host] {
+            return invokeBoolOr(*host, monitor_method::kCanRequestCaptureAccess, true);
         };
     if (!requests_.watchingAvailable)
         requests_.watchingAvailable = [host] { return invokeBoolOr(*host, monitor_method::kWatchingAvailable, true); };
@@ -209,16 +207,16 @@ QFuture<std::optional<QByteArray>> MonitorService::thumbnail(std::int64_t window
     return requests_.thumbnail(windowId);
 }
 
-QFuture<bool> MonitorService::thumbnailsAvailable() {
-    return requests_.thumbnailsAvailable();
+QFuture<bool> MonitorService::canCaptureWindows() {
+    return requests_.canCaptureWindows();
 }
 
-QFuture<bool> MonitorService::requestThumbnailAccess() {
-    return requests_.requestThumbnailAccess();
+QFuture<bool> MonitorService::requestCaptureAccess() {
+    return requests_.requestCaptureAccess();
 }
 
-QFuture<bool> MonitorService::thumbnailAccessRequestable() {
-    return requests_.thumbnailAccessRequestable();
+QFuture<bool> MonitorService::canRequestCaptureAccess() {
+    return requests_.canRequestCaptureAccess();
 }
 
 QFuture<bool> MonitorService::watchingAvailable() {

@@ -2,7 +2,7 @@
 
 // The app's link to the host's window monitoring: it listens to the host's frontmost-window events, keeps the
 // user's selection of windows that count as on task, and turns the two into one on-task signal. It also forwards
-// the window-list, thumbnail and screen-capture-permission requests to the host.
+// the window-list, thumbnail and window-capture requests to the host.
 
 #include <QByteArray>
 #include <QException>
@@ -86,9 +86,9 @@ public:
     struct Requests {
         std::function<QFuture<std::vector<WindowInfo>>()> listWindows;
         std::function<QFuture<std::optional<QByteArray>>(std::int64_t windowId)> thumbnail;
-        std::function<QFuture<bool>()> thumbnailsAvailable;
-        std::function<QFuture<bool>()> requestThumbnailAccess;
-        std::function<QFuture<bool>()> thumbnailAccessRequestable;
+        std::function<QFuture<bool>()> canCaptureWindows;
+        std::function<QFuture<bool>()> requestCaptureAccess;
+        std::function<QFuture<bool>()> canRequestCaptureAccess;
         std::function<QFuture<bool>()> watchingAvailable;
         std::function<QFuture<WatchingSetupInfo>()> watchingSetup;
         std::function<QFuture<WatchingSetupInfo>()> turnOnWatching;
@@ -122,13 +122,13 @@ public:
     QFuture<std::vector<WindowInfo>> listWindows();
     // A PNG image of the window, or nothing when it cannot be had.
     QFuture<std::optional<QByteArray>> thumbnail(std::int64_t windowId);
-    // Whether window thumbnails may be taken.
-    QFuture<bool> thumbnailsAvailable();
-    // Asks for the permission to take window thumbnails; whether it is granted afterwards.
-    QFuture<bool> requestThumbnailAccess();
-    // Whether asking for that permission could ever grant it (false where thumbnails can only be icons). A host
-    // that does not know the question answers true.
-    QFuture<bool> thumbnailAccessRequestable();
+    // Whether the host may capture window pictures for thumbnails (else thumbnails are application icons).
+    QFuture<bool> canCaptureWindows();
+    // Asks for the capture of window pictures; whether the host may capture them afterwards.
+    QFuture<bool> requestCaptureAccess();
+    // Whether asking for capture could ever grant it (false where thumbnails can only be icons). A host that does
+    // not know the question answers true.
+    QFuture<bool> canRequestCaptureAccess();
     // Whether the host sees the windows of this session, so that the frontmost window it reports is the truth. A
     // host that does not know the question answers true.
     QFuture<bool> watchingAvailable();

@@ -129,10 +129,10 @@ public:
     std::vector<WindowEntry> onScreenWindows() override;
     std::vector<RunningApplication> runningApplications() override;
 
-    bool accessibilityTrusted() override { return true; }
-    bool requestAccessibilityTrust() override { return true; }
-    bool screenCaptureAllowed() override { return true; }
-    bool requestScreenCapture() override { return true; }
+    bool canReadTitles() override { return true; }
+    bool requestTitleAccess() override { return true; }
+    bool canCaptureWindows() override { return true; }
+    bool requestCaptureAccess() override { return true; }
 
     std::optional<QImage> captureWindow(std::uint32_t windowId) override;
     std::optional<std::int32_t> windowOwnerPid(std::uint32_t windowId) override;

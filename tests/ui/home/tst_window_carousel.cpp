@@ -75,8 +75,8 @@ struct Fixture {
             const auto it = script.thumbs.find(id);
             return QtFuture::makeReadyFuture(it == script.thumbs.end() ? std::optional<QByteArray>() : it->second);
         };
-        requests.thumbnailsAvailable = [this] { return QtFuture::makeReadyFuture(script.available); };
-        requests.requestThumbnailAccess = [this] {
+        requests.canCaptureWindows = [this] { return QtFuture::makeReadyFuture(script.available); };
+        requests.requestCaptureAccess = [this] {
             ++script.requestCalls;
             script.available = script.grantOnRequest;
             return QtFuture::makeReadyFuture(script.available);
@@ -89,7 +89,7 @@ struct Fixture {
             failed.finish();
             return failed.future();
         };
-        requests.thumbnailAccessRequestable = [this, answer] { return answer(script.requestable); };
+        requests.canRequestCaptureAccess = [this, answer] { return answer(script.requestable); };
         requests.watchingAvailable = [this, answer] { return answer(script.watching); };
         requests.watchingSetup = [this] { return QtFuture::makeReadyFuture(script.setup); };
         requests.turnOnWatching = [this] {

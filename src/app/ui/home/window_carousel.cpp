@@ -385,13 +385,13 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
     askWatching();
     refresh();
     // A host that cannot answer leaves the previews off.
-    onFinished(this, config_.monitor->thumbnailsAvailable(), [this](bool available) {
+    onFinished(this, config_.monitor->canCaptureWindows(), [this](bool available) {
         thumbsAvailable_ = available;
         if (!available && config_.thumbnailAccessRequested) needsRestart_ = true;
         redraw();
     });
     // A failed answer (an older host) leaves both as they were: watching, and a permission worth asking for.
-    onFinished(this, config_.monitor->thumbnailAccessRequestable(), [this](bool requestable) {
+    onFinished(this, config_.monitor->canRequestCaptureAccess(), [this](bool requestable) {
         if (requestable == captureRequestable_) return;
         captureRequestable_ = requestable;
         redraw();
@@ -483,10 +483,10 @@ void WindowCarousel::requestThumbnailAccess() {
             if (previewEntry_) rebuildPreview();
             if (granted) refresh();
         };
-        onFinished(this, config_.monitor->thumbnailsAvailable(), answered, [answered] { answered(false); });
+        onFinished(this, config_.monitor->canCaptureWindows(), answered, [answered] { answered(false); });
     };
     onFinished(
-        this, config_.monitor->requestThumbnailAccess(), [askAgain](bool) { askAgain(); }, askAgain);
+        this, config_.monitor->requestCaptureAccess(), [askAgain](bool) { askAgain(); }, askAgain);
 }
 
 QWidget* WindowCarousel::buildEnablePreviewsChip() {

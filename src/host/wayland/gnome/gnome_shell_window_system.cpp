@@ -80,13 +80,13 @@ public:
     std::vector<WindowEntry> onScreenWindows() override;
     std::vector<RunningApplication> runningApplications() override;
 
-    // Titles come with the list: nothing to be trusted for.
-    bool accessibilityTrusted() override { return true; }
-    bool requestAccessibilityTrust() override { return true; }
+    // Titles come with the list: nothing to ask for.
+    bool canReadTitles() override { return true; }
+    bool requestTitleAccess() override { return true; }
     // The extension captures windows for Pestrel: nothing to ask for.
-    bool screenCaptureAllowed() override { return watchesSession(); }
-    bool requestScreenCapture() override { return watchesSession(); }
-    bool screenCaptureRequestable() override { return false; }
+    bool canCaptureWindows() override { return watchesSession(); }
+    bool requestCaptureAccess() override { return watchesSession(); }
+    bool canRequestCaptureAccess() override { return false; }
     std::optional<QImage> captureWindow(std::uint32_t windowId) override;
     std::optional<std::int32_t> windowOwnerPid(std::uint32_t windowId) override { return owners_.pid(windowId); }
     std::optional<QImage> applicationIcon(std::int32_t pid) override { return owners_.applicationIcon(pid, apps_); }

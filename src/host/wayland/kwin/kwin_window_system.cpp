@@ -124,13 +124,13 @@ public:
     std::vector<WindowEntry> onScreenWindows() override;
     std::vector<RunningApplication> runningApplications() override;
 
-    // Captions come with the reports: nothing to be trusted for.
-    bool accessibilityTrusted() override { return true; }
-    bool requestAccessibilityTrust() override { return true; }
+    // Captions come with the reports: nothing to ask for.
+    bool canReadTitles() override { return true; }
+    bool requestTitleAccess() override { return true; }
     // See the header: no window pictures for ordinary programs, and nothing to ask for.
-    bool screenCaptureAllowed() override { return false; }
-    bool requestScreenCapture() override { return false; }
-    bool screenCaptureRequestable() override { return false; }
+    bool canCaptureWindows() override { return false; }
+    bool requestCaptureAccess() override { return false; }
+    bool canRequestCaptureAccess() override { return false; }
     std::optional<QImage> captureWindow(std::uint32_t) override { return std::nullopt; }
     std::optional<std::int32_t> windowOwnerPid(std::uint32_t windowId) override { return owners_.pid(windowId); }
     std::optional<QImage> applicationIcon(std::int32_t pid) override { return owners_.applicationIcon(pid, apps_); }

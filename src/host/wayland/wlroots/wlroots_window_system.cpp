@@ -55,13 +55,13 @@ public:
     std::vector<WindowEntry> onScreenWindows() override;
     std::vector<RunningApplication> runningApplications() override;
 
-    // Titles come with the protocol: nothing to be trusted for.
-    bool accessibilityTrusted() override { return true; }
-    bool requestAccessibilityTrust() override { return true; }
+    // Titles come with the protocol: nothing to ask for.
+    bool canReadTitles() override { return true; }
+    bool requestTitleAccess() override { return true; }
     // The protocol has no window pictures, and nothing can be asked for to get them.
-    bool screenCaptureAllowed() override { return false; }
-    bool requestScreenCapture() override { return false; }
-    bool screenCaptureRequestable() override { return false; }
+    bool canCaptureWindows() override { return false; }
+    bool requestCaptureAccess() override { return false; }
+    bool canRequestCaptureAccess() override { return false; }
     std::optional<QImage> captureWindow(std::uint32_t) override { return std::nullopt; }
     // The protocol names no processes.
     std::optional<std::int32_t> windowOwnerPid(std::uint32_t) override { return std::nullopt; }
