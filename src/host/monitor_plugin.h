@@ -6,9 +6,9 @@
 //                               watchingAvailable (whether the backend sees this session's windows),
 //                               accessibilityAvailable, requestAccessibilityAccess;
 //   "pestrel/frontmost_window"  events {"windowId": int, "bundleId": string|null} whenever the frontmost window or
-//                               its application changes: asked whenever the window system announces a change, and
-//                               as a safety net once a second (every few seconds where the backend announces every
-//                               change), while the app listens.
+//                               its application changes, while the app listens: asked whenever the window system
+//                               announces a change, and by a safety poll, each second where the backend may miss a
+//                               change and every few seconds where it announces them all.
 // Everything runs on the UI thread except the picture work of windowThumbnail, which runs on the shared thread
 // pool and replies from the UI thread.
 

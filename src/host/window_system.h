@@ -6,9 +6,10 @@
 //
 // The portable logic (the frontmost-window watcher, window listing, thumbnails with icon fallback, the monitor
 // channel's dispatcher) is written against this interface only. Backends: x11/ (X11 with EWMH), wayland/wlroots/
-// (compositors built on wlroots), wayland/kwin/ (KDE Plasma), wayland/gnome/ (GNOME Shell), fake/ (in memory, for
-// tests); backend_choice picks one at start-up. A backend that cannot answer gives the empty answer: no windows, no
-// frontmost window, false, nothing.
+// (compositors built on wlroots), wayland/kwin/ (KDE Plasma), wayland/gnome/ (GNOME Shell), and the stand-in below
+// that answers nothing; backend_choice picks one at start-up. Tests of the logic use FakeWindowSystem
+// (tests/support/). A backend that cannot answer gives the empty answer: no windows, no frontmost window, false,
+// nothing.
 //
 // Threads: captureWindow, windowOwnerPid, applicationIcon and windowIcon may be called from any thread; everything
 // else, the frontmost listener included, runs on the thread that created the backend (the UI thread).

@@ -203,7 +203,7 @@ void TestWlrootsWindowSystem::frontmostEventsFollowFocus() {
         qInfo("focus of %s announced %lld ms after swaymsg was started", target->appId->c_str(),
               static_cast<long long>(clock.elapsed()));
     }
-    // Nothing changes, nothing is sent: the one-second safety poll stays quiet.
+    // Nothing changes, nothing is sent: announcements and the safety poll send no event twice.
     const std::size_t count = received_.size();
     QTest::qWait(1300);
     QCOMPARE(received_.size(), count);
