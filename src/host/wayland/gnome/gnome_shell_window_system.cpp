@@ -1,9 +1,9 @@
 #include "host/wayland/gnome/gnome_shell_window_system.h"
 
 #include "host/frontmost_announcer.h"
-#include "host/wayland/app_directory.h"
-#include "host/wayland/bus_name.h"
-#include "host/wayland/window_owners.h"
+#include "host/wayland/common/app_directory.h"
+#include "host/wayland/common/bus_name.h"
+#include "host/wayland/common/window_owners.h"
 #include "toolkit/core/app_id.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "host/wayland/wlroots/wlroots_window_system.h"
 
 #include "host/frontmost_announcer.h"
-#include "host/wayland/app_directory.h"
-#include "host/wayland/window_owners.h"
+#include "host/wayland/common/app_directory.h"
+#include "host/wayland/common/window_owners.h"
 
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 

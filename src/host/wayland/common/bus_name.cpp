@@ -1,4 +1,4 @@
-#include "host/wayland/bus_name.h"
+#include "host/wayland/common/bus_name.h"
 
 #include "toolkit/core/app_id.h"
 

@@ -1,6 +1,6 @@
-#include "host/wayland/window_owners.h"
+#include "host/wayland/common/window_owners.h"
 
-#include "host/wayland/app_directory.h"
+#include "host/wayland/common/app_directory.h"
 
 namespace pestrel {
 
