@@ -4,6 +4,7 @@
 #include "host/wayland/common/app_directory.h"
 #include "host/wayland/common/bus_name.h"
 #include "host/wayland/common/window_owners.h"
+#include "host/wayland/common/window_table.h"
 #include "toolkit/core/app_id.h"
 
 #include <QCoreApplication>
@@ -35,22 +36,9 @@ constexpr char kWatchInterface[] = "io.pestrel.Pestrel.WindowWatch";
 constexpr int kStateEnabled = 1;
 constexpr int kStateDisabled = 2;
 constexpr int kStateInitialized = 6;
-constexpr int kMaxTextBytes = 4096;
-constexpr std::size_t kMaxWindows = 4096;
 // A 300-wide PNG of a tall window is far below this; more is not a thumbnail.
 constexpr qsizetype kMaxPngBytes = 8 * 1024 * 1024;
 constexpr int kThumbnailWidth = 300;
-
-std::string cut(const QString& text) {
-    QByteArray bytes = text.toUtf8();
-    if (bytes.size() > kMaxTextBytes) {
-        qsizetype end = kMaxTextBytes;
-        // Do not leave half a UTF-8 sequence at the end.
-        while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
-        bytes.truncate(end);
-    }
-    return bytes.toStdString();
-}
 
 class GnomeShellWindowSystem;
 
@@ -209,8 +197,8 @@ bool GnomeShellWindowSystem::readFocus() {
     const QString appId = reply.arguments().at(1).toString();
     std::optional<FrontWindow> front;
     if (shellId != 0)
-        front =
-            FrontWindow{windowIdOf(shellId), std::nullopt, appId.isEmpty() ? std::nullopt : std::optional(cut(appId))};
+        front = FrontWindow{windowIdOf(shellId), std::nullopt,
+                            appId.isEmpty() ? std::nullopt : std::optional(reportedText(appId))};
     if (front != front_) {
         front_ = front;
         announce();
@@ -312,8 +300,8 @@ void GnomeShellWindowSystem::onFocusChanged(const QDBusMessage& message) {
     }
     std::optional<FrontWindow> front;
     if (shellId != 0)
-        front =
-            FrontWindow{windowIdOf(shellId), std::nullopt, appId.isEmpty() ? std::nullopt : std::optional(cut(appId))};
+        front = FrontWindow{windowIdOf(shellId), std::nullopt,
+                            appId.isEmpty() ? std::nullopt : std::optional(reportedText(appId))};
     if (front != front_) {
         front_ = front;
         announce();
@@ -351,9 +339,9 @@ std::optional<std::vector<GnomeShellWindowSystem::Listed>> GnomeShellWindowSyste
         list >> shellId >> appId >> title >> appName >> window.pid >> window.minimized;
         list.endStructure();
         window.shellId = shellId;
-        window.appId = cut(appId);
-        window.title = cut(title);
-        window.appName = cut(appName);
+        window.appId = reportedText(appId);
+        window.title = reportedText(title);
+        window.appName = reportedText(appName);
         windows.push_back(std::move(window));
     }
     list.endArray();

@@ -4,6 +4,7 @@
 #include "host/wayland/common/app_directory.h"
 #include "host/wayland/common/bus_name.h"
 #include "host/wayland/common/window_owners.h"
+#include "host/wayland/common/window_table.h"
 #include "host/wayland/kwin/window_reports_script.h"
 #include "toolkit/core/app_id.h"
 
@@ -38,24 +39,9 @@ constexpr char kReportsPath[] = "/io/pestrel/Pestrel/KWin";
 constexpr char kReportsInterface[] = "io.pestrel.Pestrel.KWinReports";
 // KWin's window ids are UUIDs in braces; anything much longer is not one.
 constexpr int kMaxIdBytes = 128;
-// Captions, classes and file names longer than this are cut at a character boundary.
-constexpr int kMaxTextBytes = 4096;
-// More windows than any session has; reports beyond it are refused rather than kept.
-constexpr std::size_t kMaxWindows = 4096;
 constexpr int kMaxParentDepth = 8;
 // Calls to KWin at start and quit: it answers in milliseconds unless it hangs.
 constexpr int kCallTimeoutMs = 3000;
-
-std::string cut(const QString& text) {
-    QByteArray bytes = text.toUtf8();
-    if (bytes.size() > kMaxTextBytes) {
-        qsizetype end = kMaxTextBytes;
-        // Do not leave half a UTF-8 sequence at the end.
-        while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
-        bytes.truncate(end);
-    }
-    return bytes.toStdString();
-}
 
 std::optional<QString> stringArgument(const QVariant& value) {
     if (value.metaType().id() != QMetaType::QString) return std::nullopt;
@@ -373,9 +359,9 @@ bool KWinWindowSystem::apply(const QDBusMessage& message) {
         Window& window = it->second;
         const std::string oldClass = window.resourceClass;
         const std::string oldParent = window.parent;
-        window.resourceClass = cut(*resourceClass);
-        window.caption = cut(*caption);
-        window.desktopFile = cut(*desktopFile);
+        window.resourceClass = reportedText(*resourceClass);
+        window.caption = reportedText(*caption);
+        window.desktopFile = reportedText(*desktopFile);
         window.parent = parent->toStdString() == key ? std::string() : parent->toStdString();
         window.pid = *pid;
         window.minimized = minimized;

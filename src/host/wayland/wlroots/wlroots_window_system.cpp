@@ -3,6 +3,7 @@
 #include "host/frontmost_announcer.h"
 #include "host/wayland/common/app_directory.h"
 #include "host/wayland/common/window_owners.h"
+#include "host/wayland/common/window_table.h"
 
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
@@ -24,22 +25,8 @@ namespace {
 
 constexpr char kManagerInterface[] = "zwlr_foreign_toplevel_manager_v1";
 constexpr std::uint32_t kMaxManagerVersion = 3;
-// Titles and ids longer than this are cut (at a character boundary); the compositor bounds them anyway.
-constexpr std::size_t kMaxTextBytes = 4096;
 // How far a chain of parents is followed.
 constexpr int kMaxParentDepth = 8;
-// The size icons are read at: enough for a tile at twice the density and for the preview card.
-
-std::string cut(const char* text) {
-    std::string value = text ? std::string(text, strnlen(text, kMaxTextBytes)) : std::string();
-    // Do not leave half a UTF-8 sequence at the end.
-    if (value.size() == kMaxTextBytes) {
-        std::size_t end = value.size();
-        while (end > 0 && (static_cast<unsigned char>(value[end - 1]) & 0xC0) == 0x80) --end;
-        if (end > 0 && (static_cast<unsigned char>(value[end - 1]) & 0x80)) value.resize(end - 1);
-    }
-    return value;
-}
 
 class WlrootsWindowSystem final : public WindowSystem {
 public:
@@ -152,11 +139,11 @@ const zwlr_foreign_toplevel_manager_v1_listener WlrootsWindowSystem::kManagerLis
 const zwlr_foreign_toplevel_handle_v1_listener WlrootsWindowSystem::kToplevelListener = {
     // title
     [](void* data, zwlr_foreign_toplevel_handle_v1*, const char* title) {
-        static_cast<Toplevel*>(data)->pendingTitle = cut(title);
+        static_cast<Toplevel*>(data)->pendingTitle = reportedText(title);
     },
     // app_id
     [](void* data, zwlr_foreign_toplevel_handle_v1*, const char* appId) {
-        static_cast<Toplevel*>(data)->pendingAppId = cut(appId);
+        static_cast<Toplevel*>(data)->pendingAppId = reportedText(appId);
     },
     // output_enter, output_leave: where a window shows does not matter here
     [](void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {},
