@@ -122,7 +122,7 @@ private:
     std::mutex idsMutex_;
     std::unordered_map<std::uint64_t, std::uint32_t> windowIds_;
     std::unordered_map<std::uint32_t, std::uint64_t> shellIds_;
-    std::uint32_t lastWindowId_ = 0;
+    WindowIdAllocator idAllocator_;
     WindowOwners owners_;
 };
 
@@ -312,14 +312,10 @@ std::uint32_t GnomeShellWindowSystem::windowIdOf(std::uint64_t shellId) {
     std::lock_guard lock(idsMutex_);
     const auto it = windowIds_.find(shellId);
     if (it != windowIds_.end()) return it->second;
-    // Ids count up from 1 and are not reused while a window holds them.
-    for (;;) {
-        if (++lastWindowId_ == 0) lastWindowId_ = 1;
-        if (!shellIds_.count(lastWindowId_)) break;
-    }
-    windowIds_[shellId] = lastWindowId_;
-    shellIds_[lastWindowId_] = shellId;
-    return lastWindowId_;
+    const std::uint32_t windowId = idAllocator_.next([this](std::uint32_t id) { return shellIds_.count(id) > 0; });
+    windowIds_[shellId] = windowId;
+    shellIds_[windowId] = shellId;
+    return windowId;
 }
 
 std::optional<std::vector<GnomeShellWindowSystem::Listed>> GnomeShellWindowSystem::listWindows() {
@@ -357,11 +353,9 @@ std::optional<std::vector<GnomeShellWindowSystem::Listed>> GnomeShellWindowSyste
         if (it != windowIds_.end()) {
             windowId = it->second;
         } else {
-            for (;;) {
-                if (++lastWindowId_ == 0) lastWindowId_ = 1;
-                if (!shellIds_.count(lastWindowId_) && !shellIds.count(lastWindowId_)) break;
-            }
-            windowId = lastWindowId_;
+            // Not one that the old table or the new one holds.
+            windowId =
+                idAllocator_.next([&](std::uint32_t id) { return shellIds_.count(id) > 0 || shellIds.count(id) > 0; });
         }
         windowIds[window.shellId] = windowId;
         shellIds[windowId] = window.shellId;

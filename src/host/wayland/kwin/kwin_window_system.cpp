@@ -39,7 +39,6 @@ constexpr char kReportsPath[] = "/io/pestrel/Pestrel/KWin";
 constexpr char kReportsInterface[] = "io.pestrel.Pestrel.KWinReports";
 // KWin's window ids are UUIDs in braces; anything much longer is not one.
 constexpr int kMaxIdBytes = 128;
-constexpr int kMaxParentDepth = 8;
 // Calls to KWin at start and quit: it answers in milliseconds unless it hangs.
 constexpr int kCallTimeoutMs = 3000;
 
@@ -141,9 +140,7 @@ private:
                           const QVariantList& arguments = {});
     void unloadScript();
     bool scriptLoaded();
-    std::uint32_t nextWindowId();
     void forget(const std::string& id);
-    const Window* rootOf(const Window* window) const;
     std::vector<const Window*> ordered() const;
     std::string ownerNameOf(const Window& window);
 
@@ -164,7 +161,7 @@ private:
 
     std::unordered_map<std::string, Window> windows_;
     std::string active_;  // the id KWin last reported active, even before the window's own report
-    std::uint32_t lastWindowId_ = 0;
+    WindowIdAllocator idAllocator_;
     std::uint64_t activations_ = 0;
 
     AppDirectory apps_;
@@ -354,7 +351,10 @@ bool KWinWindowSystem::apply(const QDBusMessage& message) {
         if (isNew) {
             if (windows_.size() >= kMaxWindows) return false;
             it = windows_.emplace(key, Window{}).first;
-            it->second.windowId = nextWindowId();
+            it->second.windowId = idAllocator_.next([this](std::uint32_t id) {
+                return std::any_of(windows_.begin(), windows_.end(),
+                                   [id](const auto& entry) { return entry.second.windowId == id; });
+            });
         }
         Window& window = it->second;
         const std::string oldClass = window.resourceClass;
@@ -411,16 +411,6 @@ void KWinWindowSystem::forget(const std::string& id) {
     }
 }
 
-std::uint32_t KWinWindowSystem::nextWindowId() {
-    // Ids count up from 1 and are not reused while a window holds them.
-    for (;;) {
-        if (++lastWindowId_ == 0) lastWindowId_ = 1;
-        const bool taken = std::any_of(windows_.begin(), windows_.end(),
-                                       [&](const auto& entry) { return entry.second.windowId == lastWindowId_; });
-        if (!taken) return lastWindowId_;
-    }
-}
-
 void KWinWindowSystem::lose(const char* why) {
     if (lost_) return;
     lost_ = true;
@@ -436,20 +426,14 @@ void KWinWindowSystem::announce() {
     announcer_.announce(context_.get());
 }
 
-const KWinWindowSystem::Window* KWinWindowSystem::rootOf(const Window* window) const {
-    for (int depth = 0; !window->parent.empty() && depth < kMaxParentDepth; ++depth) {
-        const auto it = windows_.find(window->parent);
-        if (it == windows_.end()) break;
-        window = &it->second;
-    }
-    return window;
-}
-
 std::optional<FrontWindow> KWinWindowSystem::frontmostWindow() {
     const auto it = windows_.find(active_);
     if (it == windows_.end()) return std::nullopt;
     // A dialog counts as the window it belongs to.
-    const Window* front = rootOf(&it->second);
+    const Window* front = rootOf(&it->second, [this](const Window& window) -> const Window* {
+        const auto parent = window.parent.empty() ? windows_.end() : windows_.find(window.parent);
+        return parent != windows_.end() ? &parent->second : nullptr;
+    });
     FrontWindow result{front->windowId, std::nullopt, std::nullopt};
     if (front->pid > 0) result.pid = front->pid;
     if (!front->resourceClass.empty()) result.appId = front->resourceClass;

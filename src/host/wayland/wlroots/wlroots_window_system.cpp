@@ -25,8 +25,6 @@ namespace {
 
 constexpr char kManagerInterface[] = "zwlr_foreign_toplevel_manager_v1";
 constexpr std::uint32_t kMaxManagerVersion = 3;
-// How far a chain of parents is followed.
-constexpr int kMaxParentDepth = 8;
 
 class WlrootsWindowSystem final : public WindowSystem {
 public:
@@ -95,8 +93,6 @@ private:
     void lose(const char* what);
     void announce();
     void removeToplevel(zwlr_foreign_toplevel_handle_v1* handle);
-    std::uint32_t nextWindowId();
-    const Toplevel* rootOf(const Toplevel* toplevel) const;
     std::string ownerNameOf(const std::optional<std::string>& appId);
     // Live toplevels in listing order: the most recently activated first, then the newest.
     std::vector<const Toplevel*> ordered() const;
@@ -109,7 +105,7 @@ private:
     std::uint32_t managerVersion_ = 0;
     bool lost_ = false;
     std::unordered_map<zwlr_foreign_toplevel_handle_v1*, std::unique_ptr<Toplevel>> toplevels_;
-    std::uint32_t lastWindowId_ = 0;
+    WindowIdAllocator idAllocator_;
     std::uint64_t activations_ = 0;
     FrontmostAnnouncer announcer_;
     std::unique_ptr<QSocketNotifier> notifier_;
@@ -230,19 +226,12 @@ void WlrootsWindowSystem::onToplevel(zwlr_foreign_toplevel_handle_v1* handle) {
     auto toplevel = std::make_unique<Toplevel>();
     toplevel->owner = this;
     toplevel->handle = handle;
-    toplevel->windowId = nextWindowId();
+    toplevel->windowId = idAllocator_.next([this](std::uint32_t id) {
+        return std::any_of(toplevels_.begin(), toplevels_.end(),
+                           [id](const auto& entry) { return entry.second->windowId == id; });
+    });
     zwlr_foreign_toplevel_handle_v1_add_listener(handle, &kToplevelListener, toplevel.get());
     toplevels_[handle] = std::move(toplevel);
-}
-
-std::uint32_t WlrootsWindowSystem::nextWindowId() {
-    // Ids count up from 1 and are not reused while a window holds them (after 2^32 windows they wrap).
-    for (;;) {
-        if (++lastWindowId_ == 0) lastWindowId_ = 1;
-        const bool taken = std::any_of(toplevels_.begin(), toplevels_.end(),
-                                       [&](const auto& entry) { return entry.second->windowId == lastWindowId_; });
-        if (!taken) return lastWindowId_;
-    }
 }
 
 void WlrootsWindowSystem::onDone(Toplevel& toplevel) {
@@ -398,15 +387,6 @@ void WlrootsWindowSystem::setFrontmostListener(std::function<void()> listener) {
 
 // --- Answers ---
 
-const WlrootsWindowSystem::Toplevel* WlrootsWindowSystem::rootOf(const Toplevel* toplevel) const {
-    for (int depth = 0; toplevel->parent && depth < kMaxParentDepth; ++depth) {
-        const auto it = toplevels_.find(toplevel->parent);
-        if (it == toplevels_.end()) break;
-        toplevel = it->second.get();
-    }
-    return toplevel;
-}
-
 std::optional<FrontWindow> WlrootsWindowSystem::frontmostWindow() {
     readEvents();
     const Toplevel* front = nullptr;
@@ -417,7 +397,10 @@ std::optional<FrontWindow> WlrootsWindowSystem::frontmostWindow() {
     }
     if (!front) return std::nullopt;
     // A dialog counts as the window it belongs to.
-    front = rootOf(front);
+    front = rootOf(front, [this](const Toplevel& toplevel) -> const Toplevel* {
+        const auto it = toplevel.parent ? toplevels_.find(toplevel.parent) : toplevels_.end();
+        return it != toplevels_.end() ? it->second.get() : nullptr;
+    });
     return FrontWindow{front->windowId, std::nullopt, front->appId};
 }
 
