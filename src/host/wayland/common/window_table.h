@@ -1,17 +1,19 @@
 #pragma once
 
 // What the Wayland backends do alike with the windows a compositor reports, whatever the report looks like: how
-// much of its text and how many windows they keep, the ids they give windows, and how a dialog finds the window it
-// belongs to.
+// much of its text and how many windows they keep, the ids they give windows, how a dialog finds the window it
+// belongs to, and the listing order where the compositor tells none.
 
 #include "host/text_cut.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace pestrel {
 
@@ -58,6 +60,16 @@ const Window* rootOf(const Window* window, ParentOf parentOf) {
         window = parent;
     }
     return window;
+}
+
+// Puts windows in listing order where the compositor tells no stacking order: the most recently activated first (a
+// window's `activatedAt` counts activations, 0 for never), then the newest (the highest id).
+template <typename Window>
+void sortByActivation(std::vector<const Window*>& windows) {
+    std::sort(windows.begin(), windows.end(), [](const Window* a, const Window* b) {
+        if (a->activatedAt != b->activatedAt) return a->activatedAt > b->activatedAt;
+        return a->windowId > b->windowId;
+    });
 }
 
 }  // namespace pestrel

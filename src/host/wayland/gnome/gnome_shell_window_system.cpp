@@ -3,6 +3,7 @@
 #include "host/frontmost_announcer.h"
 #include "host/wayland/common/app_directory.h"
 #include "host/wayland/common/bus_name.h"
+#include "host/wayland/common/window_listing.h"
 #include "host/wayland/common/window_owners.h"
 #include "host/wayland/common/window_table.h"
 #include "toolkit/core/app_id.h"
@@ -103,7 +104,8 @@ private:
     std::uint32_t windowIdOf(std::uint64_t shellId);
     void lose(const char* why);
     void announce();
-    std::string ownerNameOf(const Listed& window);
+    // The listed windows, in the Shell's order; none when it does not answer.
+    std::vector<WindowFacts> listing();
 
     GnomeShellOptions options_;
     QDBusConnection bus_;
@@ -402,45 +404,30 @@ std::optional<FrontWindow> GnomeShellWindowSystem::frontmostWindow() {
     return front_;
 }
 
-std::string GnomeShellWindowSystem::ownerNameOf(const Listed& window) {
-    if (!window.appName.empty()) return window.appName;
-    if (!window.appId.empty()) {
-        return apps_.name(window.appId).value_or(window.appId);
+std::vector<WindowFacts> GnomeShellWindowSystem::listing() {
+    std::vector<WindowFacts> facts;
+    const auto windows = listWindows();
+    if (!windows) return facts;
+    facts.reserve(windows->size());
+    for (const Listed& window : *windows) {
+        // The Shell names the application itself. It lists no dialogs apart, and a minimised window is not on screen.
+        WindowFacts& fact = facts.emplace_back();
+        fact.windowId = windowIdOf(window.shellId);
+        fact.pid = window.pid;
+        if (!window.appId.empty()) fact.appId = window.appId;
+        fact.title = window.title;
+        fact.appName = window.appName;
+        fact.onScreen = !window.minimized;
     }
-    return "Unknown application";
+    return facts;
 }
 
 std::vector<WindowEntry> GnomeShellWindowSystem::onScreenWindows() {
-    std::vector<WindowEntry> entries;
-    const auto windows = listWindows();
-    if (!windows) return entries;
-    for (const Listed& window : *windows) {
-        if (window.minimized) continue;
-        WindowEntry entry;
-        entry.windowId = windowIdOf(window.shellId);
-        entry.ownerPid = window.pid;
-        entry.ownerName = ownerNameOf(window);
-        if (!window.appId.empty()) entry.appId = window.appId;
-        entry.title = window.title;
-        entry.layer = 0;
-        entries.push_back(std::move(entry));
-    }
-    return entries;
+    return onScreenEntries(listing(), apps_);
 }
 
 std::vector<RunningApplication> GnomeShellWindowSystem::runningApplications() {
-    std::vector<RunningApplication> apps;
-    const auto windows = listWindows();
-    if (!windows) return apps;
-    for (const Listed& window : *windows) {
-        if (window.pid <= 0) continue;
-        if (std::any_of(apps.begin(), apps.end(), [&](const RunningApplication& app) { return app.pid == window.pid; }))
-            continue;
-        RunningApplication app{window.pid, std::nullopt, ownerNameOf(window), true};
-        if (!window.appId.empty()) app.appId = window.appId;
-        apps.push_back(std::move(app));
-    }
-    return apps;
+    return runningApplicationList(listing(), ApplicationKey::process, apps_);
 }
 
 std::optional<QImage> GnomeShellWindowSystem::captureWindow(std::uint32_t windowId) {

@@ -3,6 +3,7 @@
 #include "host/frontmost_announcer.h"
 #include "host/wayland/common/app_directory.h"
 #include "host/wayland/common/bus_name.h"
+#include "host/wayland/common/window_listing.h"
 #include "host/wayland/common/window_owners.h"
 #include "host/wayland/common/window_table.h"
 #include "host/wayland/kwin/window_reports_script.h"
@@ -141,8 +142,8 @@ private:
     void unloadScript();
     bool scriptLoaded();
     void forget(const std::string& id);
-    std::vector<const Window*> ordered() const;
-    std::string ownerNameOf(const Window& window);
+    // Windows in listing order: the most recently activated first, then the newest.
+    std::vector<WindowFacts> listing() const;
 
     KWinOptions options_;
     QDBusConnection bus_;
@@ -440,55 +441,33 @@ std::optional<FrontWindow> KWinWindowSystem::frontmostWindow() {
     return result;
 }
 
-std::vector<const KWinWindowSystem::Window*> KWinWindowSystem::ordered() const {
+std::vector<WindowFacts> KWinWindowSystem::listing() const {
     std::vector<const Window*> list;
     list.reserve(windows_.size());
     for (const auto& [key, window] : windows_) list.push_back(&window);
-    std::sort(list.begin(), list.end(), [](const Window* a, const Window* b) {
-        if (a->activatedAt != b->activatedAt) return a->activatedAt > b->activatedAt;
-        return a->windowId > b->windowId;
-    });
-    return list;
-}
-
-std::string KWinWindowSystem::ownerNameOf(const Window& window) {
-    for (const std::string* key : {&window.desktopFile, &window.resourceClass}) {
-        if (key->empty()) continue;
-        if (auto name = apps_.name(*key)) return std::move(*name);
+    sortByActivation(list);
+    std::vector<WindowFacts> facts;
+    facts.reserve(list.size());
+    for (const Window* window : list) {
+        // The application id is the resource class; the desktop file only finds a name. A dialog is part of its main
+        // window, and a minimised window is not on screen.
+        WindowFacts& fact = facts.emplace_back();
+        fact.windowId = window->windowId;
+        fact.pid = window->pid;
+        if (!window->resourceClass.empty()) fact.appId = window->resourceClass;
+        fact.title = window->caption;
+        fact.desktopFile = window->desktopFile;
+        fact.onScreen = window->parent.empty() && !window->minimized;
     }
-    if (!window.resourceClass.empty()) return window.resourceClass;
-    return "Unknown application";
+    return facts;
 }
 
 std::vector<WindowEntry> KWinWindowSystem::onScreenWindows() {
-    std::vector<WindowEntry> entries;
-    for (const Window* window : ordered()) {
-        // A dialog is part of its main window, and a minimised window is not on screen.
-        if (!window->parent.empty() || window->minimized) continue;
-        WindowEntry entry;
-        entry.windowId = window->windowId;
-        entry.ownerPid = window->pid;
-        entry.ownerName = ownerNameOf(*window);
-        if (!window->resourceClass.empty()) entry.appId = window->resourceClass;
-        entry.title = window->caption;
-        entry.layer = 0;
-        entries.push_back(std::move(entry));
-    }
-    return entries;
+    return onScreenEntries(listing(), apps_);
 }
 
 std::vector<RunningApplication> KWinWindowSystem::runningApplications() {
-    std::vector<RunningApplication> apps;
-    for (const Window* window : ordered()) {
-        if (window->pid <= 0) continue;
-        const bool known = std::any_of(apps.begin(), apps.end(),
-                                       [&](const RunningApplication& app) { return app.pid == window->pid; });
-        if (known) continue;
-        RunningApplication app{window->pid, std::nullopt, ownerNameOf(*window), true};
-        if (!window->resourceClass.empty()) app.appId = window->resourceClass;
-        apps.push_back(std::move(app));
-    }
-    return apps;
+    return runningApplicationList(listing(), ApplicationKey::process, apps_);
 }
 
 }  // namespace

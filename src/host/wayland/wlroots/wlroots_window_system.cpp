@@ -2,6 +2,7 @@
 
 #include "host/frontmost_announcer.h"
 #include "host/wayland/common/app_directory.h"
+#include "host/wayland/common/window_listing.h"
 #include "host/wayland/common/window_owners.h"
 #include "host/wayland/common/window_table.h"
 
@@ -93,9 +94,8 @@ private:
     void lose(const char* what);
     void announce();
     void removeToplevel(zwlr_foreign_toplevel_handle_v1* handle);
-    std::string ownerNameOf(const std::optional<std::string>& appId);
     // Live toplevels in listing order: the most recently activated first, then the newest.
-    std::vector<const Toplevel*> ordered() const;
+    std::vector<WindowFacts> listing() const;
 
     wl_display* display_;
     WlrootsOptions options_;
@@ -404,51 +404,35 @@ std::optional<FrontWindow> WlrootsWindowSystem::frontmostWindow() {
     return FrontWindow{front->windowId, std::nullopt, front->appId};
 }
 
-std::vector<const WlrootsWindowSystem::Toplevel*> WlrootsWindowSystem::ordered() const {
+std::vector<WindowFacts> WlrootsWindowSystem::listing() const {
     std::vector<const Toplevel*> list;
     for (const auto& [handle, toplevel] : toplevels_) {
         if (toplevel->ready) list.push_back(toplevel.get());
     }
-    std::sort(list.begin(), list.end(), [](const Toplevel* a, const Toplevel* b) {
-        if (a->activatedAt != b->activatedAt) return a->activatedAt > b->activatedAt;
-        return a->windowId > b->windowId;
-    });
-    return list;
-}
-
-std::string WlrootsWindowSystem::ownerNameOf(const std::optional<std::string>& appId) {
-    if (!appId) return "Unknown application";
-    return apps_.name(*appId).value_or(*appId);
+    sortByActivation(list);
+    std::vector<WindowFacts> facts;
+    facts.reserve(list.size());
+    for (const Toplevel* toplevel : list) {
+        // No pid: the protocol names no processes. A dialog is part of its main window, and a minimised window is
+        // not on screen.
+        WindowFacts& fact = facts.emplace_back();
+        fact.windowId = toplevel->windowId;
+        fact.appId = toplevel->appId;
+        fact.title = toplevel->title;
+        fact.onScreen = !toplevel->parent && !toplevel->minimized;
+    }
+    return facts;
 }
 
 std::vector<WindowEntry> WlrootsWindowSystem::onScreenWindows() {
     readEvents();
-    std::vector<WindowEntry> entries;
-    for (const Toplevel* toplevel : ordered()) {
-        // A dialog is part of its main window, and a minimised window is not on screen.
-        if (toplevel->parent || toplevel->minimized) continue;
-        WindowEntry entry;
-        entry.windowId = toplevel->windowId;
-        entry.ownerPid = 0;
-        entry.ownerName = ownerNameOf(toplevel->appId);
-        entry.appId = toplevel->appId;
-        entry.title = toplevel->title;
-        entry.layer = 0;
-        entries.push_back(std::move(entry));
-    }
-    return entries;
+    return onScreenEntries(listing(), apps_);
 }
 
 std::vector<RunningApplication> WlrootsWindowSystem::runningApplications() {
     readEvents();
-    std::vector<RunningApplication> apps;
-    for (const Toplevel* toplevel : ordered()) {
-        if (!toplevel->appId) continue;
-        const bool known = std::any_of(apps.begin(), apps.end(),
-                                       [&](const RunningApplication& app) { return app.appId == toplevel->appId; });
-        if (!known) apps.push_back(RunningApplication{0, toplevel->appId, ownerNameOf(toplevel->appId), true});
-    }
-    return apps;
+    // Without pids, an application is its id.
+    return runningApplicationList(listing(), ApplicationKey::appId, apps_);
 }
 
 }  // namespace
