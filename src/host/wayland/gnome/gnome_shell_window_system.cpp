@@ -97,6 +97,9 @@ private:
     QDBusMessage callWatch(const QString& method, const QVariantList& arguments = {});
     // Asks the extension for the focused window; false when it does not answer.
     bool readFocus();
+    // The focused window from the (Shell window id, application id) pair that the extension's answer and its signal
+    // both carry; announced when it changed.
+    void takeFocus(const QDBusMessage& message);
     // Where the extension stands when it does not answer, as the user can act on it.
     WatchingSetup probeSetup();
     static bool extensionInstalled();
@@ -195,8 +198,13 @@ bool GnomeShellWindowSystem::start(std::string& why) {
 bool GnomeShellWindowSystem::readFocus() {
     const QDBusMessage reply = callWatch(QStringLiteral("FocusedWindow"));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("ts")) return false;
-    const std::uint64_t shellId = reply.arguments().at(0).toULongLong();
-    const QString appId = reply.arguments().at(1).toString();
+    takeFocus(reply);
+    return true;
+}
+
+void GnomeShellWindowSystem::takeFocus(const QDBusMessage& message) {
+    const std::uint64_t shellId = message.arguments().at(0).toULongLong();
+    const QString appId = message.arguments().at(1).toString();
     std::optional<FrontWindow> front;
     if (shellId != 0)
         front = FrontWindow{windowIdOf(shellId), std::nullopt,
@@ -205,7 +213,6 @@ bool GnomeShellWindowSystem::readFocus() {
         front_ = front;
         announce();
     }
-    return true;
 }
 
 bool GnomeShellWindowSystem::extensionInstalled() {
@@ -293,21 +300,12 @@ WatchingSetup GnomeShellWindowSystem::turnOnWatching() {
 
 void GnomeShellWindowSystem::onFocusChanged(const QDBusMessage& message) {
     if (lost_ || message.service() != shellOwner_ || message.signature() != QLatin1String("ts")) return;
-    const std::uint64_t shellId = message.arguments().at(0).toULongLong();
-    const QString appId = message.arguments().at(1).toString();
     if (!watchesSession()) {
         // The extension came up on its own (turned on elsewhere): watching from now on.
         setup_ = {};
         setWatchesSession(true);
     }
-    std::optional<FrontWindow> front;
-    if (shellId != 0)
-        front = FrontWindow{windowIdOf(shellId), std::nullopt,
-                            appId.isEmpty() ? std::nullopt : std::optional(reportedText(appId))};
-    if (front != front_) {
-        front_ = front;
-        announce();
-    }
+    takeFocus(message);
 }
 
 std::uint32_t GnomeShellWindowSystem::windowIdOf(std::uint64_t shellId) {
