@@ -2,18 +2,15 @@
 
 #include "host/frontmost_announcer.h"
 #include "host/wayland/common/app_directory.h"
-#include "host/wayland/common/bus_name.h"
+#include "host/wayland/common/compositor_link.h"
 #include "host/wayland/common/window_listing.h"
 #include "host/wayland/common/window_owners.h"
 #include "host/wayland/common/window_table.h"
-#include "toolkit/core/app_id.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QFileInfo>
 #include <QProcess>
@@ -112,12 +109,10 @@ private:
 
     GnomeShellOptions options_;
     QDBusConnection bus_;
-    QString shellOwner_;
-    bool ownsName_ = false;
+    CompositorLink shell_;
     bool lost_ = false;
     WatchingSetup setup_;
     std::unique_ptr<SignalReceiver> receiver_;
-    std::unique_ptr<QDBusServiceWatcher> watcher_;
     std::unique_ptr<QObject> context_;
     FrontmostAnnouncer announcer_;
     std::optional<FrontWindow> front_;
@@ -138,52 +133,37 @@ void SignalReceiver::focusChanged(const QDBusMessage& message) {
 GnomeShellWindowSystem::GnomeShellWindowSystem(GnomeShellOptions options)
     : options_(std::move(options)),
       bus_(QDBusConnection::sessionBus()),
+      shell_(bus_),
       apps_(options_.dataDirs, options_.iconDirs, options_.iconTheme) {
     context_ = std::make_unique<QObject>();
 }
 
 GnomeShellWindowSystem::~GnomeShellWindowSystem() {
-    watcher_.reset();
+    shell_.stopWatching();
     if (receiver_) {
-        bus_.disconnect(shellOwner_, QString::fromLatin1(kWatchPath), QString::fromLatin1(kWatchInterface),
+        bus_.disconnect(shell_.owner(), QString::fromLatin1(kWatchPath), QString::fromLatin1(kWatchInterface),
                         QStringLiteral("FocusChanged"), receiver_.get(), SLOT(focusChanged(QDBusMessage)));
     }
-    if (ownsName_) bus_.interface()->unregisterService(QString::fromLatin1(kAppId));
     context_.reset();
 }
 
 QDBusMessage GnomeShellWindowSystem::callWatch(const QString& method, const QVariantList& arguments) {
     // Addressed to the Shell's connection itself, so no other program can answer in its place.
-    QDBusMessage call = QDBusMessage::createMethodCall(shellOwner_, QString::fromLatin1(kWatchPath),
+    QDBusMessage call = QDBusMessage::createMethodCall(shell_.owner(), QString::fromLatin1(kWatchPath),
                                                        QString::fromLatin1(kWatchInterface), method);
     call.setArguments(arguments);
     return bus_.call(call, QDBus::Block, static_cast<int>(options_.answerTimeout.count()));
 }
 
 bool GnomeShellWindowSystem::start(std::string& why) {
-    if (!bus_.isConnected()) {
-        why = "no session bus";
-        return false;
-    }
-    const QDBusReply<QString> owner = bus_.interface()->serviceOwner(QString::fromLatin1(kShellService));
-    if (!owner.isValid() || owner.value().isEmpty()) {
-        why = "GNOME Shell is not on the session bus";
-        return false;
-    }
-    shellOwner_ = owner.value();
     // The extension answers the owner of Pestrel's name only.
-    if (!holdPestrelBusName(bus_, ownsName_, why)) return false;
+    if (!shell_.open(kShellService, "GNOME Shell", why)) return false;
 
     receiver_ = std::make_unique<SignalReceiver>(this);
     // The signal comes from the Shell's connection: subscribing by its unique name leaves out everyone else.
-    bus_.connect(shellOwner_, QString::fromLatin1(kWatchPath), QString::fromLatin1(kWatchInterface),
+    bus_.connect(shell_.owner(), QString::fromLatin1(kWatchPath), QString::fromLatin1(kWatchInterface),
                  QStringLiteral("FocusChanged"), receiver_.get(), SLOT(focusChanged(QDBusMessage)));
-    watcher_ = std::make_unique<QDBusServiceWatcher>(QString::fromLatin1(kShellService), bus_,
-                                                     QDBusServiceWatcher::WatchForOwnerChange);
-    QObject::connect(watcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged, context_.get(),
-                     [this](const QString&, const QString&, const QString& newOwner) {
-                         if (newOwner != shellOwner_) lose("GNOME Shell left the session bus");
-                     });
+    shell_.watch(context_.get(), [this] { lose("GNOME Shell left the session bus"); });
 
     if (readFocus()) {
         why = std::string("GNOME Shell extension ") + kGnomeExtensionUuid;
@@ -230,7 +210,7 @@ bool GnomeShellWindowSystem::extensionInstalled() {
 
 WatchingSetup GnomeShellWindowSystem::probeSetup() {
     QDBusMessage call =
-        QDBusMessage::createMethodCall(shellOwner_, QString::fromLatin1(kShellPath),
+        QDBusMessage::createMethodCall(shell_.owner(), QString::fromLatin1(kShellPath),
                                        QString::fromLatin1(kExtensionsInterface), QStringLiteral("GetExtensionInfo"));
     call.setArguments({QString::fromLatin1(kGnomeExtensionUuid)});
     const QDBusMessage reply = bus_.call(call, QDBus::Block, static_cast<int>(options_.answerTimeout.count()));
@@ -299,7 +279,7 @@ WatchingSetup GnomeShellWindowSystem::turnOnWatching() {
 }
 
 void GnomeShellWindowSystem::onFocusChanged(const QDBusMessage& message) {
-    if (lost_ || message.service() != shellOwner_ || message.signature() != QLatin1String("ts")) return;
+    if (lost_ || message.service() != shell_.owner() || message.signature() != QLatin1String("ts")) return;
     if (!watchesSession()) {
         // The extension came up on its own (turned on elsewhere): watching from now on.
         setup_ = {};
@@ -451,16 +431,7 @@ std::optional<QImage> GnomeShellWindowSystem::captureWindow(std::uint32_t window
 }  // namespace
 
 std::unique_ptr<WindowSystem> createGnomeShellWindowSystem(GnomeShellOptions options, std::string* why) {
-    std::string reason;
-    std::unique_ptr<GnomeShellWindowSystem> system;
-    if (!QCoreApplication::instance()) {
-        reason = "needs an application object";
-    } else {
-        system = std::make_unique<GnomeShellWindowSystem>(std::move(options));
-        if (!system->start(reason)) system.reset();
-    }
-    if (why) *why = reason;
-    return system;
+    return openLinkedBackend<GnomeShellWindowSystem>(std::move(options), why);
 }
 
 }  // namespace pestrel

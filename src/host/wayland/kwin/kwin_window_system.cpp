@@ -2,18 +2,15 @@
 
 #include "host/frontmost_announcer.h"
 #include "host/wayland/common/app_directory.h"
-#include "host/wayland/common/bus_name.h"
+#include "host/wayland/common/compositor_link.h"
 #include "host/wayland/common/window_listing.h"
 #include "host/wayland/common/window_owners.h"
 #include "host/wayland/common/window_table.h"
 #include "host/wayland/kwin/window_reports_script.h"
-#include "toolkit/core/app_id.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
@@ -147,14 +144,12 @@ private:
 
     KWinOptions options_;
     QDBusConnection bus_;
-    QString kwinOwner_;
-    bool ownsName_ = false;
+    CompositorLink kwin_;
     bool exported_ = false;
     bool loaded_ = false;
     bool listed_ = false;
     bool lost_ = false;
     std::unique_ptr<ReportObject> reports_;
-    std::unique_ptr<QDBusServiceWatcher> watcher_;
     std::unique_ptr<QTemporaryFile> scriptFile_;
     std::unique_ptr<QObject> context_;
     FrontmostAnnouncer announcer_;
@@ -172,15 +167,15 @@ private:
 KWinWindowSystem::KWinWindowSystem(KWinOptions options)
     : options_(std::move(options)),
       bus_(QDBusConnection::sessionBus()),
+      kwin_(bus_),
       apps_(options_.dataDirs, options_.iconDirs, options_.iconTheme) {
     context_ = std::make_unique<QObject>();
 }
 
 KWinWindowSystem::~KWinWindowSystem() {
-    watcher_.reset();
+    kwin_.stopWatching();
     if (exported_) bus_.unregisterObject(QString::fromLatin1(kReportsPath));
     if (loaded_ && !lost_) unloadScript();
-    if (ownsName_) bus_.interface()->unregisterService(QString::fromLatin1(kAppId));
     context_.reset();
 }
 
@@ -204,19 +199,8 @@ void KWinWindowSystem::unloadScript() {
 }
 
 bool KWinWindowSystem::start(std::string& why) {
-    if (!bus_.isConnected()) {
-        why = "no session bus";
-        return false;
-    }
-    const QDBusReply<QString> owner = bus_.interface()->serviceOwner(QString::fromLatin1(kKWinService));
-    if (!owner.isValid() || owner.value().isEmpty()) {
-        why = "KWin is not on the session bus";
-        return false;
-    }
-    kwinOwner_ = owner.value();
-
     // The script calls Pestrel by its name.
-    if (!holdPestrelBusName(bus_, ownsName_, why)) return false;
+    if (!kwin_.open(kKWinService, "KWin", why)) return false;
 
     QPointer<QObject> context = context_.get();
     reports_ = std::make_unique<ReportObject>([this, context](const QDBusMessage& message) {
@@ -229,12 +213,7 @@ bool KWinWindowSystem::start(std::string& why) {
     }
     exported_ = true;
 
-    watcher_ = std::make_unique<QDBusServiceWatcher>(QString::fromLatin1(kKWinService), bus_,
-                                                     QDBusServiceWatcher::WatchForOwnerChange);
-    QObject::connect(watcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged, context_.get(),
-                     [this](const QString&, const QString&, const QString& newOwner) {
-                         if (newOwner != kwinOwner_) lose("KWin left the session bus");
-                     });
+    kwin_.watch(context_.get(), [this] { lose("KWin left the session bus"); });
 
     // Only the owner of Pestrel's name runs the script, so one found under its plugin name is left by a Pestrel
     // that ended without unloading it.
@@ -300,7 +279,7 @@ bool KWinWindowSystem::start(std::string& why) {
 
 void KWinWindowSystem::handle(const QDBusMessage& message) {
     // Only KWin speaks for KWin's windows.
-    if (message.service().isEmpty() || message.service() != kwinOwner_ || lost_) {
+    if (message.service().isEmpty() || message.service() != kwin_.owner() || lost_) {
         if (!message.isReplyRequired()) return;
         bus_.send(
             message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("Only KWin reports windows to Pestrel")));
@@ -473,16 +452,7 @@ std::vector<RunningApplication> KWinWindowSystem::runningApplications() {
 }  // namespace
 
 std::unique_ptr<WindowSystem> createKWinWindowSystem(KWinOptions options, std::string* why) {
-    std::string reason;
-    std::unique_ptr<KWinWindowSystem> system;
-    if (!QCoreApplication::instance()) {
-        reason = "needs an application object";
-    } else {
-        system = std::make_unique<KWinWindowSystem>(std::move(options));
-        if (!system->start(reason)) system.reset();
-    }
-    if (why) *why = reason;
-    return system;
+    return openLinkedBackend<KWinWindowSystem>(std::move(options), why);
 }
 
 }  // namespace pestrel
