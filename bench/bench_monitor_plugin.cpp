@@ -188,7 +188,7 @@ void BM_FocusChangeToApp(benchmark::State& state) {
 }
 BENCHMARK(BM_FocusChangeToApp)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// One poll with nothing changed: what the one-second safety net costs.
+// One poll with nothing changed: what each tick of the safety poll costs.
 void BM_UnchangedPoll(benchmark::State& state) {
     plugin->pollFrontmostWindow();
     const X11Statistics before = x11Statistics(*windowSystem);

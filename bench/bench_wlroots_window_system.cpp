@@ -31,9 +31,9 @@ std::optional<std::int64_t> lastEventWindow;
 QEventLoop* waiting = nullptr;
 std::int64_t windows[2] = {};
 
-std::int64_t numberOf(const std::string& appId) {
+std::int64_t windowIdOf(const std::string& appId) {
     for (const WindowEntry& entry : windowSystem->onScreenWindows()) {
-        if (entry.appId == appId) return *entry.number;
+        if (entry.appId == appId) return *entry.windowId;
     }
     return 0;
 }
@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!QTest::qWaitFor([] { return windowSystem->onScreenWindows().size() == 2 + extra; }, 30000)) return 1;
-    windows[0] = numberOf("bench.0");
-    windows[1] = numberOf("bench.1");
+    windows[0] = windowIdOf("bench.0");
+    windows[1] = windowIdOf("bench.1");
     LocalMessengerPair messengers;
     plugin = MonitorPlugin::registerWith(messengers.host(), windowSystem);
     subscription = EventChannel(messengers.app(), kFrontmostWindowChannel).listen();

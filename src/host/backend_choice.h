@@ -1,9 +1,11 @@
 #pragma once
 
-// Which window backend serves this session, chosen once at start-up: the session's native backend when one
-// answers (on Wayland: wlroots foreign-toplevel), X11 in an X11 session, otherwise the stand-in that lists
-// nothing. PESTREL_WINDOW_SYSTEM=<name> forces a backend by name, for diagnosis. Every backend the build has is
-// one entry of availableBackends(); the choice itself only walks that table.
+// Which window backend serves this session, chosen once at start-up. In a Wayland session: the first native backend
+// that answers (wlroots foreign-toplevel, then KWin, then GNOME Shell, each of the last two only in its own
+// desktop's session or one that names none), never X11, which would see XWayland's windows alone. In an X11 session:
+// X11. Otherwise, or when none answers: the stand-in that lists nothing. PESTREL_WINDOW_SYSTEM=<name> forces a backend
+// by name, for diagnosis: one that cannot open gives the stand-in, a name that names no backend is passed over. Every
+// backend the build has is one entry of availableBackends(); the choice itself only walks that table.
 
 #include "host/window_system.h"
 

@@ -34,7 +34,7 @@ bool fitsPid(std::int64_t value) {
     return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
 }
 
-bool fitsWindowNumber(std::int64_t value) {
+bool fitsWindowId(std::int64_t value) {
     return value >= 0 && value <= std::numeric_limits<std::uint32_t>::max();
 }
 
@@ -101,17 +101,17 @@ void MonitorPlugin::pollFrontmostWindow() {
     // window), so each poll sets the next one's distance.
     if (timer_ && timer_->interval() != pollInterval()) timer_->start(pollInterval());
     const auto front = windowSystem_->frontmostWindow();
-    if (!front || !fitsWindowNumber(front->number)) return;
-    const std::string key = windowKey(front->number, front->appId);
+    if (!front || !fitsWindowId(front->windowId)) return;
+    const std::string key = windowKey(front->windowId, front->appId);
     if (hasPolled_ && lastKey_ == key) return;
     hasPolled_ = true;
     lastKey_ = key;
     eventSink_->success(
-        EncodableMap{{monitor_key::kWindowId, front->number}, {monitor_key::kBundleId, optionalString(front->appId)}});
+        EncodableMap{{monitor_key::kWindowId, front->windowId}, {monitor_key::kAppId, optionalString(front->appId)}});
 }
 
-std::string MonitorPlugin::windowKey(std::int64_t windowNumber, const std::optional<std::string>& bundleId) {
-    return std::to_string(windowNumber) + "|" + bundleId.value_or("");
+std::string MonitorPlugin::windowKey(std::int64_t windowId, const std::optional<std::string>& appId) {
+    return std::to_string(windowId) + "|" + appId.value_or("");
 }
 
 // --- The request channel ---
@@ -129,26 +129,26 @@ void MonitorPlugin::handleMethodCall(const std::shared_ptr<WindowSystem>& window
             result.error("bad_args", "windowThumbnail requires an Int windowId");
             return;
         }
-        // A number outside the window number range names no window.
-        if (!fitsWindowNumber(*id->asInt())) {
+        // A number outside the window id range names no window.
+        if (!fitsWindowId(*id->asInt())) {
             result.success();
             return;
         }
-        const auto number = static_cast<std::uint32_t>(*id->asInt());
+        const auto windowId = static_cast<std::uint32_t>(*id->asInt());
         // Asked here, on the UI thread: the permission queries are not meant for other threads.
-        const bool captureAllowed = windowSystem->screenCaptureAllowed();
-        onFinished(QCoreApplication::instance(), QtConcurrent::run([windowSystem, number, captureAllowed] {
-                       return thumbnailPNG(*windowSystem, number, captureAllowed);
+        const bool canCapture = windowSystem->canCaptureWindows();
+        onFinished(QCoreApplication::instance(), QtConcurrent::run([windowSystem, windowId, canCapture] {
+                       return thumbnailPNG(*windowSystem, windowId, canCapture);
                    }),
                    [result](const std::optional<QByteArray>& png) {
                        result.success(png ? EncodableValue::fromBytes(*png) : EncodableValue());
                    });
-    } else if (method == monitor_method::kThumbnailsAvailable) {
-        result.success(windowSystem->screenCaptureAllowed());
-    } else if (method == monitor_method::kRequestThumbnailAccess) {
-        result.success(windowSystem->requestScreenCapture());
-    } else if (method == monitor_method::kThumbnailAccessRequestable) {
-        result.success(windowSystem->screenCaptureRequestable());
+    } else if (method == monitor_method::kCanCaptureWindows) {
+        result.success(windowSystem->canCaptureWindows());
+    } else if (method == monitor_method::kRequestCaptureAccess) {
+        result.success(windowSystem->requestCaptureAccess());
+    } else if (method == monitor_method::kCanRequestCaptureAccess) {
+        result.success(windowSystem->canRequestCaptureAccess());
     } else if (method == monitor_method::kWatchingAvailable) {
         result.success(windowSystem->watchesSession());
     } else if (method == monitor_method::kWatchingSetup || method == monitor_method::kTurnOnWatching) {
@@ -158,10 +158,10 @@ void MonitorPlugin::handleMethodCall(const std::shared_ptr<WindowSystem>& window
                            : setup.step == WatchingSetup::Step::logOut ? "logOut"
                                                                        : "none";
         result.success(EncodableMap{{monitor_key::kStep, std::string(step)}, {monitor_key::kMessage, setup.message}});
-    } else if (method == monitor_method::kAccessibilityAvailable) {
-        result.success(windowSystem->accessibilityTrusted());
-    } else if (method == monitor_method::kRequestAccessibilityAccess) {
-        result.success(windowSystem->requestAccessibilityTrust());
+    } else if (method == monitor_method::kCanReadTitles) {
+        result.success(windowSystem->canReadTitles());
+    } else if (method == monitor_method::kRequestTitleAccess) {
+        result.success(windowSystem->requestTitleAccess());
     } else {
         result.notImplemented();
     }
@@ -175,19 +175,19 @@ std::vector<WindowEntry> MonitorPlugin::onScreenLayerZeroWindows(WindowSystem& w
 
 EncodableList MonitorPlugin::listWindows(WindowSystem& windowSystem) {
     const auto entries = onScreenLayerZeroWindows(windowSystem);
-    const bool trusted = windowSystem.accessibilityTrusted();
+    const bool canReadTitles = windowSystem.canReadTitles();
     EncodableList records;
     records.reserve(entries.size());
     for (const auto& entry : entries) {
-        if (!entry.number || !fitsWindowNumber(*entry.number)) continue;
+        if (!entry.windowId || !fitsWindowId(*entry.windowId)) continue;
         if (!entry.ownerPid || !fitsPid(*entry.ownerPid)) continue;
         if (!entry.ownerName) continue;
         records.emplace_back(EncodableMap{
-            {monitor_key::kWindowId, *entry.number},
+            {monitor_key::kWindowId, *entry.windowId},
             {monitor_key::kOwnerPid, static_cast<std::int32_t>(*entry.ownerPid)},
             {monitor_key::kOwnerName, validUtf8(*entry.ownerName)},
-            {monitor_key::kBundleId, optionalString(entry.appId)},
-            {monitor_key::kTitle, trusted ? optionalString(entry.title) : EncodableValue()},
+            {monitor_key::kAppId, optionalString(entry.appId)},
+            {monitor_key::kTitle, canReadTitles ? optionalString(entry.title) : EncodableValue()},
         });
     }
     return records;
@@ -196,37 +196,37 @@ EncodableList MonitorPlugin::listWindows(WindowSystem& windowSystem) {
 EncodableList MonitorPlugin::listRunningApps(WindowSystem& windowSystem) {
     struct Record {
         std::string sortKey;  // NFC as UTF-8: byte order is code-point order
-        std::string bundleId;
+        std::string appId;
         std::string name;
     };
     std::vector<Record> records;
     for (const auto& app : windowSystem.runningApplications()) {
-        if (!app.regular || !app.bundleId || !app.localizedName) continue;
-        const QString name = QString::fromStdString(*app.localizedName);
-        records.push_back({name.normalized(QString::NormalizationForm_C).toStdString(), validUtf8(*app.bundleId),
-                           name.toStdString()});
+        if (!app.regular || !app.appId || !app.name) continue;
+        const QString name = QString::fromStdString(*app.name);
+        records.push_back(
+            {name.normalized(QString::NormalizationForm_C).toStdString(), validUtf8(*app.appId), name.toStdString()});
     }
     std::stable_sort(records.begin(), records.end(),
                      [](const Record& a, const Record& b) { return a.sortKey < b.sortKey; });
     EncodableList list;
     list.reserve(records.size());
     for (auto& record : records) {
-        list.emplace_back(EncodableMap{{monitor_key::kBundleId, std::move(record.bundleId)},
-                                       {monitor_key::kName, std::move(record.name)}});
+        list.emplace_back(
+            EncodableMap{{monitor_key::kAppId, std::move(record.appId)}, {monitor_key::kName, std::move(record.name)}});
     }
     return list;
 }
 
 // --- Thumbnails ---
 
-std::optional<QByteArray> MonitorPlugin::thumbnailPNG(WindowSystem& windowSystem, std::uint32_t windowNumber,
-                                                      bool captureAllowed) {
-    if (captureAllowed) {
-        if (const auto picture = windowSystem.captureWindow(windowNumber)) {
+std::optional<QByteArray> MonitorPlugin::thumbnailPNG(WindowSystem& windowSystem, std::uint32_t windowId,
+                                                      bool canCapture) {
+    if (canCapture) {
+        if (const auto picture = windowSystem.captureWindow(windowId)) {
             if (auto png = scaledPNGData(*picture, kThumbnailMaxWidth)) return png;
         }
     }
-    const auto icon = windowSystem.windowIcon(windowNumber);
+    const auto icon = windowSystem.windowIcon(windowId);
     if (!icon || icon->width() <= 0 || icon->height() <= 0) return std::nullopt;
     return pngData(*icon);
 }

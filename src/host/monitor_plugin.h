@@ -6,9 +6,9 @@
 //                               watchingAvailable (whether the backend sees this session's windows),
 //                               accessibilityAvailable, requestAccessibilityAccess;
 //   "pestrel/frontmost_window"  events {"windowId": int, "bundleId": string|null} whenever the frontmost window or
-//                               its application changes: asked whenever the window system announces a change, and
-//                               as a safety net once a second (every few seconds where the backend announces every
-//                               change), while the app listens.
+//                               its application changes, while the app listens: asked whenever the window system
+//                               announces a change, and by a safety poll, each second where the backend may miss a
+//                               change and every few seconds where it announces them all.
 // Everything runs on the UI thread except the picture work of windowThumbnail, which runs on the shared thread
 // pool and replies from the UI thread.
 
@@ -57,16 +57,15 @@ public:
 
     // On-screen windows of layer 0, front to back.
     static std::vector<WindowEntry> onScreenLayerZeroWindows(WindowSystem& windowSystem);
-    // "windowNumber|bundleId", nothing after the bar when there is no bundle id.
-    static std::string windowKey(std::int64_t windowNumber, const std::optional<std::string>& bundleId);
-    // Window records of the layer-0 windows, front to back, with titles when accessibility is trusted.
+    // "windowId|appId", nothing after the bar when there is no application id.
+    static std::string windowKey(std::int64_t windowId, const std::optional<std::string>& appId);
+    // Window records of the layer-0 windows, front to back, with titles when they may be read.
     static EncodableList listWindows(WindowSystem& windowSystem);
     // Regular applications with an id and a name, stably sorted by name in code-point order after NFC.
     static EncodableList listRunningApps(WindowSystem& windowSystem);
     // The thumbnail of one window: its picture when capture is allowed and works, else its owner's icon; nothing
     // when the window does not exist. Safe on a background thread.
-    static std::optional<QByteArray> thumbnailPNG(WindowSystem& windowSystem, std::uint32_t windowNumber,
-                                                  bool captureAllowed);
+    static std::optional<QByteArray> thumbnailPNG(WindowSystem& windowSystem, std::uint32_t windowId, bool canCapture);
     // PNG of `image` scaled to at most `maxWidth` pixels wide, never enlarged; nothing for an empty image.
     static std::optional<QByteArray> scaledPNGData(const QImage& image, int maxWidth);
     // PNG of `image`; nothing when encoding fails.

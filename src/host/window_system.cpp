@@ -15,11 +15,11 @@ public:
     void setFrontmostListener(std::function<void()>) override {}
     std::vector<WindowEntry> onScreenWindows() override { return {}; }
     std::vector<RunningApplication> runningApplications() override { return {}; }
-    bool accessibilityTrusted() override { return false; }
-    bool requestAccessibilityTrust() override { return false; }
-    bool screenCaptureAllowed() override { return false; }
-    bool requestScreenCapture() override { return false; }
-    bool screenCaptureRequestable() override { return false; }
+    bool canReadTitles() override { return false; }
+    bool requestTitleAccess() override { return false; }
+    bool canCaptureWindows() override { return false; }
+    bool requestCaptureAccess() override { return false; }
+    bool canRequestCaptureAccess() override { return false; }
     std::optional<QImage> captureWindow(std::uint32_t) override { return std::nullopt; }
     std::optional<std::int32_t> windowOwnerPid(std::uint32_t) override { return std::nullopt; }
     std::optional<QImage> applicationIcon(std::int32_t) override { return std::nullopt; }

@@ -1,13 +1,15 @@
 #pragma once
 
 // The window system as the host's window logic sees it: the frontmost window and the announcement of its changes,
-// on-screen windows, running applications, window capture, application icons and permissions.
+// on-screen windows, running applications, window capture, application icons, and what the system lets Pestrel
+// read and capture.
 //
 // The portable logic (the frontmost-window watcher, window listing, thumbnails with icon fallback, the monitor
 // channel's dispatcher) is written against this interface only. Backends: x11/ (X11 with EWMH), wayland/wlroots/
-// (compositors built on wlroots), wayland/kwin/ (KDE Plasma), wayland/gnome/ (GNOME Shell), fake/ (in memory, for
-// tests); backend_choice picks one at start-up. A backend that cannot answer gives the empty answer: no windows, no
-// frontmost window, false, nothing.
+// (compositors built on wlroots), wayland/kwin/ (KDE Plasma), wayland/gnome/ (GNOME Shell), and the stand-in below
+// that answers nothing; backend_choice picks one at start-up. Tests of the logic use FakeWindowSystem
+// (tests/support/). A backend that cannot answer gives the empty answer: no windows, no frontmost window, false,
+// nothing.
 //
 // Threads: captureWindow, windowOwnerPid, applicationIcon and windowIcon may be called from any thread; everything
 // else, the frontmost listener included, runs on the thread that created the backend (the UI thread).
@@ -35,7 +37,7 @@ struct WindowRect {
 // One on-screen window as the window system describes it. A field the system did not give (or gave with the
 // wrong type) is absent; the logic skips such windows where it needs the field.
 struct WindowEntry {
-    std::optional<std::int64_t> number;  // the window's number (X11: the client window id)
+    std::optional<std::int64_t> windowId;  // X11: the client window; Wayland: a number of ours, stable for its life
     std::optional<std::int64_t> ownerPid;
     std::optional<std::string> ownerName;  // the owning application's name
     std::optional<std::string> appId;      // the owning application's id, as frontmostWindow gives it
@@ -46,7 +48,7 @@ struct WindowEntry {
 
 // The window the user works in.
 struct FrontWindow {
-    std::int64_t number = 0;
+    std::int64_t windowId = 0;
     std::optional<std::int32_t> pid;
     std::optional<std::string> appId;  // absent when the application has none
     friend bool operator==(const FrontWindow&, const FrontWindow&) = default;
@@ -55,9 +57,9 @@ struct FrontWindow {
 // A running application.
 struct RunningApplication {
     std::int32_t pid = 0;
-    std::optional<std::string> bundleId;  // application id; absent when it has none
-    std::optional<std::string> localizedName;
-    bool regular = true;  // an ordinary application (not an accessory or background agent)
+    std::optional<std::string> appId;  // absent when it has none
+    std::optional<std::string> name;   // the name it goes by
+    bool regular = true;               // an ordinary application (not an accessory or background agent)
 };
 
 // What the user can do so that Pestrel watches the session, when the backend does not watch it yet.
@@ -95,28 +97,28 @@ public:
     virtual std::vector<RunningApplication> runningApplications() = 0;
 
     // Whether window titles may be read; asking never prompts.
-    virtual bool accessibilityTrusted() = 0;
-    // Asks the system (and the user, where it prompts) for that trust; the trust at that moment.
-    virtual bool requestAccessibilityTrust() = 0;
+    virtual bool canReadTitles() = 0;
+    // Asks the system (and the user, where it prompts) to let titles be read; whether they may be at that moment.
+    virtual bool requestTitleAccess() = 0;
 
     // Whether window pictures may be captured; asking never prompts.
-    virtual bool screenCaptureAllowed() = 0;
-    // Asks for that permission; the permission at that moment.
-    virtual bool requestScreenCapture() = 0;
-    // Whether asking for that permission could ever grant it. Where the system has no window capture at all,
+    virtual bool canCaptureWindows() = 0;
+    // Asks for the capture of window pictures; whether they may be captured at that moment.
+    virtual bool requestCaptureAccess() = 0;
+    // Whether asking for capture could ever grant it. Where the system has no window capture at all,
     // thumbnails are application icons and there is nothing to ask for.
-    virtual bool screenCaptureRequestable() { return true; }
+    virtual bool canRequestCaptureAccess() { return true; }
 
     // The window's picture without frame or shadow at full pixel density; nothing when it cannot be captured.
-    virtual std::optional<QImage> captureWindow(std::uint32_t number) = 0;
+    virtual std::optional<QImage> captureWindow(std::uint32_t windowId) = 0;
     // The owner process of that one window; nothing when the window does not exist.
-    virtual std::optional<std::int32_t> windowOwnerPid(std::uint32_t number) = 0;
+    virtual std::optional<std::int32_t> windowOwnerPid(std::uint32_t windowId) = 0;
     // The application's icon at its own size; nothing when there is none.
     virtual std::optional<QImage> applicationIcon(std::int32_t pid) = 0;
     // The icon of the application that owns the window; nothing when the window does not exist or its application
     // has no icon. Backends that know no process ids answer this from the window's application id.
-    virtual std::optional<QImage> windowIcon(std::uint32_t number) {
-        const auto owner = windowOwnerPid(number);
+    virtual std::optional<QImage> windowIcon(std::uint32_t windowId) {
+        const auto owner = windowOwnerPid(windowId);
         return owner ? applicationIcon(*owner) : std::nullopt;
     }
 

@@ -2,7 +2,7 @@
 // serves an id (exact, then by file name or StartupWMClass without regard to case, the user's folder first), and
 // ids that must never become part of a path.
 
-#include "host/wayland/desktop_entries.h"
+#include "host/wayland/common/desktop_entries.h"
 
 #include <QDir>
 #include <QFile>

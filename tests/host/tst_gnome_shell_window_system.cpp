@@ -131,7 +131,7 @@ void TestGnomeShellWindowSystem::frontmostEventsFollowFocus() {
     QVERIFY(foot && probe);
     for (const ListedWindow* target : {&*foot, &*probe, &*foot, &*probe}) {
         QVERIFY2(shell_->focus(QString::fromStdString(*target->title)), qPrintable(shell_->error()));
-        QVERIFY2(monitor_->announces(*target), target->bundleId->c_str());
+        QVERIFY2(monitor_->announces(*target), target->appId->c_str());
     }
     // Nothing changes, nothing is sent.
     const std::size_t count = monitor_->received.size();
@@ -144,7 +144,8 @@ void TestGnomeShellWindowSystem::dialogCountsAsItsWindow() {
     QVERIFY(probe);
     command(probe_, "dialog Probe dialog");
     QTRY_VERIFY_WITH_TIMEOUT(shell_->focus(QStringLiteral("Probe dialog")), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(system_->frontmostWindow() && system_->frontmostWindow()->number == probe->windowId, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(system_->frontmostWindow() && system_->frontmostWindow()->windowId == probe->windowId,
+                             5000);
     const auto windows = monitor_->listWindows();
     QVERIFY(std::none_of(windows.begin(), windows.end(),
                          [](const ListedWindow& w) { return w.title == std::optional<std::string>("Probe dialog"); }));
@@ -169,12 +170,12 @@ void TestGnomeShellWindowSystem::thumbnailIsAPngAtMost300Wide() {
 void TestGnomeShellWindowSystem::closedClientDisappears() {
     QProcess* extra = startProbe(QStringLiteral("io.pestrel.test.extra"), QStringLiteral("Short-lived"));
     QTRY_VERIFY_WITH_TIMEOUT(listed("io.pestrel.test.extra"), 10000);
-    const std::int64_t number = listed("io.pestrel.test.extra")->windowId;
+    const std::int64_t windowId = listed("io.pestrel.test.extra")->windowId;
     QVERIFY(shell_->focus(QStringLiteral("Short-lived")));
-    QTRY_VERIFY_WITH_TIMEOUT(system_->frontmostWindow() && system_->frontmostWindow()->number == number, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(system_->frontmostWindow() && system_->frontmostWindow()->windowId == windowId, 5000);
     command(extra, "quit");
     QTRY_VERIFY_WITH_TIMEOUT(!listed("io.pestrel.test.extra"), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!system_->frontmostWindow() || system_->frontmostWindow()->number != number, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!system_->frontmostWindow() || system_->frontmostWindow()->windowId != windowId, 5000);
 }
 
 // Another program on the bus gets no answers and hears no focus signal.
@@ -236,7 +237,8 @@ void TestGnomeShellWindowSystem::turnsOnAnExtensionThatIsOff() {
     QTRY_VERIFY_WITH_TIMEOUT(listed(kProbeId), 5000);
     const auto foot = listed(kFootId);
     QVERIFY(shell_->focus(QString::fromStdString(*foot->title)));
-    QTRY_VERIFY_WITH_TIMEOUT(system_->frontmostWindow() && system_->frontmostWindow()->number == foot->windowId, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(system_->frontmostWindow() && system_->frontmostWindow()->windowId == foot->windowId,
+                             5000);
 }
 
 QTEST_MAIN(TestGnomeShellWindowSystem)

@@ -2,7 +2,7 @@
 // smaller), the user's theme before what it inherits and before hicolor, the pixmaps folder last, absolute paths,
 // names that try to be paths; and the image read from it.
 
-#include "host/wayland/icon_theme.h"
+#include "host/wayland/common/icon_theme.h"
 
 #include <QDir>
 #include <QFile>

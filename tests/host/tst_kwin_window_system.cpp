@@ -43,7 +43,7 @@ private slots:
     void listsNativeClientsWithIdsPidsNamesAndTitles();
     void frontmostEventsFollowFocus();
     void dialogCountsAsItsWindow();
-    void titleChangeKeepsTheNumber();
+    void titleChangeKeepsTheWindowId();
     void closedClientDisappears();
     void thumbnailsAreIconsAndNothingToAsk();
     void onlyKWinIsHeard();
@@ -187,8 +187,8 @@ void TestKWinWindowSystem::frontmostEventsFollowFocus() {
         QElapsedTimer clock;
         clock.start();
         QVERIFY(kwin_->focus(QString::fromStdString(*target->title)));
-        QVERIFY2(monitor_->announces(*target), target->bundleId->c_str());
-        qInfo("focus of %s announced %lld ms after the focus script was started", target->bundleId->c_str(),
+        QVERIFY2(monitor_->announces(*target), target->appId->c_str());
+        qInfo("focus of %s announced %lld ms after the focus script was started", target->appId->c_str(),
               static_cast<long long>(clock.elapsed()));
     }
     const auto front = system_->frontmostWindow();
@@ -205,7 +205,7 @@ void TestKWinWindowSystem::dialogCountsAsItsWindow() {
     QVERIFY(probe);
     command(probe_, "dialog Probe dialog");
     QTRY_VERIFY_WITH_TIMEOUT(kwin_->focus(QStringLiteral("Probe dialog")) && system_->frontmostWindow() &&
-                                 system_->frontmostWindow()->number == probe->windowId,
+                                 system_->frontmostWindow()->windowId == probe->windowId,
                              5000);
     // Not a window of its own in the list.
     const std::vector<ListedWindow> windows = listWindows();
@@ -215,7 +215,7 @@ void TestKWinWindowSystem::dialogCountsAsItsWindow() {
     command(probe_, "close");
 }
 
-void TestKWinWindowSystem::titleChangeKeepsTheNumber() {
+void TestKWinWindowSystem::titleChangeKeepsTheWindowId() {
     const auto before = listed(kProbeId);
     QVERIFY(before);
     command(probe_, "title Renamed probe");
@@ -226,15 +226,15 @@ void TestKWinWindowSystem::titleChangeKeepsTheNumber() {
 void TestKWinWindowSystem::closedClientDisappears() {
     QProcess* extra = startProbe(QStringLiteral("io.pestrel.test.extra"), QStringLiteral("Short-lived"));
     QTRY_VERIFY_WITH_TIMEOUT(listed("io.pestrel.test.extra"), 10000);
-    const std::int64_t number = listed("io.pestrel.test.extra")->windowId;
+    const std::int64_t windowId = listed("io.pestrel.test.extra")->windowId;
     QVERIFY(kwin_->focus(QStringLiteral("Short-lived")));
-    QTRY_VERIFY_WITH_TIMEOUT(system_->frontmostWindow() && system_->frontmostWindow()->number == number, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(system_->frontmostWindow() && system_->frontmostWindow()->windowId == windowId, 5000);
     command(extra, "quit");
     QTRY_VERIFY_WITH_TIMEOUT(!listed("io.pestrel.test.extra"), 5000);
     QTest::qWait(200);
     const auto front = system_->frontmostWindow();
-    QVERIFY(!front || front->number != number);
-    QVERIFY(call("windowThumbnail", EncodableMap{{"windowId", number}}).result.isNull());
+    QVERIFY(!front || front->windowId != windowId);
+    QVERIFY(call("windowThumbnail", EncodableMap{{"windowId", windowId}}).result.isNull());
 }
 
 void TestKWinWindowSystem::thumbnailsAreIconsAndNothingToAsk() {
@@ -323,7 +323,8 @@ void TestKWinWindowSystem::staleScriptIsReplacedAndUnloadedOnQuit() {
     QTRY_VERIFY_WITH_TIMEOUT(listed(kWorkId), 5000);
     const auto work = listed(kWorkId);
     QVERIFY(kwin_->focus(QString::fromStdString(*work->title)));
-    QTRY_VERIFY_WITH_TIMEOUT(system_->frontmostWindow() && system_->frontmostWindow()->number == work->windowId, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(system_->frontmostWindow() && system_->frontmostWindow()->windowId == work->windowId,
+                             5000);
 
     stopBackend();
     QTRY_VERIFY_WITH_TIMEOUT(!scriptLoaded(), 3000);

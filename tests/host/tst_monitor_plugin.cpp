@@ -12,13 +12,13 @@ Q_DECLARE_METATYPE(pestrel::EncodableValue)
 
 namespace {
 
-WindowEntry window(std::int64_t number, std::int64_t pid, const char* owner, std::optional<std::string> appId = {},
+WindowEntry window(std::int64_t windowId, std::int64_t pid, const char* owner, std::optional<std::string> appId = {},
                    std::optional<std::string> title = {}, std::int64_t layer = 0) {
-    return WindowEntry{number, pid, std::string(owner), std::move(appId), std::move(title), layer, WindowRect{}};
+    return WindowEntry{windowId, pid, std::string(owner), std::move(appId), std::move(title), layer, WindowRect{}};
 }
 
-FrontWindow front(std::int64_t number, std::optional<std::string> appId, std::int32_t pid = 100) {
-    return FrontWindow{number, pid, std::move(appId)};
+FrontWindow front(std::int64_t windowId, std::optional<std::string> appId, std::int32_t pid = 100) {
+    return FrontWindow{windowId, pid, std::move(appId)};
 }
 
 RunningApplication app(std::int32_t pid, std::optional<std::string> id, std::optional<std::string> name = "App",
@@ -26,17 +26,17 @@ RunningApplication app(std::int32_t pid, std::optional<std::string> id, std::opt
     return RunningApplication{pid, std::move(id), std::move(name), regular};
 }
 
-EncodableValue record(std::int64_t id, std::int64_t pid, const char* owner, EncodableValue bundleId,
+EncodableValue record(std::int64_t id, std::int64_t pid, const char* owner, EncodableValue appId,
                       EncodableValue title) {
     return EncodableMap{{"windowId", id},
                         {"ownerPid", pid},
                         {"ownerName", owner},
-                        {"bundleId", std::move(bundleId)},
+                        {"bundleId", std::move(appId)},
                         {"title", std::move(title)}};
 }
 
-EncodableValue frontEvent(std::int64_t id, EncodableValue bundleId) {
-    return EncodableMap{{"windowId", id}, {"bundleId", std::move(bundleId)}};
+EncodableValue frontEvent(std::int64_t id, EncodableValue appId) {
+    return EncodableMap{{"windowId", id}, {"bundleId", std::move(appId)}};
 }
 
 QImage picture(int w, int h) {
@@ -147,8 +147,8 @@ void TestMonitorPlugin::dispatcher() {
     QFETCH(bool, granted);
     QFETCH(int, status);
     QFETCH(EncodableValue, result);
-    fake_->setScreenCaptureAllowed(granted);
-    fake_->setAccessibilityTrusted(granted);
+    fake_->setCanCaptureWindows(granted);
+    fake_->setCanReadTitles(granted);
     fake_->setWatchesSession(granted);
     fake_->setWindows({window(std::int64_t{1} << 32, 1, "Huge")});  // must never be reached through an id
     fake_->setIcon(1, picture(8, 8));
@@ -183,7 +183,7 @@ void TestMonitorPlugin::watcherSendsOnlyChanges() {
         {"application without an id", front(21, std::nullopt, 200), frontEvent(21, nullptr)},
         {"the host itself in front", front(31, kAppId, 300), frontEvent(31, kAppId)},
         {"no frontmost window", std::nullopt, std::nullopt},
-        {"a window number beyond 32 bits", front(std::int64_t{1} << 32, "org.example.Huge"), std::nullopt},
+        {"a window id beyond 32 bits", front(std::int64_t{1} << 32, "org.example.Huge"), std::nullopt},
         {"same window, application id changes", front(31, "org.example.Other", 300),
          frontEvent(31, "org.example.Other")},
     };
@@ -259,21 +259,21 @@ void TestMonitorPlugin::timerPollsEverySecond() {
 }
 
 void TestMonitorPlugin::listWindows_data() {
-    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<bool>("canReadTitles");
     QTest::newRow("titles readable") << true;
     QTest::newRow("titles not readable") << false;
 }
 
 void TestMonitorPlugin::listWindows() {
-    QFETCH(bool, trusted);
-    fake_->setAccessibilityTrusted(trusted);
+    QFETCH(bool, canReadTitles);
+    fake_->setCanReadTitles(canReadTitles);
     const std::optional<std::string> none;
     fake_->setWindows({
         window(10, 100, "Alpha", "org.example.Alpha", "Alpha main"),
         window(90, 100, "Alpha", "org.example.Alpha", "menu", 25),                 // a menu: not listed
         WindowEntry{91, 100, std::string("Alpha"), none, none, std::nullopt, {}},  // no layer: not listed
         window(20, 200, "Beta"),
-        WindowEntry{std::nullopt, 200, std::string("Beta"), none, none, 0, {}},  // skipped: no number
+        WindowEntry{std::nullopt, 200, std::string("Beta"), none, none, 0, {}},  // skipped: no window id
         WindowEntry{92, std::nullopt, std::string("Beta"), none, none, 0, {}},   // skipped: no owner
         WindowEntry{93, 200, std::nullopt, none, none, 0, {}},                   // skipped: no owner name
         window(94, std::int64_t{1} << 40, "Huge pid"),                           // skipped: pid beyond 32 bits
@@ -282,7 +282,7 @@ void TestMonitorPlugin::listWindows() {
     });
     const MethodResponse response = call("listWindows");
     QVERIFY(response.isSuccess());
-    auto title = [trusted](const char* text) { return trusted ? EncodableValue(text) : EncodableValue(); };
+    auto title = [canReadTitles](const char* text) { return canReadTitles ? EncodableValue(text) : EncodableValue(); };
     const EncodableValue expected = EncodableList{
         record(10, 100, "Alpha", "org.example.Alpha", title("Alpha main")),
         record(20, 200, "Beta", nullptr, nullptr),
@@ -316,7 +316,7 @@ void TestMonitorPlugin::listRunningAppsSortsByCodePoint() {
 
 void TestMonitorPlugin::thumbnails_data() {
     QTest::addColumn<QSize>("captured");  // invalid: no picture
-    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<bool>("canCapture");
     QTest::addColumn<bool>("windowExists");
     QTest::addColumn<QSize>("icon");      // invalid: no icon
     QTest::addColumn<QSize>("expected");  // invalid: null reply
@@ -332,11 +332,11 @@ void TestMonitorPlugin::thumbnails_data() {
 
 void TestMonitorPlugin::thumbnails() {
     QFETCH(QSize, captured);
-    QFETCH(bool, allowed);
+    QFETCH(bool, canCapture);
     QFETCH(bool, windowExists);
     QFETCH(QSize, icon);
     QFETCH(QSize, expected);
-    fake_->setScreenCaptureAllowed(allowed);
+    fake_->setCanCaptureWindows(canCapture);
     if (windowExists) fake_->setWindows({window(7, 70, "Seven")});
     if (captured.isValid()) {
         fake_->setCapture(7, captured.isEmpty() ? QImage() : picture(captured.width(), captured.height()));
@@ -353,7 +353,7 @@ void TestMonitorPlugin::thumbnails() {
     QVERIFY(png);
     const QImage image = QImage::fromData(*png, "PNG");
     QCOMPARE(image.size(), expected);
-    QCOMPARE(fake_->calls("captureWindow"), allowed ? 1 : 0);
+    QCOMPARE(fake_->calls("captureWindow"), canCapture ? 1 : 0);
     QVERIFY(fake_->capturedOffCreatorThread());
 }
 

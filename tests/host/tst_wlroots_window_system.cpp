@@ -27,7 +27,7 @@ struct Listed {
     std::int64_t windowId = 0;
     std::int64_t ownerPid = -1;
     std::string ownerName;
-    std::optional<std::string> bundleId;
+    std::optional<std::string> appId;
     std::optional<std::string> title;
 };
 
@@ -46,7 +46,7 @@ private slots:
     void listsNativeClientsWithIdsNamesAndTitles();
     void frontmostEventsFollowFocus();
     void dialogCountsAsItsWindow();
-    void titleChangeKeepsTheNumber();
+    void titleChangeKeepsTheWindowId();
     void closedClientDisappears();
     void thumbnailsAreIconsAndNothingToAsk();
     void strangeIdsAndHugeTitles();
@@ -59,7 +59,7 @@ private:
     std::optional<Listed> listed(const std::string& appId);
     int count(const std::string& appId) {
         int n = 0;
-        for (const Listed& w : listWindows()) n += w.bundleId == appId;
+        for (const Listed& w : listWindows()) n += w.appId == appId;
         return n;
     }
     // Starts a Qt probe window and waits until it is listed.
@@ -93,7 +93,7 @@ std::vector<Listed> TestWlrootsWindowSystem::listWindows() {
         w.windowId = record.find("windowId")->asInt().value_or(0);
         w.ownerPid = record.find("ownerPid")->asInt().value_or(-1);
         w.ownerName = text(record.find("ownerName")).value_or("");
-        w.bundleId = text(record.find("bundleId"));
+        w.appId = text(record.find("bundleId"));
         w.title = text(record.find("title"));
         windows.push_back(std::move(w));
     }
@@ -102,7 +102,7 @@ std::vector<Listed> TestWlrootsWindowSystem::listWindows() {
 
 std::optional<Listed> TestWlrootsWindowSystem::listed(const std::string& appId) {
     for (Listed& w : listWindows()) {
-        if (w.bundleId == appId) return w;
+        if (w.appId == appId) return w;
     }
     return std::nullopt;
 }
@@ -190,7 +190,7 @@ void TestWlrootsWindowSystem::frontmostEventsFollowFocus() {
         return QTest::qWaitFor(
             [&] {
                 return !received_.empty() && received_.back().find("windowId")->asInt() == w.windowId &&
-                       text(received_.back().find("bundleId")) == w.bundleId;
+                       text(received_.back().find("bundleId")) == w.appId;
             },
             5000);
     };
@@ -198,12 +198,12 @@ void TestWlrootsWindowSystem::frontmostEventsFollowFocus() {
     for (const Listed* target : {&*foot, &*probe, &*foot, &*probe}) {
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(sway_->focus(QStringLiteral("[app_id=\"%1\"]").arg(QString::fromStdString(*target->bundleId))));
-        QVERIFY2(waitFor(*target), target->bundleId->c_str());
-        qInfo("focus of %s announced %lld ms after swaymsg was started", target->bundleId->c_str(),
+        QVERIFY(sway_->focus(QStringLiteral("[app_id=\"%1\"]").arg(QString::fromStdString(*target->appId))));
+        QVERIFY2(waitFor(*target), target->appId->c_str());
+        qInfo("focus of %s announced %lld ms after swaymsg was started", target->appId->c_str(),
               static_cast<long long>(clock.elapsed()));
     }
-    // Nothing changes, nothing is sent: the one-second safety poll stays quiet.
+    // Nothing changes, nothing is sent: announcements and the safety poll send no event twice.
     const std::size_t count = received_.size();
     QTest::qWait(1300);
     QCOMPARE(received_.size(), count);
@@ -218,7 +218,7 @@ void TestWlrootsWindowSystem::dialogCountsAsItsWindow() {
     QVERIFY(sway_->focus(QStringLiteral("[title=\"^Probe dialog$\"]")));
     // In front: the dialog itself, or (parent named) the probe's window listed alone.
     QTRY_VERIFY_WITH_TIMEOUT(
-        (system_->frontmostWindow() && system_->frontmostWindow()->number != probe->windowId) || count(kProbeId) == 1,
+        (system_->frontmostWindow() && system_->frontmostWindow()->windowId != probe->windowId) || count(kProbeId) == 1,
         5000);
     QTest::qWait(200);
     const auto front = system_->frontmostWindow();
@@ -229,16 +229,16 @@ void TestWlrootsWindowSystem::dialogCountsAsItsWindow() {
         return w.title == std::optional<std::string>("Probe dialog");
     });
     if (dialog == windows.end()) {
-        QCOMPARE(front->number, probe->windowId);
+        QCOMPARE(front->windowId, probe->windowId);
     } else {
         qInfo("the compositor names no parent: the dialog is window %lld", static_cast<long long>(dialog->windowId));
-        QCOMPARE(front->number, dialog->windowId);
+        QCOMPARE(front->windowId, dialog->windowId);
     }
     command(probe_, "close");
     QTRY_COMPARE_WITH_TIMEOUT(count(kProbeId), 1, 5000);
 }
 
-void TestWlrootsWindowSystem::titleChangeKeepsTheNumber() {
+void TestWlrootsWindowSystem::titleChangeKeepsTheWindowId() {
     const auto before = listed(kProbeId);
     QVERIFY(before);
     command(probe_, "title Renamed probe");
@@ -249,16 +249,16 @@ void TestWlrootsWindowSystem::titleChangeKeepsTheNumber() {
 void TestWlrootsWindowSystem::closedClientDisappears() {
     QProcess* extra = startProbe(QStringLiteral("io.pestrel.test.extra"), QStringLiteral("Short-lived"));
     QTRY_VERIFY_WITH_TIMEOUT(listed("io.pestrel.test.extra"), 10000);
-    const std::int64_t number = listed("io.pestrel.test.extra")->windowId;
+    const std::int64_t windowId = listed("io.pestrel.test.extra")->windowId;
     QVERIFY(sway_->focus(QStringLiteral("[app_id=\"io.pestrel.test.extra\"]")));
-    QTRY_VERIFY_WITH_TIMEOUT(system_->frontmostWindow() && system_->frontmostWindow()->number == number, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(system_->frontmostWindow() && system_->frontmostWindow()->windowId == windowId, 5000);
     command(extra, "quit");
     QTRY_VERIFY_WITH_TIMEOUT(!listed("io.pestrel.test.extra"), 5000);
     // Whatever sway focuses next is reported, never the closed window.
     QTest::qWait(200);
     const auto front = system_->frontmostWindow();
-    QVERIFY(!front || front->number != number);
-    QVERIFY(call("windowThumbnail", EncodableMap{{"windowId", number}}).result.isNull());
+    QVERIFY(!front || front->windowId != windowId);
+    QVERIFY(call("windowThumbnail", EncodableMap{{"windowId", windowId}}).result.isNull());
 }
 
 void TestWlrootsWindowSystem::thumbnailsAreIconsAndNothingToAsk() {

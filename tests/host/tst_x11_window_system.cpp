@@ -66,9 +66,9 @@ Prop typeProp(const QByteArray& names) {
 constexpr std::uint32_t kRed = 0xFF0000;
 constexpr std::uint32_t kBlue = 0x0000FF;
 
-std::optional<WindowEntry> entryOf(const std::vector<WindowEntry>& entries, std::uint32_t number) {
+std::optional<WindowEntry> entryOf(const std::vector<WindowEntry>& entries, std::uint32_t windowId) {
     for (const WindowEntry& e : entries) {
-        if (e.number == std::int64_t{number}) {
+        if (e.windowId == std::int64_t{windowId}) {
             return e;
         }
     }
@@ -226,8 +226,8 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 for (const WindowEntry& e : ws_->onScreenWindows()) {
-                    if (e.ownerPid == pid && e.number) {
-                        found = std::uint32_t(*e.number);
+                    if (e.ownerPid == pid && e.windowId) {
+                        found = std::uint32_t(*e.windowId);
                         return true;
                     }
                 }
@@ -236,9 +236,9 @@ private:
             10000);
     }
 
-    bool listed(std::uint32_t number) { return entryOf(ws_->onScreenWindows(), number).has_value(); }
+    bool listed(std::uint32_t windowId) { return entryOf(ws_->onScreenWindows(), windowId).has_value(); }
 
-    void waitListed(std::uint32_t number) { QTRY_VERIFY_WITH_TIMEOUT(listed(number), 10000); }
+    void waitListed(std::uint32_t windowId) { QTRY_VERIFY_WITH_TIMEOUT(listed(windowId), 10000); }
 
     std::optional<RunningApplication> application(std::int32_t pid) {
         for (const RunningApplication& app : ws_->runningApplications()) {
@@ -253,14 +253,14 @@ private:
     std::vector<std::uint32_t> realOrder() {
         std::vector<std::uint32_t> order;
         for (const WindowEntry& e : ws_->onScreenWindows()) {
-            if (e.number == termA_ || e.number == termB_ || e.number == logo_) {
-                order.push_back(std::uint32_t(*e.number));
+            if (e.windowId == termA_ || e.windowId == termB_ || e.windowId == logo_) {
+                order.push_back(std::uint32_t(*e.windowId));
             }
         }
         return order;
     }
 
-    std::int64_t frontNumber() { return ws_->frontmostWindow().value_or(FrontWindow{}).number; }
+    std::int64_t frontWindowId() { return ws_->frontmostWindow().value_or(FrontWindow{}).windowId; }
 
     static void xdotool(const QStringList& args) {
         QProcess p;
@@ -358,7 +358,7 @@ private slots:
         for (const std::uint32_t window : {termA_, logo_, termB_, termA_}) {
             activate(window);
             // The window manager sets the active window on its own time.
-            QTRY_COMPARE(frontNumber(), std::int64_t{window});
+            QTRY_COMPARE(frontWindowId(), std::int64_t{window});
             const auto front = ws_->frontmostWindow();
             QCOMPARE(front->appId, std::optional<std::string>(classes.at(window)));
             QCOMPARE(front->pid, ws_->windowOwnerPid(window));
@@ -368,12 +368,12 @@ private slots:
         // Raising without activating reorders the list but leaves the frontmost window alone.
         xdotool({QStringLiteral("windowraise"), id(logo_)});
         QTRY_COMPARE(realOrder().front(), logo_);
-        QCOMPARE(frontNumber(), std::int64_t{termA_});
+        QCOMPARE(frontWindowId(), std::int64_t{termA_});
         // So does a stacking list with another window on top, as some managers publish.
         const xcb_atom_t stacking = atom("_NET_CLIENT_LIST_STACKING");
         setProperty(screen_->root, Prop{"_NET_CLIENT_LIST_STACKING", "WINDOW", 32, longs({termA_, termB_, logo_})});
         sync();
-        QCOMPARE(frontNumber(), std::int64_t{termA_});
+        QCOMPARE(frontWindowId(), std::int64_t{termA_});
         xcb_delete_property(c_, screen_->root, stacking);
         activate(termB_);  // the manager publishes its lists again
         QTRY_VERIFY(realOrder().size() == 3 && realOrder().front() == termB_);
@@ -387,7 +387,7 @@ private slots:
         auto stop = qScopeGuard([&] { ws_->setFrontmostListener({}); });
         activate(termA_);
         QTRY_VERIFY(announced > 0);
-        QTRY_COMPARE(frontNumber(), std::int64_t{termA_});
+        QTRY_COMPARE(frontWindowId(), std::int64_t{termA_});
         // Five polls while nothing changes (a late change by the manager spoils an attempt, not the result).
         bool cheap = false;
         for (int attempt = 0; attempt < 3 && !cheap; ++attempt) {
@@ -395,7 +395,7 @@ private slots:
             ws_->frontmostWindow();
             const X11Statistics before = x11Statistics(*ws_);
             for (int i = 0; i < 5; ++i) {
-                QCOMPARE(frontNumber(), std::int64_t{termA_});
+                QCOMPARE(frontWindowId(), std::int64_t{termA_});
             }
             const X11Statistics after = x11Statistics(*ws_);
             cheap = after.roundTrips - before.roundTrips == 5 && after.windowsDescribed == before.windowsDescribed;
@@ -405,11 +405,11 @@ private slots:
         announced = 0;
         activate(logo_);
         QTRY_VERIFY(announced > 0);
-        QTRY_COMPARE(frontNumber(), std::int64_t{logo_});
+        QTRY_COMPARE(frontWindowId(), std::int64_t{logo_});
         ws_->setFrontmostListener({});
         announced = 0;
         activate(termA_);
-        QTRY_COMPARE(frontNumber(), std::int64_t{termA_});
+        QTRY_COMPARE(frontWindowId(), std::int64_t{termA_});
         QTest::qWait(50);
         QCOMPARE(announced, 0);
     }
@@ -443,8 +443,8 @@ private slots:
 
         const auto app = application(std::int32_t(*entry->ownerPid));
         QVERIFY(app);
-        QCOMPARE(QString::fromStdString(app->bundleId.value_or("")), className);
-        QCOMPARE(QString::fromStdString(app->localizedName.value_or("")), className);
+        QCOMPARE(QString::fromStdString(app->appId.value_or("")), className);
+        QCOMPARE(QString::fromStdString(app->name.value_or("")), className);
         QVERIFY(app->regular);
     }
 
@@ -513,9 +513,9 @@ private slots:
         }
         const auto app = application(client.pid());
         QVERIFY(app);
-        QCOMPARE(app->bundleId.has_value(), !appId.isNull());
-        QCOMPARE(QString::fromStdString(app->bundleId.value_or("")), appId);
-        QCOMPARE(QString::fromStdString(app->localizedName.value_or("")), ownerName);
+        QCOMPARE(app->appId.has_value(), !appId.isNull());
+        QCOMPARE(QString::fromStdString(app->appId.value_or("")), appId);
+        QCOMPARE(QString::fromStdString(app->name.value_or("")), ownerName);
         QCOMPARE(app->regular, regular);
     }
 
@@ -578,7 +578,7 @@ private slots:
         for (const std::size_t first : {std::size_t{1}, std::size_t{0}}) {
             activate(client.window(first));
             auto fresh = createX11WindowSystem();
-            QTRY_COMPARE(fresh->frontmostWindow().value_or(FrontWindow{}).number, std::int64_t{client.window(first)});
+            QTRY_COMPARE(fresh->frontmostWindow().value_or(FrontWindow{}).windowId, std::int64_t{client.window(first)});
             QCOMPARE(fresh->frontmostWindow()->appId, expected);
             const auto entries = fresh->onScreenWindows();
             for (const std::size_t i : {std::size_t{0}, std::size_t{1}}) {
@@ -589,11 +589,11 @@ private slots:
                                    [&](const RunningApplication& a) { return a.pid == client.pid(); }),
                      1);
         }
-        QCOMPARE(application(client.pid())->bundleId, expected);
+        QCOMPARE(application(client.pid())->appId, expected);
         // The window that gave the id closes: the others keep it.
         client.command(QStringLiteral("destroy 0"));
         activate(client.window(1));
-        QTRY_COMPARE(frontNumber(), std::int64_t{client.window(1)});
+        QTRY_COMPARE(frontWindowId(), std::int64_t{client.window(1)});
         QCOMPARE(ws_->frontmostWindow()->appId, expected);
     }
 
@@ -610,7 +610,7 @@ private slots:
         QTRY_VERIFY(announced > 0);
         QCOMPARE(ws_->frontmostWindow()->appId, std::optional<std::string>("PestrelAfter"));
         QCOMPARE(entryOf(ws_->onScreenWindows(), client.window(0))->appId, std::optional<std::string>("PestrelAfter"));
-        QCOMPARE(application(client.pid())->bundleId, std::optional<std::string>("PestrelAfter"));
+        QCOMPARE(application(client.pid())->appId, std::optional<std::string>("PestrelAfter"));
         client.command(QStringLiteral("title 0 Renamed"));
         QTRY_COMPARE(entryOf(ws_->onScreenWindows(), client.window(0))->title, std::optional<std::string>("Renamed"));
     }
@@ -655,21 +655,21 @@ private slots:
             return;
         }
         const std::int64_t owner = client.window(std::size_t(expected));
-        QTRY_COMPARE(frontNumber(), owner);
+        QTRY_COMPARE(frontWindowId(), owner);
         QCOMPARE(ws_->frontmostWindow()->pid, std::optional<std::int32_t>(client.pid()));
     }
 
     // A manager that names its frame as the active window: the client inside it is meant.
     void activeFrameMeansItsClient() {
         activate(logo_);
-        QTRY_COMPARE(frontNumber(), std::int64_t{logo_});
+        QTRY_COMPARE(frontWindowId(), std::int64_t{logo_});
         const xcb_window_t frame = frameOf(termB_);
         QVERIFY(frame != termB_);  // the manager reparents
         setProperty(screen_->root, Prop{"_NET_ACTIVE_WINDOW", "WINDOW", 32, longs({frame})});
         sync();
-        QCOMPARE(frontNumber(), std::int64_t{termB_});
+        QCOMPARE(frontWindowId(), std::int64_t{termB_});
         activate(termA_);
-        QTRY_COMPARE(frontNumber(), std::int64_t{termA_});
+        QTRY_COMPARE(frontWindowId(), std::int64_t{termA_});
     }
 
     void frontmostWithoutActiveWindow_data() {
@@ -683,9 +683,9 @@ private slots:
         QFETCH(int, kind);
         QFETCH(bool, fromStacking);
         activate(termB_);
-        QTRY_VERIFY(frontNumber() == termB_ && realOrder().front() == termB_);
+        QTRY_VERIFY(frontWindowId() == termB_ && realOrder().front() == termB_);
         activate(logo_);
-        QTRY_VERIFY(frontNumber() == logo_ && realOrder().front() == logo_);
+        QTRY_VERIFY(frontWindowId() == logo_ && realOrder().front() == logo_);
         if (kind == 2) {
             xcb_delete_property(c_, screen_->root, atom("_NET_ACTIVE_WINDOW"));
             sync();
@@ -698,16 +698,16 @@ private slots:
         // Changes of the stacking order may go unannounced, so the watcher has to keep polling often.
         QCOMPARE(ws_->announcesFrontmostChanges(), !fromStacking);
         if (fromStacking) {
-            QCOMPARE(frontNumber(), std::int64_t{logo_});
+            QCOMPARE(frontWindowId(), std::int64_t{logo_});
             // It follows the stacking order from then on.
             xdotool({QStringLiteral("windowraise"), id(termB_)});
-            QTRY_COMPARE(frontNumber(), std::int64_t{termB_});
+            QTRY_COMPARE(frontWindowId(), std::int64_t{termB_});
         }
         // Put back what the manager believes, then let a change of focus make it set the property again.
         setProperty(screen_->root, Prop{"_NET_ACTIVE_WINDOW", "WINDOW", 32, longs({logo_})});
         sync();
         activate(termA_);
-        QTRY_COMPARE_WITH_TIMEOUT(frontNumber(), std::int64_t{termA_}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(frontWindowId(), std::int64_t{termA_}, 10000);
         QVERIFY(ws_->announcesFrontmostChanges());
     }
 
@@ -717,7 +717,7 @@ private slots:
         const std::uint32_t window = victim.window(0);
         waitListed(window);
         activate(window);
-        QTRY_COMPARE(frontNumber(), std::int64_t{window});
+        QTRY_COMPARE(frontWindowId(), std::int64_t{window});
         X11Options options;
         options.whileDescribing = [window](xcb_connection_t* c, std::uint32_t described) {
             if (described == window) {
@@ -728,14 +728,14 @@ private slots:
         QVERIFY(fresh);
         // The manager still names it active: no frontmost window rather than one without class or process.
         const auto front = fresh->frontmostWindow();
-        QVERIFY2(!front || front->number != window, "the vanished window was reported");
+        QVERIFY2(!front || front->windowId != window, "the vanished window was reported");
         const auto entries = fresh->onScreenWindows();
         QVERIFY(!entryOf(entries, window));
         QCOMPARE(entryOf(entries, termA_)->appId, std::optional<std::string>("PestrelTermA"));
         const auto apps = fresh->runningApplications();
         QVERIFY(std::none_of(apps.begin(), apps.end(), [&](const auto& a) { return a.pid == victim.pid(); }));
         activate(termA_);
-        QTRY_COMPARE(fresh->frontmostWindow().value_or(FrontWindow{}).number, std::int64_t{termA_});
+        QTRY_COMPARE(fresh->frontmostWindow().value_or(FrontWindow{}).windowId, std::int64_t{termA_});
     }
 
     // Without the server's word on a window's process (no X-Resource extension, or a client it cannot place),
@@ -879,7 +879,7 @@ private slots:
         QTRY_VERIFY(listed(logo_));
     }
 
-    // Numbers that name no client window give nothing.
+    // Ids that name no client window give nothing.
     void unknownWindowsGiveNothing_data() {
         QTest::addColumn<int>("kind");
         QTest::newRow("zero") << 0;
@@ -890,25 +890,25 @@ private slots:
     }
     void unknownWindowsGiveNothing() {
         QFETCH(int, kind);
-        std::uint32_t number = 0;
+        std::uint32_t windowId = 0;
         xcb_window_t created = XCB_WINDOW_NONE;
         switch (kind) {
-        case 1: number = 0x3FFFFFFF; break;
-        case 2: number = screen_->root; break;
+        case 1: windowId = 0x3FFFFFFF; break;
+        case 2: windowId = screen_->root; break;
         case 3:
             created = createWindow({wmClass("i", "K")}, false);
-            number = created;
+            windowId = created;
             break;
         case 4:
-            number = createWindow({wmClass("i", "K")});
-            QTRY_VERIFY(ws_->windowOwnerPid(number).has_value());
-            destroyWindow(number);
+            windowId = createWindow({wmClass("i", "K")});
+            QTRY_VERIFY(ws_->windowOwnerPid(windowId).has_value());
+            destroyWindow(windowId);
             break;
         default: break;
         }
-        QVERIFY(!ws_->windowOwnerPid(number));
-        QVERIFY(!ws_->captureWindow(number));
-        QVERIFY(!listed(number));
+        QVERIFY(!ws_->windowOwnerPid(windowId));
+        QVERIFY(!ws_->captureWindow(windowId));
+        QVERIFY(!listed(windowId));
         if (created != XCB_WINDOW_NONE) {
             destroyWindow(created);
         }
@@ -919,7 +919,7 @@ private slots:
         const auto logoPid = ws_->windowOwnerPid(logo_);
         QVERIFY(logoPid);
         activate(termA_);
-        QTRY_COMPARE(frontNumber(), std::int64_t{termA_});
+        QTRY_COMPARE(frontWindowId(), std::int64_t{termA_});
         std::atomic<int> failures{0};
         std::vector<std::thread> threads;
         for (int t = 0; t < 2; ++t) {
@@ -934,7 +934,7 @@ private slots:
             });
         }
         for (int i = 0; i < 40; ++i) {
-            if (realOrder().size() != 3 || frontNumber() != termA_) {
+            if (realOrder().size() != 3 || frontWindowId() != termA_) {
                 ++failures;
             }
         }

@@ -86,14 +86,14 @@ private slots:
         const WindowSelection some{{10, "app.a"}, {11, std::nullopt}};
         QTest::newRow("no event yet, selection set") << Event() << some << true;
         QTest::newRow("own window, not selected") << Event(E{99, kAppId}) << some << true;
-        QTest::newRow("own app without a window number") << Event(E{std::nullopt, kAppId}) << some << true;
+        QTest::newRow("own app without a window id") << Event(E{std::nullopt, kAppId}) << some << true;
         QTest::newRow("empty selection") << Event(E{42, "app.x"}) << WindowSelection() << true;
-        QTest::newRow("empty selection, no window number")
+        QTest::newRow("empty selection, no window id")
             << Event(E{std::nullopt, std::nullopt}) << WindowSelection() << true;
-        QTest::newRow("no window number") << Event(E{std::nullopt, "app.a"}) << some << false;
+        QTest::newRow("no window id") << Event(E{std::nullopt, "app.a"}) << some << false;
         QTest::newRow("window not selected") << Event(E{12, "app.a"}) << some << false;
         QTest::newRow("selected, same owner") << Event(E{10, "app.a"}) << some << true;
-        QTest::newRow("selected, number reused by another app") << Event(E{10, "app.b"}) << some << false;
+        QTest::newRow("selected, window id reused by another app") << Event(E{10, "app.b"}) << some << false;
         QTest::newRow("selected, owner now without id") << Event(E{10, std::nullopt}) << some << false;
         QTest::newRow("selected without stored id, any owner") << Event(E{11, "app.z"}) << some << true;
         QTest::newRow("selected without stored id, owner without id") << Event(E{11, std::nullopt}) << some << true;
@@ -210,7 +210,7 @@ private slots:
         Fixture f;
         f.service->setSelectedWindows({{30, "c"}, {10, std::nullopt}, {20, "b"}, {10, "a"}});
         const WindowSelection snapshot = f.service->selectedWindows();
-        // Order of first appearance; a repeated number takes the later bundle id.
+        // Order of first appearance; a repeated window id takes the later application id.
         QCOMPARE(snapshot, (WindowSelection{{30, "c"}, {10, "a"}, {20, "b"}}));
         f.service->setSelectedWindows({});
         QCOMPARE(snapshot.size(), size_t(3));
@@ -286,9 +286,9 @@ private slots:
         else if (request == "windowThumbnail")
             error = failure(f.service->thumbnail(3));
         else if (request == "thumbnailsAvailable")
-            error = failure(f.service->thumbnailsAvailable());
+            error = failure(f.service->canCaptureWindows());
         else
-            error = failure(f.service->requestThumbnailAccess());
+            error = failure(f.service->requestCaptureAccess());
         QVERIFY(error);
         QCOMPARE(QString::fromStdString(error->code), code);
     }
@@ -306,8 +306,8 @@ private slots:
         // A null answer counts as false.
         for (const char* method : {"thumbnailsAvailable", "requestThumbnailAccess"}) {
             auto ask = [&] {
-                return std::string(method) == "thumbnailsAvailable" ? f.service->thumbnailsAvailable()
-                                                                    : f.service->requestThumbnailAccess();
+                return std::string(method) == "thumbnailsAvailable" ? f.service->canCaptureWindows()
+                                                                    : f.service->requestCaptureAccess();
             };
             f.host->replies[method] = MethodResponse::success(true);
             QCOMPARE(await(ask()), true);
@@ -344,7 +344,7 @@ private slots:
         if (hasReply) f.host->replies[request.toStdString()] = reply;
         const auto ask = [&] {
             return request == "watchingAvailable" ? f.service->watchingAvailable()
-                                                  : f.service->thumbnailAccessRequestable();
+                                                  : f.service->canRequestCaptureAccess();
         };
         if (const auto error = failure(ask())) {
             QCOMPARE(QString::fromStdString(error->code), expected);
@@ -376,8 +376,8 @@ private slots:
         QTest::newRow("same") << base << base << true << "WindowInfo(7, Editor, org.ed, title: notes)";
         QTest::newRow("pid differs") << base << with([](WindowInfo& w) { w.ownerPid = 101; }) << false
                                      << "WindowInfo(7, Editor, org.ed, title: notes)";
-        QTest::newRow("absent bundle vs empty")
-            << with([](WindowInfo& w) { w.bundleId.reset(); }) << with([](WindowInfo& w) { w.bundleId = ""; }) << false
+        QTest::newRow("absent application id vs empty")
+            << with([](WindowInfo& w) { w.appId.reset(); }) << with([](WindowInfo& w) { w.appId = ""; }) << false
             << "WindowInfo(7, Editor, null, title: notes)";
         QTest::newRow("absent title") << with([](WindowInfo& w) { w.title.reset(); })
                                       << with([](WindowInfo& w) { w.title = "other"; }) << false

@@ -17,19 +17,19 @@ void FakeWindowSystem::setApplications(std::vector<RunningApplication> apps) {
     apps_ = std::move(apps);
 }
 
-void FakeWindowSystem::setAccessibilityTrusted(bool trusted) {
+void FakeWindowSystem::setCanReadTitles(bool can) {
     std::lock_guard lock(mutex_);
-    trusted_ = trusted;
+    canReadTitles_ = can;
 }
 
-void FakeWindowSystem::setScreenCaptureAllowed(bool allowed) {
+void FakeWindowSystem::setCanCaptureWindows(bool can) {
     std::lock_guard lock(mutex_);
-    captureAllowed_ = allowed;
+    canCaptureWindows_ = can;
 }
 
-void FakeWindowSystem::setCapture(std::uint32_t number, QImage picture) {
+void FakeWindowSystem::setCapture(std::uint32_t windowId, QImage picture) {
     std::lock_guard lock(mutex_);
-    captures_[number] = std::move(picture);
+    captures_[windowId] = std::move(picture);
 }
 
 void FakeWindowSystem::setIcon(std::int32_t pid, QImage icon) {
@@ -91,44 +91,44 @@ std::vector<RunningApplication> FakeWindowSystem::runningApplications() {
     return apps_;
 }
 
-bool FakeWindowSystem::accessibilityTrusted() {
+bool FakeWindowSystem::canReadTitles() {
     std::lock_guard lock(mutex_);
-    count("accessibilityTrusted");
-    return trusted_;
+    count("canReadTitles");
+    return canReadTitles_;
 }
 
-bool FakeWindowSystem::requestAccessibilityTrust() {
+bool FakeWindowSystem::requestTitleAccess() {
     std::lock_guard lock(mutex_);
-    count("requestAccessibilityTrust");
-    return trusted_;
+    count("requestTitleAccess");
+    return canReadTitles_;
 }
 
-bool FakeWindowSystem::screenCaptureAllowed() {
+bool FakeWindowSystem::canCaptureWindows() {
     std::lock_guard lock(mutex_);
-    count("screenCaptureAllowed");
-    return captureAllowed_;
+    count("canCaptureWindows");
+    return canCaptureWindows_;
 }
 
-bool FakeWindowSystem::requestScreenCapture() {
+bool FakeWindowSystem::requestCaptureAccess() {
     std::lock_guard lock(mutex_);
-    count("requestScreenCapture");
-    return captureAllowed_;
+    count("requestCaptureAccess");
+    return canCaptureWindows_;
 }
 
-std::optional<QImage> FakeWindowSystem::captureWindow(std::uint32_t number) {
+std::optional<QImage> FakeWindowSystem::captureWindow(std::uint32_t windowId) {
     std::lock_guard lock(mutex_);
     count("captureWindow");
     if (QThread::currentThread() == creator_) capturedOnCreator_ = true;
-    const auto it = captures_.find(number);
+    const auto it = captures_.find(windowId);
     if (it == captures_.end()) return std::nullopt;
     return it->second;
 }
 
-std::optional<std::int32_t> FakeWindowSystem::windowOwnerPid(std::uint32_t number) {
+std::optional<std::int32_t> FakeWindowSystem::windowOwnerPid(std::uint32_t windowId) {
     std::lock_guard lock(mutex_);
     count("windowOwnerPid");
     for (const auto& w : windows_) {
-        if (w.number && *w.number == number && w.ownerPid) return static_cast<std::int32_t>(*w.ownerPid);
+        if (w.windowId && *w.windowId == windowId && w.ownerPid) return static_cast<std::int32_t>(*w.ownerPid);
     }
     return std::nullopt;
 }

@@ -18,16 +18,16 @@ public:
     void setWindows(std::vector<WindowEntry> windows);
     void setFrontmost(std::optional<FrontWindow> window);
     void setApplications(std::vector<RunningApplication> apps);
-    void setAccessibilityTrusted(bool trusted);
-    void setScreenCaptureAllowed(bool allowed);
-    void setCapture(std::uint32_t number, QImage picture);
+    void setCanReadTitles(bool can);
+    void setCanCaptureWindows(bool can);
+    void setCapture(std::uint32_t windowId, QImage picture);
     void setIcon(std::int32_t pid, QImage icon);
 
     // Runs the frontmost listener, if one is set, as a backend does when the system reports a change.
     void announceFrontmostChange();
     bool hasFrontmostListener() const;
 
-    // How often the named method ran ("onScreenWindows", "accessibilityWindows", ...).
+    // How often the named method ran ("onScreenWindows", "canReadTitles", ...).
     int calls(const std::string& method) const;
     // Whether every capture ran off the thread that created this object.
     bool capturedOffCreatorThread() const;
@@ -36,12 +36,12 @@ public:
     void setFrontmostListener(std::function<void()> listener) override;
     std::vector<WindowEntry> onScreenWindows() override;
     std::vector<RunningApplication> runningApplications() override;
-    bool accessibilityTrusted() override;
-    bool requestAccessibilityTrust() override;
-    bool screenCaptureAllowed() override;
-    bool requestScreenCapture() override;
-    std::optional<QImage> captureWindow(std::uint32_t number) override;
-    std::optional<std::int32_t> windowOwnerPid(std::uint32_t number) override;
+    bool canReadTitles() override;
+    bool requestTitleAccess() override;
+    bool canCaptureWindows() override;
+    bool requestCaptureAccess() override;
+    std::optional<QImage> captureWindow(std::uint32_t windowId) override;
+    std::optional<std::int32_t> windowOwnerPid(std::uint32_t windowId) override;
     std::optional<QImage> applicationIcon(std::int32_t pid) override;
 
 private:
@@ -53,8 +53,8 @@ private:
     std::optional<FrontWindow> frontmost_;
     std::function<void()> listener_;
     std::vector<RunningApplication> apps_;
-    bool trusted_ = true;
-    bool captureAllowed_ = true;
+    bool canReadTitles_ = true;
+    bool canCaptureWindows_ = true;
     bool capturedOnCreator_ = false;
     std::map<std::uint32_t, QImage> captures_;
     std::map<std::int32_t, QImage> icons_;

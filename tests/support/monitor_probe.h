@@ -18,7 +18,7 @@ struct ListedWindow {
     std::int64_t windowId = 0;
     std::int64_t ownerPid = -1;
     std::string ownerName;
-    std::optional<std::string> bundleId;
+    std::optional<std::string> appId;
     std::optional<std::string> title;
 };
 
@@ -51,7 +51,7 @@ public:
             w.windowId = record.find("windowId")->asInt().value_or(0);
             w.ownerPid = record.find("ownerPid")->asInt().value_or(-1);
             w.ownerName = textOf(record.find("ownerName")).value_or("");
-            w.bundleId = textOf(record.find("bundleId"));
+            w.appId = textOf(record.find("bundleId"));
             w.title = textOf(record.find("title"));
             windows.push_back(std::move(w));
         }
@@ -59,13 +59,13 @@ public:
     }
     std::optional<ListedWindow> listed(const std::string& appId) {
         for (ListedWindow& w : listWindows()) {
-            if (w.bundleId == appId) return w;
+            if (w.appId == appId) return w;
         }
         return std::nullopt;
     }
     int count(const std::string& appId) {
         int n = 0;
-        for (const ListedWindow& w : listWindows()) n += w.bundleId == appId;
+        for (const ListedWindow& w : listWindows()) n += w.appId == appId;
         return n;
     }
     // Whether the last event names `window`, within `timeout` ms.
@@ -73,7 +73,7 @@ public:
         return QTest::qWaitFor(
             [&] {
                 return !received.empty() && received.back().find("windowId")->asInt() == window.windowId &&
-                       textOf(received.back().find("bundleId")) == window.bundleId;
+                       textOf(received.back().find("bundleId")) == window.appId;
             },
             timeout);
     }

@@ -49,8 +49,8 @@ public:
     std::vector<MethodCall> calls;
 };
 
-inline EncodableValue frontmost(EncodableValue windowId, EncodableValue bundleId) {
-    return EncodableMap{{"windowId", std::move(windowId)}, {"bundleId", std::move(bundleId)}};
+inline EncodableValue frontmost(EncodableValue windowId, EncodableValue appId) {
+    return EncodableMap{{"windowId", std::move(windowId)}, {"bundleId", std::move(appId)}};
 }
 
 // Lets the messenger deliver everything queued (delivery always goes through the event loop).

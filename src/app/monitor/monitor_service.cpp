@@ -84,7 +84,7 @@ QFuture<WatchingSetupInfo> invokeSetup(BinaryMessenger& messenger, const char* m
 // --- WindowInfo ----------------------------------------------------------------------------------------------------
 
 std::string WindowInfo::toString() const {
-    return "WindowInfo(" + std::to_string(windowId) + ", " + ownerName + ", " + bundleId.value_or("null") +
+    return "WindowInfo(" + std::to_string(windowId) + ", " + ownerName + ", " + appId.value_or("null") +
            ", title: " + title.value_or("null") + ")";
 }
 
@@ -98,8 +98,7 @@ std::optional<WindowInfo> WindowInfo::fromEncodable(const EncodableValue& record
         return std::nullopt;
     bool ok = true;
     WindowInfo info{*windowId->asInt(), *ownerPid->asInt(), *ownerName->asString(),
-                    optionalString(record, monitor_key::kBundleId, ok),
-                    optionalString(record, monitor_key::kTitle, ok)};
+                    optionalString(record, monitor_key::kAppId, ok), optionalString(record, monitor_key::kTitle, ok)};
     if (!ok) return std::nullopt;
     return info;
 }
@@ -108,9 +107,9 @@ std::size_t qHash(const WindowInfo& info, std::size_t seed) noexcept {
     const auto optionalText = [](const std::optional<std::string>& text) {
         return text ? QByteArrayView(text->data(), qsizetype(text->size())) : QByteArrayView();
     };
-    return qHashMulti(
-        seed, info.windowId, info.ownerPid, QByteArrayView(info.ownerName.data(), qsizetype(info.ownerName.size())),
-        info.bundleId.has_value(), optionalText(info.bundleId), info.title.has_value(), optionalText(info.title));
+    return qHashMulti(seed, info.windowId, info.ownerPid,
+                      QByteArrayView(info.ownerName.data(), qsizetype(info.ownerName.size())), info.appId.has_value(),
+                      optionalText(info.appId), info.title.has_value(), optionalText(info.title));
 }
 
 ChannelCallError::ChannelCallError(MethodError error)
@@ -151,16 +150,14 @@ MonitorService::MonitorService(BinaryMessenger& messenger, Requests requests) : 
                 });
         };
     }
-    if (!requests_.thumbnailsAvailable)
-        requests_.thumbnailsAvailable = [host] { return invokeBool(*host, monitor_method::kThumbnailsAvailable); };
-    if (!requests_.requestThumbnailAccess)
-        requests_.requestThumbnailAccess = [host] {
-            return invokeBool(*host, monitor_method::kRequestThumbnailAccess);
-        };
+    if (!requests_.canCaptureWindows)
+        requests_.canCaptureWindows = [host] { return invokeBool(*host, monitor_method::kCanCaptureWindows); };
+    if (!requests_.requestCaptureAccess)
+        requests_.requestCaptureAccess = [host] { return invokeBool(*host, monitor_method::kRequestCaptureAccess); };
     // Hosts from before these questions watch whatever they list and can be asked for thumbnails.
-    if (!requests_.thumbnailAccessRequestable)
-        requests_.thumbnailAccessRequestable = [host] {
-            return invokeBoolOr(*host, monitor_method::kThumbnailAccessRequestable, true);
+    if (!requests_.canRequestCaptureAccess)
+        requests_.canRequestCaptureAccess = [host] {
+            return invokeBoolOr(*host, monitor_method::kCanRequestCaptureAccess, true);
         };
     if (!requests_.watchingAvailable)
         requests_.watchingAvailable = [host] { return invokeBoolOr(*host, monitor_method::kWatchingAvailable, true); };
@@ -210,16 +207,16 @@ QFuture<std::optional<QByteArray>> MonitorService::thumbnail(std::int64_t window
     return requests_.thumbnail(windowId);
 }
 
-QFuture<bool> MonitorService::thumbnailsAvailable() {
-    return requests_.thumbnailsAvailable();
+QFuture<bool> MonitorService::canCaptureWindows() {
+    return requests_.canCaptureWindows();
 }
 
-QFuture<bool> MonitorService::requestThumbnailAccess() {
-    return requests_.requestThumbnailAccess();
+QFuture<bool> MonitorService::requestCaptureAccess() {
+    return requests_.requestCaptureAccess();
 }
 
-QFuture<bool> MonitorService::thumbnailAccessRequestable() {
-    return requests_.thumbnailAccessRequestable();
+QFuture<bool> MonitorService::canRequestCaptureAccess() {
+    return requests_.canRequestCaptureAccess();
 }
 
 QFuture<bool> MonitorService::watchingAvailable() {
@@ -253,22 +250,22 @@ void MonitorService::handleEvent(const EncodableValue& event) {
     const EncodableValue* windowId = event.find(monitor_key::kWindowId);
     if (windowId != nullptr && !windowId->isNull() && !windowId->isInt()) return;
     bool ok = true;
-    std::optional<std::string> bundleId = optionalString(event, monitor_key::kBundleId, ok);
+    std::optional<std::string> appId = optionalString(event, monitor_key::kAppId, ok);
     if (!ok) return;
-    last_ = FrontmostEvent{windowId != nullptr ? windowId->asInt() : std::nullopt, std::move(bundleId)};
+    last_ = FrontmostEvent{windowId != nullptr ? windowId->asInt() : std::nullopt, std::move(appId)};
     emitIfChanged();
 }
 
 bool MonitorService::computeOnTask(const std::optional<FrontmostEvent>& last, const WindowSelection& selection) {
     if (!last) return true;
-    if (last->bundleId == kAppId) return true;
+    if (last->appId == kAppId) return true;
     if (selection.empty()) return true;
     if (!last->windowId) return false;
     const auto entry =
         std::find_if(selection.begin(), selection.end(), [&](const auto& e) { return e.first == *last->windowId; });
     if (entry == selection.end()) return false;
     if (!entry->second) return true;
-    return entry->second == last->bundleId;
+    return entry->second == last->appId;
 }
 
 bool MonitorService::computeOnTask() const {

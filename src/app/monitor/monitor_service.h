@@ -2,7 +2,7 @@
 
 // The app's link to the host's window monitoring: it listens to the host's frontmost-window events, keeps the
 // user's selection of windows that count as on task, and turns the two into one on-task signal. It also forwards
-// the window-list, thumbnail and screen-capture-permission requests to the host.
+// the window-list, thumbnail and window-capture requests to the host.
 
 #include <QByteArray>
 #include <QException>
@@ -35,12 +35,12 @@ struct WindowInfo {
     std::int64_t windowId = 0;
     std::int64_t ownerPid = 0;
     std::string ownerName;
-    std::optional<std::string> bundleId;
+    std::optional<std::string> appId;
     std::optional<std::string> title;
 
     friend bool operator==(const WindowInfo&, const WindowInfo&) = default;
 
-    // "WindowInfo(<windowId>, <ownerName>, <bundleId>, title: <title>)" with "null" for an absent bundle id or
+    // "WindowInfo(<windowId>, <ownerName>, <appId>, title: <title>)" with "null" for an absent application id or
     // title; the process id does not appear.
     std::string toString() const;
     // The window record of a listWindows reply: "windowId" and "ownerPid" integers, "ownerName" a string,
@@ -51,7 +51,7 @@ struct WindowInfo {
 // Combines the five fields in declaration order.
 std::size_t qHash(const WindowInfo& info, std::size_t seed = 0) noexcept;
 
-// The windows that count as on task, in the order they were chosen: window number, and the bundle id its owner
+// The windows that count as on task, in the order they were chosen: window id, and the application id its owner
 // had when it was chosen (absent: any owner counts).
 using WindowSelection = std::vector<std::pair<std::int64_t, std::optional<std::string>>>;
 
@@ -86,9 +86,9 @@ public:
     struct Requests {
         std::function<QFuture<std::vector<WindowInfo>>()> listWindows;
         std::function<QFuture<std::optional<QByteArray>>(std::int64_t windowId)> thumbnail;
-        std::function<QFuture<bool>()> thumbnailsAvailable;
-        std::function<QFuture<bool>()> requestThumbnailAccess;
-        std::function<QFuture<bool>()> thumbnailAccessRequestable;
+        std::function<QFuture<bool>()> canCaptureWindows;
+        std::function<QFuture<bool>()> requestCaptureAccess;
+        std::function<QFuture<bool>()> canRequestCaptureAccess;
         std::function<QFuture<bool>()> watchingAvailable;
         std::function<QFuture<WatchingSetupInfo>()> watchingSetup;
         std::function<QFuture<WatchingSetupInfo>()> turnOnWatching;
@@ -114,7 +114,7 @@ public:
 
     // A copy of the selection; later changes do not show in it.
     WindowSelection selectedWindows() const { return selection_; }
-    // Replaces the selection (in its order; a repeated window number keeps its first place and its last bundle
+    // Replaces the selection (in its order; a repeated window id keeps its first place and its last application
     // id), then emits the answer if it changed.
     void setSelectedWindows(const WindowSelection& selection);
 
@@ -122,13 +122,13 @@ public:
     QFuture<std::vector<WindowInfo>> listWindows();
     // A PNG image of the window, or nothing when it cannot be had.
     QFuture<std::optional<QByteArray>> thumbnail(std::int64_t windowId);
-    // Whether window thumbnails may be taken.
-    QFuture<bool> thumbnailsAvailable();
-    // Asks for the permission to take window thumbnails; whether it is granted afterwards.
-    QFuture<bool> requestThumbnailAccess();
-    // Whether asking for that permission could ever grant it (false where thumbnails can only be icons). A host
-    // that does not know the question answers true.
-    QFuture<bool> thumbnailAccessRequestable();
+    // Whether the host may capture window pictures for thumbnails (else thumbnails are application icons).
+    QFuture<bool> canCaptureWindows();
+    // Asks for the capture of window pictures; whether the host may capture them afterwards.
+    QFuture<bool> requestCaptureAccess();
+    // Whether asking for capture could ever grant it (false where thumbnails can only be icons). A host that does
+    // not know the question answers true.
+    QFuture<bool> canRequestCaptureAccess();
     // Whether the host sees the windows of this session, so that the frontmost window it reports is the truth. A
     // host that does not know the question answers true.
     QFuture<bool> watchingAvailable();
@@ -146,7 +146,7 @@ public:
     // The on-task rule over a selection and the last frontmost-window event (nothing: no event yet).
     struct FrontmostEvent {
         std::optional<std::int64_t> windowId;
-        std::optional<std::string> bundleId;
+        std::optional<std::string> appId;
     };
     static bool computeOnTask(const std::optional<FrontmostEvent>& last, const WindowSelection& selection);
 

@@ -1,5 +1,7 @@
 #include "host/x11/x11_properties.h"
 
+#include "host/text_cut.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -18,18 +20,6 @@ constexpr int kMaxImageSide = 32767;
 std::string utf8Of(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-}
-
-// Cuts UTF-8 text to at most `max` bytes without splitting a character.
-void truncateUtf8(std::string& text, std::size_t max) {
-    if (text.size() <= max) {
-        return;
-    }
-    std::size_t end = max;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    text.resize(end);
 }
 
 // One colour channel of a pixel value scaled to 8 bits; the mask must be contiguous and non-zero.
@@ -72,9 +62,7 @@ std::string decodeText(std::string_view bytes, TextEncoding encoding) {
     if (encoding == TextEncoding::Legacy && utf8.hasError()) {
         text = QString::fromLatin1(view);
     }
-    std::string result = utf8Of(text);
-    truncateUtf8(result, kMaxTextBytes);
-    return result;
+    return cutUtf8(utf8Of(text), kMaxTextBytes);
 }
 
 WmClass parseWmClass(std::string_view bytes) {

@@ -129,13 +129,13 @@ public:
     std::vector<WindowEntry> onScreenWindows() override;
     std::vector<RunningApplication> runningApplications() override;
 
-    bool accessibilityTrusted() override { return true; }
-    bool requestAccessibilityTrust() override { return true; }
-    bool screenCaptureAllowed() override { return true; }
-    bool requestScreenCapture() override { return true; }
+    bool canReadTitles() override { return true; }
+    bool requestTitleAccess() override { return true; }
+    bool canCaptureWindows() override { return true; }
+    bool requestCaptureAccess() override { return true; }
 
-    std::optional<QImage> captureWindow(std::uint32_t number) override;
-    std::optional<std::int32_t> windowOwnerPid(std::uint32_t number) override;
+    std::optional<QImage> captureWindow(std::uint32_t windowId) override;
+    std::optional<std::int32_t> windowOwnerPid(std::uint32_t windowId) override;
     std::optional<QImage> applicationIcon(std::int32_t pid) override;
 
 private:
@@ -844,7 +844,7 @@ std::vector<WindowEntry> X11WindowSystem::onScreenWindows() {
             description.titleStale = false;
         }
         WindowEntry entry;
-        entry.number = windows[i];
+        entry.windowId = windows[i];
         entry.ownerPid = description.pid;
         entry.ownerName = ownerNameOf(description);
         entry.appId = appIdOf(description);
@@ -886,11 +886,11 @@ std::vector<RunningApplication> X11WindowSystem::runningApplications() {
     return apps;
 }
 
-std::optional<std::int32_t> X11WindowSystem::windowOwnerPid(std::uint32_t number) {
-    if (!usable() || number == XCB_WINDOW_NONE || !contains(readClientLists(background_).mapping, number)) {
+std::optional<std::int32_t> X11WindowSystem::windowOwnerPid(std::uint32_t windowId) {
+    if (!usable() || windowId == XCB_WINDOW_NONE || !contains(readClientLists(background_).mapping, windowId)) {
         return std::nullopt;
     }
-    const auto descriptions = describe(background_, {number}, false);
+    const auto descriptions = describe(background_, {windowId}, false);
     return descriptions[0] ? descriptions[0]->pid : std::nullopt;
 }
 
@@ -918,11 +918,11 @@ std::optional<QImage> X11WindowSystem::applicationIcon(std::int32_t pid) {
     return best;
 }
 
-std::optional<QImage> X11WindowSystem::captureWindow(std::uint32_t number) {
-    if (!usable() || number == XCB_WINDOW_NONE || !contains(readClientLists(background_).mapping, number)) {
+std::optional<QImage> X11WindowSystem::captureWindow(std::uint32_t windowId) {
+    if (!usable() || windowId == XCB_WINDOW_NONE || !contains(readClientLists(background_).mapping, windowId)) {
         return std::nullopt;
     }
-    return capture_->capture(number);
+    return capture_->capture(windowId);
 }
 
 }  // namespace

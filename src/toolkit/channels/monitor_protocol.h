@@ -10,6 +10,9 @@
 //
 // A listWindows record is {windowId, ownerPid, ownerName, bundleId, title}; a listRunningApps record is
 // {bundleId, name}.
+//
+// The C++ names below say what a thing is; the strings are the names on the wire, which never change. An
+// application's id goes by "bundleId" there.
 
 namespace pestrel {
 
@@ -20,14 +23,16 @@ namespace monitor_method {
 inline constexpr char kListWindows[] = "listWindows";
 inline constexpr char kListRunningApps[] = "listRunningApps";
 inline constexpr char kWindowThumbnail[] = "windowThumbnail";
-inline constexpr char kThumbnailsAvailable[] = "thumbnailsAvailable";
-inline constexpr char kRequestThumbnailAccess[] = "requestThumbnailAccess";
-// Whether asking for thumbnail access could ever grant it (false where thumbnails can only be icons).
-inline constexpr char kThumbnailAccessRequestable[] = "thumbnailAccessRequestable";
+// Whether window pictures may be captured for thumbnails; asking for that.
+inline constexpr char kCanCaptureWindows[] = "thumbnailsAvailable";
+inline constexpr char kRequestCaptureAccess[] = "requestThumbnailAccess";
+// Whether asking for capture could ever grant it (false where thumbnails can only be icons).
+inline constexpr char kCanRequestCaptureAccess[] = "thumbnailAccessRequestable";
 // Whether the host sees the windows of this session, so that the frontmost window it reports is the truth.
 inline constexpr char kWatchingAvailable[] = "watchingAvailable";
-inline constexpr char kAccessibilityAvailable[] = "accessibilityAvailable";
-inline constexpr char kRequestAccessibilityAccess[] = "requestAccessibilityAccess";
+// Whether window titles may be read; asking for that.
+inline constexpr char kCanReadTitles[] = "accessibilityAvailable";
+inline constexpr char kRequestTitleAccess[] = "requestAccessibilityAccess";
 // While the host does not watch: what would let it ({step: "none" | "turnOn" | "logOut", message}); turnOnWatching
 // takes the "turnOn" step and answers the same way afterwards.
 inline constexpr char kWatchingSetup[] = "watchingSetup";
@@ -38,7 +43,7 @@ namespace monitor_key {
 inline constexpr char kWindowId[] = "windowId";
 inline constexpr char kOwnerPid[] = "ownerPid";
 inline constexpr char kOwnerName[] = "ownerName";
-inline constexpr char kBundleId[] = "bundleId";
+inline constexpr char kAppId[] = "bundleId";
 inline constexpr char kTitle[] = "title";
 inline constexpr char kName[] = "name";
 inline constexpr char kStep[] = "step";

@@ -75,8 +75,8 @@ struct ScreenHarness {
         controller().monitor().setSelectedWindows({{windowId, std::string("org.example.Editor")}});
         controller().onSelectionChanged();
     }
-    void frontmost(std::int64_t windowId, const char* bundle) {
-        host->sink->success(test::frontmost(windowId, std::string(bundle)));
+    void frontmost(std::int64_t windowId, const char* appId) {
+        host->sink->success(test::frontmost(windowId, std::string(appId)));
         test::flush();
     }
     void run(Duration d) {

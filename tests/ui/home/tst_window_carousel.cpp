@@ -34,8 +34,8 @@ QByteArray png(int w, int h) {
     return bytes;
 }
 
-WindowInfo window(std::int64_t id, std::optional<std::string> bundleId, std::string owner = "Editor") {
-    return WindowInfo{id, 100 + id, std::move(owner), std::move(bundleId), std::nullopt};
+WindowInfo window(std::int64_t id, std::optional<std::string> appId, std::string owner = "Editor") {
+    return WindowInfo{id, 100 + id, std::move(owner), std::move(appId), std::nullopt};
 }
 
 // The host's answers, as a script; every request is answered at once and counted.
@@ -75,8 +75,8 @@ struct Fixture {
             const auto it = script.thumbs.find(id);
             return QtFuture::makeReadyFuture(it == script.thumbs.end() ? std::optional<QByteArray>() : it->second);
         };
-        requests.thumbnailsAvailable = [this] { return QtFuture::makeReadyFuture(script.available); };
-        requests.requestThumbnailAccess = [this] {
+        requests.canCaptureWindows = [this] { return QtFuture::makeReadyFuture(script.available); };
+        requests.requestCaptureAccess = [this] {
             ++script.requestCalls;
             script.available = script.grantOnRequest;
             return QtFuture::makeReadyFuture(script.available);
@@ -89,7 +89,7 @@ struct Fixture {
             failed.finish();
             return failed.future();
         };
-        requests.thumbnailAccessRequestable = [this, answer] { return answer(script.requestable); };
+        requests.canRequestCaptureAccess = [this, answer] { return answer(script.requestable); };
         requests.watchingAvailable = [this, answer] { return answer(script.watching); };
         requests.watchingSetup = [this] { return QtFuture::makeReadyFuture(script.setup); };
         requests.turnOnWatching = [this] {
@@ -178,7 +178,7 @@ struct Fixture {
 
 std::vector<std::int64_t> selectedIds(const WindowSelection& selection) {
     std::vector<std::int64_t> ids;
-    for (const auto& [id, bundle] : selection) ids.push_back(id);
+    for (const auto& [id, appId] : selection) ids.push_back(id);
     return ids;
 }
 

@@ -166,13 +166,13 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
     askWatching();
     refresh();
     // A host that cannot answer leaves the previews off.
-    onFinished(this, config_.monitor->thumbnailsAvailable(), [this](bool available) {
+    onFinished(this, config_.monitor->canCaptureWindows(), [this](bool available) {
         thumbsAvailable_ = available;
         if (!available && config_.thumbnailAccessRequested) needsRestart_ = true;
         redraw();
     });
     // A failed answer (an older host) leaves both as they were: watching, and a permission worth asking for.
-    onFinished(this, config_.monitor->thumbnailAccessRequestable(), [this](bool requestable) {
+    onFinished(this, config_.monitor->canRequestCaptureAccess(), [this](bool requestable) {
         if (requestable == captureRequestable_) return;
         captureRequestable_ = requestable;
         redraw();
@@ -218,7 +218,7 @@ void WindowCarousel::refresh() {
     onFinished(this, config_.monitor->listWindows(), [this](std::vector<WindowInfo> listed) {
         std::vector<WindowInfo> kept;
         for (WindowInfo& window : listed) {
-            if (window.bundleId != std::optional<std::string>(kAppId)) kept.push_back(std::move(window));
+            if (window.appId != std::optional<std::string>(kAppId)) kept.push_back(std::move(window));
         }
         windows_ = std::move(kept);
         redraw();
@@ -245,7 +245,7 @@ void WindowCarousel::toggle(const WindowInfo& window) {
     if (it != selected_.end())
         selected_.erase(it);
     else
-        selected_.emplace_back(window.windowId, window.bundleId);
+        selected_.emplace_back(window.windowId, window.appId);
     redraw();
     config_.monitor->setSelectedWindows(selected_);
     if (config_.onSelectionChanged) config_.onSelectionChanged(selected_);
@@ -264,10 +264,10 @@ void WindowCarousel::requestThumbnailAccess() {
             if (previewEntry_) rebuildPreview();
             if (granted) refresh();
         };
-        onFinished(this, config_.monitor->thumbnailsAvailable(), answered, [answered] { answered(false); });
+        onFinished(this, config_.monitor->canCaptureWindows(), answered, [answered] { answered(false); });
     };
     onFinished(
-        this, config_.monitor->requestThumbnailAccess(), [askAgain](bool) { askAgain(); }, askAgain);
+        this, config_.monitor->requestCaptureAccess(), [askAgain](bool) { askAgain(); }, askAgain);
 }
 
 QWidget* WindowCarousel::buildEnablePreviewsChip() {

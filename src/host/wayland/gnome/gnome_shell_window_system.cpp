@@ -1,17 +1,16 @@
 #include "host/wayland/gnome/gnome_shell_window_system.h"
 
 #include "host/frontmost_announcer.h"
-#include "host/wayland/app_directory.h"
-#include "host/wayland/bus_name.h"
-#include "host/wayland/window_owners.h"
-#include "toolkit/core/app_id.h"
+#include "host/wayland/common/app_directory.h"
+#include "host/wayland/common/compositor_link.h"
+#include "host/wayland/common/window_listing.h"
+#include "host/wayland/common/window_owners.h"
+#include "host/wayland/common/window_table.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QFileInfo>
 #include <QProcess>
@@ -35,22 +34,9 @@ constexpr char kWatchInterface[] = "io.pestrel.Pestrel.WindowWatch";
 constexpr int kStateEnabled = 1;
 constexpr int kStateDisabled = 2;
 constexpr int kStateInitialized = 6;
-constexpr int kMaxTextBytes = 4096;
-constexpr std::size_t kMaxWindows = 4096;
 // A 300-wide PNG of a tall window is far below this; more is not a thumbnail.
 constexpr qsizetype kMaxPngBytes = 8 * 1024 * 1024;
 constexpr int kThumbnailWidth = 300;
-
-std::string cut(const QString& text) {
-    QByteArray bytes = text.toUtf8();
-    if (bytes.size() > kMaxTextBytes) {
-        qsizetype end = kMaxTextBytes;
-        // Do not leave half a UTF-8 sequence at the end.
-        while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
-        bytes.truncate(end);
-    }
-    return bytes.toStdString();
-}
 
 class GnomeShellWindowSystem;
 
@@ -80,24 +66,24 @@ public:
     std::vector<WindowEntry> onScreenWindows() override;
     std::vector<RunningApplication> runningApplications() override;
 
-    // Titles come with the list: nothing to be trusted for.
-    bool accessibilityTrusted() override { return true; }
-    bool requestAccessibilityTrust() override { return true; }
+    // Titles come with the list: nothing to ask for.
+    bool canReadTitles() override { return true; }
+    bool requestTitleAccess() override { return true; }
     // The extension captures windows for Pestrel: nothing to ask for.
-    bool screenCaptureAllowed() override { return watchesSession(); }
-    bool requestScreenCapture() override { return watchesSession(); }
-    bool screenCaptureRequestable() override { return false; }
-    std::optional<QImage> captureWindow(std::uint32_t number) override;
-    std::optional<std::int32_t> windowOwnerPid(std::uint32_t number) override { return owners_.pid(number); }
+    bool canCaptureWindows() override { return watchesSession(); }
+    bool requestCaptureAccess() override { return watchesSession(); }
+    bool canRequestCaptureAccess() override { return false; }
+    std::optional<QImage> captureWindow(std::uint32_t windowId) override;
+    std::optional<std::int32_t> windowOwnerPid(std::uint32_t windowId) override { return owners_.pid(windowId); }
     std::optional<QImage> applicationIcon(std::int32_t pid) override { return owners_.applicationIcon(pid, apps_); }
-    std::optional<QImage> windowIcon(std::uint32_t number) override { return owners_.windowIcon(number, apps_); }
+    std::optional<QImage> windowIcon(std::uint32_t windowId) override { return owners_.windowIcon(windowId, apps_); }
 
     WatchingSetup watchingSetup() override { return setup_; }
     WatchingSetup turnOnWatching() override;
 
 private:
     struct Listed {
-        std::uint64_t id = 0;
+        std::uint64_t shellId = 0;  // the Shell's own id of the window
         std::string appId;
         std::string title;
         std::string appName;
@@ -108,33 +94,35 @@ private:
     QDBusMessage callWatch(const QString& method, const QVariantList& arguments = {});
     // Asks the extension for the focused window; false when it does not answer.
     bool readFocus();
+    // The focused window from the (Shell window id, application id) pair that the extension's answer and its signal
+    // both carry; announced when it changed.
+    void takeFocus(const QDBusMessage& message);
     // Where the extension stands when it does not answer, as the user can act on it.
     WatchingSetup probeSetup();
     static bool extensionInstalled();
     std::optional<std::vector<Listed>> listWindows();
-    std::uint32_t numberOf(std::uint64_t id);
+    std::uint32_t windowIdOf(std::uint64_t shellId);
     void lose(const char* why);
     void announce();
-    std::string ownerNameOf(const Listed& window);
+    // The listed windows, in the Shell's order; none when it does not answer.
+    std::vector<WindowFacts> listing();
 
     GnomeShellOptions options_;
     QDBusConnection bus_;
-    QString shellOwner_;
-    bool ownsName_ = false;
+    CompositorLink shell_;
     bool lost_ = false;
     WatchingSetup setup_;
     std::unique_ptr<SignalReceiver> receiver_;
-    std::unique_ptr<QDBusServiceWatcher> watcher_;
     std::unique_ptr<QObject> context_;
     FrontmostAnnouncer announcer_;
     std::optional<FrontWindow> front_;
 
     AppDirectory apps_;
-    // Shell window ids <-> window numbers, guarded by idsMutex_: pictures are taken on other threads.
+    // The Shell's window ids <-> ours, guarded by idsMutex_: pictures are taken on other threads.
     std::mutex idsMutex_;
-    std::unordered_map<std::uint64_t, std::uint32_t> numbers_;
-    std::unordered_map<std::uint32_t, std::uint64_t> ids_;
-    std::uint32_t lastNumber_ = 0;
+    std::unordered_map<std::uint64_t, std::uint32_t> windowIds_;
+    std::unordered_map<std::uint32_t, std::uint64_t> shellIds_;
+    WindowIdAllocator idAllocator_;
     WindowOwners owners_;
 };
 
@@ -145,52 +133,37 @@ void SignalReceiver::focusChanged(const QDBusMessage& message) {
 GnomeShellWindowSystem::GnomeShellWindowSystem(GnomeShellOptions options)
     : options_(std::move(options)),
       bus_(QDBusConnection::sessionBus()),
+      shell_(bus_),
       apps_(options_.dataDirs, options_.iconDirs, options_.iconTheme) {
     context_ = std::make_unique<QObject>();
 }
 
 GnomeShellWindowSystem::~GnomeShellWindowSystem() {
-    watcher_.reset();
+    shell_.stopWatching();
     if (receiver_) {
-        bus_.disconnect(shellOwner_, QString::fromLatin1(kWatchPath), QString::fromLatin1(kWatchInterface),
+        bus_.disconnect(shell_.owner(), QString::fromLatin1(kWatchPath), QString::fromLatin1(kWatchInterface),
                         QStringLiteral("FocusChanged"), receiver_.get(), SLOT(focusChanged(QDBusMessage)));
     }
-    if (ownsName_) bus_.interface()->unregisterService(QString::fromLatin1(kAppId));
     context_.reset();
 }
 
 QDBusMessage GnomeShellWindowSystem::callWatch(const QString& method, const QVariantList& arguments) {
     // Addressed to the Shell's connection itself, so no other program can answer in its place.
-    QDBusMessage call = QDBusMessage::createMethodCall(shellOwner_, QString::fromLatin1(kWatchPath),
+    QDBusMessage call = QDBusMessage::createMethodCall(shell_.owner(), QString::fromLatin1(kWatchPath),
                                                        QString::fromLatin1(kWatchInterface), method);
     call.setArguments(arguments);
     return bus_.call(call, QDBus::Block, static_cast<int>(options_.answerTimeout.count()));
 }
 
 bool GnomeShellWindowSystem::start(std::string& why) {
-    if (!bus_.isConnected()) {
-        why = "no session bus";
-        return false;
-    }
-    const QDBusReply<QString> owner = bus_.interface()->serviceOwner(QString::fromLatin1(kShellService));
-    if (!owner.isValid() || owner.value().isEmpty()) {
-        why = "GNOME Shell is not on the session bus";
-        return false;
-    }
-    shellOwner_ = owner.value();
     // The extension answers the owner of Pestrel's name only.
-    if (!holdPestrelBusName(bus_, ownsName_, why)) return false;
+    if (!shell_.open(kShellService, "GNOME Shell", why)) return false;
 
     receiver_ = std::make_unique<SignalReceiver>(this);
     // The signal comes from the Shell's connection: subscribing by its unique name leaves out everyone else.
-    bus_.connect(shellOwner_, QString::fromLatin1(kWatchPath), QString::fromLatin1(kWatchInterface),
+    bus_.connect(shell_.owner(), QString::fromLatin1(kWatchPath), QString::fromLatin1(kWatchInterface),
                  QStringLiteral("FocusChanged"), receiver_.get(), SLOT(focusChanged(QDBusMessage)));
-    watcher_ = std::make_unique<QDBusServiceWatcher>(QString::fromLatin1(kShellService), bus_,
-                                                     QDBusServiceWatcher::WatchForOwnerChange);
-    QObject::connect(watcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged, context_.get(),
-                     [this](const QString&, const QString&, const QString& newOwner) {
-                         if (newOwner != shellOwner_) lose("GNOME Shell left the session bus");
-                     });
+    shell_.watch(context_.get(), [this] { lose("GNOME Shell left the session bus"); });
 
     if (readFocus()) {
         why = std::string("GNOME Shell extension ") + kGnomeExtensionUuid;
@@ -205,16 +178,21 @@ bool GnomeShellWindowSystem::start(std::string& why) {
 bool GnomeShellWindowSystem::readFocus() {
     const QDBusMessage reply = callWatch(QStringLiteral("FocusedWindow"));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("ts")) return false;
-    const std::uint64_t id = reply.arguments().at(0).toULongLong();
-    const QString appId = reply.arguments().at(1).toString();
+    takeFocus(reply);
+    return true;
+}
+
+void GnomeShellWindowSystem::takeFocus(const QDBusMessage& message) {
+    const std::uint64_t shellId = message.arguments().at(0).toULongLong();
+    const QString appId = message.arguments().at(1).toString();
     std::optional<FrontWindow> front;
-    if (id != 0)
-        front = FrontWindow{numberOf(id), std::nullopt, appId.isEmpty() ? std::nullopt : std::optional(cut(appId))};
+    if (shellId != 0)
+        front = FrontWindow{windowIdOf(shellId), std::nullopt,
+                            appId.isEmpty() ? std::nullopt : std::optional(reportedText(appId))};
     if (front != front_) {
         front_ = front;
         announce();
     }
-    return true;
 }
 
 bool GnomeShellWindowSystem::extensionInstalled() {
@@ -232,7 +210,7 @@ bool GnomeShellWindowSystem::extensionInstalled() {
 
 WatchingSetup GnomeShellWindowSystem::probeSetup() {
     QDBusMessage call =
-        QDBusMessage::createMethodCall(shellOwner_, QString::fromLatin1(kShellPath),
+        QDBusMessage::createMethodCall(shell_.owner(), QString::fromLatin1(kShellPath),
                                        QString::fromLatin1(kExtensionsInterface), QStringLiteral("GetExtensionInfo"));
     call.setArguments({QString::fromLatin1(kGnomeExtensionUuid)});
     const QDBusMessage reply = bus_.call(call, QDBus::Block, static_cast<int>(options_.answerTimeout.count()));
@@ -301,35 +279,23 @@ WatchingSetup GnomeShellWindowSystem::turnOnWatching() {
 }
 
 void GnomeShellWindowSystem::onFocusChanged(const QDBusMessage& message) {
-    if (lost_ || message.service() != shellOwner_ || message.signature() != QLatin1String("ts")) return;
-    const std::uint64_t id = message.arguments().at(0).toULongLong();
-    const QString appId = message.arguments().at(1).toString();
+    if (lost_ || message.service() != shell_.owner() || message.signature() != QLatin1String("ts")) return;
     if (!watchesSession()) {
         // The extension came up on its own (turned on elsewhere): watching from now on.
         setup_ = {};
         setWatchesSession(true);
     }
-    std::optional<FrontWindow> front;
-    if (id != 0)
-        front = FrontWindow{numberOf(id), std::nullopt, appId.isEmpty() ? std::nullopt : std::optional(cut(appId))};
-    if (front != front_) {
-        front_ = front;
-        announce();
-    }
+    takeFocus(message);
 }
 
-std::uint32_t GnomeShellWindowSystem::numberOf(std::uint64_t id) {
+std::uint32_t GnomeShellWindowSystem::windowIdOf(std::uint64_t shellId) {
     std::lock_guard lock(idsMutex_);
-    const auto it = numbers_.find(id);
-    if (it != numbers_.end()) return it->second;
-    // Numbers count up from 1 and are not reused while a window holds them.
-    for (;;) {
-        if (++lastNumber_ == 0) lastNumber_ = 1;
-        if (!ids_.count(lastNumber_)) break;
-    }
-    numbers_[id] = lastNumber_;
-    ids_[lastNumber_] = id;
-    return lastNumber_;
+    const auto it = windowIds_.find(shellId);
+    if (it != windowIds_.end()) return it->second;
+    const std::uint32_t windowId = idAllocator_.next([this](std::uint32_t id) { return shellIds_.count(id) > 0; });
+    windowIds_[shellId] = windowId;
+    shellIds_[windowId] = shellId;
+    return windowId;
 }
 
 std::optional<std::vector<GnomeShellWindowSystem::Listed>> GnomeShellWindowSystem::listWindows() {
@@ -344,51 +310,49 @@ std::optional<std::vector<GnomeShellWindowSystem::Listed>> GnomeShellWindowSyste
     while (!list.atEnd() && windows.size() < kMaxWindows) {
         Listed window;
         QString appId, title, appName;
-        qulonglong id = 0;
+        qulonglong shellId = 0;
         list.beginStructure();
-        list >> id >> appId >> title >> appName >> window.pid >> window.minimized;
+        list >> shellId >> appId >> title >> appName >> window.pid >> window.minimized;
         list.endStructure();
-        window.id = id;
-        window.appId = cut(appId);
-        window.title = cut(title);
-        window.appName = cut(appName);
+        window.shellId = shellId;
+        window.appId = reportedText(appId);
+        window.title = reportedText(title);
+        window.appName = reportedText(appName);
         windows.push_back(std::move(window));
     }
     list.endArray();
 
-    // Windows that are gone lose their numbers; the others keep them.
+    // Windows that are gone lose their ids; the others keep them.
     std::lock_guard lock(idsMutex_);
-    std::unordered_map<std::uint64_t, std::uint32_t> numbers;
-    std::unordered_map<std::uint32_t, std::uint64_t> ids;
+    std::unordered_map<std::uint64_t, std::uint32_t> windowIds;
+    std::unordered_map<std::uint32_t, std::uint64_t> shellIds;
     std::unordered_map<std::uint32_t, WindowOwners::Owner> owners;
     for (const Listed& window : windows) {
-        auto it = numbers_.find(window.id);
-        std::uint32_t number = 0;
-        if (it != numbers_.end()) {
-            number = it->second;
+        auto it = windowIds_.find(window.shellId);
+        std::uint32_t windowId = 0;
+        if (it != windowIds_.end()) {
+            windowId = it->second;
         } else {
-            for (;;) {
-                if (++lastNumber_ == 0) lastNumber_ = 1;
-                if (!ids_.count(lastNumber_) && !ids.count(lastNumber_)) break;
-            }
-            number = lastNumber_;
+            // Not one that the old table or the new one holds.
+            windowId =
+                idAllocator_.next([&](std::uint32_t id) { return shellIds_.count(id) > 0 || shellIds.count(id) > 0; });
         }
-        numbers[window.id] = number;
-        ids[number] = window.id;
-        owners[number] = {window.pid, window.appId};
+        windowIds[window.shellId] = windowId;
+        shellIds[windowId] = window.shellId;
+        owners[windowId] = {window.pid, window.appId};
     }
-    // The focused window keeps its number even while a list misses it.
+    // The focused window keeps its id even while a list misses it.
     if (front_) {
-        const auto number = static_cast<std::uint32_t>(front_->number);
-        const auto it = ids_.find(number);
-        if (it != ids_.end() && !ids.count(number)) {
-            numbers[it->second] = number;
-            ids[number] = it->second;
-            if (const auto owner = owners_.find(number)) owners[number] = *owner;
+        const auto windowId = static_cast<std::uint32_t>(front_->windowId);
+        const auto it = shellIds_.find(windowId);
+        if (it != shellIds_.end() && !shellIds.count(windowId)) {
+            windowIds[it->second] = windowId;
+            shellIds[windowId] = it->second;
+            if (const auto owner = owners_.find(windowId)) owners[windowId] = *owner;
         }
     }
-    numbers_ = std::move(numbers);
-    ids_ = std::move(ids);
+    windowIds_ = std::move(windowIds);
+    shellIds_ = std::move(shellIds);
     owners_.replace(std::move(owners));
     return windows;
 }
@@ -400,8 +364,8 @@ void GnomeShellWindowSystem::lose(const char* why) {
     front_.reset();
     {
         std::lock_guard lock(idsMutex_);
-        numbers_.clear();
-        ids_.clear();
+        windowIds_.clear();
+        shellIds_.clear();
         owners_.clear();
     }
     setup_ = {};
@@ -418,58 +382,43 @@ std::optional<FrontWindow> GnomeShellWindowSystem::frontmostWindow() {
     return front_;
 }
 
-std::string GnomeShellWindowSystem::ownerNameOf(const Listed& window) {
-    if (!window.appName.empty()) return window.appName;
-    if (!window.appId.empty()) {
-        return apps_.name(window.appId).value_or(window.appId);
+std::vector<WindowFacts> GnomeShellWindowSystem::listing() {
+    std::vector<WindowFacts> facts;
+    const auto windows = listWindows();
+    if (!windows) return facts;
+    facts.reserve(windows->size());
+    for (const Listed& window : *windows) {
+        // The Shell names the application itself. It lists no dialogs apart, and a minimised window is not on screen.
+        WindowFacts& fact = facts.emplace_back();
+        fact.windowId = windowIdOf(window.shellId);
+        fact.pid = window.pid;
+        if (!window.appId.empty()) fact.appId = window.appId;
+        fact.title = window.title;
+        fact.appName = window.appName;
+        fact.onScreen = !window.minimized;
     }
-    return "Unknown application";
+    return facts;
 }
 
 std::vector<WindowEntry> GnomeShellWindowSystem::onScreenWindows() {
-    std::vector<WindowEntry> entries;
-    const auto windows = listWindows();
-    if (!windows) return entries;
-    for (const Listed& window : *windows) {
-        if (window.minimized) continue;
-        WindowEntry entry;
-        entry.number = numberOf(window.id);
-        entry.ownerPid = window.pid;
-        entry.ownerName = ownerNameOf(window);
-        if (!window.appId.empty()) entry.appId = window.appId;
-        entry.title = window.title;
-        entry.layer = 0;
-        entries.push_back(std::move(entry));
-    }
-    return entries;
+    return onScreenEntries(listing(), apps_);
 }
 
 std::vector<RunningApplication> GnomeShellWindowSystem::runningApplications() {
-    std::vector<RunningApplication> apps;
-    const auto windows = listWindows();
-    if (!windows) return apps;
-    for (const Listed& window : *windows) {
-        if (window.pid <= 0) continue;
-        if (std::any_of(apps.begin(), apps.end(), [&](const RunningApplication& app) { return app.pid == window.pid; }))
-            continue;
-        RunningApplication app{window.pid, std::nullopt, ownerNameOf(window), true};
-        if (!window.appId.empty()) app.bundleId = window.appId;
-        apps.push_back(std::move(app));
-    }
-    return apps;
+    return runningApplicationList(listing(), ApplicationKey::process, apps_);
 }
 
-std::optional<QImage> GnomeShellWindowSystem::captureWindow(std::uint32_t number) {
-    std::uint64_t id = 0;
+std::optional<QImage> GnomeShellWindowSystem::captureWindow(std::uint32_t windowId) {
+    std::uint64_t shellId = 0;
     {
         std::lock_guard lock(idsMutex_);
-        const auto it = ids_.find(number);
-        if (it == ids_.end()) return std::nullopt;
-        id = it->second;
+        const auto it = shellIds_.find(windowId);
+        if (it == shellIds_.end()) return std::nullopt;
+        shellId = it->second;
     }
     if (lost_ || !watchesSession()) return std::nullopt;
     const QDBusMessage reply =
-        callWatch(QStringLiteral("Thumbnail"), {QVariant::fromValue(static_cast<qulonglong>(id))});
+        callWatch(QStringLiteral("Thumbnail"), {QVariant::fromValue(static_cast<qulonglong>(shellId))});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("ay")) return std::nullopt;
     const QByteArray png = reply.arguments().first().toByteArray();
     if (png.isEmpty() || png.size() > kMaxPngBytes) return std::nullopt;
@@ -482,16 +431,7 @@ std::optional<QImage> GnomeShellWindowSystem::captureWindow(std::uint32_t number
 }  // namespace
 
 std::unique_ptr<WindowSystem> createGnomeShellWindowSystem(GnomeShellOptions options, std::string* why) {
-    std::string reason;
-    std::unique_ptr<GnomeShellWindowSystem> system;
-    if (!QCoreApplication::instance()) {
-        reason = "needs an application object";
-    } else {
-        system = std::make_unique<GnomeShellWindowSystem>(std::move(options));
-        if (!system->start(reason)) system.reset();
-    }
-    if (why) *why = reason;
-    return system;
+    return openLinkedBackend<GnomeShellWindowSystem>(std::move(options), why);
 }
 
 }  // namespace pestrel

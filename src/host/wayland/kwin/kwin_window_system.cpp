@@ -1,17 +1,16 @@
 #include "host/wayland/kwin/kwin_window_system.h"
 
 #include "host/frontmost_announcer.h"
-#include "host/wayland/app_directory.h"
-#include "host/wayland/bus_name.h"
+#include "host/wayland/common/app_directory.h"
+#include "host/wayland/common/compositor_link.h"
+#include "host/wayland/common/window_listing.h"
+#include "host/wayland/common/window_owners.h"
+#include "host/wayland/common/window_table.h"
 #include "host/wayland/kwin/window_reports_script.h"
-#include "host/wayland/window_owners.h"
-#include "toolkit/core/app_id.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,24 +37,8 @@ constexpr char kReportsPath[] = "/io/pestrel/Pestrel/KWin";
 constexpr char kReportsInterface[] = "io.pestrel.Pestrel.KWinReports";
 // KWin's window ids are UUIDs in braces; anything much longer is not one.
 constexpr int kMaxIdBytes = 128;
-// Captions, classes and file names longer than this are cut at a character boundary.
-constexpr int kMaxTextBytes = 4096;
-// More windows than any session has; reports beyond it are refused rather than kept.
-constexpr std::size_t kMaxWindows = 4096;
-constexpr int kMaxParentDepth = 8;
 // Calls to KWin at start and quit: it answers in milliseconds unless it hangs.
 constexpr int kCallTimeoutMs = 3000;
-
-std::string cut(const QString& text) {
-    QByteArray bytes = text.toUtf8();
-    if (bytes.size() > kMaxTextBytes) {
-        qsizetype end = kMaxTextBytes;
-        // Do not leave half a UTF-8 sequence at the end.
-        while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
-        bytes.truncate(end);
-    }
-    return bytes.toStdString();
-}
 
 std::optional<QString> stringArgument(const QVariant& value) {
     if (value.metaType().id() != QMetaType::QString) return std::nullopt;
@@ -124,21 +107,21 @@ public:
     std::vector<WindowEntry> onScreenWindows() override;
     std::vector<RunningApplication> runningApplications() override;
 
-    // Captions come with the reports: nothing to be trusted for.
-    bool accessibilityTrusted() override { return true; }
-    bool requestAccessibilityTrust() override { return true; }
+    // Captions come with the reports: nothing to ask for.
+    bool canReadTitles() override { return true; }
+    bool requestTitleAccess() override { return true; }
     // See the header: no window pictures for ordinary programs, and nothing to ask for.
-    bool screenCaptureAllowed() override { return false; }
-    bool requestScreenCapture() override { return false; }
-    bool screenCaptureRequestable() override { return false; }
+    bool canCaptureWindows() override { return false; }
+    bool requestCaptureAccess() override { return false; }
+    bool canRequestCaptureAccess() override { return false; }
     std::optional<QImage> captureWindow(std::uint32_t) override { return std::nullopt; }
-    std::optional<std::int32_t> windowOwnerPid(std::uint32_t number) override { return owners_.pid(number); }
+    std::optional<std::int32_t> windowOwnerPid(std::uint32_t windowId) override { return owners_.pid(windowId); }
     std::optional<QImage> applicationIcon(std::int32_t pid) override { return owners_.applicationIcon(pid, apps_); }
-    std::optional<QImage> windowIcon(std::uint32_t number) override { return owners_.windowIcon(number, apps_); }
+    std::optional<QImage> windowIcon(std::uint32_t windowId) override { return owners_.windowIcon(windowId, apps_); }
 
 private:
     struct Window {
-        std::uint32_t number = 0;
+        std::uint32_t windowId = 0;
         std::string resourceClass;
         std::string caption;
         std::string desktopFile;
@@ -155,22 +138,18 @@ private:
                           const QVariantList& arguments = {});
     void unloadScript();
     bool scriptLoaded();
-    std::uint32_t nextNumber();
     void forget(const std::string& id);
-    const Window* rootOf(const Window* window) const;
-    std::vector<const Window*> ordered() const;
-    std::string ownerNameOf(const Window& window);
+    // Windows in listing order: the most recently activated first, then the newest.
+    std::vector<WindowFacts> listing() const;
 
     KWinOptions options_;
     QDBusConnection bus_;
-    QString kwinOwner_;
-    bool ownsName_ = false;
+    CompositorLink kwin_;
     bool exported_ = false;
     bool loaded_ = false;
     bool listed_ = false;
     bool lost_ = false;
     std::unique_ptr<ReportObject> reports_;
-    std::unique_ptr<QDBusServiceWatcher> watcher_;
     std::unique_ptr<QTemporaryFile> scriptFile_;
     std::unique_ptr<QObject> context_;
     FrontmostAnnouncer announcer_;
@@ -178,7 +157,7 @@ private:
 
     std::unordered_map<std::string, Window> windows_;
     std::string active_;  // the id KWin last reported active, even before the window's own report
-    std::uint32_t lastNumber_ = 0;
+    WindowIdAllocator idAllocator_;
     std::uint64_t activations_ = 0;
 
     AppDirectory apps_;
@@ -188,15 +167,15 @@ private:
 KWinWindowSystem::KWinWindowSystem(KWinOptions options)
     : options_(std::move(options)),
       bus_(QDBusConnection::sessionBus()),
+      kwin_(bus_),
       apps_(options_.dataDirs, options_.iconDirs, options_.iconTheme) {
     context_ = std::make_unique<QObject>();
 }
 
 KWinWindowSystem::~KWinWindowSystem() {
-    watcher_.reset();
+    kwin_.stopWatching();
     if (exported_) bus_.unregisterObject(QString::fromLatin1(kReportsPath));
     if (loaded_ && !lost_) unloadScript();
-    if (ownsName_) bus_.interface()->unregisterService(QString::fromLatin1(kAppId));
     context_.reset();
 }
 
@@ -220,19 +199,8 @@ void KWinWindowSystem::unloadScript() {
 }
 
 bool KWinWindowSystem::start(std::string& why) {
-    if (!bus_.isConnected()) {
-        why = "no session bus";
-        return false;
-    }
-    const QDBusReply<QString> owner = bus_.interface()->serviceOwner(QString::fromLatin1(kKWinService));
-    if (!owner.isValid() || owner.value().isEmpty()) {
-        why = "KWin is not on the session bus";
-        return false;
-    }
-    kwinOwner_ = owner.value();
-
     // The script calls Pestrel by its name.
-    if (!holdPestrelBusName(bus_, ownsName_, why)) return false;
+    if (!kwin_.open(kKWinService, "KWin", why)) return false;
 
     QPointer<QObject> context = context_.get();
     reports_ = std::make_unique<ReportObject>([this, context](const QDBusMessage& message) {
@@ -245,12 +213,7 @@ bool KWinWindowSystem::start(std::string& why) {
     }
     exported_ = true;
 
-    watcher_ = std::make_unique<QDBusServiceWatcher>(QString::fromLatin1(kKWinService), bus_,
-                                                     QDBusServiceWatcher::WatchForOwnerChange);
-    QObject::connect(watcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged, context_.get(),
-                     [this](const QString&, const QString&, const QString& newOwner) {
-                         if (newOwner != kwinOwner_) lose("KWin left the session bus");
-                     });
+    kwin_.watch(context_.get(), [this] { lose("KWin left the session bus"); });
 
     // Only the owner of Pestrel's name runs the script, so one found under its plugin name is left by a Pestrel
     // that ended without unloading it.
@@ -316,7 +279,7 @@ bool KWinWindowSystem::start(std::string& why) {
 
 void KWinWindowSystem::handle(const QDBusMessage& message) {
     // Only KWin speaks for KWin's windows.
-    if (message.service().isEmpty() || message.service() != kwinOwner_ || lost_) {
+    if (message.service().isEmpty() || message.service() != kwin_.owner() || lost_) {
         if (!message.isReplyRequired()) return;
         bus_.send(
             message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("Only KWin reports windows to Pestrel")));
@@ -368,18 +331,21 @@ bool KWinWindowSystem::apply(const QDBusMessage& message) {
         if (isNew) {
             if (windows_.size() >= kMaxWindows) return false;
             it = windows_.emplace(key, Window{}).first;
-            it->second.number = nextNumber();
+            it->second.windowId = idAllocator_.next([this](std::uint32_t id) {
+                return std::any_of(windows_.begin(), windows_.end(),
+                                   [id](const auto& entry) { return entry.second.windowId == id; });
+            });
         }
         Window& window = it->second;
         const std::string oldClass = window.resourceClass;
         const std::string oldParent = window.parent;
-        window.resourceClass = cut(*resourceClass);
-        window.caption = cut(*caption);
-        window.desktopFile = cut(*desktopFile);
+        window.resourceClass = reportedText(*resourceClass);
+        window.caption = reportedText(*caption);
+        window.desktopFile = reportedText(*desktopFile);
         window.parent = parent->toStdString() == key ? std::string() : parent->toStdString();
         window.pid = *pid;
         window.minimized = minimized;
-        owners_.set(window.number,
+        owners_.set(window.windowId,
                     {window.pid, window.desktopFile.empty() ? window.resourceClass : window.desktopFile});
         // An activation can come before the window's first report.
         if (key == active_ && (isNew || window.resourceClass != oldClass || window.parent != oldParent)) {
@@ -414,7 +380,7 @@ bool KWinWindowSystem::apply(const QDBusMessage& message) {
 void KWinWindowSystem::forget(const std::string& id) {
     const auto it = windows_.find(id);
     if (it == windows_.end()) return;
-    owners_.erase(it->second.number);
+    owners_.erase(it->second.windowId);
     windows_.erase(it);
     for (auto& [key, window] : windows_) {
         if (window.parent == id) window.parent.clear();
@@ -422,16 +388,6 @@ void KWinWindowSystem::forget(const std::string& id) {
     if (active_ == id) {
         active_.clear();
         announce();
-    }
-}
-
-std::uint32_t KWinWindowSystem::nextNumber() {
-    // Numbers count up from 1 and are not reused while a window holds them.
-    for (;;) {
-        if (++lastNumber_ == 0) lastNumber_ = 1;
-        const bool taken = std::any_of(windows_.begin(), windows_.end(),
-                                       [&](const auto& entry) { return entry.second.number == lastNumber_; });
-        if (!taken) return lastNumber_;
     }
 }
 
@@ -450,90 +406,53 @@ void KWinWindowSystem::announce() {
     announcer_.announce(context_.get());
 }
 
-const KWinWindowSystem::Window* KWinWindowSystem::rootOf(const Window* window) const {
-    for (int depth = 0; !window->parent.empty() && depth < kMaxParentDepth; ++depth) {
-        const auto it = windows_.find(window->parent);
-        if (it == windows_.end()) break;
-        window = &it->second;
-    }
-    return window;
-}
-
 std::optional<FrontWindow> KWinWindowSystem::frontmostWindow() {
     const auto it = windows_.find(active_);
     if (it == windows_.end()) return std::nullopt;
     // A dialog counts as the window it belongs to.
-    const Window* front = rootOf(&it->second);
-    FrontWindow result{front->number, std::nullopt, std::nullopt};
+    const Window* front = rootOf(&it->second, [this](const Window& window) -> const Window* {
+        const auto parent = window.parent.empty() ? windows_.end() : windows_.find(window.parent);
+        return parent != windows_.end() ? &parent->second : nullptr;
+    });
+    FrontWindow result{front->windowId, std::nullopt, std::nullopt};
     if (front->pid > 0) result.pid = front->pid;
     if (!front->resourceClass.empty()) result.appId = front->resourceClass;
     return result;
 }
 
-std::vector<const KWinWindowSystem::Window*> KWinWindowSystem::ordered() const {
+std::vector<WindowFacts> KWinWindowSystem::listing() const {
     std::vector<const Window*> list;
     list.reserve(windows_.size());
     for (const auto& [key, window] : windows_) list.push_back(&window);
-    std::sort(list.begin(), list.end(), [](const Window* a, const Window* b) {
-        if (a->activatedAt != b->activatedAt) return a->activatedAt > b->activatedAt;
-        return a->number > b->number;
-    });
-    return list;
-}
-
-std::string KWinWindowSystem::ownerNameOf(const Window& window) {
-    for (const std::string* key : {&window.desktopFile, &window.resourceClass}) {
-        if (key->empty()) continue;
-        if (auto name = apps_.name(*key)) return std::move(*name);
+    sortByActivation(list);
+    std::vector<WindowFacts> facts;
+    facts.reserve(list.size());
+    for (const Window* window : list) {
+        // The application id is the resource class; the desktop file only finds a name. A dialog is part of its main
+        // window, and a minimised window is not on screen.
+        WindowFacts& fact = facts.emplace_back();
+        fact.windowId = window->windowId;
+        fact.pid = window->pid;
+        if (!window->resourceClass.empty()) fact.appId = window->resourceClass;
+        fact.title = window->caption;
+        fact.desktopFile = window->desktopFile;
+        fact.onScreen = window->parent.empty() && !window->minimized;
     }
-    if (!window.resourceClass.empty()) return window.resourceClass;
-    return "Unknown application";
+    return facts;
 }
 
 std::vector<WindowEntry> KWinWindowSystem::onScreenWindows() {
-    std::vector<WindowEntry> entries;
-    for (const Window* window : ordered()) {
-        // A dialog is part of its main window, and a minimised window is not on screen.
-        if (!window->parent.empty() || window->minimized) continue;
-        WindowEntry entry;
-        entry.number = window->number;
-        entry.ownerPid = window->pid;
-        entry.ownerName = ownerNameOf(*window);
-        if (!window->resourceClass.empty()) entry.appId = window->resourceClass;
-        entry.title = window->caption;
-        entry.layer = 0;
-        entries.push_back(std::move(entry));
-    }
-    return entries;
+    return onScreenEntries(listing(), apps_);
 }
 
 std::vector<RunningApplication> KWinWindowSystem::runningApplications() {
-    std::vector<RunningApplication> apps;
-    for (const Window* window : ordered()) {
-        if (window->pid <= 0) continue;
-        const bool known = std::any_of(apps.begin(), apps.end(),
-                                       [&](const RunningApplication& app) { return app.pid == window->pid; });
-        if (known) continue;
-        RunningApplication app{window->pid, std::nullopt, ownerNameOf(*window), true};
-        if (!window->resourceClass.empty()) app.bundleId = window->resourceClass;
-        apps.push_back(std::move(app));
-    }
-    return apps;
+    return runningApplicationList(listing(), ApplicationKey::process, apps_);
 }
 
 }  // namespace
 
 std::unique_ptr<WindowSystem> createKWinWindowSystem(KWinOptions options, std::string* why) {
-    std::string reason;
-    std::unique_ptr<KWinWindowSystem> system;
-    if (!QCoreApplication::instance()) {
-        reason = "needs an application object";
-    } else {
-        system = std::make_unique<KWinWindowSystem>(std::move(options));
-        if (!system->start(reason)) system.reset();
-    }
-    if (why) *why = reason;
-    return system;
+    return openLinkedBackend<KWinWindowSystem>(std::move(options), why);
 }
 
 }  // namespace pestrel

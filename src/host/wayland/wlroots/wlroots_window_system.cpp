@@ -1,8 +1,10 @@
 #include "host/wayland/wlroots/wlroots_window_system.h"
 
 #include "host/frontmost_announcer.h"
-#include "host/wayland/app_directory.h"
-#include "host/wayland/window_owners.h"
+#include "host/wayland/common/app_directory.h"
+#include "host/wayland/common/window_listing.h"
+#include "host/wayland/common/window_owners.h"
+#include "host/wayland/common/window_table.h"
 
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
@@ -24,22 +26,6 @@ namespace {
 
 constexpr char kManagerInterface[] = "zwlr_foreign_toplevel_manager_v1";
 constexpr std::uint32_t kMaxManagerVersion = 3;
-// Titles and ids longer than this are cut (at a character boundary); the compositor bounds them anyway.
-constexpr std::size_t kMaxTextBytes = 4096;
-// How far a chain of parents is followed.
-constexpr int kMaxParentDepth = 8;
-// The size icons are read at: enough for a tile at twice the density and for the preview card.
-
-std::string cut(const char* text) {
-    std::string value = text ? std::string(text, strnlen(text, kMaxTextBytes)) : std::string();
-    // Do not leave half a UTF-8 sequence at the end.
-    if (value.size() == kMaxTextBytes) {
-        std::size_t end = value.size();
-        while (end > 0 && (static_cast<unsigned char>(value[end - 1]) & 0xC0) == 0x80) --end;
-        if (end > 0 && (static_cast<unsigned char>(value[end - 1]) & 0x80)) value.resize(end - 1);
-    }
-    return value;
-}
 
 class WlrootsWindowSystem final : public WindowSystem {
 public:
@@ -55,24 +41,24 @@ public:
     std::vector<WindowEntry> onScreenWindows() override;
     std::vector<RunningApplication> runningApplications() override;
 
-    // Titles come with the protocol: nothing to be trusted for.
-    bool accessibilityTrusted() override { return true; }
-    bool requestAccessibilityTrust() override { return true; }
+    // Titles come with the protocol: nothing to ask for.
+    bool canReadTitles() override { return true; }
+    bool requestTitleAccess() override { return true; }
     // The protocol has no window pictures, and nothing can be asked for to get them.
-    bool screenCaptureAllowed() override { return false; }
-    bool requestScreenCapture() override { return false; }
-    bool screenCaptureRequestable() override { return false; }
+    bool canCaptureWindows() override { return false; }
+    bool requestCaptureAccess() override { return false; }
+    bool canRequestCaptureAccess() override { return false; }
     std::optional<QImage> captureWindow(std::uint32_t) override { return std::nullopt; }
     // The protocol names no processes.
     std::optional<std::int32_t> windowOwnerPid(std::uint32_t) override { return std::nullopt; }
     std::optional<QImage> applicationIcon(std::int32_t) override { return std::nullopt; }
-    std::optional<QImage> windowIcon(std::uint32_t number) override { return owners_.windowIcon(number, apps_); }
+    std::optional<QImage> windowIcon(std::uint32_t windowId) override { return owners_.windowIcon(windowId, apps_); }
 
 private:
     struct Toplevel {
         WlrootsWindowSystem* owner = nullptr;
         zwlr_foreign_toplevel_handle_v1* handle = nullptr;
-        std::uint32_t number = 0;
+        std::uint32_t windowId = 0;
         // What arrived since the last done.
         std::optional<std::string> pendingTitle;
         std::optional<std::string> pendingAppId;
@@ -108,11 +94,8 @@ private:
     void lose(const char* what);
     void announce();
     void removeToplevel(zwlr_foreign_toplevel_handle_v1* handle);
-    std::uint32_t nextNumber();
-    const Toplevel* rootOf(const Toplevel* toplevel) const;
-    std::string ownerNameOf(const std::optional<std::string>& appId);
     // Live toplevels in listing order: the most recently activated first, then the newest.
-    std::vector<const Toplevel*> ordered() const;
+    std::vector<WindowFacts> listing() const;
 
     wl_display* display_;
     WlrootsOptions options_;
@@ -122,7 +105,7 @@ private:
     std::uint32_t managerVersion_ = 0;
     bool lost_ = false;
     std::unordered_map<zwlr_foreign_toplevel_handle_v1*, std::unique_ptr<Toplevel>> toplevels_;
-    std::uint32_t lastNumber_ = 0;
+    WindowIdAllocator idAllocator_;
     std::uint64_t activations_ = 0;
     FrontmostAnnouncer announcer_;
     std::unique_ptr<QSocketNotifier> notifier_;
@@ -152,11 +135,11 @@ const zwlr_foreign_toplevel_manager_v1_listener WlrootsWindowSystem::kManagerLis
 const zwlr_foreign_toplevel_handle_v1_listener WlrootsWindowSystem::kToplevelListener = {
     // title
     [](void* data, zwlr_foreign_toplevel_handle_v1*, const char* title) {
-        static_cast<Toplevel*>(data)->pendingTitle = cut(title);
+        static_cast<Toplevel*>(data)->pendingTitle = reportedText(title);
     },
     // app_id
     [](void* data, zwlr_foreign_toplevel_handle_v1*, const char* appId) {
-        static_cast<Toplevel*>(data)->pendingAppId = cut(appId);
+        static_cast<Toplevel*>(data)->pendingAppId = reportedText(appId);
     },
     // output_enter, output_leave: where a window shows does not matter here
     [](void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {},
@@ -243,19 +226,12 @@ void WlrootsWindowSystem::onToplevel(zwlr_foreign_toplevel_handle_v1* handle) {
     auto toplevel = std::make_unique<Toplevel>();
     toplevel->owner = this;
     toplevel->handle = handle;
-    toplevel->number = nextNumber();
+    toplevel->windowId = idAllocator_.next([this](std::uint32_t id) {
+        return std::any_of(toplevels_.begin(), toplevels_.end(),
+                           [id](const auto& entry) { return entry.second->windowId == id; });
+    });
     zwlr_foreign_toplevel_handle_v1_add_listener(handle, &kToplevelListener, toplevel.get());
     toplevels_[handle] = std::move(toplevel);
-}
-
-std::uint32_t WlrootsWindowSystem::nextNumber() {
-    // Numbers count up from 1 and are not reused while a window holds them (after 2^32 windows they wrap).
-    for (;;) {
-        if (++lastNumber_ == 0) lastNumber_ = 1;
-        const bool taken = std::any_of(toplevels_.begin(), toplevels_.end(),
-                                       [&](const auto& entry) { return entry.second->number == lastNumber_; });
-        if (!taken) return lastNumber_;
-    }
 }
 
 void WlrootsWindowSystem::onDone(Toplevel& toplevel) {
@@ -289,9 +265,9 @@ void WlrootsWindowSystem::onDone(Toplevel& toplevel) {
     if (toplevel.activated && !wasActive) toplevel.activatedAt = ++activations_;
     if (first || toplevel.appId != oldAppId) {
         if (toplevel.appId)
-            owners_.set(toplevel.number, {0, *toplevel.appId});
+            owners_.set(toplevel.windowId, {0, *toplevel.appId});
         else
-            owners_.erase(toplevel.number);
+            owners_.erase(toplevel.windowId);
     }
     if (toplevel.activated != wasActive ||
         (toplevel.activated && (toplevel.appId != oldAppId || toplevel.parent != oldParent))) {
@@ -308,7 +284,7 @@ void WlrootsWindowSystem::onClosed(Toplevel& toplevel) {
 void WlrootsWindowSystem::removeToplevel(zwlr_foreign_toplevel_handle_v1* handle) {
     const auto it = toplevels_.find(handle);
     if (it == toplevels_.end()) return;
-    owners_.erase(it->second->number);
+    owners_.erase(it->second->windowId);
     for (auto& [other, toplevel] : toplevels_) {
         if (toplevel->parent == handle) toplevel->parent = nullptr;
         if (toplevel->pendingParent == handle) toplevel->pendingParent = nullptr;
@@ -411,15 +387,6 @@ void WlrootsWindowSystem::setFrontmostListener(std::function<void()> listener) {
 
 // --- Answers ---
 
-const WlrootsWindowSystem::Toplevel* WlrootsWindowSystem::rootOf(const Toplevel* toplevel) const {
-    for (int depth = 0; toplevel->parent && depth < kMaxParentDepth; ++depth) {
-        const auto it = toplevels_.find(toplevel->parent);
-        if (it == toplevels_.end()) break;
-        toplevel = it->second.get();
-    }
-    return toplevel;
-}
-
 std::optional<FrontWindow> WlrootsWindowSystem::frontmostWindow() {
     readEvents();
     const Toplevel* front = nullptr;
@@ -430,55 +397,42 @@ std::optional<FrontWindow> WlrootsWindowSystem::frontmostWindow() {
     }
     if (!front) return std::nullopt;
     // A dialog counts as the window it belongs to.
-    front = rootOf(front);
-    return FrontWindow{front->number, std::nullopt, front->appId};
+    front = rootOf(front, [this](const Toplevel& toplevel) -> const Toplevel* {
+        const auto it = toplevel.parent ? toplevels_.find(toplevel.parent) : toplevels_.end();
+        return it != toplevels_.end() ? it->second.get() : nullptr;
+    });
+    return FrontWindow{front->windowId, std::nullopt, front->appId};
 }
 
-std::vector<const WlrootsWindowSystem::Toplevel*> WlrootsWindowSystem::ordered() const {
+std::vector<WindowFacts> WlrootsWindowSystem::listing() const {
     std::vector<const Toplevel*> list;
     for (const auto& [handle, toplevel] : toplevels_) {
         if (toplevel->ready) list.push_back(toplevel.get());
     }
-    std::sort(list.begin(), list.end(), [](const Toplevel* a, const Toplevel* b) {
-        if (a->activatedAt != b->activatedAt) return a->activatedAt > b->activatedAt;
-        return a->number > b->number;
-    });
-    return list;
-}
-
-std::string WlrootsWindowSystem::ownerNameOf(const std::optional<std::string>& appId) {
-    if (!appId) return "Unknown application";
-    return apps_.name(*appId).value_or(*appId);
+    sortByActivation(list);
+    std::vector<WindowFacts> facts;
+    facts.reserve(list.size());
+    for (const Toplevel* toplevel : list) {
+        // No pid: the protocol names no processes. A dialog is part of its main window, and a minimised window is
+        // not on screen.
+        WindowFacts& fact = facts.emplace_back();
+        fact.windowId = toplevel->windowId;
+        fact.appId = toplevel->appId;
+        fact.title = toplevel->title;
+        fact.onScreen = !toplevel->parent && !toplevel->minimized;
+    }
+    return facts;
 }
 
 std::vector<WindowEntry> WlrootsWindowSystem::onScreenWindows() {
     readEvents();
-    std::vector<WindowEntry> entries;
-    for (const Toplevel* toplevel : ordered()) {
-        // A dialog is part of its main window, and a minimised window is not on screen.
-        if (toplevel->parent || toplevel->minimized) continue;
-        WindowEntry entry;
-        entry.number = toplevel->number;
-        entry.ownerPid = 0;
-        entry.ownerName = ownerNameOf(toplevel->appId);
-        entry.appId = toplevel->appId;
-        entry.title = toplevel->title;
-        entry.layer = 0;
-        entries.push_back(std::move(entry));
-    }
-    return entries;
+    return onScreenEntries(listing(), apps_);
 }
 
 std::vector<RunningApplication> WlrootsWindowSystem::runningApplications() {
     readEvents();
-    std::vector<RunningApplication> apps;
-    for (const Toplevel* toplevel : ordered()) {
-        if (!toplevel->appId) continue;
-        const bool known = std::any_of(apps.begin(), apps.end(),
-                                       [&](const RunningApplication& app) { return app.bundleId == toplevel->appId; });
-        if (!known) apps.push_back(RunningApplication{0, toplevel->appId, ownerNameOf(toplevel->appId), true});
-    }
-    return apps;
+    // Without pids, an application is its id.
+    return runningApplicationList(listing(), ApplicationKey::appId, apps_);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "host/wayland/app_directory.h"
+#include "host/wayland/common/app_directory.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

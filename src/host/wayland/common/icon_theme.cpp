@@ -1,4 +1,4 @@
-#include "host/wayland/icon_theme.h"
+#include "host/wayland/common/icon_theme.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // What the desktop knows of an application id that a compositor gives: the name from its desktop entry and its
 // icon from the icon theme. Both look-ups are thread-safe.
 
-#include "host/wayland/desktop_entries.h"
-#include "host/wayland/icon_theme.h"
+#include "host/wayland/common/desktop_entries.h"
+#include "host/wayland/common/icon_theme.h"
 
 #include <QImage>
 #include <QString>

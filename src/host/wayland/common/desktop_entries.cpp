@@ -1,4 +1,4 @@
-#include "host/wayland/desktop_entries.h"
+#include "host/wayland/common/desktop_entries.h"
 
 #include <QDir>
 #include <QDirIterator>
