@@ -23,7 +23,7 @@ bool validUtf8(const std::string& text) {
 }
 
 void checkText(std::string_view bytes) {
-    for (const TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Legacy}) {
+    for (const TextEncoding encoding : {TextEncoding::utf8, TextEncoding::legacy}) {
         const std::string text = decodeText(bytes, encoding);
         if (text.size() > kMaxTextBytes || !validUtf8(text)) std::abort();
     }

@@ -60,7 +60,7 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(bool, utf8);
         QFETCH(QString, expected);
-        const std::string text = decodeText(bytes(input), utf8 ? TextEncoding::Utf8 : TextEncoding::Legacy);
+        const std::string text = decodeText(bytes(input), utf8 ? TextEncoding::utf8 : TextEncoding::legacy);
         QCOMPARE(QString::fromStdString(text), expected);
     }
 
@@ -68,15 +68,15 @@ private slots:
     void capsLongTextAtCharacterBoundary() {
         const QString letter = QStringLiteral(u"ü");  // two bytes in UTF-8
         const QByteArray fits = letter.repeated(1000).toUtf8();
-        QCOMPARE(decodeText(bytes(fits), TextEncoding::Utf8), bytes(fits));
+        QCOMPARE(decodeText(bytes(fits), TextEncoding::utf8), bytes(fits));
 
         const QByteArray huge = QByteArray("x") + letter.repeated(int(kMaxTextBytes)).toUtf8();
-        const std::string text = decodeText(bytes(huge), TextEncoding::Utf8);
+        const std::string text = decodeText(bytes(huge), TextEncoding::utf8);
         QCOMPARE(text.size(), kMaxTextBytes - 1);
         QVERIFY(QString::fromStdString(text).toUtf8() == QByteArray::fromStdString(text));
 
         const QByteArray latin(int(kMaxTextBytes), '\xe9');  // doubles in size when converted
-        QCOMPARE(decodeText(bytes(latin), TextEncoding::Legacy).size(), kMaxTextBytes);
+        QCOMPARE(decodeText(bytes(latin), TextEncoding::legacy).size(), kMaxTextBytes);
     }
 
     void parsesWmClass_data() {

@@ -59,7 +59,7 @@ std::string decodeText(std::string_view bytes, TextEncoding encoding) {
     const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(view);
-    if (encoding == TextEncoding::Legacy && utf8.hasError()) {
+    if (encoding == TextEncoding::legacy && utf8.hasError()) {
         text = QString::fromLatin1(view);
     }
     return cutUtf8(utf8Of(text), kMaxTextBytes);
@@ -75,10 +75,10 @@ WmClass parseWmClass(std::string_view bytes) {
         className = className.substr(0, className.find('\0'));
     }
     if (!instance.empty()) {
-        result.instance = decodeText(instance, TextEncoding::Legacy);
+        result.instance = decodeText(instance, TextEncoding::legacy);
     }
     if (!className.empty()) {
-        result.className = decodeText(className, TextEncoding::Legacy);
+        result.className = decodeText(className, TextEncoding::legacy);
     }
     return result;
 }

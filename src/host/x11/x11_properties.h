@@ -23,8 +23,8 @@ struct WmClass {
 
 // How the text of a property is encoded.
 enum class TextEncoding {
-    Utf8,    // UTF8_STRING: invalid sequences become U+FFFD
-    Legacy,  // STRING, COMPOUND_TEXT and the like: UTF-8 when the bytes are valid UTF-8, else Latin-1
+    utf8,    // UTF8_STRING: invalid sequences become U+FFFD
+    legacy,  // STRING, COMPOUND_TEXT and the like: UTF-8 when the bytes are valid UTF-8, else Latin-1
 };
 
 // The most bytes of text kept from one property; longer text is cut at a character boundary.

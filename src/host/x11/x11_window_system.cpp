@@ -92,7 +92,7 @@ std::optional<std::string> processName(std::int32_t pid) {
     if (!file || !std::getline(file, line) || line.empty()) {
         return std::nullopt;
     }
-    std::string name = x11::decodeText(line.substr(0, 256), TextEncoding::Legacy);
+    std::string name = x11::decodeText(line.substr(0, 256), TextEncoding::legacy);
     if (name.empty()) {
         return std::nullopt;
     }
@@ -142,32 +142,32 @@ private:
     // Atoms are interned once; afterwards they, root_, host_ and hasResource_ are read-only, so the calls that may
     // come from other threads can use them (on background_; xcb itself is thread-safe).
     enum Atom : std::size_t {
-        NetClientList,
-        NetClientListStacking,
-        NetActiveWindow,
-        NetWmState,
-        NetWmStateHidden,
-        NetWmWindowType,
-        NetWmPid,
-        NetWmName,
-        NetWmIcon,
-        WmClientMachine,
-        Utf8String,
-        TypeNormal,
-        TypeDialog,
-        TypeDesktop,
-        TypeDock,
-        TypeToolbar,
-        TypeMenu,
-        TypeUtility,
-        TypeSplash,
-        TypeDropdownMenu,
-        TypePopupMenu,
-        TypeTooltip,
-        TypeNotification,
-        TypeCombo,
-        TypeDnd,
-        AtomCount
+        netClientList,
+        netClientListStacking,
+        netActiveWindow,
+        netWmState,
+        netWmStateHidden,
+        netWmWindowType,
+        netWmPid,
+        netWmName,
+        netWmIcon,
+        wmClientMachine,
+        utf8String,
+        typeNormal,
+        typeDialog,
+        typeDesktop,
+        typeDock,
+        typeToolbar,
+        typeMenu,
+        typeUtility,
+        typeSplash,
+        typeDropdownMenu,
+        typePopupMenu,
+        typeTooltip,
+        typeNotification,
+        typeCombo,
+        typeDnd,
+        atomCount
     };
 
     void internAtoms();
@@ -216,7 +216,7 @@ private:
     xcb_connection_t* background_;
     X11Options options_;
     xcb_window_t root_ = XCB_WINDOW_NONE;
-    std::array<xcb_atom_t, AtomCount> atoms_{};
+    std::array<xcb_atom_t, atomCount> atoms_{};
     std::map<xcb_atom_t, std::int64_t> layers_;  // window type -> layer
     std::string host_;
     bool hasResource_ = false;
@@ -282,7 +282,7 @@ X11WindowSystem::~X11WindowSystem() {
 }
 
 void X11WindowSystem::internAtoms() {
-    static constexpr std::array<const char*, AtomCount> names = {
+    static constexpr std::array<const char*, atomCount> names = {
         "_NET_CLIENT_LIST",
         "_NET_CLIENT_LIST_STACKING",
         "_NET_ACTIVE_WINDOW",
@@ -309,23 +309,23 @@ void X11WindowSystem::internAtoms() {
         "_NET_WM_WINDOW_TYPE_COMBO",
         "_NET_WM_WINDOW_TYPE_DND",
     };
-    std::array<xcb_intern_atom_cookie_t, AtomCount> cookies{};
-    for (std::size_t i = 0; i < AtomCount; ++i) {
+    std::array<xcb_intern_atom_cookie_t, atomCount> cookies{};
+    for (std::size_t i = 0; i < atomCount; ++i) {
         cookies[i] = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
     }
-    for (std::size_t i = 0; i < AtomCount; ++i) {
+    for (std::size_t i = 0; i < atomCount; ++i) {
         if (auto reply = await(c_, xcb_intern_atom_reply, cookies[i])) {
             atoms_[i] = reply->atom;
         }
     }
     layers_ = {
-        {atoms_[TypeNormal], kLayerNormal},   {atoms_[TypeDialog], kLayerNormal},
-        {atoms_[TypeDock], kLayerDock},       {atoms_[TypeToolbar], kLayerFloating},
-        {atoms_[TypeMenu], kLayerFloating},   {atoms_[TypeUtility], kLayerFloating},
-        {atoms_[TypeSplash], kLayerSplash},   {atoms_[TypeDropdownMenu], kLayerPopup},
-        {atoms_[TypePopupMenu], kLayerPopup}, {atoms_[TypeCombo], kLayerPopup},
-        {atoms_[TypeTooltip], kLayerTooltip}, {atoms_[TypeNotification], kLayerNotification},
-        {atoms_[TypeDnd], kLayerDragAndDrop},
+        {atoms_[typeNormal], kLayerNormal},   {atoms_[typeDialog], kLayerNormal},
+        {atoms_[typeDock], kLayerDock},       {atoms_[typeToolbar], kLayerFloating},
+        {atoms_[typeMenu], kLayerFloating},   {atoms_[typeUtility], kLayerFloating},
+        {atoms_[typeSplash], kLayerSplash},   {atoms_[typeDropdownMenu], kLayerPopup},
+        {atoms_[typePopupMenu], kLayerPopup}, {atoms_[typeCombo], kLayerPopup},
+        {atoms_[typeTooltip], kLayerTooltip}, {atoms_[typeNotification], kLayerNotification},
+        {atoms_[typeDnd], kLayerDragAndDrop},
     };
     layers_.erase(XCB_ATOM_NONE);  // an atom the server would not intern
 }
@@ -344,8 +344,8 @@ void X11WindowSystem::setUpResource() {
 // --- Reading ---
 
 X11WindowSystem::ClientLists X11WindowSystem::readClientLists(xcb_connection_t* c) const {
-    const auto mappingCookie = requestProperty(c, root_, atoms_[NetClientList], kMaxListLongs);
-    const auto stackingCookie = requestProperty(c, root_, atoms_[NetClientListStacking], kMaxListLongs);
+    const auto mappingCookie = requestProperty(c, root_, atoms_[netClientList], kMaxListLongs);
+    const auto stackingCookie = requestProperty(c, root_, atoms_[netClientListStacking], kMaxListLongs);
     const Property mapping = awaitProperty(c, mappingCookie);
     const Property stacking = awaitProperty(c, stackingCookie);
     // The window manager updates its two lists one after the other, so for a moment a new window may be in only
@@ -378,7 +378,7 @@ void X11WindowSystem::applyWindowType(Description& description, const Property& 
         if (type == XCB_ATOM_NONE) {
             continue;
         }
-        if (type == atoms_[TypeDesktop]) {
+        if (type == atoms_[typeDesktop]) {
             description.desktop = true;
             return;
         }
@@ -390,12 +390,12 @@ void X11WindowSystem::applyWindowType(Description& description, const Property& 
 }
 
 std::optional<std::string> X11WindowSystem::titleOf(const Property& netName, const Property& name) const {
-    if (netName.format() == 8 && netName.type() == atoms_[Utf8String]) {
-        return x11::decodeText(netName.text(), TextEncoding::Utf8);
+    if (netName.format() == 8 && netName.type() == atoms_[utf8String]) {
+        return x11::decodeText(netName.text(), TextEncoding::utf8);
     }
     if (name.format() == 8) {
         return x11::decodeText(name.text(),
-                               name.type() == atoms_[Utf8String] ? TextEncoding::Utf8 : TextEncoding::Legacy);
+                               name.type() == atoms_[utf8String] ? TextEncoding::utf8 : TextEncoding::legacy);
     }
     return std::nullopt;
 }
@@ -422,12 +422,12 @@ std::vector<std::optional<Description>> X11WindowSystem::describe(xcb_connection
         if (c == c_ && options_.whileDescribing) {
             options_.whileDescribing(c, window);
         }
-        k.state = requestProperty(c, window, atoms_[NetWmState], kMaxAtomLongs);
-        k.type = requestProperty(c, window, atoms_[NetWmWindowType], kMaxAtomLongs);
-        k.pid = requestProperty(c, window, atoms_[NetWmPid], 1);
-        k.machine = requestProperty(c, window, atoms_[WmClientMachine], kMaxNameLongs);
+        k.state = requestProperty(c, window, atoms_[netWmState], kMaxAtomLongs);
+        k.type = requestProperty(c, window, atoms_[netWmWindowType], kMaxAtomLongs);
+        k.pid = requestProperty(c, window, atoms_[netWmPid], 1);
+        k.machine = requestProperty(c, window, atoms_[wmClientMachine], kMaxNameLongs);
         k.transient = requestProperty(c, window, XCB_ATOM_WM_TRANSIENT_FOR, 1);
-        k.netName = requestProperty(c, window, atoms_[NetWmName], kMaxTitleLongs);
+        k.netName = requestProperty(c, window, atoms_[netWmName], kMaxTitleLongs);
         k.name = requestProperty(c, window, XCB_ATOM_WM_NAME, kMaxTitleLongs);
         if (hasResource_) {
             const xcb_res_client_id_spec_t query{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
@@ -464,7 +464,7 @@ std::vector<std::optional<Description>> X11WindowSystem::describe(xcb_connection
         }
         Description d;
         const auto states = state.longs(XCB_ATOM_ATOM);
-        d.hidden = std::find(states.begin(), states.end(), atoms_[NetWmStateHidden]) != states.end();
+        d.hidden = std::find(states.begin(), states.end(), atoms_[netWmStateHidden]) != states.end();
         applyWindowType(d, type);
         // The server knows which local process made the window; a remote client's _NET_WM_PID names a process
         // of its own machine, so it counts only when WM_CLIENT_MACHINE says that is this one.
@@ -506,11 +506,11 @@ void X11WindowSystem::handleEvent(const xcb_generic_event_t& event) {
     case XCB_PROPERTY_NOTIFY: {
         const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
         if (e.window == root_) {
-            if (e.atom == atoms_[NetActiveWindow]) {
+            if (e.atom == atoms_[netActiveWindow]) {
                 announce();
-            } else if (e.atom == atoms_[NetClientList] || e.atom == atoms_[NetClientListStacking]) {
+            } else if (e.atom == atoms_[netClientList] || e.atom == atoms_[netClientListStacking]) {
                 listsStale_ = true;
-                if (e.atom == atoms_[NetClientList] || frontFromStacking_) {
+                if (e.atom == atoms_[netClientList] || frontFromStacking_) {
                     announce();
                 }
             }
@@ -520,10 +520,10 @@ void X11WindowSystem::handleEvent(const xcb_generic_event_t& event) {
         if (it == cache_.end()) {
             return;
         }
-        if (e.atom == atoms_[NetWmName] || e.atom == XCB_ATOM_WM_NAME) {
+        if (e.atom == atoms_[netWmName] || e.atom == XCB_ATOM_WM_NAME) {
             it->second.titleStale = true;
-        } else if (e.atom == XCB_ATOM_WM_CLASS || e.atom == atoms_[NetWmPid] || e.atom == atoms_[WmClientMachine] ||
-                   e.atom == atoms_[NetWmWindowType] || e.atom == atoms_[NetWmState] ||
+        } else if (e.atom == XCB_ATOM_WM_CLASS || e.atom == atoms_[netWmPid] || e.atom == atoms_[wmClientMachine] ||
+                   e.atom == atoms_[netWmWindowType] || e.atom == atoms_[netWmState] ||
                    e.atom == XCB_ATOM_WM_TRANSIENT_FOR) {
             cache_.erase(it);
             announce();
@@ -751,7 +751,7 @@ std::optional<FrontWindow> X11WindowSystem::frontmostWindow() {
     processEvents();
     // One round trip when nothing changed: the active window; the lists and descriptions come from the cache.
     ++statistics_.roundTrips;
-    const Property active = awaitProperty(c_, requestProperty(c_, root_, atoms_[NetActiveWindow], 1));
+    const Property active = awaitProperty(c_, requestProperty(c_, root_, atoms_[netActiveWindow], 1));
     processEvents(false);
     describeClients();
 
@@ -808,7 +808,7 @@ std::vector<WindowEntry> X11WindowSystem::onScreenWindows() {
         Cookies k{xcb_get_window_attributes(c_, window), xcb_get_geometry(c_, window),
                   xcb_translate_coordinates(c_, window, root_, 0, 0), std::nullopt};
         if (description->titleStale) {
-            k.title = {requestProperty(c_, window, atoms_[NetWmName], kMaxTitleLongs),
+            k.title = {requestProperty(c_, window, atoms_[netWmName], kMaxTitleLongs),
                        requestProperty(c_, window, XCB_ATOM_WM_NAME, kMaxTitleLongs)};
         }
         windows.push_back(window);
@@ -903,7 +903,7 @@ std::optional<QImage> X11WindowSystem::applicationIcon(std::int32_t pid) {
     std::vector<xcb_get_property_cookie_t> cookies;
     for (std::size_t i = 0; i < windows.size(); ++i) {
         if (descriptions[i] && descriptions[i]->pid == pid) {
-            cookies.push_back(requestProperty(background_, windows[i], atoms_[NetWmIcon], kMaxIconLongs));
+            cookies.push_back(requestProperty(background_, windows[i], atoms_[netWmIcon], kMaxIconLongs));
         }
     }
     std::optional<QImage> best;

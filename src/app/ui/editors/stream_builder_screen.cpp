@@ -308,10 +308,10 @@ StreamBuilderScreen::StreamBuilderScreen(StreamBuilderScreenArgs args, QWidget* 
     auto* caption = new QLabel(QStringLiteral("Stream name"));
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary.name()));
     body->addWidget(caption);
-    nameController_ = new QLineEdit(args_.stream ? QString::fromStdString(args_.stream->name) : todayLabel());
-    nameController_->setObjectName(QStringLiteral("streamNameField"));
-    nameController_->setAccessibleName(QStringLiteral("Stream name"));
-    body->addWidget(nameController_);
+    nameEdit_ = new QLineEdit(args_.stream ? QString::fromStdString(args_.stream->name) : todayLabel());
+    nameEdit_->setObjectName(QStringLiteral("streamNameField"));
+    nameEdit_->setAccessibleName(QStringLiteral("Stream name"));
+    body->addWidget(nameEdit_);
 
     emptyHint_ = new QLabel(QStringLiteral("No focus windows yet \u2014 add one below."));
     emptyHint_->setObjectName(QStringLiteral("emptyHint"));
@@ -499,7 +499,7 @@ bool StreamBuilderScreen::canSave() const {
 void StreamBuilderScreen::save() {
     std::vector<Segment> segments = strippedSegments();
     if (segments.empty() || !args_.onSave) return;
-    QString name = nameController_->text().trimmed();
+    QString name = nameEdit_->text().trimmed();
     if (name.isEmpty()) name = todayLabel();
     args_.onSave(std::make_shared<const SessionStream>(SessionStream{name.toStdString(), std::move(segments)}));
 }

@@ -52,18 +52,9 @@ public:
     void addFocusWindow();
     // Moves the entry at oldIndex so that it ends at newIndex.
     void onReorder(int oldIndex, int newIndex);
-    void deleteItem(int id);
-    void renameFocus(int id, const std::string& name);
-    void rescheduleFocus(int id, Duration duration);
-    void remodeFocus(int id, FeedbackMode mode);
-    void rescheduleRest(int id, Duration duration);
-    // The segments without rests at either end; rests between focus windows stay.
-    std::vector<Segment> strippedSegments() const;
     bool canSave() const;
     // Calls onSave with the stripped segments and the trimmed name (today's date when blank).
     void save();
-    // Today's local date as yyyy-MM-dd.
-    QString todayLabel() const;
 
     const std::vector<SegmentItem>& items() const { return items_; }
     int maxMinutes() const { return maxMinutes_; }
@@ -72,6 +63,17 @@ public:
     ReorderableList* list() const { return list_; }
 
 private:
+    // The edits the cards make to entry `id`.
+    void deleteItem(int id);
+    void renameFocus(int id, const std::string& name);
+    void rescheduleFocus(int id, Duration duration);
+    void remodeFocus(int id, FeedbackMode mode);
+    void rescheduleRest(int id, Duration duration);
+    // The segments without rests at either end; rests between focus windows stay.
+    std::vector<Segment> strippedSegments() const;
+    // Today's local date as yyyy-MM-dd.
+    QString todayLabel() const;
+
     void rebuild();
     QWidget* buildCard(const SegmentItem& item);
     template <class F>
@@ -81,7 +83,7 @@ private:
     int maxMinutes_;
     std::vector<SegmentItem> items_;
     int nextId_ = 0;
-    QLineEdit* nameController_ = nullptr;
+    QLineEdit* nameEdit_ = nullptr;
     ReorderableList* list_ = nullptr;
     QLabel* emptyHint_ = nullptr;
     QWidget* listArea_ = nullptr;

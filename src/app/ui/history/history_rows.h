@@ -47,14 +47,13 @@ public:
     QLineEdit* nameField() const { return nameField_; }
     QLineEdit* labelField() const { return labelField_; }
 
-    void saveName();
-    void saveLabel();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void saveName();
+    void saveLabel();
     void startEditing(bool name);
     void showState();
 

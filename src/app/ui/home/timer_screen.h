@@ -35,11 +35,6 @@ public:
     // Re-reads every shown value from the controller.
     void refresh();
 
-    // Tap on the session name: rename while a session is loaded past ready.
-    void handlePrimaryTap();
-    // Tap on the countdown: rename while a session is loaded past ready.
-    void handleCountdownTap();
-
     // Places for the elements other screens bring (window carousel, ready row, sound button).
     QVBoxLayout* carouselSlot() const { return carouselSlot_; }
     QVBoxLayout* readyRowSlot() const { return readyRowSlot_; }
@@ -49,6 +44,11 @@ public:
     WindowCarousel* carousel() const { return carousel_; }
 
 private:
+    // Tap on the session name: rename while a session is loaded past ready.
+    void handlePrimaryTap();
+    // Tap on the countdown: rename while a session is loaded past ready.
+    void handleCountdownTap();
+
     QWidget* buildTopBar();
     QWidget* buildStateStrip();
     QWidget* buildControlsRow();

@@ -72,7 +72,6 @@ public:
     // Asks whether the host watches, and while it does not, what would let it.
     void askWatching();
     void turnOnWatching();
-    void rebuildSetup();
     // Selects or deselects `window`, then hands the selection to the monitor and to onSelectionChanged.
     void toggle(const WindowInfo& window);
     // The thumbnail received for the window so far; asks the host for it the first time.
@@ -80,16 +79,6 @@ public:
     // Tells onThumbnailAccessRequested, asks for the permission, then reads it back, redraws and, once
     // permitted, reloads the window list.
     void requestThumbnailAccess();
-
-    // Hovering. The tile under the pointer opens its preview after kHoverDelay; leaving tile and card for
-    // kExitGrace closes it.
-    void onHoverEnter(std::int64_t windowId);
-    void onHoverExit(std::int64_t windowId);
-    void scheduleExitGrace();
-    void showPreview(const WindowInfo& window);
-    void dismissPreview();
-    void onPreviewEnter();
-    void onPreviewExit();
 
     // Read access for the screen and tests.
     const WindowSelection& selected() const { return selected_; }
@@ -111,6 +100,18 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Hovering. The tile under the pointer opens its preview after kHoverDelay; leaving tile and card for
+    // kExitGrace closes it.
+    void onHoverEnter(std::int64_t windowId);
+    void onHoverExit(std::int64_t windowId);
+    void scheduleExitGrace();
+    void showPreview(const WindowInfo& window);
+    void dismissPreview();
+    void onPreviewEnter();
+    void onPreviewExit();
+
+    // The setup line while the host does not watch: what it says and the step it offers.
+    void rebuildSetup();
     bool isSelected(std::int64_t windowId) const;
     const WindowInfo* windowById(std::int64_t windowId) const;
     // Redraws the enable-previews control, the hint and the tiles from the state.
