@@ -46,8 +46,9 @@ public:
     // The line shown instead of the tiles when the host cannot watch this session's windows, and what would help.
     static constexpr char kWatchingUnavailable[] = "Window watching isn't available in this session";
     static constexpr char kWatchingUnavailableHelp[] =
-        "Pestrel sees windows in X11 sessions and on compositors built on wlroots (sway, Hyprland, river, Wayfire, "
-        "labwc). Here Start focus runs a plain timer and nothing is watched.";
+        "Pestrel sees windows in X11 sessions, on KDE Plasma (KWin), on GNOME Shell with Pestrel's Shell extension "
+        "turned on, and on compositors built on wlroots (sway, Hyprland, river, Wayfire, labwc). Here Start focus "
+        "runs a plain timer and nothing is watched.";
 
     // What the home screen hands the carousel; fixed for its lifetime.
     struct Config {

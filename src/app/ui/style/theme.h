@@ -40,7 +40,7 @@ struct Theme final {
     static QColor modeColor(FeedbackMode mode);
     // The mode's badge label, in capitals.
     static QString modeLabel(FeedbackMode mode);
-    // The family name the mode's typeface declares (the screens' names for it are aliases; see ui/fonts.h).
+    // The family name the mode's typeface declares (the screens' names for it are aliases; see ui/style/fonts.h).
     static QString modeFamily(FeedbackMode mode);
 };
 
