@@ -677,6 +677,7 @@ std::optional<xcb_window_t> X11WindowSystem::clientInside(xcb_window_t frame) {
     std::size_t visited = 0;
     for (int depth = 0; depth < kMaxFrameDepth && !level.empty() && visited < kMaxFrameWindows; ++depth) {
         std::vector<xcb_query_tree_cookie_t> cookies;
+        cookies.reserve(level.size());
         for (const xcb_window_t window : level) {
             cookies.push_back(xcb_query_tree(c_, window));
         }
@@ -726,6 +727,7 @@ std::optional<xcb_window_t> X11WindowSystem::topmostViewable(const std::function
         }
     }
     std::vector<xcb_get_window_attributes_cookie_t> cookies;
+    cookies.reserve(candidates.size());
     for (const xcb_window_t window : candidates) {
         cookies.push_back(xcb_get_window_attributes(c_, window));
     }
