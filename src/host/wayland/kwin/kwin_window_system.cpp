@@ -331,9 +331,9 @@ bool KWinWindowSystem::apply(const QDBusMessage& message) {
         if (isNew) {
             if (windows_.size() >= kMaxWindows) return false;
             it = windows_.emplace(key, Window{}).first;
-            it->second.windowId = idAllocator_.next([this](std::uint32_t id) {
+            it->second.windowId = idAllocator_.next([this](std::uint32_t candidate) {
                 return std::any_of(windows_.begin(), windows_.end(),
-                                   [id](const auto& entry) { return entry.second.windowId == id; });
+                                   [candidate](const auto& entry) { return entry.second.windowId == candidate; });
             });
         }
         Window& window = it->second;
