@@ -28,9 +28,10 @@ public:
         uint replaces;
     };
     std::vector<Sent> sent;
+    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
 
 public slots:
-    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+    QStringList GetCapabilities() { return capabilities; }
     uint Notify(const QString&, uint replaces, const QString&, const QString& summary, const QString& body,
                 const QStringList& actions, const QVariantMap&, int) {
         sent.push_back({summary, body, actions, replaces});
@@ -56,6 +57,7 @@ private slots:
     void cleanupTestCase();
     void segmentEndsAndCompletionNotify();
     void quietWhileTheWindowIsActiveOrTurnedOff();
+    void namesAreTextWhereTheBodyIsMarkup();
 
 private:
     QProcess bus_;
@@ -154,6 +156,30 @@ void TestNotifications::quietWhileTheWindowIsActiveOrTurnedOff() {
     h.run(60s);
     QTRY_COMPARE(service_.sent.size(), std::size_t{1});
     QVERIFY(service_.sent[0].summary.startsWith(QStringLiteral("Session complete")));
+}
+
+void TestNotifications::namesAreTextWhereTheBodyIsMarkup() {
+    // A name is whatever a file or another program said; a service that reads the body as markup must show it as
+    // written, not load the image it names.
+    const QString name = QStringLiteral("<img src=\"/dev/zero\"> <b>Essay</b> & co");
+    const QString escaped = QStringLiteral("&lt;img src=&quot;/dev/zero&quot;&gt; &lt;b&gt;Essay&lt;/b&gt; &amp; co");
+    struct Case {
+        QStringList capabilities;
+        QString expected;
+    };
+    for (const Case& c : {Case{{QStringLiteral("body"), QStringLiteral("body-markup")}, escaped},
+                          Case{{QStringLiteral("body")}, name}}) {
+        service_.capabilities = c.capabilities;
+        service_.sent.clear();
+        DesktopNotifier notifier;
+        // The capabilities come back on their own time: notify until a notification reflects them.
+        QTRY_VERIFY([&] {
+            notifier.notify(QStringLiteral("Focus done"), name, {});
+            return !service_.sent.empty() && service_.sent.back().body == c.expected;
+        }());
+        QCOMPARE(service_.sent.back().summary, QStringLiteral("Focus done"));
+    }
+    service_.capabilities = {QStringLiteral("actions"), QStringLiteral("body")};
 }
 
 QTEST_MAIN(TestNotifications)

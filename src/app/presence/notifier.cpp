@@ -36,7 +36,10 @@ DesktopNotifier::DesktopNotifier(QObject* parent) : QObject(parent) {
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(capabilities), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<QStringList> reply = *w;
-        if (reply.isValid()) actionsSupported_ = reply.value().contains(QStringLiteral("actions"));
+        if (reply.isValid()) {
+            actionsSupported_ = reply.value().contains(QStringLiteral("actions"));
+            bodyMarkup_ = reply.value().contains(QStringLiteral("body-markup"));
+        }
         w->deleteLater();
     });
 }
@@ -52,7 +55,9 @@ void DesktopNotifier::notify(const QString& summary, const QString& body, const 
     hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kAppId));
     hints.insert(QStringLiteral("category"), QStringLiteral("x-pestrel.session"));
     QDBusMessage call = method(QStringLiteral("Notify"));
-    call << QStringLiteral("Pestrel") << current_ << QString::fromLatin1(kAppId) << summary << body << actionList
+    // A service that reads markup in the body would take a session or window name that looks like markup for it.
+    const QString shownBody = bodyMarkup_ ? body.toHtmlEscaped() : body;
+    call << QStringLiteral("Pestrel") << current_ << QString::fromLatin1(kAppId) << summary << shownBody << actionList
          << hints << -1;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {

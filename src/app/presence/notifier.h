@@ -40,6 +40,7 @@ private slots:
 private:
     uint current_ = 0;  // the service's id of the notification shown last; 0: none
     bool actionsSupported_ = true;
+    bool bodyMarkup_ = false;  // the service reads the body as markup: names in it are escaped
 };
 
 }  // namespace pestrel

@@ -49,7 +49,7 @@ QAbstractButton* plainButton(const QString& text, ModalDialog::ButtonRole role, 
 ModalDialog::ModalDialog(const QString& title, QWidget* anchor)
     : QWidget(anchor->window()),
       card_(new QWidget(this)),
-      title_(new QLabel(title)),
+      title_(new QLabel),
       message_(new QLabel),
       body_(new QVBoxLayout),
       buttons_(new QHBoxLayout),
@@ -66,6 +66,11 @@ ModalDialog::ModalDialog(const QString& title, QWidget* anchor)
     hide();
 
     card_->setObjectName(QStringLiteral("dialogCard"));
+    // Titles and messages may quote names from files and other programs' windows: they are shown as plain text,
+    // never read as HTML.
+    title_->setTextFormat(Qt::PlainText);
+    message_->setTextFormat(Qt::PlainText);
+    title_->setText(title);
     title_->setObjectName(QStringLiteral("dialogTitle"));
     QFont titleFont = title_->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);

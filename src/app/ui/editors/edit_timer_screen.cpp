@@ -19,6 +19,7 @@
 #include "ui/editors/value_dialogs.h"
 #include "ui/style/controls.h"
 #include "ui/style/icons.h"
+#include "ui/style/labels.h"
 #include "ui/style/page_bar.h"
 #include "ui/style/selection_border.h"
 #include "ui/style/tap_card.h"
@@ -38,7 +39,7 @@ int maxMinutesOf(Duration maxDuration) {
 }
 
 QLabel* heading(const QString& text) {
-    auto* l = new QLabel(text);
+    auto* l = plainLabel(text);
     l->setObjectName(QStringLiteral("heading"));
     l->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; padding-top: 8px;").arg(Theme::textSecondary.name()));
     return l;
@@ -140,7 +141,7 @@ EditTimerScreen::EditTimerScreen(EditTimerScreenArgs args, QWidget* parent)
     column->setContentsMargins(20, 8, 20, 20);
     column->setSpacing(6);
 
-    auto* nameCaption = new QLabel(QStringLiteral("Timer name"));
+    auto* nameCaption = plainLabel(QStringLiteral("Timer name"));
     nameCaption->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary.name()));
     column->addWidget(nameCaption);
     nameField_ =
@@ -214,9 +215,9 @@ QWidget* EditTimerScreen::addRow(const QString& objectName, const QString& label
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(14, 4, 6, 4);
     row->setSpacing(10);
-    auto* mark = new QLabel;
+    auto* mark = plainLabel();
     mark->setFixedSize(20, 20);
-    auto* text = new QLabel(label);
+    auto* text = plainLabel(label);
     if (markOnlyWhenSelected) {
         row->addWidget(text);
         row->addWidget(mark);
@@ -306,7 +307,7 @@ void EditTimerScreen::editDurationByKeyboard() {
     field->setAccessibleName(QStringLiteral("Duration"));
     field->setPlaceholderText(QStringLiteral("e.g. 25 or 12:30"));
     field->selectAll();
-    auto* error = new QLabel;
+    auto* error = plainLabel();
     error->setObjectName(QStringLiteral("errorLine"));
     error->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::danger.name()));
     error->hide();

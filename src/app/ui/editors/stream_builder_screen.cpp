@@ -39,7 +39,7 @@ std::int64_t wholeMinutes(Duration d) {
 }
 
 QLabel* dragHandle(int size, const QColor& color) {
-    auto* handle = new QLabel;
+    auto* handle = plainLabel();
     handle->setObjectName(QStringLiteral("dragHandle"));
     handle->setAccessibleName(QStringLiteral("Drag to reorder"));
     handle->setToolTip(QStringLiteral("Drag to reorder"));
@@ -264,7 +264,7 @@ void showDurationDialog(QWidget* parent, std::int64_t initialMinutes, int maxMin
                         std::function<void(std::optional<int>)> done) {
     auto* dialog = themedDialog(title, parent);
     const int start = static_cast<int>(std::clamp<std::int64_t>(initialMinutes, 1, std::max(1, maxMinutes)));
-    auto* value = new QLabel(QStringLiteral("%1 min").arg(start));
+    auto* value = plainLabel(QStringLiteral("%1 min").arg(start));
     value->setObjectName(QStringLiteral("minutesValue"));
     value->setFont(pixelSizedFont(value->font(), 22, QFont::DemiBold));
     value->setAlignment(Qt::AlignCenter);
@@ -305,7 +305,7 @@ StreamBuilderScreen::StreamBuilderScreen(StreamBuilderScreenArgs args, QWidget* 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(20, 8, 20, 16);
     body->setSpacing(10);
-    auto* caption = new QLabel(QStringLiteral("Stream name"));
+    auto* caption = plainLabel(QStringLiteral("Stream name"));
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary.name()));
     body->addWidget(caption);
     nameEdit_ = new QLineEdit(args_.stream ? QString::fromStdString(args_.stream->name) : todayLabel());
@@ -313,7 +313,7 @@ StreamBuilderScreen::StreamBuilderScreen(StreamBuilderScreenArgs args, QWidget* 
     nameEdit_->setAccessibleName(QStringLiteral("Stream name"));
     body->addWidget(nameEdit_);
 
-    emptyHint_ = new QLabel(QStringLiteral("No focus windows yet \u2014 add one below."));
+    emptyHint_ = plainLabel(QStringLiteral("No focus windows yet \u2014 add one below."));
     emptyHint_->setObjectName(QStringLiteral("emptyHint"));
     emptyHint_->setAlignment(Qt::AlignCenter);
     emptyHint_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textMuted.name()));

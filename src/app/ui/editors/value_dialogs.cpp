@@ -190,7 +190,7 @@ void promptKeyboardDuration(QWidget* parent, Duration current, int minMinutes, i
     auto* dialog = themedDialog(QStringLiteral("Enter duration"), parent);
     auto* field = makeField(seedMinutesInput(current), QStringLiteral("Duration"));
     static const QString help = QStringLiteral("Minutes (e.g. 25) or mm:ss (e.g. 12:30)");
-    auto* note = new QLabel(help);
+    auto* note = plainLabel(help);
     note->setObjectName(QStringLiteral("helpLine"));
     note->setWordWrap(true);
     QObject::connect(field, &QLineEdit::textChanged, note, [note] {

@@ -40,6 +40,7 @@ class FiguresLabel final : public QLabel {
 public:
     FiguresLabel(const QString& name, const QColor& color, qreal pointSize, QFont::Weight weight) {
         setObjectName(name);
+        setTextFormat(Qt::PlainText);
         styleText(this, color, pointSize, weight);
     }
     QSize sizeHint() const override {

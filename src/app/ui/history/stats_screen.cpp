@@ -207,11 +207,22 @@ StatsScreen::StatsScreen(LocalStore& store, std::function<QDate()> today, QWidge
     auto* scoreLayout = cardLayout(scoreCard);
     scoreLayout->addWidget(heading(QStringLiteral("On-task score")));
     scoreLayout->addWidget(scores_);
-    auto* legend = new QLabel(QStringLiteral("<span style='color:#9AA4B2'>\u25CF</span> each session&nbsp;&nbsp;&nbsp;"
-                                             "<span style='color:#FFB02E'>\u2501</span> average of the last %1")
-                                  .arg(HistoryStats::kMovingAverageSessions));
-    styleText(legend, Theme::textSecondary, 10, QFont::Normal);
-    legend->setWordWrap(true);
+    // The legend: a grey dot for each session, an amber line for the moving average.
+    auto* legend = new QWidget;
+    auto* legendRow = new QHBoxLayout(legend);
+    legendRow->setContentsMargins(0, 0, 0, 0);
+    legendRow->setSpacing(4);
+    const auto legendPart = [&](const QString& text, const QColor& color) {
+        QLabel* part = textLabel(text, color, 10, QFont::Normal);
+        legendRow->addWidget(part);
+    };
+    legendPart(QStringLiteral("\u25CF"), Theme::textSecondary);
+    legendPart(QStringLiteral("each session"), Theme::textSecondary);
+    legendRow->addSpacing(12);
+    legendPart(QStringLiteral("\u2501"), Theme::accent);
+    legendPart(QStringLiteral("average of the last %1").arg(HistoryStats::kMovingAverageSessions),
+               Theme::textSecondary);
+    legendRow->addStretch(1);
     legend->setAccessibleName(QStringLiteral("Grey dots: each session; amber line: the average of the last %1")
                                   .arg(HistoryStats::kMovingAverageSessions));
     scoreLayout->addWidget(legend);

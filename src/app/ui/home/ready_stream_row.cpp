@@ -6,6 +6,7 @@
 
 #include "ui/editors/value_dialogs.h"
 #include "ui/home/session_controller.h"
+#include "ui/style/labels.h"
 #include "ui/style/theme.h"
 
 namespace pestrel {
@@ -18,7 +19,7 @@ ReadyStreamRow::ReadyStreamRow(SessionController& controller, QWidget* parent)
     row->setSpacing(0);
     row->addStretch(1);
     const auto dot = [this] {
-        auto* l = new QLabel(QStringLiteral(" \u00B7 "), this);
+        auto* l = plainLabel(QStringLiteral(" \u00B7 "), this);
         l->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(Theme::textMuted.name()));
         return l;
     };

@@ -21,6 +21,7 @@
 #include "ui/settings/desktop_settings_section.h"
 #include "ui/settings/mode_picker.h"
 #include "ui/settings/sound_settings_sheet.h"
+#include "ui/style/labels.h"
 #include "ui/style/themed_dialog.h"
 
 namespace pestrel {
@@ -92,7 +93,7 @@ void SessionNavigation::showQuickEdit() {
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* caption = new QLabel(QStringLiteral("Session name"));
+    auto* caption = plainLabel(QStringLiteral("Session name"));
     caption->setObjectName(QStringLiteral("fieldLabel"));
     layout->addWidget(caption);
     layout->addWidget(field);

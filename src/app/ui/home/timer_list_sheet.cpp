@@ -11,6 +11,7 @@
 #include "toolkit/widgets/bottom_sheet.h"
 #include "ui/editors/edit_timer_screen.h"
 #include "ui/style/controls.h"
+#include "ui/style/display_text.h"
 #include "ui/style/icons.h"
 #include "ui/style/labels.h"
 #include "ui/style/selection_border.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr std::int64_t kMicrosPerMinute = 60'000'000;
 
 QLabel* small(const QString& text) {
-    auto* l = new QLabel(text);
+    auto* l = plainLabel(text);
     l->setFont(pixelSizedFont(QFont(), 11, QFont::Normal));
     l->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary.name()));
     return l;
@@ -90,7 +91,7 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(0);
-    auto* title = new QLabel(QStringLiteral("Your timers"));
+    auto* title = plainLabel(QStringLiteral("Your timers"));
     title->setObjectName(QStringLiteral("sheetTitle"));
     title->setFont(pixelSizedFont(QFont(), 18, QFont::DemiBold));
     column->addWidget(title);
@@ -145,7 +146,7 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
         nameLabel->setFont(pixelSizedFont(QFont(), 16, QFont::DemiBold));
         first->addWidget(nameLabel, 1);
         first->addSpacing(8);
-        auto* minutes = new QLabel(QStringLiteral("%1 min").arg(r.window->duration.count() / kMicrosPerMinute));
+        auto* minutes = plainLabel(QStringLiteral("%1 min").arg(r.window->duration.count() / kMicrosPerMinute));
         minutes->setFont(pixelSizedFont(QFont(), 13, QFont::Normal));
         minutes->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary.name()));
         first->addWidget(minutes);
@@ -171,8 +172,8 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
         row->addLayout(text, 1);
         auto* edit = new QToolButton;
         edit->setObjectName(QStringLiteral("editButton"));
-        edit->setToolTip(QStringLiteral("Edit ") + name);
-        edit->setAccessibleName(QStringLiteral("Edit ") + name);
+        edit->setToolTip(fullTextToolTip(QStringLiteral("Edit ") + name));
+        edit->setAccessibleName(shortenedForDisplay(QStringLiteral("Edit ") + name, kToolTipLimit));
         edit->setAutoRaise(true);
         edit->setIconSize(QSize(18, 18));
         edit->setIcon(makeIcon(IconKind::edit, Theme::textPrimary));

@@ -79,7 +79,7 @@ TimerScreen::TimerScreen(SessionControllerArgs args, SessionControllerEnvironmen
     readyRowSlot_->addWidget(new ReadyStreamRow(*controller_));
     infoLayout->addLayout(readyRowSlot_);
     infoLayout->addWidget(buildStateStrip());
-    progressLabel_ = new QLabel;
+    progressLabel_ = plainLabel();
     progressLabel_->setObjectName(QStringLiteral("progressLine"));
     progressLabel_->setAlignment(Qt::AlignCenter);
     progressLabel_->setFont(sizedFont(font(), 9.5, QFont::Normal));
@@ -196,11 +196,11 @@ QWidget* TimerScreen::buildStateStrip() {
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(8);
     row->addStretch(1);
-    stateIcon_ = new QLabel;
+    stateIcon_ = plainLabel();
     stateIcon_->setObjectName(QStringLiteral("stateIcon"));
     stateIcon_->setFixedSize(20, 20);
     row->addWidget(stateIcon_);
-    stateLabel_ = new QLabel;
+    stateLabel_ = plainLabel();
     stateLabel_->setObjectName(QStringLiteral("stateLabel"));
     stateLabel_->setFont(sizedFont(font(), 10.5, QFont::DemiBold));
     row->addWidget(stateLabel_);
@@ -223,7 +223,7 @@ QWidget* TimerScreen::buildControlsRow() {
     startButton_->setIcon(makeIcon(IconKind::play, Theme::onAccent, Theme::onAccent));
     startButton_->setExpand(true);
     ready->addWidget(startButton_);
-    startHint_ = new QLabel(QStringLiteral("Select at least one focus window"));
+    startHint_ = plainLabel(QStringLiteral("Select at least one focus window"));
     startHint_->setObjectName(QStringLiteral("startHint"));
     startHint_->setAlignment(Qt::AlignCenter);
     startHint_->setFont(sizedFont(font(), 9, QFont::Normal));

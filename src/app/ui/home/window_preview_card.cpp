@@ -130,7 +130,7 @@ QWidget* WindowPreviewCard::nameRow(const Values& values) {
     layout->setContentsMargins(2, 0, 2, 0);
     layout->setSpacing(6);
     if (values.selected) layout->addWidget(iconLabel(IconKind::checkCircle, Theme::accent, 16));
-    auto* name = new QLabel;
+    auto* name = plainLabel();
     name->setObjectName(QStringLiteral("previewName"));
     QFont font = name->font();
     font.setWeight(QFont::DemiBold);

@@ -80,7 +80,7 @@ ModeCard::ModeCard(const ModeInfo& info, bool selected, std::function<void()> on
     titleRow->setSpacing(6);
     titleRow->addWidget(passThroughLabel(info.title, Theme::textPrimary, 13, QFont::DemiBold));
     if (selected) {
-        auto* check = new QLabel;
+        auto* check = plainLabel();
         check->setObjectName(QStringLiteral("selectedMark"));
         check->setPixmap(checkCircle(16, devicePixelRatioF()));
         check->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -37,21 +37,28 @@ void styleText(QWidget* widget, const QColor& color, qreal pointSize, QFont::Wei
     widget->setPalette(pal);
 }
 
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
 QLabel* textLabel(const QString& text, const QColor& color, qreal pointSize, QFont::Weight weight) {
-    auto* label = new QLabel(text);
+    auto* label = plainLabel(text);
     styleText(label, color, pointSize, weight);
     return label;
 }
 
 QLabel* wrappedLabel(const QString& text, const QColor& color) {
-    auto* label = new QLabel(text);
+    auto* label = plainLabel(text);
     label->setWordWrap(true);
     setTextColor(label, color);
     return label;
 }
 
 QLabel* iconLabel(IconKind kind, const QColor& color, int size) {
-    auto* label = new QLabel;
+    auto* label = plainLabel();
     label->setPixmap(iconPixmap(kind, color, size, label->devicePixelRatioF()));
     label->setFixedSize(size, size);
     return label;
@@ -70,6 +77,7 @@ QToolButton* accentLink(const QString& text, std::function<void()> onTap) {
 }
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
     setFullText(text);
 }
 

@@ -26,6 +26,12 @@ void setTextColor(QWidget* widget, const QColor& color);
 // Sets `widget`'s text colour (window text, text and button text), size in points and weight.
 void styleText(QWidget* widget, const QColor& color, qreal pointSize, QFont::Weight weight);
 
+// Every label of the app comes from these factories or ElidedLabel, and all of them show their text as plain text.
+// Names, titles and messages come from other programs' windows and from files; QLabel's default would take a text
+// that looks like HTML ("<img src=...>") for rich text, draw it as such and load what it names.
+
+// A plain-text label of `text`, unstyled.
+QLabel* plainLabel(const QString& text = {}, QWidget* parent = nullptr);
 // A label of `text` in `color` at `pointSize` and `weight`.
 QLabel* textLabel(const QString& text, const QColor& color, qreal pointSize, QFont::Weight weight);
 // A word-wrapped label of `text` in `color` at the widget font's size.

@@ -27,7 +27,7 @@ QWidget* makePageBar(const QString& title, std::function<void()> onBack) {
         if (onBack) onBack();
     });
     row->addWidget(back);
-    auto* label = new QLabel(title, bar);
+    auto* label = plainLabel(title, bar);
     label->setObjectName(QStringLiteral("pageTitle"));
     label->setFont(pixelSizedFont(label->font(), 20, QFont::DemiBold));
     label->setAccessibleName(title);
