@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include "databus/databus.h"
@@ -147,6 +148,38 @@ private slots:
             QTRY_COMPARE(listener.requests.size(), size_t(1));
         }
         QTRY_COMPARE(listener.disconnects, 1);
+    }
+
+    // Whatever holds the port answers with an endless body, as fast as the socket takes it: the bus reads a few
+    // KiB of it and hangs up, long before the time limit would, and never buffers the flood.
+    void floodingAnswerIsCutOff() {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        qint64 written = 0;
+        bool hungUp = false;
+        QElapsedTimer sinceAnswer;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            const QByteArray chunk(64 * 1024, 'x');
+            const auto pump = [socket, chunk, &written] {
+                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < chunk.size())
+                    written += socket->write(chunk);
+            };
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, pump, &sinceAnswer] {
+                if (sinceAnswer.isValid() || !socket->readAll().contains("\r\n\r\n")) return;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1000000000000\r\n\r\n");
+                sinceAnswer.start();
+                pump();
+            });
+            connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+            connect(socket, &QTcpSocket::disconnected, socket, [&hungUp] { hungUp = true; });
+        });
+        DataBus bus(QUrl(QStringLiteral("http://127.0.0.1:%1/apps/Pestrel/send").arg(server.serverPort())));
+        bus.sendSessionComplete("Flooded", 50, 1, 1s);
+        QTRY_VERIFY_WITH_TIMEOUT(hungUp, 10000);
+        QCOMPARE(bus.pendingPosts(), 0);
+        // What the bus took in is bounded by its limit; the rest of what was written sat in the sockets' buffers.
+        QVERIFY2(written < 64 * 1024 * 1024, QByteArray::number(written));
     }
 };
 

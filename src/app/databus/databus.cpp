@@ -49,7 +49,13 @@ void DataBus::send(const QByteArray& body) {
     deadline->setSingleShot(true);
     QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
     deadline->start(kTimeoutMs);
-    // The answer, its status and every error are ignored.
+    // The answer, its status and every error are ignored: what arrives is dropped as it comes, and an answer
+    // longer than a few KiB ends the post.
+    reply->setReadBufferSize(kMaxReplyBytes);
+    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, taken = qint64{0}]() mutable {
+        taken += reply->skip(reply->bytesAvailable());
+        if (taken > kMaxReplyBytes) reply->abort();
+    });
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
         --pending_;
         reply->deleteLater();

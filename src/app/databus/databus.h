@@ -29,6 +29,9 @@ public:
 
     // How long a post may take before it is abandoned.
     static constexpr int kTimeoutMs = 1000;
+    // How much of an answer is read (and dropped) before the post is abandoned: whatever listens on the port
+    // cannot make Pestrel take in more.
+    static constexpr qint64 kMaxReplyBytes = 4096;
 
 private:
     // Starts one post of the body; it ends by itself when it completes, fails or times out.
