@@ -844,6 +844,23 @@ private slots:
         QCOMPARE(outside->pixel(199, 119), 0xFF0000FFu);
         QCOMPARE(qAlpha(outside->pixel(int(-where.x()) - 1, 60)), 0);
 
+        // A window that claims the largest size, mostly off the screen: only the visible part is read and kept.
+        {
+            const xcb_window_t huge = createWindow({wmClass("huge", "Huge")});
+            auto hugeCleanup = qScopeGuard([&] { destroyWindow(huge); });
+            waitListed(huge);
+            xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), id(huge), QStringLiteral("65535"),
+                     QStringLiteral("65535")});
+            xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), id(huge), QStringLiteral("-100"),
+                     QStringLiteral("-100")});
+            QTRY_VERIFY(xwininfoRect(huge).width() > 4 * screen_->width_in_pixels);
+            std::optional<QImage> part;
+            QTRY_VERIFY((part = ws_->captureWindow(huge)));
+            QVERIFY(!part->isNull());
+            QVERIFY2(part->width() <= screen_->width_in_pixels && part->height() <= screen_->height_in_pixels,
+                     qPrintable(QStringLiteral("%1x%2").arg(part->width()).arg(part->height())));
+        }
+
         // A real application's drawing: the logo is not one colour.
         const auto logo = ws_->captureWindow(logo_);
         QVERIFY(logo);

@@ -310,7 +310,10 @@ std::optional<QImage> WindowCapture::captureDirect(xcb_window_t window, const xc
     const QRect whole(origin->dst_x, origin->dst_y, geometry.width, geometry.height);
     const QRect onScreen = whole.intersected(QRect(0, 0, rootGeometry->width, rootGeometry->height));
     auto part = readImage(window, onScreen.translated(-whole.topLeft()), visual);
-    if (!part || onScreen == whole) {
+    // The part off the screen is padded with transparency so the picture keeps the window's shape, but never to
+    // more pixels than the screen has: a window may claim 65535 by 65535, and only what is visible is allocated.
+    const auto pixels = [](const QRect& r) { return std::uint64_t(r.width()) * std::uint64_t(r.height()); };
+    if (!part || onScreen == whole || pixels(whole) > std::uint64_t(rootGeometry->width) * rootGeometry->height) {
         return part;
     }
     QImage image(whole.size(), QImage::Format_ARGB32_Premultiplied);
