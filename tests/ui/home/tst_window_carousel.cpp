@@ -262,6 +262,29 @@ private slots:
         QCOMPARE(f.script.thumbCalls.size(), std::size_t(6));
     }
 
+    // A closed window's picture is forgotten: a new window given its number is asked for its own picture, and
+    // an answer that comes after its window closed is not kept.
+    void closedWindowsAreForgotten() {
+        Scripted s;
+        s.windows = {window(1, "a"), window(2, "b")};
+        s.thumbs = {{1, png(400, 200)}, {2, png(300, 200)}};
+        Fixture f(s);
+        QCOMPARE(f.script.thumbCalls, (std::vector<std::int64_t>{1, 2}));
+        QCOMPARE(f.carousel->thumbFor(2), std::optional<QByteArray>(png(300, 200)));
+
+        f.script.windows = {window(1, "a")};
+        f.carousel->refresh();
+        Fixture::settle();
+        QCOMPARE(f.tileIds(), (std::vector<std::int64_t>{1}));
+
+        f.script.windows = {window(1, "a"), window(2, "c", "Other")};
+        f.script.thumbs[2] = png(100, 100);
+        f.carousel->refresh();
+        Fixture::settle();
+        QCOMPARE(f.script.thumbCalls, (std::vector<std::int64_t>{1, 2, 2}));
+        QCOMPARE(f.carousel->thumbFor(2), std::optional<QByteArray>(png(100, 100)));
+    }
+
     void hoverPreview_data() {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<bool>("open");

@@ -221,14 +221,27 @@ void WindowCarousel::refresh() {
             if (window.appId != std::optional<std::string>(kAppId)) kept.push_back(std::move(window));
         }
         windows_ = std::move(kept);
+        forgetClosedWindows();
         redraw();
     });
+}
+
+void WindowCarousel::forgetClosedWindows() {
+    // A desktop opens and closes windows all day: what was kept per window goes with it, and a new window that
+    // is given a closed one's number is asked for its own picture.
+    std::set<std::int64_t> open;
+    for (const WindowInfo& window : windows_) open.insert(window.windowId);
+    const auto closed = [&open](std::int64_t windowId) { return !open.contains(windowId); };
+    std::erase_if(thumbCache_, [&](const auto& entry) { return closed(entry.first); });
+    std::erase_if(thumbRequested_, closed);
+    std::erase_if(tileKeys_, [&](const auto& entry) { return closed(entry.first); });
 }
 
 std::optional<QByteArray> WindowCarousel::thumbFor(std::int64_t windowId) {
     if (thumbRequested_.insert(windowId).second) {
         // A failed request shows the window without a picture, like a window that has none.
         const auto answered = [this, windowId](std::optional<QByteArray> picture) {
+            if (!thumbRequested_.contains(windowId)) return;  // the window closed meanwhile
             thumbCache_[windowId] = std::move(picture);
             redraw();
             if (hoveredWindowId_ == windowId && previewEntry_) rebuildPreview();

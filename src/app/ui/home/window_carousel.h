@@ -114,6 +114,8 @@ private:
     // The setup line while the host does not watch: what it says and the step it offers.
     void rebuildSetup();
     bool isSelected(std::int64_t windowId) const;
+    // Drops the pictures, requests and tiles of windows no longer listed.
+    void forgetClosedWindows();
     const WindowInfo* windowById(std::int64_t windowId) const;
     // Redraws the enable-previews control, the hint and the tiles from the state.
     void redraw();
