@@ -56,12 +56,19 @@ void TestPhraseLibrary::tickAndAlarmPaths_data() {
     QTest::addColumn<QString>("alarm");
     QTest::newRow("absent: defaults") << std::optional<std::string>() << "audio/tick/clocktick.mp3"
                                       << "audio/alarm/bell.mp3";
+    // A name that is not one of the kind's own (it came from a settings file) plays the default.
     QTest::newRow("metronome is Ogg") << std::optional<std::string>("metronome") << "audio/tick/metronome.ogg"
-                                      << "audio/alarm/metronome.mp3";
+                                      << "audio/alarm/bell.mp3";
     QTest::newRow("beep") << std::optional<std::string>("beep") << "audio/tick/beep.mp3"
-                          << "audio/alarm/beep.mp3";
-    QTest::newRow("horn") << std::optional<std::string>("horn") << "audio/tick/horn.mp3"
+                          << "audio/alarm/bell.mp3";
+    QTest::newRow("horn") << std::optional<std::string>("horn") << "audio/tick/clocktick.mp3"
                           << "audio/alarm/horn.mp3";
+    QTest::newRow("climbs out") << std::optional<std::string>("../../../../etc/passwd") << "audio/tick/clocktick.mp3"
+                                << "audio/alarm/bell.mp3";
+    QTest::newRow("empty") << std::optional<std::string>("") << "audio/tick/clocktick.mp3"
+                           << "audio/alarm/bell.mp3";
+    QTest::newRow("other case") << std::optional<std::string>("Chime") << "audio/tick/clocktick.mp3"
+                                << "audio/alarm/bell.mp3";
 }
 
 void TestPhraseLibrary::tickAndAlarmPaths() {

@@ -65,12 +65,22 @@ void TestAutostart::execLineQuoting_data() {
                                          << R"("/x/\\"q\\"\\\\/P")";
     QTest::newRow("field code") << "/x/%f/P"
                                 << R"("/x/%%f/P")";
+    QTest::newRow("line breaks and tab") << "/x/a\nHidden=true\r\n[Desktop Action x]\tb/P"
+                                         << R"("/x/a\nHidden=true\r\n[Desktop Action x]\tb/P")";
 }
 
 void TestAutostart::execLineQuoting() {
     QFETCH(QString, program);
     QFETCH(QString, exec);
     QCOMPARE(desktopExecQuoted(program), exec);
+    // Written out, the entry keeps its own keys, one Exec line among them.
+    QVERIFY(setAutostart(true, program));
+    QFile file(autostartEntryPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.count("Exec=" + exec.toUtf8()), 1);
+    QCOMPARE(lines.size(), 9);  // the group and seven keys, then the final line break
+    QVERIFY(autostartEnabled());
 }
 
 void TestAutostart::unwritableFolderFailsWithoutAnEntry() {

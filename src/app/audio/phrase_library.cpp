@@ -17,6 +17,16 @@ std::vector<std::string> sfxPaths(std::string_view prefix, std::initializer_list
     return paths;
 }
 
+// `name` if it is one of `choices`, else the first (the default). Names come from settings files: only the
+// listed ones ever become part of a path.
+template <std::size_t N>
+std::string knownSound(const std::optional<std::string>& name, const std::array<SoundChoice, N>& choices) {
+    for (const SoundChoice& choice : choices) {
+        if (name && *name == choice.name) return *name;
+    }
+    return std::string(choices[0].name);
+}
+
 }  // namespace
 
 std::string phraseAsset(FeedbackMode mode, int number, std::string_view voice) {
@@ -33,12 +43,12 @@ std::string phraseAsset(FeedbackMode mode, int number, std::string_view voice) {
 }
 
 std::string tickAssetPath(const std::optional<std::string>& name) {
-    const std::string& n = name ? *name : std::string(kTickSounds[0].name);
+    const std::string n = knownSound(name, kTickSounds);
     return "audio/tick/" + n + (n == "metronome" ? ".ogg" : ".mp3");
 }
 
 std::string alarmAssetPath(const std::optional<std::string>& name) {
-    return "audio/alarm/" + (name ? *name : std::string(kAlarmSounds[0].name)) + ".mp3";
+    return "audio/alarm/" + knownSound(name, kAlarmSounds) + ".mp3";
 }
 
 const std::vector<std::string>& attentionEffects(FeedbackMode mode) {

@@ -40,10 +40,11 @@ inline constexpr std::array<SoundChoice, 3> kAlarmSounds = {SoundChoice{"bell", 
 // "audio/<mode>/phrase_<number, at least two digits>_<voice>.mp3". Range and voice are not checked.
 std::string phraseAsset(FeedbackMode mode, int number, std::string_view voice);
 
-// "audio/tick/<name>.ogg" for "metronome", else "audio/tick/<name>.mp3"; an absent name means "clocktick".
+// "audio/tick/<name>.ogg" for "metronome", else "audio/tick/<name>.mp3"; an absent name, or one not in
+// kTickSounds, means "clocktick".
 std::string tickAssetPath(const std::optional<std::string>& name);
 
-// "audio/alarm/<name>.mp3"; an absent name means "bell".
+// "audio/alarm/<name>.mp3"; an absent name, or one not in kAlarmSounds, means "bell".
 std::string alarmAssetPath(const std::optional<std::string>& name);
 
 // The attention effects of a mode, in the order its bag receives them. Explicit shares taunt's files.

@@ -35,6 +35,11 @@ QString desktopExecQuoted(const QString& program) {
         quoted += c;
     }
     quoted.replace(u'\\', QStringLiteral("\\\\"));
+    // A line break would end the Exec line and start keys of the program's choosing: line breaks and tabs take
+    // the string escapes, so the value stays on one line and reads back as the path it is.
+    quoted.replace(u'\n', QStringLiteral("\\n"));
+    quoted.replace(u'\r', QStringLiteral("\\r"));
+    quoted.replace(u'\t', QStringLiteral("\\t"));
     // % starts a field code.
     quoted.replace(u'%', QStringLiteral("%%"));
     return u'"' + quoted + u'"';
