@@ -34,8 +34,13 @@ SessionSaver::~SessionSaver() {
 }
 
 void SessionSaver::shutDown() {
-    shutDown_ = true;
+    if (std::exchange(shutDown_, true)) return;
     retry_.reset();
+    if (!unsaved_.empty())
+        qWarning(
+            "Pestrel: %zu finished session(s) not in the history yet; unless writing the pending file beside it "
+            "failed too, the next start takes them in",
+            unsaved_.size());
 }
 
 std::optional<std::chrono::milliseconds> SessionSaver::retryDelay() const {
