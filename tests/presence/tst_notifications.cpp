@@ -9,6 +9,7 @@
 
 #include "presence/desktop_presence.h"
 #include "presence/notifier.h"
+#include "support/faulty_file_ops.h"
 #include "support/screen_harness.h"
 
 using namespace pestrel;
@@ -29,6 +30,7 @@ public:
     };
     std::vector<Sent> sent;
     QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
+    std::vector<uint> closed;
 
 public slots:
     QStringList GetCapabilities() { return capabilities; }
@@ -37,7 +39,7 @@ public slots:
         sent.push_back({summary, body, actions, replaces});
         return static_cast<uint>(sent.size()) + 40;
     }
-    void CloseNotification(uint) {}
+    void CloseNotification(uint id) { closed.push_back(id); }
 };
 
 void invoke(uint id, const QString& key) {
@@ -58,6 +60,8 @@ private slots:
     void segmentEndsAndCompletionNotify();
     void quietWhileTheWindowIsActiveOrTurnedOff();
     void namesAreTextWhereTheBodyIsMarkup();
+    void unsavedSessionToldOnceWhileAway_data();
+    void unsavedSessionToldOnceWhileAway();
 
 private:
     QProcess bus_;
@@ -180,6 +184,56 @@ void TestNotifications::namesAreTextWhereTheBodyIsMarkup() {
         QCOMPARE(service_.sent.back().summary, QStringLiteral("Focus done"));
     }
     service_.capabilities = {QStringLiteral("actions"), QStringLiteral("body")};
+}
+
+// A finished session that cannot be stored is told once when the window is away, however many retries fail, and the
+// notification is withdrawn once a retry stores it. While the user looks at the window, the window says it.
+void TestNotifications::unsavedSessionToldOnceWhileAway_data() {
+    QTest::addColumn<bool>("away");
+    QTest::newRow("window away") << true;
+    QTest::newRow("window active") << false;
+}
+
+void TestNotifications::unsavedSessionToldOnceWhileAway() {
+    QFETCH(bool, away);
+    service_.sent.clear();
+    service_.closed.clear();
+    test::FaultyFileOps ops;
+    ops.fail("sessions.json", "write", ENOSPC);
+    test::Harness h({}, {}, ops);
+    QWidget window;
+    if (!away) {
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+    DesktopPresence presence(*h.controller, &window);
+    h.controller->restart(std::make_shared<const SessionStream>(SessionStream{"Essay", {test::window("Essay", 2s)}}));
+    h.run(3s);
+    QTRY_VERIFY(h.controller->sessionUnsaved());
+    SessionSaver& saver = h.controller->session().saver();
+    const QString unsaved = QStringLiteral("Couldn't save this session \u2014 Pestrel will keep trying");
+    if (away) {
+        QTRY_COMPARE(service_.sent.size(), std::size_t{1});
+        QCOMPARE(service_.sent[0].summary, unsaved);
+        QCOMPARE(service_.sent[0].body, QStringLiteral("Essay"));
+        QCOMPARE(service_.sent[0].actions, (QStringList{"default", "Show"}));
+    }
+    for (int retry = 0; retry < 3; ++retry) {
+        const auto delay = saver.retryDelay().value_or(0ms);
+        QVERIFY(delay > 0ms);
+        h.clock.advance(delay);
+        QTRY_VERIFY(saver.retryDelay().value_or(0ms) > delay);
+    }
+    // The user looks away before the disk has room again: only the session's completion is said then. What was
+    // sent before it is all that was sent during the failure.
+    window.hide();
+    ops.heal();
+    h.clock.advance(*saver.retryDelay());
+    QTRY_VERIFY(!h.controller->sessionUnsaved());
+    QTRY_COMPARE(service_.sent.size(), away ? std::size_t{2} : std::size_t{1});
+    QVERIFY(service_.sent.back().summary.startsWith(QStringLiteral("Session complete")));
+    QCOMPARE(service_.closed, away ? std::vector<uint>{41} : std::vector<uint>{});
 }
 
 QTEST_MAIN(TestNotifications)

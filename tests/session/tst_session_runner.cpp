@@ -1,9 +1,11 @@
 // The running session without any widget: a manual clock, recording audio players, a real local store in a
-// temporary folder, a scripted host on the monitor channels and a real loopback listener as the data bus.
+// temporary folder (with file operations a test can make fail), a scripted host on the monitor channels and a real
+// loopback listener as the data bus.
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <nlohmann/json.hpp>
 
 #include "audio/audio_service.h"
 #include "databus/databus.h"
@@ -12,6 +14,7 @@
 #include "session/session_runner.h"
 #include "store/local_store.h"
 #include "support/fake_clock.h"
+#include "support/faulty_file_ops.h"
 #include "support/input_idle.h"
 #include "support/loopback_listener.h"
 #include "support/recording_player.h"
@@ -46,9 +49,9 @@ struct Rig {
     AudioService audio{makeRecordingPlayers(log), clock, PhraseRandomizers(3)};
     SessionRunner runner;
 
-    // `watching`: whether the host says it sees this session's windows.
-    explicit Rig(DirectoryLookup folder = {}, bool watching = true)
-        : store(folder ? std::move(folder) : DirectoryLookup([path = dir.path()] { return path; })),
+    // `watching`: whether the host says it sees this session's windows; `ops`: the store's file operations.
+    explicit Rig(DirectoryLookup folder = {}, bool watching = true, FileOps& ops = systemFileOps())
+        : store(folder ? std::move(folder) : DirectoryLookup([path = dir.path()] { return path; }), ops),
           runner(clock, audio, store, std::make_unique<MonitorService>(pair.app()),
                  std::make_unique<DataBus>(listener.url())) {
         if (!watching) host->replies[monitor_method::kWatchingAvailable] = MethodResponse::success(false);
@@ -70,7 +73,38 @@ struct Rig {
         host->sink->success(frontmost(window, app));
         flush();
     }
+    // Loads a one-second session called `name` and runs it to its end.
+    void finish(const std::string& name) {
+        runner.load(std::make_shared<const SessionStream>(SessionStream{name, {focus(name, 1s)}}),
+                    focus("fallback", 1s));
+        runner.start();
+        run(1s);
+        QCOMPARE(runner.engineState(), EngineState::completed);
+    }
+    // The delay of the retry the saver has armed, in ms; 0 when none is due.
+    qint64 retryDelay() { return runner.saver().retryDelay().value_or(0ms).count(); }
 };
+
+// The names of the records in the history, in order.
+QStringList names(LocalStore& store) {
+    QStringList out;
+    for (const auto& r : store.loadSessions().result()) out << QString::fromStdString(r.name);
+    return out;
+}
+
+// The names of the records waiting in the pending file of `folder`, in order; {"-"} when there is no such file.
+QStringList pendingNames(const QString& folder) {
+    QFile file(folder + "/history.pending.json");
+    if (!file.open(QIODevice::ReadOnly)) return {"-"};
+    const Json array = Json::parse(file.readAll().toStdString(), nullptr, false);
+    QStringList out;
+    if (!array.is_array()) return {"not an array"};
+    for (const Json& element : array) {
+        const auto r = SessionRecord::fromJson(element);
+        out << (r ? QString::fromStdString(r->name) : QStringLiteral("unreadable"));
+    }
+    return out;
+}
 
 std::int64_t ms(Duration d) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
@@ -84,7 +118,9 @@ private slots:
     void offTaskFocusEscalatesThenRecordsAndPosts();
     void monitoringFollowsTheRunningFocusSegment();
     void unwatchedSessionClaimsNothing();
-    void failedHistoryWriteAnnouncesNothing();
+    void failedHistoryWriteIsRetriedUntilItLands();
+    void pendingSessionsAreTakenInAtTheNextStart_data();
+    void pendingSessionsAreTakenInAtTheNextStart();
     void tickerWakesOnlyWhenSomethingIsDue();
     void timeUpToAChangeIsCountedAtIt_data();
     void timeUpToAChangeIsCountedAtIt();
@@ -177,16 +213,94 @@ void TestSessionRunner::unwatchedSessionClaimsNothing() {
     QVERIFY(rig.log.matching("voice play").isEmpty());
 }
 
-void TestSessionRunner::failedHistoryWriteAnnouncesNothing() {
-    Rig rig([]() -> QString { throw StoreError(QStringLiteral("no folder")); });
+// A history write that fails loses nothing: the record waits in memory and beside the history, and is written again
+// after 2 s, then twice as long each time up to five minutes, until it lands, once. Only then is it posted and
+// announced; meanwhile the runner says a session is unsaved.
+void TestSessionRunner::failedHistoryWriteIsRetriedUntilItLands() {
+    test::FaultyFileOps ops;
+    ops.fail("sessions.json", "write", ENOSPC);
+    Rig rig({}, true, ops);
     QSignalSpy completed(&rig.runner, &SessionRunner::completed);
-    rig.runner.load(stream({focus("A", 1s)}), focus("fallback", 1s));
-    rig.runner.start();
-    rig.run(1s);
-    QCOMPARE(rig.runner.engineState(), EngineState::completed);
-    QTest::qWait(200);
+    QSignalSpy unsaved(&rig.runner, &SessionRunner::sessionUnsavedChanged);
+    rig.finish("Essay");
+    QTRY_VERIFY(rig.runner.sessionUnsaved());
+    QCOMPARE(unsaved.size(), 1);
+    QCOMPARE(pendingNames(rig.dir.path()), QStringList{"Essay"});
+    QCOMPARE(rig.retryDelay(), qint64{2000});
+
+    for (const qint64 next : {4, 8, 16, 32, 64, 128, 256, 300, 300}) {
+        const int failures = ops.failures();
+        rig.clock.advance(std::chrono::milliseconds(rig.retryDelay()));
+        QTRY_COMPARE(rig.retryDelay(), next * 1000);
+        QVERIFY(ops.failures() > failures);
+    }
+    QVERIFY(rig.runner.sessionUnsaved());
+    QCOMPARE(unsaved.size(), 1);  // one failure, however many tries
     QVERIFY(completed.isEmpty());
     QVERIFY(rig.listener.requests.empty());
+    QCOMPARE(pendingNames(rig.dir.path()), QStringList{"Essay"});
+    QVERIFY(names(rig.store).isEmpty());
+
+    ops.heal();
+    rig.clock.advance(5min);
+    QTRY_VERIFY(!rig.runner.sessionUnsaved());
+    QCOMPARE(unsaved.size(), 2);
+    QCOMPARE(unsaved[1][0].toBool(), false);
+    QTRY_COMPARE(completed.size(), 1);
+    QCOMPARE(completed[0][0].value<SessionRecord>().name, std::string("Essay"));
+    QCOMPARE(completed[0][1].value<std::optional<int>>(), std::optional<int>(1));
+    QTRY_COMPARE(rig.listener.requests.size(), std::size_t{1});
+    QCOMPARE(names(rig.store), QStringList{"Essay"});
+    QCOMPARE(pendingNames(rig.dir.path()), QStringList{"-"});
+    QCOMPARE(rig.retryDelay(), qint64{0});
+
+    // The next session is stored at once, after the first.
+    rig.finish("Report");
+    QTRY_COMPARE(completed.size(), 2);
+    QCOMPARE(names(rig.store), (QStringList{"Essay", "Report"}));
+    QCOMPARE(unsaved.size(), 2);
+}
+
+// Pestrel ends (or is killed) with two sessions unsaved: the next start takes them in, in order and once, before
+// anything else reads the history. When the history still fails then, they stay pending and are tried again.
+void TestSessionRunner::pendingSessionsAreTakenInAtTheNextStart_data() {
+    QTest::addColumn<bool>("stillFailing");
+    QTest::newRow("history writable again") << false;
+    QTest::newRow("history still failing") << true;
+}
+
+void TestSessionRunner::pendingSessionsAreTakenInAtTheNextStart() {
+    QFETCH(bool, stillFailing);
+    QTemporaryDir dir;
+    const DirectoryLookup folder = [path = dir.path()] { return path; };
+    test::FaultyFileOps ops;
+    ops.fail("sessions.json", "rename", EIO);
+    {
+        Rig first(folder, true, ops);
+        first.finish("Essay");
+        first.finish("Report");
+        QTRY_COMPARE(pendingNames(dir.path()), (QStringList{"Essay", "Report"}));
+        QTRY_VERIFY(first.retryDelay() > 0);
+    }
+    if (!stillFailing) ops.heal();
+
+    Rig second(folder, true, ops);
+    QSignalSpy completed(&second.runner, &SessionRunner::completed);
+    if (stillFailing) {
+        QTRY_VERIFY(second.retryDelay() > 0);
+        QCOMPARE(pendingNames(dir.path()), (QStringList{"Essay", "Report"}));
+        QVERIFY(names(second.store).isEmpty());
+        ops.heal();
+        second.clock.advance(std::chrono::milliseconds(second.retryDelay()));
+        QTRY_COMPARE(pendingNames(dir.path()), QStringList{"-"});
+    }
+    // The history's first reader already finds them.
+    QCOMPARE(names(second.store), (QStringList{"Essay", "Report"}));
+    QCOMPARE(pendingNames(dir.path()), QStringList{"-"});
+    // An earlier run's sessions were told of then: this run neither warns nor announces them.
+    QVERIFY(!second.runner.sessionUnsaved());
+    QVERIFY(completed.isEmpty());
+    QVERIFY(second.listener.requests.empty());
 }
 
 // The ticker has no fixed rate. On task, each wake-up shows the next whole second of the countdown: none is skipped,

@@ -1,7 +1,8 @@
 #pragma once
 
 // The session controller on the manual clock, with recording audio players, a real local store in a temporary
-// folder and a real loopback listener as the data-bus endpoint.
+// folder (its file operations given by the test, or the real ones) and a real loopback listener as the data-bus
+// endpoint.
 
 #include <QApplication>
 #include <QPushButton>
@@ -36,9 +37,11 @@ struct Harness {
     QWidget screen;  // what dialogs are shown over
     std::unique_ptr<SessionController> controller;
 
-    explicit Harness(SessionControllerArgs args = {}, std::function<QString()> directory = {}) {
+    explicit Harness(SessionControllerArgs args = {}, std::function<QString()> directory = {},
+                     FileOps& ops = systemFileOps()) {
         const QString folder = dir.path();
-        store = std::make_unique<LocalStore>(directory ? directory : [folder] { return folder; });
+        store = std::make_unique<LocalStore>(
+            directory ? directory : [folder] { return folder; }, ops);
         audio = std::make_unique<AudioService>(makeRecordingPlayers(log), clock, PhraseRandomizers(3));
         args.store = store.get();
         args.audio = audio.get();

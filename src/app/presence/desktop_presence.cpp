@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QWidget>
 
+#include <utility>
+
 #include "presence/notifier.h"
 #include "ui/home/session_controller.h"
 
@@ -56,6 +58,8 @@ DesktopPresence::DesktopPresence(SessionController& controller, QWidget* window,
     connect(&controller_, &SessionController::changed, this, &DesktopPresence::refresh);
     connect(&controller_.session(), &SessionRunner::segmentBegan, this, &DesktopPresence::onSegmentBegan);
     connect(&controller_.session(), &SessionRunner::completed, this, &DesktopPresence::onCompleted);
+    connect(&controller_.session(), &SessionRunner::sessionUnsavedChanged, this,
+            &DesktopPresence::onSessionUnsavedChanged);
     connect(notifier_.get(), &DesktopNotifier::actionInvoked, this, &DesktopPresence::onAction);
 
     connect(panel_.get(), &PanelIcon::showRequested, this, &DesktopPresence::showWindow);
@@ -109,14 +113,16 @@ void DesktopPresence::refresh() {
                    engine == EngineState::paused);
 }
 
-void DesktopPresence::notify(const QString& summary, const QString& body, bool offerSkipRest) {
-    if (!controller_.notificationsOn()) return;
-    if (window_ && window_->isVisible() && !window_->isMinimized() && window_->isActiveWindow()) return;
+bool DesktopPresence::notify(const QString& summary, const QString& body, bool offerSkipRest) {
+    if (!controller_.notificationsOn()) return false;
+    if (window_ && window_->isVisible() && !window_->isMinimized() && window_->isActiveWindow()) return false;
     std::vector<DesktopNotifier::Action> actions;
     if (offerSkipRest) actions.push_back({QString::fromLatin1(kSkipRestAction), QStringLiteral("Skip rest")});
     // Clicking the notification shows the window; services that draw buttons draw this one as "Show".
     actions.push_back({QString::fromLatin1(DesktopNotifier::kDefaultAction), QStringLiteral("Show")});
     notifier_->notify(summary, body, actions);
+    unsavedShown_ = false;  // each notification replaces the one before
+    return true;
 }
 
 void DesktopPresence::onSegmentBegan(int index, bool ranOut) {
@@ -144,6 +150,17 @@ void DesktopPresence::onCompleted(const SessionRecord& record, std::optional<int
                                      : QStringLiteral(" \u00b7 %1 focus windows").arg(record.focusWindows);
     if (rank) body += QStringLiteral(" \u00b7 #%1 all time").arg(*rank);
     notify(QStringLiteral("Session complete \u2014 %1% on task").arg(record.scorePercent), body, false);
+}
+
+void DesktopPresence::onSessionUnsavedChanged(bool unsaved) {
+    if (unsaved) {
+        // The body names the session, as the other notifications do: the latest one still to store.
+        const auto& waiting = controller_.session().saver().unsaved();
+        const QString name = waiting.empty() ? QString() : QString::fromStdString(waiting.back().name);
+        unsavedShown_ = notify(unsavedSessionNotice(), name, false);
+    } else if (std::exchange(unsavedShown_, false)) {
+        notifier_->withdraw();
+    }
 }
 
 void DesktopPresence::onAction(const QString& key) {

@@ -1,9 +1,9 @@
 #pragma once
 
 // Pestrel on the desktop beyond its window: the panel icon with the session's state, time and controls, the
-// notifications at the end of a focus window, a rest and the session, and staying in the panel when the window
-// is closed during a session. It follows the home screen's controller and calls its operations, so the panel
-// and the notifications do exactly what the screen's controls do.
+// notifications at the end of a focus window, a rest and the session (and once when a finished session could not
+// be saved), and staying in the panel when the window is closed during a session. It follows the home screen's
+// controller and calls its operations, so the panel and the notifications do exactly what the screen's controls do.
 
 #include <QObject>
 #include <QPointer>
@@ -51,9 +51,11 @@ private:
     void refresh();
     void onSegmentBegan(int index, bool ranOut);
     void onCompleted(const SessionRecord& record, std::optional<int> rank);
+    // Says once, when it begins, that a finished session could not be saved; withdraws it when the session is.
+    void onSessionUnsavedChanged(bool unsaved);
     void onAction(const QString& key);
-    // Sends unless notifications are off or Pestrel's window is the active one.
-    void notify(const QString& summary, const QString& body, bool offerSkipRest);
+    // Sends unless notifications are off or Pestrel's window is the active one; whether it sent.
+    bool notify(const QString& summary, const QString& body, bool offerSkipRest);
     void abortFromPanel();
 
     SessionController& controller_;
@@ -61,6 +63,7 @@ private:
     std::unique_ptr<PanelIcon> panel_;
     std::unique_ptr<DesktopNotifier> notifier_;
     bool toldAboutPanel_ = false;
+    bool unsavedShown_ = false;  // Pestrel's current notification is the one about an unsaved session
 };
 
 }  // namespace pestrel

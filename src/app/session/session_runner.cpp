@@ -32,6 +32,7 @@ SessionRunner::SessionRunner(Clock& clock, AudioService& audio, LocalStore& stor
       store_(store),
       monitor_(std::move(monitor)),
       dataBus_(std::move(dataBus)),
+      saver_(clock, store),
       stopwatch_(clock),
       tickAsset_(tickAssetPath(std::nullopt)),
       alarmAsset_("audio/alarm/bell.mp3") {}
@@ -41,6 +42,13 @@ SessionRunner::~SessionRunner() {
 }
 
 void SessionRunner::init() {
+    connect(&saver_, &SessionSaver::stored, this, &SessionRunner::announceStored);
+    connect(&saver_, &SessionSaver::failingChanged, this, [this](bool failing) {
+        emit sessionUnsavedChanged(failing);
+        emit changed();
+    });
+    // The first operation on the history: every later one sees what an earlier run left pending in it.
+    saver_.takeInPending();
     taskListener_ = monitor_->onTask().listen([this](bool onTask) { onMonitorTaskChanged(onTask); });
     // A failed answer keeps watching on: only a host that knows it cannot see the windows turns it off.
     const auto askWatching = [this] {
@@ -68,6 +76,7 @@ void SessionRunner::shutDown() {
     taskListener_.cancel();
     watchingListener_.cancel();
     actionListener_.cancel();
+    saver_.shutDown();
     if (engine_) engine_->shutDown();
     escalator_.shutDown();
     monitor_->shutDown();
@@ -480,26 +489,34 @@ void SessionRunner::complete() {
     record.completedAt = formatIsoLocal(completedAt);
 
     // Everything the summary says is taken now: the waits below may see another session loaded or renamed.
-    const Duration focus = focusElapsed_;
-    const int session = loadCount_;
-    onFinished(this, store_.addSession(record), [this, record, focus, session] {
-        onFinished(this, store_.loadSessions(),
-                   [this, record, focus, session](const std::vector<SessionRecord>& records) {
-                       // Another session was loaded meanwhile: this one stays in the history, but its moment has
-                       // passed.
-                       if (session != loadCount_) return;
-                       std::optional<int> rank;
-                       const auto top = LocalStore::top10(records);
-                       for (std::size_t i = 0; i < top.size(); ++i) {
-                           if (top[i].id == record.id) {
-                               rank = static_cast<int>(i) + 1;
-                               break;
-                           }
-                       }
-                       dataBus_->sendSessionComplete(record.name, record.scorePercent, record.focusWindows, focus);
-                       emit completed(record, rank);
-                   });
-    });
+    unannounced_.push_back({record, focusElapsed_, loadCount_});
+    saver_.save(std::move(record));
+}
+
+void SessionRunner::announceStored(const std::vector<SessionRecord>& records) {
+    for (const SessionRecord& record : records) {
+        const auto it = std::find_if(unannounced_.begin(), unannounced_.end(),
+                                     [&](const Finished& f) { return f.record.id == record.id; });
+        if (it == unannounced_.end()) continue;
+        const Finished finished = *it;
+        unannounced_.erase(it);
+        // Another session was loaded meanwhile: this one is in the history, but its moment has passed.
+        if (finished.session != loadCount_) continue;
+        onFinished(this, store_.loadSessions(), [this, finished](const std::vector<SessionRecord>& all) {
+            if (finished.session != loadCount_) return;
+            std::optional<int> rank;
+            const auto top = LocalStore::top10(all);
+            for (std::size_t i = 0; i < top.size(); ++i) {
+                if (top[i].id == finished.record.id) {
+                    rank = static_cast<int>(i) + 1;
+                    break;
+                }
+            }
+            const SessionRecord& r = finished.record;
+            dataBus_->sendSessionComplete(r.name, r.scorePercent, r.focusWindows, finished.focus);
+            emit completed(r, rank);
+        });
+    }
 }
 
 }  // namespace pestrel

@@ -6,7 +6,8 @@
 // services a session talks to (monitor, data bus), and wires them together: one ticker feeds measured time to the
 // engine, the tracker and, while focus runs, the escalator; engine events and escalator actions
 // become audio calls; monitoring is on only while a focus segment runs with a window selected; a completed
-// stream becomes a history record and a data-bus post, and then `completed` tells the screens.
+// stream becomes a history record (through `SessionSaver`, which keeps trying until the history takes it) and a
+// data-bus post, and then `completed` tells the screens.
 
 #include <QObject>
 
@@ -21,6 +22,7 @@
 #include "engine/models.h"
 #include "engine/scoring.h"
 #include "engine/timer_engine.h"
+#include "session/session_saver.h"
 #include "store/session_record.h"
 #include "toolkit/core/clock.h"
 
@@ -45,7 +47,8 @@ public:
                   std::unique_ptr<DataBus> dataBus);
     ~SessionRunner() override;
 
-    // Registers the monitor and escalator listeners. Call once before the first load.
+    // Takes in the sessions an earlier run could not store, then registers the monitor and escalator listeners.
+    // Call once before the first load, and before anything else uses the history.
     void init();
     // Cancels timers and listeners and releases what the runner owns. Plays no sound and stops none.
     void shutDown();
@@ -91,7 +94,8 @@ public:
     void onEscalatorAction(const EscalatorAction& action);
     void onMonitorTaskChanged(bool onTask);
     // Records the finished session, posts it and announces it with its all-time rank. A history write that fails
-    // ends it there: nothing is posted and nothing is announced.
+    // is tried again until it works (see SessionSaver); meanwhile `sessionUnsaved` is true, and the post and the
+    // announcement wait for the record to be stored, as long as no other session was loaded.
     void complete();
 
     // Derived state.
@@ -107,6 +111,9 @@ public:
     // Whether Start may be pressed: windows are picked, or nothing could be watched anyway.
     bool canStart() const { return hasSelectedWindows() || !watchingAvailable_; }
     bool tickerRunning() const;
+    // Whether a finished session of this run is not in the history yet because writing it failed; it is being
+    // tried again.
+    bool sessionUnsaved() const { return saver_.failing(); }
 
     const std::string& sessionName() const { return sessionName_; }
     FeedbackMode displayMode() const { return displayMode_; }
@@ -124,6 +131,7 @@ public:
     Escalator& escalator() { return escalator_; }
     MonitorService& monitor() const { return *monitor_; }
     DataBus& dataBus() const { return *dataBus_; }
+    SessionSaver& saver() { return saver_; }
 
 signals:
     // A field the screens show changed.
@@ -133,6 +141,8 @@ signals:
     void segmentBegan(int index, bool ranOut);
     // The finished session is in the history and was posted; `rank` is its place in the top ten, if any.
     void completed(const SessionRecord& record, std::optional<int> rank);
+    // A failed history write left a finished session unsaved (true), or the record was stored after all (false).
+    void sessionUnsavedChanged(bool unsaved);
 
 private:
     void setAssetsFromWindow(const FocusWindow* window);
@@ -151,12 +161,23 @@ private:
     void readIdleIn(Duration delay);
     // Pauses as of `idle` ago, giving the idle stretch back to the segment and taking it out of the score.
     void goAway(Duration idle);
+    // Posts and announces the finished sessions among `records` that wait for it.
+    void announceStored(const std::vector<SessionRecord>& records);
 
     Clock& clock_;
     AudioService& audio_;
     LocalStore& store_;
     std::unique_ptr<MonitorService> monitor_;
     std::unique_ptr<DataBus> dataBus_;
+    SessionSaver saver_;
+    // The finished sessions whose post and announcement wait for their record to be stored, with what the summary
+    // says of each as it was at completion.
+    struct Finished {
+        SessionRecord record;
+        Duration focus;
+        int session;  // loadCount_ at completion
+    };
+    std::vector<Finished> unannounced_;
     Escalator escalator_;
     std::unique_ptr<TimerEngine> engine_;
     Subscription engineListener_;

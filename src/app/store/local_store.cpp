@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
+#include <QtGlobal>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -368,6 +369,96 @@ QFuture<ImportSummary> LocalStore::importSessions(QString path) {
         texts.insert(texts.end(), added.begin(), added.end());
         replaceFile(target, history.damaged, joinHistory(texts), *ops);
         return summary;
+    });
+}
+
+namespace {
+
+const QString kPendingSessionsFile = QStringLiteral("history.pending.json");
+
+// The records of the pending file at `path`, in order; the file is moved aside when it cannot be read whole, and
+// its name then given in `keptAside`. Throws StoreError when it is there but reading fails otherwise.
+std::vector<SessionRecord> readPendingSessions(const QString& path, FileOps& ops, QString& keptAside, bool& found) {
+    bool damaged = false;
+    const auto bytes = readStoredBytes(path, kMaxHistoryBytes, damaged);
+    found = bytes.has_value();
+    std::vector<SessionRecord> records;
+    if (!bytes) return records;
+    std::optional<std::vector<HistoryElement>> elements;
+    if (!damaged) elements = parseHistory(std::string_view(bytes->constData(), std::size_t(bytes->size())));
+    bool whole = elements.has_value();
+    if (elements) {
+        for (auto& element : *elements) {
+            if (element.record) {
+                records.push_back(std::move(*element.record));
+            } else {
+                whole = false;
+            }
+        }
+    }
+    if (!whole) {
+        // What could not be read stays as it was, for a person to look at; the next write starts a new file.
+        keptAside = QFileInfo(moveAside(path, ops)).fileName();
+        found = false;
+        qWarning("Pestrel: the sessions waiting in %s could not all be read; the file was kept as %s", qPrintable(path),
+                 qPrintable(keptAside));
+    }
+    return records;
+}
+
+}  // namespace
+
+QFuture<PendingSessionsResult> LocalStore::addSessionsKeepingPending(std::vector<SessionRecord> records) {
+    return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, records = std::move(records)] {
+        const QString folder = lookup();
+        const QString path = folder + QLatin1Char('/') + kSessionsFile;
+        const QString pendingPath = folder + QLatin1Char('/') + kPendingSessionsFile;
+        PendingSessionsResult result;
+        bool found = false;
+        std::vector<SessionRecord> pending = readPendingSessions(pendingPath, *ops, result.keptAside, found);
+        std::set<std::string> seen;
+        const auto unique = std::remove_if(pending.begin(), pending.end(),
+                                           [&](const SessionRecord& r) { return !seen.insert(r.id).second; });
+        pending.erase(unique, pending.end());
+        for (const SessionRecord& r : records)
+            if (seen.insert(r.id).second) pending.push_back(r);
+        if (pending.empty()) {
+            if (found) ops->remove(QFile::encodeName(pendingPath).constData());
+            return result;
+        }
+
+        try {
+            const StoredHistory history(path);
+            std::set<std::string_view> ids;
+            for (const auto& element : history.elements)
+                if (element.record) ids.insert(element.record->id);
+            std::vector<std::string> added;
+            for (const SessionRecord& r : pending)
+                if (ids.count(r.id) == 0) added.push_back(compact(r.toJson()));
+            if (!added.empty()) {
+                auto texts = history.texts();
+                texts.insert(texts.end(), added.begin(), added.end());
+                replaceFile(path, history.damaged, joinHistory(texts), *ops);
+            }
+        } catch (...) {
+            // They wait beside the history for the next write, whichever run makes it; the history's failure is
+            // the one the caller hears of.
+            std::vector<std::string> texts;
+            texts.reserve(pending.size());
+            for (const SessionRecord& r : pending) texts.push_back(compact(r.toJson()));
+            try {
+                writeAtomic(pendingPath, joinHistory(std::vector<std::string_view>(texts.begin(), texts.end())), *ops);
+            } catch (const std::exception& error) {
+                qWarning("Pestrel: %s; the unsaved sessions are kept in memory only", error.what());
+            }
+            throw;
+        }
+        // A pending file that stays (it could not be removed) is harmless: the next call finds its records in the
+        // history already and adds none of them again.
+        if (found && ops->remove(QFile::encodeName(pendingPath).constData()) != 0 && errno != ENOENT)
+            qWarning("Pestrel: unable to remove %s: %s", qPrintable(pendingPath), qPrintable(systemError(errno)));
+        result.stored = std::move(pending);
+        return result;
     });
 }
 

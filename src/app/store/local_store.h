@@ -1,6 +1,8 @@
 #pragma once
 
 // The application's two files, "settings.json" and "sessions.json", and the record type of the session history.
+// Beside them "history.pending.json" holds, while there are any, the finished sessions the history could not take
+// in yet: a JSON array of record objects like the history's, in the order they finished.
 //
 // Every operation reads or writes a whole file; nothing is cached, and the directory is looked up again for each
 // operation. Operations run on a worker of their own file, one at a time in the order they were called, so two
@@ -61,6 +63,14 @@ struct StartupSettings {
     QString keptAside;          // the name the unreadable file was moved to, beside the new one; empty if not moved
 };
 
+// What a write of held-back sessions did (see LocalStore::addSessionsKeepingPending).
+struct PendingSessionsResult {
+    // The records the history now holds of those asked for: the pending file's first, then the given ones, in
+    // order and each id once, whether this write added them or an earlier one already had.
+    std::vector<SessionRecord> stored;
+    QString keptAside;  // the name a damaged pending file was moved to, beside the history; empty if none
+};
+
 class LocalStore final {
 public:
     // `ops` carries out the writes' file operations and outlives the store (tests make steps of it fail).
@@ -85,6 +95,14 @@ public:
     QFuture<void> updateSession(SessionRecord record);
     // Removes every record with `id` and rewrites the history, also when none was removed.
     QFuture<void> deleteSession(std::string id);
+
+    // Appends to the history the records of "history.pending.json" and then `records`, each id once and none the
+    // history already holds, and removes the pending file. When that write fails, every one of them is written
+    // to the pending file (in that order), where the next call finds them, and the history's failure is
+    // reported. A pending file that cannot be read whole is moved aside as "history.pending.json.damaged-<time>"
+    // first, never rewritten or removed; the records that could be read in it are taken in all the same. With no
+    // pending file and no records, nothing is read or written.
+    QFuture<PendingSessionsResult> addSessionsKeepingPending(std::vector<SessionRecord> records);
 
     // Writes the whole history to `path` as `format`: CSV of the readable records, or JSON with every element as
     // stored. Fails when the history exists but cannot be read, or the file cannot be written.

@@ -14,6 +14,7 @@
 #include "session/idle_source.h"
 #include "store/local_store.h"
 #include "support/fake_clock.h"
+#include "support/faulty_file_ops.h"
 #include "support/input_idle.h"
 #include "support/loopback_listener.h"
 #include "support/recording_player.h"
@@ -21,7 +22,9 @@
 #include "ui/home/countdown_view.h"
 #include "ui/home/timer_screen.h"
 #include "ui/style/fonts.h"
+#include "ui/style/labels.h"
 #include "ui/style/tabular_figures.h"
+#include "ui/style/theme.h"
 
 using namespace pestrel;
 using namespace std::chrono_literals;
@@ -41,12 +44,12 @@ struct ScreenHarness {
     std::unique_ptr<TimerScreen> screen;
 
     // `watching`: what the host answers when asked whether it sees the session's windows; `awayDetection`:
-    // whether the session reads `idle` for away detection.
-    explicit ScreenHarness(bool watching = true, bool awayDetection = false) {
+    // whether the session reads `idle` for away detection; `ops`: the store's file operations.
+    explicit ScreenHarness(bool watching = true, bool awayDetection = false, FileOps& ops = systemFileOps()) {
         if (!watching) host->replies["watchingAvailable"] = MethodResponse::success(false);
         test::serveFrontmostWindow(pair.host(), host);
         const QString folder = dir.path();
-        store = std::make_unique<LocalStore>([folder] { return folder; });
+        store = std::make_unique<LocalStore>([folder] { return folder; }, ops);
         audio = std::make_unique<AudioService>(test::makeRecordingPlayers(log), clock, PhraseRandomizers(5));
         SessionControllerArgs args;
         args.store = store.get();
@@ -123,6 +126,8 @@ private slots:
     void everyControlInViewAtDefaultAndMinimumSize();
     void longPressPausesOnlyWhileActive();
     void awayNoticeUntilResume();
+    void unsavedSessionNoticeUntilStored_data();
+    void unsavedSessionNoticeUntilStored();
     void modeFontsOfNameAndCountdown_data();
     void modeFontsOfNameAndCountdown();
     void countdownBoxRule_data();
@@ -186,6 +191,56 @@ void TestTimerScreen::awayNoticeUntilResume() {
     QCOMPARE(h.strip(), QStringLiteral("Paused \u2014 you were away for 3 min"));
     QTest::mouseClick(h.child<QWidget>("pauseButton"), Qt::LeftButton);
     QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
+}
+
+// A finished session the history cannot take says so under the top bar, whole and in the theme's colours, with every
+// control still in view, until a retry stores it.
+void TestTimerScreen::unsavedSessionNoticeUntilStored_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default") << QSize(480, 720);
+    QTest::newRow("minimum") << QSize(400, 560);
+}
+
+void TestTimerScreen::unsavedSessionNoticeUntilStored() {
+    QFETCH(QSize, size);
+    test::FaultyFileOps ops;
+    ops.fail("sessions.json", "write", ENOSPC);
+    ScreenHarness h(true, false, ops);
+    h.screen->resize(size);
+    auto* notice = h.child<NoticeBanner>("unsavedSessionNotice");
+    QVERIFY(notice && !notice->isVisible());
+    auto w = makeFocusWindow({"Sprint", 2s, FeedbackMode::drill, {}, {}});
+    h.controller().restart(std::make_shared<const SessionStream>(SessionStream{"Sprints", {w}}));
+    h.run(3s);
+    QCOMPARE(h.controller().engineState(), EngineState::completed);
+    QTRY_VERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), QStringLiteral("Couldn't save this session \u2014 Pestrel will keep trying"));
+    QApplication::processEvents();
+
+    const QRect area(notice->mapTo(h.screen.get(), QPoint(0, 0)), notice->size());
+    QVERIFY(h.screen->rect().contains(area));
+    QVERIFY(area.bottom() < h.child<QWidget>("countdown")->mapTo(h.screen.get(), QPoint(0, 0)).y());
+    QLabel* text = nullptr;
+    for (QLabel* label : notice->findChildren<QLabel*>())
+        if (label->wordWrap()) text = label;
+    QVERIFY(text);
+    QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+             qPrintable(QStringLiteral("%1 < %2").arg(text->height()).arg(text->heightForWidth(text->width()))));
+    QCOMPARE(text->palette().color(QPalette::WindowText), Theme::textPrimary);
+    const QImage drawn = notice->grab().toImage();
+    QCOMPARE(drawn.pixelColor(1, drawn.height() / 2), Theme::danger);
+    QCOMPARE(drawn.pixelColor(drawn.width() - 4, drawn.height() / 2), Theme::surfaceRaised);
+    for (QAbstractButton* b : h.screen->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible()) continue;
+        const QRect r(b->mapTo(h.screen.get(), QPoint(0, 0)), b->size());
+        QVERIFY2(h.screen->rect().contains(r), qPrintable(b->objectName()));
+    }
+    h.shot(QStringLiteral("unsaved-%1x%2").arg(size.width()).arg(size.height()));
+
+    ops.heal();
+    h.clock.advance(SessionSaver::kFirstRetry);
+    QTRY_VERIFY(!notice->isVisible());
+    QCOMPARE(h.store->loadSessions().result().size(), std::size_t{1});
 }
 
 // A host that cannot see the session's windows: Start needs no picked window and runs a plain timer; the strip

@@ -44,6 +44,10 @@ QString formatAwayNotice(Duration away) {
     return QStringLiteral("Paused \u2014 you were away for ") + length;
 }
 
+QString unsavedSessionNotice() {
+    return QStringLiteral("Couldn't save this session \u2014 Pestrel will keep trying");
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Lifecycle
 

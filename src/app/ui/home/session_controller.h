@@ -71,6 +71,8 @@ QString formatDuration(Duration d);
 // The home screen's note while a session is paused because the user was away:
 // "Paused — you were away for 7 min" ("for under a minute", "for 1 h 5 min").
 QString formatAwayNotice(Duration away);
+// What the home screen and the desktop say while a finished session could not be stored and is being tried again.
+QString unsavedSessionNotice();
 
 class SessionController final : public QObject {
     Q_OBJECT
@@ -184,6 +186,8 @@ public:
     bool hasSelectedWindows() const;
     bool watchingAvailable() const { return session_->watchingAvailable(); }
     bool canStart() const { return session_->canStart(); }
+    // Whether a finished session of this run is not in the history yet (its write failed and is being retried).
+    bool sessionUnsaved() const { return session_->sessionUnsaved(); }
 
     // Fields the screen reads.
     const std::string& sessionName() const { return session_->sessionName(); }

@@ -62,6 +62,12 @@ TimerScreen::TimerScreen(SessionControllerArgs args, SessionControllerEnvironmen
     root->setSpacing(8);
     root->addWidget(buildTopBar());
 
+    // Said while a finished session is not in the history yet, and gone once a retry stores it.
+    unsavedNotice_ = new NoticeBanner(IconKind::refresh, Theme::danger, unsavedSessionNotice(), this);
+    unsavedNotice_->setObjectName(QStringLiteral("unsavedSessionNotice"));
+    unsavedNotice_->hide();
+    root->addWidget(unsavedNotice_);
+
     countdown_ = new CountdownView(this);
     auto* press = new PressGesture(countdown_);
     press->setOnTap([this] { handleCountdownTap(); });
@@ -286,6 +292,7 @@ void TimerScreen::refresh() {
                                 : 0.0;
     countdown_->setValues(formatDuration(s.remaining()), mode, progress, !ready);
 
+    if (unsavedNotice_->isHidden() == s.sessionUnsaved()) unsavedNotice_->setVisible(s.sessionUnsaved());
     refreshCarousel();
     refreshStateStrip();
     const EngineProgress p = s.progress();

@@ -1,8 +1,9 @@
 #pragma once
 
-// The home screen. Top to bottom: the top bar, the countdown (nine shares of the free height), the information
-// column (one share: ready row, state strip, progress line, sound button), the window carousel, the controls row
-// and the "1-min test" button. It shows the controller's fields and calls its operations; it keeps no state.
+// The home screen. Top to bottom: the top bar, the notice that a finished session is not saved yet (only while it
+// is not), the countdown (nine shares of the free height), the information column (one share: ready row, state
+// strip, progress line, sound button), the window carousel, the controls row and the "1-min test" button. It shows the
+// controller's fields and calls its operations; it keeps no state.
 
 #include <QWidget>
 
@@ -19,6 +20,7 @@ namespace pestrel {
 
 class CountdownView;
 class ModeBadge;
+class NoticeBanner;
 class PrimaryButton;
 class SecondaryButton;
 class DestructiveButton;
@@ -63,6 +65,7 @@ private:
     QToolButton* timersButton_ = nullptr;
     QToolButton* historyButton_ = nullptr;
     QToolButton* overflowButton_ = nullptr;
+    NoticeBanner* unsavedNotice_ = nullptr;
     ModeBadge* modeBadge_ = nullptr;
     CountdownView* countdown_ = nullptr;
     QLabel* stateIcon_ = nullptr;

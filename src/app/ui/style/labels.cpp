@@ -1,5 +1,6 @@
 #include "ui/style/labels.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
 
@@ -104,6 +105,33 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     p.setPen(palette().color(QPalette::WindowText));
     p.setFont(font());
     p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(shown_, Qt::ElideRight, width()));
+}
+
+NoticeBanner::NoticeBanner(IconKind kind, const QColor& color, const QString& text, QWidget* parent)
+    : QWidget(parent), color_(color), text_(wrappedLabel(text, Theme::textPrimary)) {
+    setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 8, 12, 8);
+    layout->setSpacing(10);
+    layout->addWidget(iconLabel(kind, color, 18), 0, Qt::AlignTop);
+    text_->setAccessibleName(text);
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(text_, 1);
+}
+
+QString NoticeBanner::text() const {
+    return text_->text();
+}
+
+void NoticeBanner::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::surfaceRaised);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    p.setBrush(color_);
+    p.drawRoundedRect(QRectF(0, 0, 4, height()), 2, 2);
 }
 
 }  // namespace pestrel

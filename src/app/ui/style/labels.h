@@ -1,7 +1,7 @@
 #pragma once
 
 // The fonts and labels every screen uses: a font at a size and weight, coloured text, icons as labels, tappable
-// accent text, and a one-line label that cuts its text instead of growing.
+// accent text, a one-line label that cuts its text instead of growing, and a notice banner.
 
 #include <QColor>
 #include <QFont>
@@ -59,6 +59,22 @@ protected:
 private:
     QString full_;
     QString shown_;  // full_ cut to the display limit
+};
+
+// A notice over a screen's content: the icon `kind` and word-wrapped `text` on the raised surface, with a stripe of
+// `color` down its left edge. It keeps its text's full height at any width.
+class NoticeBanner final : public QWidget {
+    Q_OBJECT
+public:
+    NoticeBanner(IconKind kind, const QColor& color, const QString& text, QWidget* parent = nullptr);
+    QString text() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor color_;
+    QLabel* text_;
 };
 
 }  // namespace pestrel
