@@ -1,5 +1,6 @@
 // Export and import of the history through a real store in a temporary folder: JSON round trip, CSV read back by
-// Python's csv module, what an import adds, skips and counts, and damaged imports that leave the history alone.
+// Python's csv module, what an import adds, skips and counts, damaged imports that leave the history alone, and the
+// permissions of an exported file.
 
 #include <QFile>
 #include <QJsonArray>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "store/local_store.h"
+#include "support/file_modes.h"
 
 using namespace pestrel;
 
@@ -83,6 +85,8 @@ private slots:
     void damagedImportChangesNothing_data();
     void damagedImportChangesNothing();
     void damagedHistoryIsNotExported();
+    void exportedFileModes_data();
+    void exportedFileModes();
 };
 
 void TestHistoryTransfer::jsonRoundTrip() {
@@ -213,6 +217,35 @@ void TestHistoryTransfer::damagedHistoryIsNotExported() {
     Store healthy;
     writeFile(healthy.sessionsPath(), historyText(awkwardHistory()));
     QVERIFY(!failureOf(healthy.store.exportSessions(out.filePath("no/such/folder.csv"), ExportFormat::csv)).isEmpty());
+}
+
+void TestHistoryTransfer::exportedFileModes_data() {
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("existing");  // the mode of a file already at the chosen path; -1: none
+    QTest::addColumn<int>("expected");
+    QTest::newRow("new, umask 022") << 022 << -1 << 0644;
+    QTest::newRow("new, umask 077") << 077 << -1 << 0600;
+    QTest::newRow("replacing a file") << 022 << 0604 << 0604;
+}
+
+void TestHistoryTransfer::exportedFileModes() {
+    QFETCH(int, umask);
+    QFETCH(int, existing);
+    QFETCH(int, expected);
+    Store store;
+    writeFile(store.sessionsPath(), historyText(awkwardHistory()));
+    QTemporaryDir out;
+    for (const auto format : {ExportFormat::json, ExportFormat::csv}) {
+        const QString file = out.filePath(format == ExportFormat::json ? "history.json" : "history.csv");
+        if (existing >= 0) {
+            writeFile(file, "old");
+            QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(existing)), 0);
+        }
+        const test::ScopedUmask mask{mode_t(umask)};
+        QCOMPARE(failureOf(store.store.exportSessions(file, format)), QString());
+        QCOMPARE(test::modeOf(file), expected);
+    }
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"history.csv", "history.json"}));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryTransfer)

@@ -14,6 +14,7 @@
 #include "store/file_ops.h"
 #include "store/local_store.h"
 #include "support/damaged_files.h"
+#include "support/file_modes.h"
 #include "toolkit/core/app_id.h"
 
 using namespace pestrel;
@@ -69,10 +70,13 @@ class FailingFileOps final : public FileOps {
 public:
     explicit FailingFileOps(QString step) : step_(std::move(step)) {}
 
-    int openForWrite(const char* path) override { return fails("open") ? -1 : FileOps::openForWrite(path); }
+    int createNew(const char* path, mode_t mode) override {
+        return fails("open") ? -1 : FileOps::createNew(path, mode);
+    }
     ssize_t write(int fd, const void* data, std::size_t size) override {
         return fails("write") ? -1 : FileOps::write(fd, data, size);
     }
+    int setMode(int fd, mode_t mode) override { return fails("mode") ? -1 : FileOps::setMode(fd, mode); }
     int syncFile(int fd) override { return fails("fsync") ? -1 : FileOps::syncFile(fd); }
     int close(int fd) override {
         // The descriptor is closed either way, as close(2) does.
@@ -131,6 +135,7 @@ private slots:
     void damagedHistoryStillRecords();
     void directoryLookedUpForEveryOperation();
     void directoryLookupFailure();
+    void folderAndFilesPrivate();
     void concurrentAddsLoseNothing();
     void overlappingSettingsSavesLeaveTheLast();
     void killedWriterLeavesAWholeFile();
@@ -224,7 +229,7 @@ void TestLocalStore::settingsRoundTripLeavesNoTmp() {
     const Json document = Json::parse(R"({"savedTimers":[],"savedStream":null,"vol.master":1.0,"name":"Zoë ✓"})");
     QCOMPARE(failureOf(store.saveSettings(document)), QString());
     QCOMPARE(QString::fromUtf8(readAll(path("settings.json"))), q(document.dump()));
-    QVERIFY(!QFile::exists(path("settings.json.tmp")));
+    QCOMPARE(QDir(dir_).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"});
     QCOMPARE(q(await(store.loadSettings()).dump()), q(document.dump()));
 }
 
@@ -448,6 +453,29 @@ void TestLocalStore::directoryLookupFailure() {
     QVERIFY(QFile::exists(path("settings.json")));
 }
 
+void TestLocalStore::folderAndFilesPrivate() {
+    const test::ScopedUmask mask(022);
+    const QString data = root_->path() + "/fresh/share";
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+    LocalStore store;
+    QCOMPARE(failureOf(store.saveSettings(Json::object())), QString());
+    QCOMPARE(failureOf(store.addSession(record("a", 50))), QString());
+    // The data folder is the user's alone; the folders made above it are made as any other.
+    const QString folder = data + "/" + kAppId;
+    QCOMPARE(test::modeOf(folder), 0700);
+    QCOMPARE(test::modeOf(data), 0755);
+    QCOMPARE(test::modeOf(folder + "/settings.json"), 0600);
+    QCOMPARE(test::modeOf(folder + "/sessions.json"), 0600);
+    // A file the user opened to others stays so; a folder that is there already keeps its mode.
+    QVERIFY(QFile::setPermissions(folder + "/sessions.json", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QVERIFY(QFile::setPermissions(
+        folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
+    QCOMPARE(failureOf(store.addSession(record("b", 50))), QString());
+    QCOMPARE(test::modeOf(folder + "/sessions.json"), 0640);
+    QCOMPARE(test::modeOf(folder), 0750);
+    QCOMPARE(ids(await(store.loadSessions())), (QStringList{"a", "b"}));
+}
+
 void TestLocalStore::concurrentAddsLoseNothing() {
     LocalStore store;
     QList<QFuture<void>> adds;
@@ -458,7 +486,7 @@ void TestLocalStore::concurrentAddsLoseNothing() {
     QStringList expected;
     for (int i = 0; i < 200; ++i) expected << QString::number(i);
     QCOMPARE(ids(loaded.result()), expected);
-    QVERIFY(!QFile::exists(path("sessions.json.tmp")));
+    QCOMPARE(QDir(dir_).entryList(QDir::Files | QDir::Hidden), QStringList{"sessions.json"});
 }
 
 void TestLocalStore::overlappingSettingsSavesLeaveTheLast() {
@@ -476,7 +504,7 @@ void TestLocalStore::overlappingSettingsSavesLeaveTheLast() {
     }
     for (auto& save : saves) QCOMPARE(failureOf(save), QString());
     QCOMPARE(readAll(path("settings.json")), QByteArray::fromStdString(last.dump()));
-    QVERIFY(!QFile::exists(path("settings.json.tmp")));
+    QCOMPARE(QDir(dir_).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"});
 }
 
 void TestLocalStore::killedWriterLeavesAWholeFile() {
@@ -508,6 +536,7 @@ void TestLocalStore::failedWriteStepKeepsTheOldFile_data() {
     QTest::addColumn<QString>("step");
     QTest::addColumn<bool>("replaced");  // the step fails after the new file took the old one's place
     QTest::newRow("open") << "open" << false;
+    QTest::newRow("mode") << "mode" << false;
     QTest::newRow("write") << "write" << false;
     QTest::newRow("fsync") << "fsync" << false;
     QTest::newRow("close") << "close" << false;
@@ -533,8 +562,6 @@ void TestLocalStore::failedWriteStepKeepsTheOldFile() {
     QVERIFY2(historyError.contains("sessions.json") && historyError.contains("Input/output error"),
              qPrintable(historyError));
 
-    QVERIFY(!QFile::exists(path("settings.json.tmp")));
-    QVERIFY(!QFile::exists(path("sessions.json.tmp")));
     if (replaced) {
         // Renamed but perhaps not on the disk yet: the new file is whole, and the caller still hears of it.
         QCOMPARE(readAll(path("settings.json")), QByteArray(R"({"idleWindows":3})"));
@@ -543,7 +570,8 @@ void TestLocalStore::failedWriteStepKeepsTheOldFile() {
         QCOMPARE(readAll(path("settings.json")), oldSettings);
         QCOMPARE(readAll(path("sessions.json")), oldHistory);
     }
-    QCOMPARE(QDir(dir_).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    // No new file is left beside the two.
+    QCOMPARE(QDir(dir_).entryList(QDir::Files | QDir::Hidden), (QStringList{"sessions.json", "settings.json"}));
 }
 
 int main(int argc, char** argv) {
