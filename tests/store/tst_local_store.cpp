@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "store/file_ops.h"
+#include "store/history_stats.h"
 #include "store/local_store.h"
 #include "support/damaged_files.h"
 #include "support/file_modes.h"
@@ -124,6 +125,8 @@ private slots:
     void continuationsRunOnTheCallersThread();
     void loadsOfMissingOrBadFiles_data();
     void loadsOfMissingOrBadFiles();
+    void figuresBroughtIntoRangeOnLoad_data();
+    void figuresBroughtIntoRangeOnLoad();
     void addSessionCreatesTheHistory();
     void writesKeepUnreadableElements();
     void unknownIds();
@@ -287,6 +290,58 @@ void TestLocalStore::loadsOfMissingOrBadFiles() {
     QCOMPARE(ids(await(store.loadSessions())), expectedIds);
     // Reading changes nothing on disk.
     QCOMPARE(QDir(dir_).entryList(QDir::Files).size(), int(!settings.isNull()) + int(!sessions.isNull()));
+}
+
+void TestLocalStore::figuresBroughtIntoRangeOnLoad_data() {
+    QTest::addColumn<QByteArray>("figures");  // the three figures' keys and values as stored
+    QTest::addColumn<int>("score");           // as loaded
+    QTest::addColumn<int>("windows");
+    QTest::addColumn<qint64>("focusMs");
+    QTest::newRow("in range") << QByteArray(R"("scorePercent":100,"focusWindows":3,"totalFocusDuration":604800000)")
+                              << 100 << 3 << qint64{604'800'000};
+    QTest::newRow("largest 64-bit focus time")
+        << QByteArray(R"("scorePercent":2147483647,"focusWindows":2147483647,"totalFocusDuration":9223372036854775807)")
+        << 100 << 2147483647 << qint64{kMaxFocusDurationMs};
+    QTest::newRow("smallest values")
+        << QByteArray(
+               R"("scorePercent":-2147483648,"focusWindows":-2147483648,"totalFocusDuration":-9223372036854775808)")
+        << 0 << 0 << qint64{0};
+    QTest::newRow("one past a week") << QByteArray(
+                                            R"("scorePercent":101,"focusWindows":0,"totalFocusDuration":604800001)")
+                                     << 100 << 0 << qint64{kMaxFocusDurationMs};
+}
+
+void TestLocalStore::figuresBroughtIntoRangeOnLoad() {
+    QFETCH(QByteArray, figures);
+    QFETCH(int, score);
+    QFETCH(int, windows);
+    QFETCH(qint64, focusMs);
+    // The general parser's path too: a key of its own makes a record that the direct reader passes on.
+    const QByteArray flat =
+        R"({"id":"a","name":"N","label":"",)" + figures + R"(,"completedAt":"2025-03-04T09:15:02"})";
+    const QByteArray general =
+        R"({"extra":true,"completedAt":"2025-03-04T09:16:00",)" + figures + R"(,"id":"b","name":"N","label":""})";
+    const QByteArray stored = "[" + flat + "," + general + "]";
+    writeFile(path("sessions.json"), stored);
+    LocalStore store;
+    const auto records = await(store.loadSessions());
+    QCOMPARE(ids(records), (QStringList{"a", "b"}));
+    for (const SessionRecord& r : records) {
+        QCOMPARE(r.scorePercent, score);
+        QCOMPARE(r.focusWindows, windows);
+        QCOMPARE(r.totalFocusDuration, focusMs);
+    }
+    // The file keeps what it says until a record is written again.
+    QCOMPARE(readAll(path("sessions.json")), stored);
+    // Many sessions at the bounds on one day, and the raw values counted directly: every total stays exact.
+    std::vector<SessionRecord> many(10'000, records.front());
+    many.push_back(SessionRecord::fromJson(Json::parse(flat.toStdString())).value());
+    const HistoryStats stats = computeHistoryStats(many, QDate(2025, 3, 4));
+    QCOMPARE(stats.todayFigures.sessions, 10'001);
+    QCOMPARE(stats.todayFigures.focusMs, 10'001 * focusMs);
+    QCOMPARE(stats.todayFigures.averageScore(), std::optional<int>(score));
+    QCOMPARE(stats.days.back().focusMs, 10'001 * focusMs);
+    QCOMPARE(stats.week.focusMs, 10'001 * focusMs);
 }
 
 void TestLocalStore::addSessionCreatesTheHistory() {

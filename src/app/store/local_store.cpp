@@ -250,7 +250,7 @@ QFuture<std::vector<SessionRecord>> LocalStore::loadSessions() {
             records.reserve(history.elements.size());
             // A record that cannot be read hides only itself.
             for (auto& element : history.elements)
-                if (element.record) records.push_back(std::move(*element.record));
+                if (element.record) records.push_back(element.record->withFiguresInRange());
         } catch (const std::exception&) {
             records.clear();
         }
@@ -306,7 +306,7 @@ QFuture<void> LocalStore::exportSessions(QString path, ExportFormat format) {
         std::vector<SessionRecord> records;
         records.reserve(history.elements.size());
         for (const auto& element : history.elements)
-            if (element.record) records.push_back(*element.record);
+            if (element.record) records.push_back(element.record->withFiguresInRange());
         writeAtomic(path, historyToCsv(records), *ops, NewFileAccess::umask);
     });
 }
@@ -330,20 +330,28 @@ QFuture<ImportSummary> LocalStore::importSessions(QString path) {
         for (const auto& element : history.elements)
             if (element.record) ids.insert(element.record->id);
         ImportSummary summary;
+        std::vector<SessionRecord> imported;  // reserved whole: `ids` points into its records
+        imported.reserve(incoming->size());
         std::vector<std::string> added;
         for (const auto& element : *incoming) {
-            if (!element.record || !isImportable(*element.record)) {
+            auto record = element.record ? importedRecord(*element.record) : std::nullopt;
+            if (!record) {
                 ++summary.unreadable;
-            } else if (!ids.insert(element.record->id).second) {
+            } else if (!ids.insert(imported.emplace_back(std::move(*record)).id).second) {
                 ++summary.alreadyPresent;
             } else {
-                added.push_back(compact(element.record->toJson()));
+                added.push_back(compact(imported.back().toJson()));
             }
         }
         summary.added = int(added.size());
         if (added.empty()) return summary;
         auto texts = history.texts();
         texts.insert(texts.end(), added.begin(), added.end());
+        // A history that could no longer be read would be kept aside at the next write: it is never written.
+        if (joinedSize(texts) > std::size_t(kMaxHistoryBytes))
+            throw StoreError(QStringLiteral("%1 was not imported: with its sessions the history would be larger "
+                                            "than 256 MiB, more than Pestrel can read.")
+                                 .arg(QFileInfo(path).fileName()));
         replaceFile(target, history.damaged, joinHistory(texts), *ops);
         return summary;
     });

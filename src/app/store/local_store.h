@@ -80,7 +80,8 @@ public:
     QFuture<StartupSettings> loadSettingsAtStartup();
     // Replaces the settings document with `document`, written compact.
     QFuture<void> saveSettings(Json document);
-    // The readable records of the history in file order; unreadable elements are passed over.
+    // The readable records of the history in file order, their figures in range (withFiguresInRange);
+    // unreadable elements are passed over.
     QFuture<std::vector<SessionRecord>> loadSessions();
     // Appends `record` to the history.
     QFuture<void> addSession(SessionRecord record);
@@ -94,8 +95,9 @@ public:
     // permissions the umask gives; a file replaced keeps its own.
     QFuture<void> exportSessions(QString path, ExportFormat format);
     // Adds the records of the history or JSON export at `path` whose id the history does not hold yet, in the
-    // file's order, and says what it did with each. A file that is not one JSON array fails the import and the
-    // history stays as it was; unreadable elements are counted and passed over.
+    // file's order, and says what it did with each (see importedRecord: texts are cut, focus time capped). A file
+    // that is not one JSON array, or one whose records would make the history larger than it may be to be read
+    // (256 MiB), fails the import and the history stays as it was; unreadable elements are counted and passed over.
     QFuture<ImportSummary> importSessions(QString path);
 
     // The ten best records: higher score first, on equal scores the later completedAt text first.

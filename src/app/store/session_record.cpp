@@ -1,7 +1,10 @@
 #include "store/session_record.h"
 
+#include <algorithm>
 #include <limits>
 #include <nlohmann/json.hpp>
+
+#include "toolkit/core/text_cut.h"
 
 namespace pestrel {
 
@@ -60,6 +63,24 @@ SessionRecord SessionRecord::copyWith(std::optional<std::string> newName, std::o
     if (newName) copy.name = std::move(*newName);
     if (newLabel) copy.label = std::move(*newLabel);
     return copy;
+}
+
+SessionRecord SessionRecord::withFiguresInRange() const {
+    SessionRecord bounded = *this;
+    bounded.scorePercent = std::clamp(scorePercent, 0, kMaxScorePercent);
+    bounded.focusWindows = std::max(focusWindows, 0);
+    bounded.totalFocusDuration = std::clamp<std::int64_t>(totalFocusDuration, 0, kMaxFocusDurationMs);
+    return bounded;
+}
+
+SessionRecord SessionRecord::withTextsCut() const {
+    return SessionRecord{cutUtf8(id, kMaxRecordTextBytes),
+                         cutUtf8(name, kMaxRecordTextBytes),
+                         cutUtf8(label, kMaxRecordTextBytes),
+                         scorePercent,
+                         focusWindows,
+                         totalFocusDuration,
+                         cutUtf8(completedAt, kMaxRecordTextBytes)};
 }
 
 }  // namespace pestrel
