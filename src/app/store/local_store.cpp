@@ -250,7 +250,7 @@ QFuture<std::vector<SessionRecord>> LocalStore::loadSessions() {
             records.reserve(history.elements.size());
             // A record that cannot be read hides only itself.
             for (auto& element : history.elements)
-                if (element.record) records.push_back(element.record->withFiguresInRange());
+                if (element.record) records.push_back(std::move(*element.record).withFiguresInRange());
         } catch (const std::exception&) {
             records.clear();
         }

@@ -65,12 +65,15 @@ SessionRecord SessionRecord::copyWith(std::optional<std::string> newName, std::o
     return copy;
 }
 
-SessionRecord SessionRecord::withFiguresInRange() const {
-    SessionRecord bounded = *this;
-    bounded.scorePercent = std::clamp(scorePercent, 0, kMaxScorePercent);
-    bounded.focusWindows = std::max(focusWindows, 0);
-    bounded.totalFocusDuration = std::clamp<std::int64_t>(totalFocusDuration, 0, kMaxFocusDurationMs);
-    return bounded;
+SessionRecord SessionRecord::withFiguresInRange() const& {
+    return SessionRecord(*this).withFiguresInRange();
+}
+
+SessionRecord SessionRecord::withFiguresInRange() && {
+    scorePercent = std::clamp(scorePercent, 0, kMaxScorePercent);
+    focusWindows = std::max(focusWindows, 0);
+    totalFocusDuration = std::clamp<std::int64_t>(totalFocusDuration, 0, kMaxFocusDurationMs);
+    return std::move(*this);
 }
 
 SessionRecord SessionRecord::withTextsCut() const {

@@ -38,7 +38,8 @@ struct SessionRecord {
                            std::optional<std::string> newLabel = std::nullopt) const;
     // This record with its score brought into 0..kMaxScorePercent, its focus time into 0..kMaxFocusDurationMs and
     // a negative window count to 0. A stored record is shown and counted so, whatever its file says.
-    SessionRecord withFiguresInRange() const;
+    SessionRecord withFiguresInRange() const&;
+    SessionRecord withFiguresInRange() &&;
     // This record with its texts cut to kMaxRecordTextBytes.
     SessionRecord withTextsCut() const;
 };
