@@ -1,5 +1,6 @@
 // Export and import of the history through a real store in a temporary folder: JSON round trip, CSV read back by
-// Python's csv module, what an import adds, skips and counts, and damaged imports that leave the history alone.
+// Python's csv module, what an import adds, skips, cuts and counts, damaged imports and one that would make the
+// history too large to read, which leave the history alone, and the permissions of an exported file.
 
 #include <QFile>
 #include <QJsonArray>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "store/local_store.h"
+#include "support/file_modes.h"
 
 using namespace pestrel;
 
@@ -80,9 +82,15 @@ private slots:
     void jsonRoundTrip();
     void csvReadByPython();
     void importAddsSkipsAndCounts();
+    void importKeepsRecordsInBounds_data();
+    void importKeepsRecordsInBounds();
+    void importBeyondTheReadLimit_data();
+    void importBeyondTheReadLimit();
     void damagedImportChangesNothing_data();
     void damagedImportChangesNothing();
     void damagedHistoryIsNotExported();
+    void exportedFileModes_data();
+    void exportedFileModes();
 };
 
 void TestHistoryTransfer::jsonRoundTrip() {
@@ -176,6 +184,138 @@ void TestHistoryTransfer::importAddsSkipsAndCounts() {
     QCOMPARE(dumps(store.records()), dumps({history[0], history[1], history[2], history[3]}));
 }
 
+namespace {
+
+SessionRecord imported(std::string id, std::int64_t focusMs = 1'500'000, std::string name = "Focus",
+                       std::string label = "", std::string completedAt = "2025-03-04T09:15:02") {
+    return {std::move(id), std::move(name), std::move(label), 80, 1, focusMs, std::move(completedAt)};
+}
+
+QByteArray text(const SessionRecord& record) {
+    return QByteArray::fromStdString(record.toJson().dump());
+}
+
+std::string repeated(const std::string& part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += part;
+    return out;
+}
+
+}  // namespace
+
+void TestHistoryTransfer::importKeepsRecordsInBounds_data() {
+    QTest::addColumn<QByteArrayList>("incoming");  // the elements of the imported file
+    QTest::addColumn<QByteArrayList>("stored");    // what the history gains, in order
+    QTest::addColumn<int>("present");
+    QTest::addColumn<int>("unreadable");
+    const std::string a1024(1024, 'a');
+    QTest::newRow("long name, label and id")
+        << QByteArrayList{text(
+               imported(std::string(3000, '7'), 60'000, std::string(2000, 'n'), std::string(5000, 'l')))}
+        << QByteArrayList{text(
+               imported(std::string(1024, '7'), 60'000, std::string(1024, 'n'), std::string(1024, 'l')))}
+        << 0 << 0;
+    // U+1F600 is four bytes of UTF-8 and a surrogate pair in UTF-16: it goes whole or not at all.
+    QTest::newRow("a character across the limit")
+        << QByteArrayList{text(imported("1", 1, std::string(1022, 'a') + "\U0001F600b"))}
+        << QByteArrayList{text(imported("1", 1, std::string(1022, 'a')))} << 0 << 0;
+    QTest::newRow("a character ending at the limit")
+        << QByteArrayList{text(imported("1", 1, "a" + repeated("\u65e5", 341) + "x"))}
+        << QByteArrayList{text(imported("1", 1, "a" + repeated("\u65e5", 341)))} << 0 << 0;
+    // Escaped in the file, so the general parser reads it: 300 pairs of \u escapes, 1200 bytes of UTF-8.
+    QTest::newRow("escaped surrogate pairs")
+        << QByteArrayList{R"({"id":"1","name":")" + QByteArray(R"(\ud83d\ude00)").repeated(300) +
+                          R"(","label":"","scorePercent":80,"focusWindows":1,"totalFocusDuration":1,)"
+                          R"("completedAt":"2025-03-04T09:15:02"})"}
+        << QByteArrayList{text(imported("1", 1, repeated("\U0001F600", 256)))} << 0 << 0;
+    QTest::newRow("ids alike in their first KiB")
+        << QByteArrayList{text(imported(a1024 + "1")), text(imported(a1024 + "2"))}
+        << QByteArrayList{text(imported(a1024))} << 1 << 0;
+    QTest::newRow("long fraction of a second")
+        << QByteArrayList{text(imported("1", 1, "Focus", "", "2025-03-04T09:15:02." + std::string(3000, '5')))}
+        << QByteArrayList{text(imported("1", 1, "Focus", "", "2025-03-04T09:15:02." + std::string(1004, '5')))} << 0
+        << 0;
+    QTest::newRow("focus times at and beyond a week")
+        << QByteArrayList{text(imported("1", kMaxFocusDurationMs)), text(imported("2", kMaxFocusDurationMs + 1)),
+                          text(imported("3", std::numeric_limits<std::int64_t>::max()))}
+        << QByteArrayList{text(imported("1", kMaxFocusDurationMs)), text(imported("2", kMaxFocusDurationMs)),
+                          text(imported("3", kMaxFocusDurationMs))}
+        << 0 << 0;
+    QTest::newRow("figures that cannot be right")
+        << QByteArrayList{text(imported("1", -1)),
+                          QByteArray(text(imported("2"))).replace("1500000", "9223372036854775808"),
+                          QByteArray(text(imported("3"))).replace(":80,", ":2147483647,"),
+                          QByteArray(text(imported("4"))).replace(":80,", ":-1,")}
+        << QByteArrayList{} << 0 << 4;
+}
+
+void TestHistoryTransfer::importKeepsRecordsInBounds() {
+    QFETCH(QByteArrayList, incoming);
+    QFETCH(QByteArrayList, stored);
+    QFETCH(int, present);
+    QFETCH(int, unreadable);
+    Store store;
+    const QByteArray history = historyText({awkwardHistory()[0]});
+    writeFile(store.sessionsPath(), history);
+    QTemporaryDir in;
+    const QString file = in.filePath("import.json");
+    writeFile(file, "[" + incoming.join(',') + "]");
+
+    const ImportSummary summary = store.store.importSessions(file).result();
+    QCOMPARE(summary.added, int(stored.size()));
+    QCOMPARE(summary.alreadyPresent, present);
+    QCOMPARE(summary.unreadable, unreadable);
+    const QByteArray expected = stored.isEmpty() ? history : history.chopped(1) + "," + stored.join(',') + "]";
+    QCOMPARE(readAll(store.sessionsPath()), expected);
+    for (const SessionRecord& r : store.records()) {
+        for (const std::string* field : {&r.id, &r.name, &r.label, &r.completedAt}) {
+            QVERIFY(field->size() <= kMaxRecordTextBytes);
+            // Whole characters only: back from UTF-16 it is the same text, with no half of a pair left.
+            QCOMPARE(QString::fromStdString(*field).toStdString(), *field);
+        }
+        QVERIFY(r.totalFocusDuration >= 0 && r.totalFocusDuration <= kMaxFocusDurationMs);
+    }
+}
+
+void TestHistoryTransfer::importBeyondTheReadLimit_data() {
+    QTest::addColumn<qint64>("mergedBytes");
+    constexpr qint64 limit = qint64{256} << 20;
+    QTest::newRow("one byte over the limit") << limit + 1;
+    QTest::newRow("at the limit") << limit;
+}
+
+void TestHistoryTransfer::importBeyondTheReadLimit() {
+    QFETCH(qint64, mergedBytes);
+    constexpr qint64 limit = qint64{256} << 20;
+    // One stored record with a name that fills the history up to the size wanted once the import is added.
+    const QByteArray added = text(imported("new"));
+    const QByteArray head = R"([{"id":"big","name":")";
+    const QByteArray tail = R"(","label":"","scorePercent":1,"focusWindows":1,"totalFocusDuration":1,)"
+                            R"("completedAt":"2025-03-04T09:15:02"}])";
+    // The history text gains a comma and the record.
+    const qint64 nameBytes = mergedBytes - head.size() - tail.size() - 1 - added.size();
+    QByteArray history;
+    history.reserve(mergedBytes);
+    history.append(head).append(nameBytes, 'x').append(tail);
+    Store store;
+    writeFile(store.sessionsPath(), history);
+    QTemporaryDir in;
+    const QString file = in.filePath("import.json");
+    writeFile(file, "[" + added + "]");
+
+    const QString error = failureOf(store.store.importSessions(file));
+    QCOMPARE(QDir(store.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sessions.json"});
+    if (mergedBytes > limit) {
+        QCOMPARE(error, QStringLiteral("import.json was not imported: with its sessions the history would be larger "
+                                       "than 256 MiB, more than Pestrel can read."));
+        QCOMPARE(readAll(store.sessionsPath()), history);
+    } else {
+        QCOMPARE(error, QString());
+        history.chop(1);
+        QCOMPARE(readAll(store.sessionsPath()), history + "," + added + "]");
+    }
+}
+
 void TestHistoryTransfer::damagedImportChangesNothing_data() {
     QTest::addColumn<QByteArray>("content");  // null: no such file
     QTest::newRow("cut short") << QByteArray("[{\"id\":\"7\",\"name\":\"a\"");
@@ -213,6 +353,35 @@ void TestHistoryTransfer::damagedHistoryIsNotExported() {
     Store healthy;
     writeFile(healthy.sessionsPath(), historyText(awkwardHistory()));
     QVERIFY(!failureOf(healthy.store.exportSessions(out.filePath("no/such/folder.csv"), ExportFormat::csv)).isEmpty());
+}
+
+void TestHistoryTransfer::exportedFileModes_data() {
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("existing");  // the mode of a file already at the chosen path; -1: none
+    QTest::addColumn<int>("expected");
+    QTest::newRow("new, umask 022") << 022 << -1 << 0644;
+    QTest::newRow("new, umask 077") << 077 << -1 << 0600;
+    QTest::newRow("replacing a file") << 022 << 0604 << 0604;
+}
+
+void TestHistoryTransfer::exportedFileModes() {
+    QFETCH(int, umask);
+    QFETCH(int, existing);
+    QFETCH(int, expected);
+    Store store;
+    writeFile(store.sessionsPath(), historyText(awkwardHistory()));
+    QTemporaryDir out;
+    for (const auto format : {ExportFormat::json, ExportFormat::csv}) {
+        const QString file = out.filePath(format == ExportFormat::json ? "history.json" : "history.csv");
+        if (existing >= 0) {
+            writeFile(file, "old");
+            QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(existing)), 0);
+        }
+        const test::ScopedUmask mask{mode_t(umask)};
+        QCOMPARE(failureOf(store.store.exportSessions(file, format)), QString());
+        QCOMPARE(test::modeOf(file), expected);
+    }
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"history.csv", "history.json"}));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryTransfer)

@@ -12,8 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "store/file_ops.h"
+#include "store/history_stats.h"
 #include "store/local_store.h"
 #include "support/damaged_files.h"
+#include "support/file_modes.h"
 #include "toolkit/core/app_id.h"
 
 using namespace pestrel;
@@ -69,10 +71,13 @@ class FailingFileOps final : public FileOps {
 public:
     explicit FailingFileOps(QString step) : step_(std::move(step)) {}
 
-    int openForWrite(const char* path) override { return fails("open") ? -1 : FileOps::openForWrite(path); }
+    int createNew(const char* path, mode_t mode) override {
+        return fails("open") ? -1 : FileOps::createNew(path, mode);
+    }
     ssize_t write(int fd, const void* data, std::size_t size) override {
         return fails("write") ? -1 : FileOps::write(fd, data, size);
     }
+    int setMode(int fd, mode_t mode) override { return fails("mode") ? -1 : FileOps::setMode(fd, mode); }
     int syncFile(int fd) override { return fails("fsync") ? -1 : FileOps::syncFile(fd); }
     int close(int fd) override {
         // The descriptor is closed either way, as close(2) does.
@@ -120,6 +125,8 @@ private slots:
     void continuationsRunOnTheCallersThread();
     void loadsOfMissingOrBadFiles_data();
     void loadsOfMissingOrBadFiles();
+    void figuresBroughtIntoRangeOnLoad_data();
+    void figuresBroughtIntoRangeOnLoad();
     void addSessionCreatesTheHistory();
     void writesKeepUnreadableElements();
     void unknownIds();
@@ -131,6 +138,7 @@ private slots:
     void damagedHistoryStillRecords();
     void directoryLookedUpForEveryOperation();
     void directoryLookupFailure();
+    void folderAndFilesPrivate();
     void concurrentAddsLoseNothing();
     void overlappingSettingsSavesLeaveTheLast();
     void killedWriterLeavesAWholeFile();
@@ -224,7 +232,7 @@ void TestLocalStore::settingsRoundTripLeavesNoTmp() {
     const Json document = Json::parse(R"({"savedTimers":[],"savedStream":null,"vol.master":1.0,"name":"Zoë ✓"})");
     QCOMPARE(failureOf(store.saveSettings(document)), QString());
     QCOMPARE(QString::fromUtf8(readAll(path("settings.json"))), q(document.dump()));
-    QVERIFY(!QFile::exists(path("settings.json.tmp")));
+    QCOMPARE(QDir(dir_).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"});
     QCOMPARE(q(await(store.loadSettings()).dump()), q(document.dump()));
 }
 
@@ -282,6 +290,58 @@ void TestLocalStore::loadsOfMissingOrBadFiles() {
     QCOMPARE(ids(await(store.loadSessions())), expectedIds);
     // Reading changes nothing on disk.
     QCOMPARE(QDir(dir_).entryList(QDir::Files).size(), int(!settings.isNull()) + int(!sessions.isNull()));
+}
+
+void TestLocalStore::figuresBroughtIntoRangeOnLoad_data() {
+    QTest::addColumn<QByteArray>("figures");  // the three figures' keys and values as stored
+    QTest::addColumn<int>("score");           // as loaded
+    QTest::addColumn<int>("windows");
+    QTest::addColumn<qint64>("focusMs");
+    QTest::newRow("in range") << QByteArray(R"("scorePercent":100,"focusWindows":3,"totalFocusDuration":604800000)")
+                              << 100 << 3 << qint64{604'800'000};
+    QTest::newRow("largest 64-bit focus time")
+        << QByteArray(R"("scorePercent":2147483647,"focusWindows":2147483647,"totalFocusDuration":9223372036854775807)")
+        << 100 << 2147483647 << qint64{kMaxFocusDurationMs};
+    QTest::newRow("smallest values")
+        << QByteArray(
+               R"("scorePercent":-2147483648,"focusWindows":-2147483648,"totalFocusDuration":-9223372036854775808)")
+        << 0 << 0 << qint64{0};
+    QTest::newRow("one past a week") << QByteArray(
+                                            R"("scorePercent":101,"focusWindows":0,"totalFocusDuration":604800001)")
+                                     << 100 << 0 << qint64{kMaxFocusDurationMs};
+}
+
+void TestLocalStore::figuresBroughtIntoRangeOnLoad() {
+    QFETCH(QByteArray, figures);
+    QFETCH(int, score);
+    QFETCH(int, windows);
+    QFETCH(qint64, focusMs);
+    // The general parser's path too: a key of its own makes a record that the direct reader passes on.
+    const QByteArray flat =
+        R"({"id":"a","name":"N","label":"",)" + figures + R"(,"completedAt":"2025-03-04T09:15:02"})";
+    const QByteArray general =
+        R"({"extra":true,"completedAt":"2025-03-04T09:16:00",)" + figures + R"(,"id":"b","name":"N","label":""})";
+    const QByteArray stored = "[" + flat + "," + general + "]";
+    writeFile(path("sessions.json"), stored);
+    LocalStore store;
+    const auto records = await(store.loadSessions());
+    QCOMPARE(ids(records), (QStringList{"a", "b"}));
+    for (const SessionRecord& r : records) {
+        QCOMPARE(r.scorePercent, score);
+        QCOMPARE(r.focusWindows, windows);
+        QCOMPARE(r.totalFocusDuration, focusMs);
+    }
+    // The file keeps what it says until a record is written again.
+    QCOMPARE(readAll(path("sessions.json")), stored);
+    // Many sessions at the bounds on one day, and the raw values counted directly: every total stays exact.
+    std::vector<SessionRecord> many(10'000, records.front());
+    many.push_back(SessionRecord::fromJson(Json::parse(flat.toStdString())).value());
+    const HistoryStats stats = computeHistoryStats(many, QDate(2025, 3, 4));
+    QCOMPARE(stats.todayFigures.sessions, 10'001);
+    QCOMPARE(stats.todayFigures.focusMs, 10'001 * focusMs);
+    QCOMPARE(stats.todayFigures.averageScore(), std::optional<int>(score));
+    QCOMPARE(stats.days.back().focusMs, 10'001 * focusMs);
+    QCOMPARE(stats.week.focusMs, 10'001 * focusMs);
 }
 
 void TestLocalStore::addSessionCreatesTheHistory() {
@@ -448,6 +508,29 @@ void TestLocalStore::directoryLookupFailure() {
     QVERIFY(QFile::exists(path("settings.json")));
 }
 
+void TestLocalStore::folderAndFilesPrivate() {
+    const test::ScopedUmask mask(022);
+    const QString data = root_->path() + "/fresh/share";
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+    LocalStore store;
+    QCOMPARE(failureOf(store.saveSettings(Json::object())), QString());
+    QCOMPARE(failureOf(store.addSession(record("a", 50))), QString());
+    // The data folder is the user's alone; the folders made above it are made as any other.
+    const QString folder = data + "/" + kAppId;
+    QCOMPARE(test::modeOf(folder), 0700);
+    QCOMPARE(test::modeOf(data), 0755);
+    QCOMPARE(test::modeOf(folder + "/settings.json"), 0600);
+    QCOMPARE(test::modeOf(folder + "/sessions.json"), 0600);
+    // A file the user opened to others stays so; a folder that is there already keeps its mode.
+    QVERIFY(QFile::setPermissions(folder + "/sessions.json", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QVERIFY(QFile::setPermissions(
+        folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
+    QCOMPARE(failureOf(store.addSession(record("b", 50))), QString());
+    QCOMPARE(test::modeOf(folder + "/sessions.json"), 0640);
+    QCOMPARE(test::modeOf(folder), 0750);
+    QCOMPARE(ids(await(store.loadSessions())), (QStringList{"a", "b"}));
+}
+
 void TestLocalStore::concurrentAddsLoseNothing() {
     LocalStore store;
     QList<QFuture<void>> adds;
@@ -458,7 +541,7 @@ void TestLocalStore::concurrentAddsLoseNothing() {
     QStringList expected;
     for (int i = 0; i < 200; ++i) expected << QString::number(i);
     QCOMPARE(ids(loaded.result()), expected);
-    QVERIFY(!QFile::exists(path("sessions.json.tmp")));
+    QCOMPARE(QDir(dir_).entryList(QDir::Files | QDir::Hidden), QStringList{"sessions.json"});
 }
 
 void TestLocalStore::overlappingSettingsSavesLeaveTheLast() {
@@ -476,7 +559,7 @@ void TestLocalStore::overlappingSettingsSavesLeaveTheLast() {
     }
     for (auto& save : saves) QCOMPARE(failureOf(save), QString());
     QCOMPARE(readAll(path("settings.json")), QByteArray::fromStdString(last.dump()));
-    QVERIFY(!QFile::exists(path("settings.json.tmp")));
+    QCOMPARE(QDir(dir_).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"});
 }
 
 void TestLocalStore::killedWriterLeavesAWholeFile() {
@@ -508,6 +591,7 @@ void TestLocalStore::failedWriteStepKeepsTheOldFile_data() {
     QTest::addColumn<QString>("step");
     QTest::addColumn<bool>("replaced");  // the step fails after the new file took the old one's place
     QTest::newRow("open") << "open" << false;
+    QTest::newRow("mode") << "mode" << false;
     QTest::newRow("write") << "write" << false;
     QTest::newRow("fsync") << "fsync" << false;
     QTest::newRow("close") << "close" << false;
@@ -533,8 +617,6 @@ void TestLocalStore::failedWriteStepKeepsTheOldFile() {
     QVERIFY2(historyError.contains("sessions.json") && historyError.contains("Input/output error"),
              qPrintable(historyError));
 
-    QVERIFY(!QFile::exists(path("settings.json.tmp")));
-    QVERIFY(!QFile::exists(path("sessions.json.tmp")));
     if (replaced) {
         // Renamed but perhaps not on the disk yet: the new file is whole, and the caller still hears of it.
         QCOMPARE(readAll(path("settings.json")), QByteArray(R"({"idleWindows":3})"));
@@ -543,7 +625,8 @@ void TestLocalStore::failedWriteStepKeepsTheOldFile() {
         QCOMPARE(readAll(path("settings.json")), oldSettings);
         QCOMPARE(readAll(path("sessions.json")), oldHistory);
     }
-    QCOMPARE(QDir(dir_).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    // No new file is left beside the two.
+    QCOMPARE(QDir(dir_).entryList(QDir::Files | QDir::Hidden), (QStringList{"sessions.json", "settings.json"}));
 }
 
 int main(int argc, char** argv) {

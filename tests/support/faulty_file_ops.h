@@ -19,7 +19,7 @@ namespace pestrel::test {
 class FaultyFileOps final : public FileOps {
 public:
     // From now on the operations on files whose name starts with `fileName` fail at `step` ("open", "write",
-    // "fsync", "close", "rename" or "remove") with `error`.
+    // "mode", "fsync", "close", "rename" or "remove") with `error`.
     void fail(const QString& fileName, const QString& step, int error = ENOSPC) {
         const std::lock_guard<std::mutex> lock(mutex_);
         fileName_ = fileName;
@@ -34,9 +34,9 @@ public:
         return failures_;
     }
 
-    int openForWrite(const char* path) override {
+    int createNew(const char* path, mode_t mode) override {
         if (fails("open", path)) return -1;
-        const int fd = FileOps::openForWrite(path);
+        const int fd = FileOps::createNew(path, mode);
         const std::lock_guard<std::mutex> lock(mutex_);
         if (fd >= 0) open_[fd] = QString::fromLocal8Bit(path);
         return fd;
@@ -44,6 +44,7 @@ public:
     ssize_t write(int fd, const void* data, std::size_t size) override {
         return fails("write", fd) ? -1 : FileOps::write(fd, data, size);
     }
+    int setMode(int fd, mode_t mode) override { return fails("mode", fd) ? -1 : FileOps::setMode(fd, mode); }
     int syncFile(int fd) override { return fails("fsync", fd) ? -1 : FileOps::syncFile(fd); }
     int close(int fd) override {
         // The descriptor is closed either way, as close(2) does.

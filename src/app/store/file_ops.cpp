@@ -1,19 +1,26 @@
 #include "store/file_ops.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <random>
 
 namespace pestrel {
 
-int FileOps::openForWrite(const char* path) {
-    return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+int FileOps::createNew(const char* path, mode_t mode) {
+    return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
 ssize_t FileOps::write(int fd, const void* data, std::size_t size) {
     return ::write(fd, data, size);
+}
+
+int FileOps::setMode(int fd, mode_t mode) {
+    return ::fchmod(fd, mode);
 }
 
 int FileOps::syncFile(int fd) {
@@ -47,6 +54,80 @@ int FileOps::remove(const char* path) {
 FileOps& systemFileOps() {
     static FileOps ops;
     return ops;
+}
+
+namespace {
+
+// Names tried for the new file before the write gives up: each holds 64 random bits, so only a folder that someone
+// fills with the very names this write draws, as fast as it draws them, takes them all.
+constexpr int kTemporaryNameTries = 16;
+
+// "<path>.<16 random hex digits>.tmp": beside the target, so that the rename stays in one file system, and
+// unknown to anyone in advance.
+std::string temporaryName(const std::string& path) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::random_device random;
+    std::uint64_t bits = (std::uint64_t(random()) << 32) ^ random();
+    std::string name = path + '.';
+    for (int i = 0; i < 16; ++i, bits >>= 4) name += kHex[bits & 0xF];
+    return name + ".tmp";
+}
+
+bool writeAll(FileOps& ops, int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ops.write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::optional<WriteFailure> writeFileAtomically(const std::string& path, std::string_view bytes, NewFileAccess access,
+                                                FileOps& ops) {
+    const auto failed = [](WriteFailure::Step step) { return WriteFailure{step, errno}; };
+
+    // A file that is replaced keeps its permissions; the new one gets them before it holds any of the data.
+    struct stat old {};
+    const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    std::optional<mode_t> mode;
+    if (replacing) {
+        mode = old.st_mode & 0777;
+    } else if (access == NewFileAccess::owner) {
+        mode = 0600;
+    }
+
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < kTemporaryNameTries && fd < 0; ++attempt) {
+        temporary = temporaryName(path);
+        fd = ops.createNew(temporary.c_str(), access == NewFileAccess::owner ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return failed(WriteFailure::Step::write);
+
+    std::optional<WriteFailure> failure;
+    if ((mode && ops.setMode(fd, *mode) != 0) || !writeAll(ops, fd, bytes) || ops.syncFile(fd) != 0)
+        failure = failed(WriteFailure::Step::write);
+    // The descriptor is gone after close, whether it succeeds or not.
+    if (ops.close(fd) != 0 && !failure) failure = failed(WriteFailure::Step::write);
+    if (!failure && ops.rename(temporary.c_str(), path.c_str()) != 0) failure = failed(WriteFailure::Step::replace);
+    if (failure) {
+        ops.remove(temporary.c_str());
+        return failure;
+    }
+    // The rename itself reaches the disk only with the folder.
+    if (ops.syncFolder(folderOf(path).c_str()) != 0) return failed(WriteFailure::Step::flushFolder);
+    return std::nullopt;
 }
 
 }  // namespace pestrel

@@ -1,11 +1,15 @@
 #pragma once
 
-// The file operations of the store's writes, one virtual call per step, so that a test can make any step fail.
-// Each returns what its POSIX call returns (-1 with errno set on failure); the default is the POSIX call.
+// The file operations of the store's writes, one virtual call per step, so that a test can make any step fail, and
+// the atomic write made of them.
+// Each step returns what its POSIX call returns (-1 with errno set on failure); the default is the POSIX call.
 
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace pestrel {
 
@@ -16,9 +20,12 @@ public:
     FileOps(const FileOps&) = delete;
     FileOps& operator=(const FileOps&) = delete;
 
-    // Creates or truncates `path` for writing; a descriptor.
-    virtual int openForWrite(const char* path);
+    // Creates `path` for writing with `mode` (less the umask); fails with EEXIST when anything has that name, a
+    // symbolic link included, which is never followed. A descriptor.
+    virtual int createNew(const char* path, mode_t mode);
     virtual ssize_t write(int fd, const void* data, std::size_t size);
+    // Sets the permission bits of an open file, whatever the umask.
+    virtual int setMode(int fd, mode_t mode);
     // Flushes the file's data to the disk.
     virtual int syncFile(int fd);
     virtual int close(int fd);
@@ -31,5 +38,25 @@ public:
 
 // The POSIX operations.
 FileOps& systemFileOps();
+
+// Who may read a file that a write creates. A file that is replaced keeps the permissions it had.
+enum class NewFileAccess {
+    owner,  // 0600: the store's own files, whatever the umask
+    umask,  // what the umask leaves of 0666, as for any new file: files the user saves where they choose
+};
+
+// Why an atomic write failed: the step, and errno as it failed.
+struct WriteFailure {
+    enum class Step { write, replace, flushFolder } step = Step::write;
+    int error = 0;
+};
+
+// Writes `bytes` to `path` so that a reader sees the old file or the new one whole. The bytes go to a new file
+// beside `path` whose name ends in random characters and which is created only where no file or link has that name
+// (another name is tried when one has); it is flushed to disk and renamed onto `path`, and the folder is flushed.
+// Until the rename `path` stays as it was; whatever step before it fails, the new file is removed. Nothing on
+// success; after a failed folder flush the new file is in place but may not be on the disk yet.
+std::optional<WriteFailure> writeFileAtomically(const std::string& path, std::string_view bytes, NewFileAccess access,
+                                                FileOps& ops = systemFileOps());
 
 }  // namespace pestrel

@@ -65,4 +65,9 @@ bool isImportable(const SessionRecord& record) {
            record.totalFocusDuration >= 0 && parseIsoLocal(record.completedAt).has_value();
 }
 
+std::optional<SessionRecord> importedRecord(const SessionRecord& record) {
+    if (!isImportable(record)) return std::nullopt;
+    return record.withTextsCut().withFiguresInRange();
+}
+
 }  // namespace pestrel

@@ -2,6 +2,7 @@
 
 // The history in the forms it leaves the app in: CSV for spreadsheets, and the stored JSON array.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,10 @@ std::string csvField(const std::string& value);
 // Whether an imported record holds values the app can show: an id, a readable completion time, a score from
 // 0 to 100 and counts that are not negative.
 bool isImportable(const SessionRecord& record);
+
+// The record an import adds for `record` as read from a file: nothing when it is not importable; else the record
+// with its texts cut to kMaxRecordTextBytes and a focus time beyond kMaxFocusDurationMs brought down to it, so
+// that the session is kept with everything else it says.
+std::optional<SessionRecord> importedRecord(const SessionRecord& record);
 
 }  // namespace pestrel

@@ -199,11 +199,15 @@ std::optional<std::vector<HistoryElement>> parseHistory(std::string_view text) {
     return elements;
 }
 
+std::size_t joinedSize(const std::vector<std::string_view>& elements) {
+    std::size_t size = 2 + (elements.empty() ? 0 : elements.size() - 1);  // the brackets and the commas
+    for (const auto& element : elements) size += element.size();
+    return size;
+}
+
 std::string joinHistory(const std::vector<std::string_view>& elements) {
-    std::size_t size = 2;
-    for (const auto& element : elements) size += element.size() + 1;
     std::string out;
-    out.reserve(size);
+    out.reserve(joinedSize(elements));
     out += '[';
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (i > 0) out += ',';

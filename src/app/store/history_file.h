@@ -28,5 +28,7 @@ std::optional<std::vector<HistoryElement>> parseHistory(std::string_view text);
 
 // A compact JSON array of the given element texts, in order.
 std::string joinHistory(const std::vector<std::string_view>& elements);
+// The length in bytes of joinHistory(elements).
+std::size_t joinedSize(const std::vector<std::string_view>& elements);
 
 }  // namespace pestrel

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/saturating.h"
 #include "store/timer_prefs.h"
 
 namespace pestrel {
@@ -20,10 +21,19 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
+// A record's figures as counted: in range as the store loads them, whatever the caller passed.
+std::int64_t focusMsOf(const SessionRecord& record) {
+    return std::clamp<std::int64_t>(record.totalFocusDuration, 0, kMaxFocusDurationMs);
+}
+int scoreOf(const SessionRecord& record) {
+    return std::clamp(record.scorePercent, 0, kMaxScorePercent);
+}
+
+// The totals saturate besides: no history, however made, wraps a sum round to a small or negative figure.
 void add(PeriodFigures& period, const SessionRecord& record) {
     ++period.sessions;
-    period.focusMs += std::max<std::int64_t>(0, record.totalFocusDuration);
-    period.scoreSum += record.scorePercent;
+    period.focusMs = saturatingAdd(period.focusMs, focusMsOf(record));
+    period.scoreSum = saturatingAdd(period.scoreSum, scoreOf(record));
 }
 
 }  // namespace
@@ -83,13 +93,13 @@ HistoryStats computeHistoryStats(const std::vector<SessionRecord>& records, QDat
         ++stats.readable;
         const qint64 jd = kEpochJulianDay + floorDiv(completedAt->microsecondsSinceEpoch, kMicrosPerDay);
         activeDays.push_back(jd);
-        timeline.emplace_back(*completedAt, record.scorePercent);
+        timeline.emplace_back(*completedAt, scoreOf(record));
         if (jd == todayJd) add(stats.todayFigures, record);
         if (jd >= weekStartJd && jd <= todayJd) add(stats.week, record);
         if (jd >= firstShownJd && jd <= todayJd) {
             DayFigures& day = stats.days[std::size_t(jd - firstShownJd)];
             ++day.sessions;
-            day.focusMs += std::max<std::int64_t>(0, record.totalFocusDuration);
+            day.focusMs = saturatingAdd(day.focusMs, focusMsOf(record));
         }
         // Julian day 0 was a Monday.
         const auto weekday = std::size_t(((jd % 7) + 7) % 7);

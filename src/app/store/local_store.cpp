@@ -1,11 +1,13 @@
 #include "store/local_store.h"
 
+#include <sys/stat.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
 #include <QtGlobal>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -87,45 +89,16 @@ QString moveAside(const QString& path, FileOps& ops) {
     return aside;
 }
 
-StoreError writeError(const QString& what, const QString& path) {
-    return StoreError(QStringLiteral("Unable to %1 %2: %3").arg(what, path, systemError(errno)));
-}
-
-void writeAll(FileOps& ops, int fd, const std::string& bytes, const QString& path) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ops.write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw writeError(QStringLiteral("write"), path);
-        done += std::size_t(n);
-    }
-}
-
-// Writes `text` to "<path>.tmp", flushes it to disk, renames it onto `path` and flushes the folder. Until the
-// rename the old file stays as it was; whatever step fails, the temporary file is removed and the failure thrown.
-void writeAtomic(const QString& path, const std::string& text, FileOps& ops) {
-    const QString tmpPath = path + QStringLiteral(".tmp");
-    const QByteArray tmp = QFile::encodeName(tmpPath);
-    const int fd = ops.openForWrite(tmp.constData());
-    if (fd < 0) throw writeError(QStringLiteral("write"), tmpPath);
-    try {
-        try {
-            writeAll(ops, fd, text, tmpPath);
-            if (ops.syncFile(fd) != 0) throw writeError(QStringLiteral("write"), tmpPath);
-        } catch (...) {
-            ops.close(fd);
-            throw;
-        }
-        if (ops.close(fd) != 0) throw writeError(QStringLiteral("write"), tmpPath);
-        if (ops.rename(tmp.constData(), QFile::encodeName(path).constData()) != 0)
-            throw writeError(QStringLiteral("replace"), path);
-    } catch (...) {
-        ops.remove(tmp.constData());
-        throw;
-    }
-    // The rename itself reaches the disk only with the folder.
-    if (ops.syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()).constData()) != 0)
-        throw writeError(QStringLiteral("flush the folder of"), path);
+// Writes `text` over `path` in one step (see writeFileAtomically); a new file is readable by this user alone
+// unless `access` says otherwise. Throws StoreError when any step fails.
+void writeAtomic(const QString& path, const std::string& text, FileOps& ops,
+                 NewFileAccess access = NewFileAccess::owner) {
+    const auto failure = writeFileAtomically(QFile::encodeName(path).toStdString(), text, access, ops);
+    if (!failure) return;
+    const QString what = failure->step == WriteFailure::Step::write     ? QStringLiteral("write")
+                         : failure->step == WriteFailure::Step::replace ? QStringLiteral("replace")
+                                                                        : QStringLiteral("flush the folder of");
+    throw StoreError(QStringLiteral("Unable to %1 %2: %3").arg(what, path, systemError(failure->error)));
 }
 
 std::string compact(const Json& value) {
@@ -207,8 +180,11 @@ QString applicationSupportDirectory() {
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.local/share");
     QString dir = base + QLatin1Char('/') + QLatin1String(kAppId);
-    if (!QDir().mkpath(dir) || !QFileInfo(dir).isDir())
-        throw StoreError(QStringLiteral("Unable to get application support directory"));
+    // The history says when the user worked and on what: the folder is the user's alone. Only the folder itself is
+    // made so; the folders above it are everyone's usual ones.
+    if (!QFileInfo(dir).isDir() && QDir().mkpath(base))
+        ::mkdir(QFile::encodeName(dir).constData(), S_IRWXU);  // a folder made meanwhile by another process is fine
+    if (!QFileInfo(dir).isDir()) throw StoreError(QStringLiteral("Unable to get application support directory"));
     return dir;
 }
 
@@ -275,7 +251,7 @@ QFuture<std::vector<SessionRecord>> LocalStore::loadSessions() {
             records.reserve(history.elements.size());
             // A record that cannot be read hides only itself.
             for (auto& element : history.elements)
-                if (element.record) records.push_back(std::move(*element.record));
+                if (element.record) records.push_back(std::move(*element.record).withFiguresInRange());
         } catch (const std::exception&) {
             records.clear();
         }
@@ -325,12 +301,14 @@ QFuture<void> LocalStore::exportSessions(QString path, ExportFormat format) {
     return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, path = std::move(path), format] {
         const StoredHistory history(lookup() + QLatin1Char('/') + kSessionsFile);
         if (history.damaged) throw StoreError(QStringLiteral("The history cannot be read, so it was not exported"));
-        if (format == ExportFormat::json) return writeAtomic(path, joinHistory(history.texts()), *ops);
+        // A file the user saves somewhere gets the permissions any new file of theirs gets there.
+        if (format == ExportFormat::json)
+            return writeAtomic(path, joinHistory(history.texts()), *ops, NewFileAccess::umask);
         std::vector<SessionRecord> records;
         records.reserve(history.elements.size());
         for (const auto& element : history.elements)
-            if (element.record) records.push_back(*element.record);
-        writeAtomic(path, historyToCsv(records), *ops);
+            if (element.record) records.push_back(element.record->withFiguresInRange());
+        writeAtomic(path, historyToCsv(records), *ops, NewFileAccess::umask);
     });
 }
 
@@ -353,20 +331,28 @@ QFuture<ImportSummary> LocalStore::importSessions(QString path) {
         for (const auto& element : history.elements)
             if (element.record) ids.insert(element.record->id);
         ImportSummary summary;
+        std::vector<SessionRecord> imported;  // reserved whole: `ids` points into its records
+        imported.reserve(incoming->size());
         std::vector<std::string> added;
         for (const auto& element : *incoming) {
-            if (!element.record || !isImportable(*element.record)) {
+            auto record = element.record ? importedRecord(*element.record) : std::nullopt;
+            if (!record) {
                 ++summary.unreadable;
-            } else if (!ids.insert(element.record->id).second) {
+            } else if (!ids.insert(imported.emplace_back(std::move(*record)).id).second) {
                 ++summary.alreadyPresent;
             } else {
-                added.push_back(compact(element.record->toJson()));
+                added.push_back(compact(imported.back().toJson()));
             }
         }
         summary.added = int(added.size());
         if (added.empty()) return summary;
         auto texts = history.texts();
         texts.insert(texts.end(), added.begin(), added.end());
+        // A history that could no longer be read would be kept aside at the next write: it is never written.
+        if (joinedSize(texts) > std::size_t(kMaxHistoryBytes))
+            throw StoreError(QStringLiteral("%1 was not imported: with its sessions the history would be larger "
+                                            "than 256 MiB, more than Pestrel can read.")
+                                 .arg(QFileInfo(path).fileName()));
         replaceFile(target, history.damaged, joinHistory(texts), *ops);
         return summary;
     });

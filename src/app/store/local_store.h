@@ -10,8 +10,10 @@
 // a QFuture that can be waited on anywhere or continued with QFuture::then(context, ...) on the UI thread.
 // Loads never fail. A failed write carries a StoreError.
 //
-// A write goes to "<name>.tmp", is flushed to disk and renamed onto "<name>", and the folder is flushed, so a
-// reader sees the old file or the new one whole; a write that fails at any step removes "<name>.tmp". A file that
+// A write goes to a new file "<name>.<random>.tmp" (writeFileAtomically), is flushed to disk and renamed onto
+// "<name>", and the folder is flushed, so a reader sees the old file or the new one whole; a write that fails at
+// any step removes its new file. The store's files are created readable by this user alone; one that is replaced
+// keeps its permissions. A file that
 // exists but cannot be parsed is never overwritten: it is moved aside as "<name>.damaged-<local time>" first. So is
 // one that can never be read as a document: a folder or other non-file in its place, a file this user may not read,
 // JSON nested deeper than kMaxJsonDepth, or a file larger than the limit (settings 1 MiB, history 256 MiB), which
@@ -52,7 +54,8 @@ private:
 // Runs on the store's workers, once per operation.
 using DirectoryLookup = std::function<QString()>;
 
-// $XDG_DATA_HOME/<app id>, else ~/.local/share/<app id>, created with its parents.
+// $XDG_DATA_HOME/<app id>, else ~/.local/share/<app id>, created with its parents; the folder itself is created
+// for this user alone (0700).
 // Throws StoreError("Unable to get application support directory") when it cannot be made.
 QString applicationSupportDirectory();
 
@@ -87,7 +90,8 @@ public:
     QFuture<StartupSettings> loadSettingsAtStartup();
     // Replaces the settings document with `document`, written compact.
     QFuture<void> saveSettings(Json document);
-    // The readable records of the history in file order; unreadable elements are passed over.
+    // The readable records of the history in file order, their figures in range (withFiguresInRange);
+    // unreadable elements are passed over.
     QFuture<std::vector<SessionRecord>> loadSessions();
     // Appends `record` to the history.
     QFuture<void> addSession(SessionRecord record);
@@ -105,11 +109,13 @@ public:
     QFuture<PendingSessionsResult> addSessionsKeepingPending(std::vector<SessionRecord> records);
 
     // Writes the whole history to `path` as `format`: CSV of the readable records, or JSON with every element as
-    // stored. Fails when the history exists but cannot be read, or the file cannot be written.
+    // stored. Fails when the history exists but cannot be read, or the file cannot be written. A new file gets the
+    // permissions the umask gives; a file replaced keeps its own.
     QFuture<void> exportSessions(QString path, ExportFormat format);
     // Adds the records of the history or JSON export at `path` whose id the history does not hold yet, in the
-    // file's order, and says what it did with each. A file that is not one JSON array fails the import and the
-    // history stays as it was; unreadable elements are counted and passed over.
+    // file's order, and says what it did with each (see importedRecord: texts are cut, focus time capped). A file
+    // that is not one JSON array, or one whose records would make the history larger than it may be to be read
+    // (256 MiB), fails the import and the history stays as it was; unreadable elements are counted and passed over.
     QFuture<ImportSummary> importSessions(QString path);
 
     // The ten best records: higher score first, on equal scores the later completedAt text first.

@@ -1,7 +1,10 @@
 #include "store/session_record.h"
 
+#include <algorithm>
 #include <limits>
 #include <nlohmann/json.hpp>
+
+#include "toolkit/core/text_cut.h"
 
 namespace pestrel {
 
@@ -60,6 +63,27 @@ SessionRecord SessionRecord::copyWith(std::optional<std::string> newName, std::o
     if (newName) copy.name = std::move(*newName);
     if (newLabel) copy.label = std::move(*newLabel);
     return copy;
+}
+
+SessionRecord SessionRecord::withFiguresInRange() const& {
+    return SessionRecord(*this).withFiguresInRange();
+}
+
+SessionRecord SessionRecord::withFiguresInRange() && {
+    scorePercent = std::clamp(scorePercent, 0, kMaxScorePercent);
+    focusWindows = std::max(focusWindows, 0);
+    totalFocusDuration = std::clamp<std::int64_t>(totalFocusDuration, 0, kMaxFocusDurationMs);
+    return std::move(*this);
+}
+
+SessionRecord SessionRecord::withTextsCut() const {
+    return SessionRecord{cutUtf8(id, kMaxRecordTextBytes),
+                         cutUtf8(name, kMaxRecordTextBytes),
+                         cutUtf8(label, kMaxRecordTextBytes),
+                         scorePercent,
+                         focusWindows,
+                         totalFocusDuration,
+                         cutUtf8(completedAt, kMaxRecordTextBytes)};
 }
 
 }  // namespace pestrel

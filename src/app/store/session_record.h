@@ -2,6 +2,7 @@
 
 // One finished session in the history, and its JSON object.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,15 @@
 #include "store/timer_prefs.h"
 
 namespace pestrel {
+
+// The ranges of a record's figures that the app shows and sums. A score is a share in whole percent; no session
+// runs anywhere near a week of focus time, and a week per record keeps every total over a history far from the end
+// of std::int64_t.
+inline constexpr int kMaxScorePercent = 100;
+inline constexpr std::int64_t kMaxFocusDurationMs = std::int64_t{7} * 24 * 60 * 60 * 1000;
+// The longest id, name, label or completion time in bytes of UTF-8 that an import keeps; longer text is cut
+// between characters. Far longer than any a screen shows.
+inline constexpr std::size_t kMaxRecordTextBytes = 1024;
 
 struct SessionRecord {
     std::string id;    // microseconds since the Unix epoch at completion, in decimal
@@ -26,6 +36,12 @@ struct SessionRecord {
     // This record with the given name and/or label; everything else unchanged.
     SessionRecord copyWith(std::optional<std::string> newName = std::nullopt,
                            std::optional<std::string> newLabel = std::nullopt) const;
+    // This record with its score brought into 0..kMaxScorePercent, its focus time into 0..kMaxFocusDurationMs and
+    // a negative window count to 0. A stored record is shown and counted so, whatever its file says.
+    SessionRecord withFiguresInRange() const&;
+    SessionRecord withFiguresInRange() &&;
+    // This record with its texts cut to kMaxRecordTextBytes.
+    SessionRecord withTextsCut() const;
 };
 
 }  // namespace pestrel

@@ -1,6 +1,6 @@
 #include "host/x11/x11_properties.h"
 
-#include "host/text_cut.h"
+#include "toolkit/core/text_cut.h"
 
 #include <QStringDecoder>
 

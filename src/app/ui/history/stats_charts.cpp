@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/saturating.h"
 #include "ui/style/labels.h"
 #include "ui/style/theme.h"
 
@@ -19,9 +20,12 @@ namespace pestrel {
 namespace {
 
 constexpr int kMinutesMs = 60'000;
+// More minutes than any figure shows (about 1900 years); the chart's own sums over them stay within an int.
+constexpr std::int64_t kMostMinutes = 1'000'000'000;
 
 int wholeMinutes(std::int64_t ms) {
-    return int((ms + kMinutesMs / 2) / kMinutesMs);
+    const std::int64_t minutes = ms / kMinutesMs + (ms % kMinutesMs >= kMinutesMs / 2 ? 1 : 0);
+    return int(std::min(minutes, kMostMinutes));
 }
 
 QString plural(int n, const char* one, const char* many) {
@@ -169,7 +173,7 @@ DailyFocusChart::DailyFocusChart(QWidget* parent) : ChartWidget(parent, 180) {
 void DailyFocusChart::setDays(std::vector<DayFigures> days) {
     days_ = std::move(days);
     std::int64_t total = 0;
-    for (const DayFigures& d : days_) total += d.focusMs;
+    for (const DayFigures& d : days_) total = saturatingAdd(total, d.focusMs);
     setAccessibleName(QStringLiteral("Focus minutes per day, last %1 days: %2 in total")
                           .arg(days_.size())
                           .arg(plural(wholeMinutes(total), "minute", "minutes")));

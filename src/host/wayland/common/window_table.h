@@ -4,7 +4,7 @@
 // much of its text and how many windows they keep, the ids they give windows, how a dialog finds the window it
 // belongs to, and the listing order where the compositor tells none.
 
-#include "host/text_cut.h"
+#include "toolkit/core/text_cut.h"
 
 #include <QString>
 

@@ -1,8 +1,10 @@
 #pragma once
 
-// Text from a window system cut to a byte limit between characters: the backends keep titles, ids and names no
-// longer than they can trust, and a cut must not leave half a UTF-8 sequence at the end. Standard library only, so
-// that every backend can use it, whatever it links.
+// Text from outside cut to a byte limit between characters: the window-system backends keep titles, ids and names
+// no longer than they can trust, and the store keeps imported names and labels no longer than it can show. A cut
+// must not leave half a UTF-8 sequence at the end; cut between code points, UTF-8 that was valid stays valid, and
+// as UTF-16 (QString) it never ends in half a surrogate pair. Standard library only, so that every backend can use
+// it, whatever it links.
 
 #include <cstddef>
 #include <string>

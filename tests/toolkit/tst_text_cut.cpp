@@ -1,7 +1,7 @@
-// The one cut of window-system text to a byte limit that every backend uses: it keeps whole characters only, and
-// keeps the last one when the limit falls just after it.
+// The one cut of outside text to a byte limit that the backends and the store use: it keeps whole characters only,
+// keeps the last one when the limit falls just after it, and never leaves half a surrogate pair in a QString.
 
-#include "host/text_cut.h"
+#include "toolkit/core/text_cut.h"
 
 #include <QtTest>
 
@@ -30,6 +30,25 @@ private slots:
         QFETCH(QByteArray, expected);
         const std::string cut = pestrel::cutUtf8(text.toStdString(), static_cast<std::size_t>(maxBytes));
         QCOMPARE(QByteArray::fromStdString(cut), expected);
+    }
+
+    // Text from a QString, with characters outside the Basic Multilingual Plane (two UTF-16 units, four UTF-8
+    // bytes) between others, cut at every limit: what is left is a whole prefix of it, within the limit.
+    void keepsSurrogatePairsWhole() {
+        const QString text = QStringLiteral("a\U0001F600\u00e9\U0001D11E\u65e5b\U0001F600");
+        const std::string utf8 = text.toStdString();
+        for (std::size_t maxBytes = 0; maxBytes <= utf8.size(); ++maxBytes) {
+            const QString cut = QString::fromStdString(pestrel::cutUtf8(utf8, maxBytes));
+            QVERIFY(std::size_t(cut.toUtf8().size()) <= maxBytes);
+            QVERIFY2(text.startsWith(cut), qPrintable(QString::number(maxBytes)));
+            QVERIFY(cut.isEmpty() || !cut.back().isHighSurrogate());
+            for (const QChar c : cut) QVERIFY(c != QChar::ReplacementCharacter);
+            // Nothing more fits: the next character would cross the limit.
+            if (cut.size() < text.size()) {
+                const int next = text.at(cut.size()).isHighSurrogate() ? 2 : 1;
+                QVERIFY(std::size_t(text.left(cut.size() + next).toUtf8().size()) > maxBytes);
+            }
+        }
     }
 };
 
