@@ -585,6 +585,22 @@ void TestLocalStore::killedWriterLeavesAWholeFile() {
         previous = stored.size();
     }
     QVERIFY(QDir(dir_).entryList({"*.damaged-*"}).isEmpty());
+
+    // A write cut short leaves its new file behind; the next start clears such files away, and nothing else.
+    writeFile(path("settings.json.0123456789abcdef.tmp"), "{}");
+    writeFile(path("history.pending.json.fedcba9876543210.tmp"), "[]");
+    const QStringList others{"sessions.json.0123456789ABCDEF.tmp", "sessions.json.notes.tmp", "sessions.json.tmp"};
+    for (const QString& other : others) writeFile(path(qPrintable(other)), "mine");
+    QVERIFY(QFile::link(path("sessions.json"), path("sessions.json.00000000000000aa.tmp")));
+    {
+        LocalStore store(applicationSupportDirectory);
+        store.loadSettingsAtStartup().waitForFinished();
+        store.loadSessions().waitForFinished();
+    }
+    QStringList expected = others;
+    expected << "sessions.json.00000000000000aa.tmp";
+    expected.sort();
+    QCOMPARE(QDir(dir_).entryList({"*.tmp"}, QDir::Files | QDir::System, QDir::Name), expected);
 }
 
 void TestLocalStore::failedWriteStepKeepsTheOldFile_data() {

@@ -1,13 +1,17 @@
 #include "store/file_ops.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <string_view>
+#include <vector>
 
 namespace pestrel {
 
@@ -73,6 +77,17 @@ std::string temporaryName(const std::string& path) {
     return name + ".tmp";
 }
 
+// Whether `name` is "<base>.<16 hex digits>.tmp", a name temporaryName draws for `base`.
+bool isTemporaryNameOf(std::string_view name, std::string_view base) {
+    constexpr std::string_view kSuffix = ".tmp";
+    if (name.size() != base.size() + 1 + 16 + kSuffix.size() || !name.starts_with(base) || !name.ends_with(kSuffix) ||
+        name[base.size()] != '.')
+        return false;
+    const std::string_view digits = name.substr(base.size() + 1, 16);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 bool writeAll(FileOps& ops, int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -128,6 +143,24 @@ std::optional<WriteFailure> writeFileAtomically(const std::string& path, std::st
     // The rename itself reaches the disk only with the folder.
     if (ops.syncFolder(folderOf(path).c_str()) != 0) return failed(WriteFailure::Step::flushFolder);
     return std::nullopt;
+}
+
+void removeInterruptedWrites(const std::string& path, FileOps& ops) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryNameOf(entry->d_name, base)) continue;
+        const std::string candidate = folder + '/' + entry->d_name;
+        struct stat info {};
+        // Only a file the writer made: a link or anything else of that name is not its own.
+        if (::lstat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode)) leftovers.push_back(candidate);
+    }
+    ::closedir(dir);
+    for (const std::string& leftover : leftovers) ops.remove(leftover.c_str());
 }
 
 }  // namespace pestrel

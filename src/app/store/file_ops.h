@@ -59,4 +59,8 @@ struct WriteFailure {
 std::optional<WriteFailure> writeFileAtomically(const std::string& path, std::string_view bytes, NewFileAccess access,
                                                 FileOps& ops = systemFileOps());
 
+// Removes the new files that writes of `path` left behind when they were cut short (a crash, a kill, a power cut):
+// regular files named as writeFileAtomically names them. Call it where no write of `path` can be under way.
+void removeInterruptedWrites(const std::string& path, FileOps& ops = systemFileOps());
+
 }  // namespace pestrel

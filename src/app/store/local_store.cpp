@@ -29,6 +29,7 @@ namespace {
 
 const QString kSettingsFile = QStringLiteral("settings.json");
 const QString kSessionsFile = QStringLiteral("sessions.json");
+const QString kPendingSessionsFile = QStringLiteral("history.pending.json");
 
 QString systemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -213,11 +214,19 @@ QFuture<Json> LocalStore::loadSettings() {
 }
 
 QFuture<StartupSettings> LocalStore::loadSettingsAtStartup() {
+    // Writes cut short by a crash or a kill leave their new files behind. Each worker clears its own files' before
+    // anything else it does; it runs one operation at a time, so none of its writes is under way meanwhile.
+    runOn(sessionsWorker_, [lookup = lookup_, ops = ops_] {
+        const QString folder = lookup() + QLatin1Char('/');
+        for (const QString& file : {kSessionsFile, kPendingSessionsFile})
+            removeInterruptedWrites(QFile::encodeName(folder + file).toStdString(), *ops);
+    });
     return runOn(settingsWorker_, [lookup = lookup_, ops = ops_] {
         StartupSettings result;
         QString path;
         try {
             path = lookup() + QLatin1Char('/') + kSettingsFile;
+            removeInterruptedWrites(QFile::encodeName(path).toStdString(), *ops);
             const StoredJson stored = readStoredJson(path);
             if (stored.state == StoredJson::State::missing) return result;
             if (stored.state == StoredJson::State::parsed && stored.value.is_object()) {
@@ -359,8 +368,6 @@ QFuture<ImportSummary> LocalStore::importSessions(QString path) {
 }
 
 namespace {
-
-const QString kPendingSessionsFile = QStringLiteral("history.pending.json");
 
 // The records of the pending file at `path`, in order; the file is moved aside when it cannot be read whole, and
 // its name then given in `keptAside`. Throws StoreError when it is there but reading fails otherwise.
