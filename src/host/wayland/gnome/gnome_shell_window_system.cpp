@@ -156,7 +156,7 @@ QDBusMessage GnomeShellWindowSystem::callWatch(const QString& method, const QVar
 }
 
 bool GnomeShellWindowSystem::start(std::string& why) {
-    // The extension answers the owner of Pestrel's name only.
+    // The extension answers this program, whatever connection owns Pestrel's name.
     if (!shell_.open(kShellService, "GNOME Shell", why)) return false;
 
     receiver_ = std::make_unique<SignalReceiver>(this);
