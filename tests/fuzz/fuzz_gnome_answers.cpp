@@ -87,9 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 1: {
-            // A list, row by row; some rows repeat a Shell id.
+            // A list, row by row; some rows repeat a Shell id. Now and then one past the cap.
             ShellWindowList list;
-            const int rows = input.ConsumeIntegralInRange(0, 5000);
+            const int rows =
+                input.ConsumeBool() ? input.ConsumeIntegralInRange(0, 5000) : input.ConsumeIntegralInRange(0, 16);
             for (int i = 0; i < rows; ++i) {
                 const bool small = input.ConsumeBool();
                 const std::uint64_t shellId = small ? shellIdFrom(input) : 100 + static_cast<std::uint64_t>(i);

@@ -71,8 +71,17 @@ QVariantList windowArguments(const QString& id, FuzzedDataProvider& input) {
             input.ConsumeBool()};
 }
 
-void check(const KWinWindows& windows) {
+// After every report: the cap, and a window in front that is one of the windows.
+void checkStep(const KWinWindows& windows) {
     if (windows.size() > kMaxWindows) std::abort();
+    if (const auto front = windows.frontmost()) {
+        if (front->windowId == 0 || (front->pid && *front->pid <= 0)) std::abort();
+    }
+}
+
+// At the end (a listing sorts every window): ids are distinct and texts are kept as cut.
+void check(const KWinWindows& windows) {
+    checkStep(windows);
     const auto listing = windows.listing();
     if (listing.size() != windows.size()) std::abort();
     std::set<std::uint32_t> ids;
@@ -101,15 +110,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KWinWindows windows(owners);
     for (int step = 0; step < 256 && input.remaining_bytes() > 0; ++step) {
         bool frontChanged = false;
-        if (input.ConsumeIntegralInRange(0, 15) == 0) {
+        if (input.ConsumeIntegralInRange(0, 63) == 0) {
             // Many windows at once, up to past the cap.
             const int count = input.ConsumeIntegralInRange(0, 5000);
             const int first = input.ConsumeIntegralInRange(0, 1000);
             for (int i = 0; i < count; ++i) {
+                // Refused only for a parent id that is too long.
                 const auto report = parseKWinReport(interface, QStringLiteral("window"),
                                                     windowArguments(QStringLiteral("{m%1}").arg(first + i), input));
-                if (!report) std::abort();
-                windows.apply(*report, frontChanged);
+                if (report) windows.apply(*report, frontChanged);
             }
         } else {
             const QString& member = kMembers[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kMembers) - 1)];
@@ -129,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 windows.apply(*report, frontChanged);
             }
         }
-        check(windows);
+        checkStep(windows);
     }
+    check(windows);
     return 0;
 }
