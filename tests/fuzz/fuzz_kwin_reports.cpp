@@ -108,10 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     WindowOwners owners;
     KWinWindows windows(owners);
+    bool filled = false;
     for (int step = 0; step < 256 && input.remaining_bytes() > 0; ++step) {
         bool frontChanged = false;
-        if (input.ConsumeIntegralInRange(0, 63) == 0) {
-            // Many windows at once, up to past the cap.
+        if (input.ConsumeIntegralInRange(0, 63) == 63 && !filled) {
+            // Many windows at once, up to past the cap: once per input, as it takes most of an execution's time.
+            filled = true;
             const int count = input.ConsumeIntegralInRange(0, 5000);
             const int first = input.ConsumeIntegralInRange(0, 1000);
             for (int i = 0; i < count; ++i) {
