@@ -88,7 +88,8 @@ bench: deps
 	bash scripts/run-bench $(BENCH_BUILD)
 
 # Each target starts from its committed seeds (tests/fuzz/corpus/<target>) and keeps what it finds in the build tree.
-FUZZ_TARGETS ?= fuzz_standard_codec fuzz_settings fuzz_history fuzz_duration_input fuzz_x11_properties
+FUZZ_TARGETS ?= fuzz_standard_codec fuzz_settings fuzz_history fuzz_duration_input fuzz_x11_properties \
+  fuzz_desktop_entries fuzz_kwin_reports fuzz_gnome_answers
 FUZZ_FLAGS ?= -max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
 
 fuzz: deps

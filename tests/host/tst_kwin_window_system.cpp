@@ -9,6 +9,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include <signal.h>
 
@@ -32,6 +34,28 @@ namespace {
 constexpr char kWorkId[] = "io.pestrel.test.work";
 constexpr char kProbeId[] = "io.pestrel.test.probe";
 constexpr char kHoldArgument[] = "--hold-window-script";
+
+// Pestrel's report object as another program would export it: records the members of the calls it gets.
+class ReportRecorder final : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        {
+            std::lock_guard lock(mutex_);
+            members_.append(message.member());
+        }
+        if (message.isReplyRequired()) connection.send(message.createReply());
+        return true;
+    }
+    QStringList members() const {
+        std::lock_guard lock(mutex_);
+        return members_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QStringList members_;
+};
 
 }  // namespace
 
@@ -49,6 +73,7 @@ private slots:
     void onlyKWinIsHeard();
     void malformedReportsAreRefused();
     void staleScriptIsReplacedAndUnloadedOnQuit();
+    void nameTakenAfterACrashHearsNoReports();
 
 private:
     MethodResponse call(const std::string& method, const EncodableValue& arguments = {}) {
@@ -271,6 +296,11 @@ void TestKWinWindowSystem::onlyKWinIsHeard() {
     QCOMPARE(forged.type(), QDBusMessage::ErrorMessage);
     QCOMPARE(forged.errorName(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
     QCOMPARE(send(QStringLiteral("reset"), {}).type(), QDBusMessage::ErrorMessage);
+    // An activation of nothing would leave no window in front.
+    const auto front = system_->frontmostWindow();
+    QVERIFY(front);
+    QCOMPARE(send(QStringLiteral("activated"), {QString()}).type(), QDBusMessage::ErrorMessage);
+    QCOMPARE(system_->frontmostWindow(), front);
     QVERIFY(!listed("io.pestrel.test.forged"));
     QVERIFY(listed(kWorkId) && listed(kProbeId));
     QDBusConnection::disconnectFromBus(QStringLiteral("intruder"));
@@ -328,6 +358,52 @@ void TestKWinWindowSystem::staleScriptIsReplacedAndUnloadedOnQuit() {
 
     stopBackend();
     QTRY_VERIFY_WITH_TIMEOUT(!scriptLoaded(), 3000);
+}
+
+// A Pestrel killed with its script loaded, and another program that then takes Pestrel's name and exports its
+// report object: the script reports to the dead Pestrel's connection alone, so the newcomer hears none of the
+// window changes, and at its first report the script finds that connection gone and has KWin unload it.
+void TestKWinWindowSystem::nameTakenAfterACrashHearsNoReports() {
+    if (!system_) startBackend();
+    const auto work = listed(kWorkId);
+    const auto probe = listed(kProbeId);
+    QVERIFY(work && probe);
+    stopBackend();
+    QTRY_VERIFY_WITH_TIMEOUT(!scriptLoaded(), 3000);
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QCoreApplication::applicationFilePath(), {QLatin1String(kHoldArgument)});
+    QVERIFY(holder.waitForReadyRead(20000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
+    ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
+    QVERIFY(holder.waitForFinished(5000));
+    QVERIFY(scriptLoaded());
+
+    const QString squatterName = QStringLiteral("squatter");
+    QDBusConnection squatter = QDBusConnection::connectToBus(kwin_->bus(), squatterName);
+    QVERIFY(squatter.isConnected());
+    ReportRecorder recorder;
+    QVERIFY(squatter.registerVirtualObject(QStringLiteral("/io/pestrel/Pestrel/KWin"), &recorder));
+    // The bus lets go of the killed Pestrel's name once it has seen its connection close.
+    QTRY_VERIFY_WITH_TIMEOUT(squatter.registerService(QStringLiteral("io.pestrel.Pestrel")), 5000);
+
+    // Activations, and a window that opens: reports that the script would once have sent to the name's owner.
+    QVERIFY(kwin_->focus(QString::fromStdString(*probe->title)));
+    QVERIFY(kwin_->focus(QString::fromStdString(*work->title)));
+    QProcess* extra = startProbe(QStringLiteral("io.pestrel.test.squat"), QStringLiteral("Opened after the crash"));
+    QTRY_VERIFY_WITH_TIMEOUT(!scriptLoaded(), 10000);
+    // A call from KWin to the name's owner comes after everything KWin sent before it: the newcomer hears that one
+    // and nothing else.
+    QVERIFY(runScript(R"js(callDBus("io.pestrel.Pestrel", "/io/pestrel/Pestrel/KWin", "io.pestrel.Pestrel.KWinReports",
+                                    "listed");)js"));
+    QTRY_VERIFY_WITH_TIMEOUT(!recorder.members().isEmpty(), 5000);
+    QCOMPARE(recorder.members(), QStringList{QStringLiteral("listed")});
+
+    squatter.unregisterService(QStringLiteral("io.pestrel.Pestrel"));
+    squatter.unregisterObject(QStringLiteral("/io/pestrel/Pestrel/KWin"));
+    QDBusConnection::disconnectFromBus(squatterName);
+    command(extra, "quit");
+    startBackend();
 }
 
 // With kHoldArgument: a process that loads the script, says "ready" and waits to be killed.

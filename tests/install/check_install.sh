@@ -45,8 +45,10 @@ metainfo=$prefix/share/metainfo/io.pestrel.Pestrel.metainfo.xml
 # The GNOME Shell extension, in the format of the Shell found (or the module format without one).
 extension=$prefix/share/gnome-shell/extensions/pestrel-windows@pestrel.io
 [ -f "$extension/extension.js" ] || fail "no GNOME Shell extension"
-python3 -c 'import json, sys; m = json.load(open(sys.argv[1])); assert m["uuid"] == "pestrel-windows@pestrel.io", m' \
-  "$extension/metadata.json" || fail "the extension's metadata.json is not valid"
+# It answers the program of this prefix alone.
+python3 -c 'import json, sys; m = json.load(open(sys.argv[1])); assert m["uuid"] == "pestrel-windows@pestrel.io", m
+assert m["pestrel-programs"] == [sys.argv[2]], m' "$extension/metadata.json" "$program" ||
+  fail "the extension's metadata.json is not valid"
 desktop-file-validate "$entry" || fail "desktop entry not valid"
 appstreamcli validate --no-net --pedantic "$metainfo" > "$work/appstream.log" ||
   { cat "$work/appstream.log"; fail "AppStream metadata not valid"; }

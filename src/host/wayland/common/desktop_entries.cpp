@@ -123,6 +123,13 @@ std::optional<DesktopEntry> DesktopEntries::parse(const QByteArray& contents, co
     return std::nullopt;
 }
 
+std::optional<std::string> DesktopEntries::startupWmClass(const QByteArray& contents) {
+    for (const QByteArray& line : contents.split('\n')) {
+        if (line.startsWith("StartupWMClass=")) return lower(line.mid(15).trimmed().toStdString());
+    }
+    return std::nullopt;
+}
+
 std::optional<DesktopEntry> DesktopEntries::readEntry(const QString& path) const {
     QFile file(path);
     if (file.size() > kMaxEntryBytes || !file.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -166,12 +173,8 @@ void DesktopEntries::rebuildIndex() {
             index.byFileName.emplace(stem, path);
             QFile file(path);
             if (file.size() > kMaxEntryBytes || !file.open(QIODevice::ReadOnly)) continue;
-            for (const QByteArray& line : file.read(kMaxEntryBytes).split('\n')) {
-                if (line.startsWith("StartupWMClass=")) {
-                    index.byWmClass.emplace(lower(line.mid(15).trimmed().toStdString()), path);
-                    break;
-                }
-            }
+            if (auto wmClass = startupWmClass(file.read(kMaxEntryBytes)))
+                index.byWmClass.emplace(std::move(*wmClass), path);
         }
     }
     index_ = std::move(index);

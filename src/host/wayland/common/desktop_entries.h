@@ -40,6 +40,9 @@ public:
     static bool isSafeAppId(std::string_view appId);
     // The [Desktop Entry] group of an entry file: nothing when it has no Name, or is Hidden.
     static std::optional<DesktopEntry> parse(const QByteArray& contents, const QString& locale);
+    // The StartupWMClass of an entry file, lower-case, as the index keeps it: from the first line that sets it;
+    // nothing when none does.
+    static std::optional<std::string> startupWmClass(const QByteArray& contents);
     // $XDG_DATA_HOME (or ~/.local/share), then $XDG_DATA_DIRS (or /usr/local/share:/usr/share).
     static QStringList standardDataDirs();
 

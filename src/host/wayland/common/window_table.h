@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace pestrel {
@@ -48,6 +49,27 @@ public:
 
 private:
     std::uint32_t last_ = 0;
+};
+
+// The ids a backend's windows hold, handed out by a WindowIdAllocator: taking and giving back an id costs the same
+// however many windows there are (a backend keeps at most kMaxWindows, so the allocator skips at most that many).
+class WindowIds final {
+public:
+    std::uint32_t take() {
+        const std::uint32_t id =
+            allocator_.next([this](std::uint32_t candidate) { return held_.count(candidate) > 0; });
+        held_.insert(id);
+        return id;
+    }
+    void release(std::uint32_t id) { held_.erase(id); }
+    // Every id given back; ids still count on from the last one.
+    void clear() { held_.clear(); }
+    bool holds(std::uint32_t id) const { return held_.count(id) > 0; }
+    std::size_t size() const { return held_.size(); }
+
+private:
+    WindowIdAllocator allocator_;
+    std::unordered_set<std::uint32_t> held_;
 };
 
 // The window that `window` belongs to, as a dialog belongs to its main window: up the chain of parents, where

@@ -6,6 +6,7 @@
 #include "host/wayland/common/window_listing.h"
 #include "host/wayland/common/window_owners.h"
 #include "host/wayland/common/window_table.h"
+#include "host/wayland/gnome/shell_answers.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -34,9 +35,6 @@ constexpr char kWatchInterface[] = "io.pestrel.Pestrel.WindowWatch";
 constexpr int kStateEnabled = 1;
 constexpr int kStateDisabled = 2;
 constexpr int kStateInitialized = 6;
-// A 300-wide PNG of a tall window is far below this; more is not a thumbnail.
-constexpr qsizetype kMaxPngBytes = 8 * 1024 * 1024;
-constexpr int kThumbnailWidth = 300;
 
 class GnomeShellWindowSystem;
 
@@ -82,15 +80,6 @@ public:
     WatchingSetup turnOnWatching() override;
 
 private:
-    struct Listed {
-        std::uint64_t shellId = 0;  // the Shell's own id of the window
-        std::string appId;
-        std::string title;
-        std::string appName;
-        std::int32_t pid = 0;
-        bool minimized = false;
-    };
-
     QDBusMessage callWatch(const QString& method, const QVariantList& arguments = {});
     // Asks the extension for the focused window; false when it does not answer.
     bool readFocus();
@@ -100,7 +89,7 @@ private:
     // Where the extension stands when it does not answer, as the user can act on it.
     WatchingSetup probeSetup();
     static bool extensionInstalled();
-    std::optional<std::vector<Listed>> listWindows();
+    std::optional<std::vector<ShellWindow>> listWindows();
     std::uint32_t windowIdOf(std::uint64_t shellId);
     void lose(const char* why);
     void announce();
@@ -120,9 +109,7 @@ private:
     AppDirectory apps_;
     // The Shell's window ids <-> ours, guarded by idsMutex_: pictures are taken on other threads.
     std::mutex idsMutex_;
-    std::unordered_map<std::uint64_t, std::uint32_t> windowIds_;
-    std::unordered_map<std::uint32_t, std::uint64_t> shellIds_;
-    WindowIdAllocator idAllocator_;
+    ShellWindowIds ids_;
     WindowOwners owners_;
 };
 
@@ -156,7 +143,7 @@ QDBusMessage GnomeShellWindowSystem::callWatch(const QString& method, const QVar
 }
 
 bool GnomeShellWindowSystem::start(std::string& why) {
-    // The extension answers the owner of Pestrel's name only.
+    // The extension answers this program, whatever connection owns Pestrel's name.
     if (!shell_.open(kShellService, "GNOME Shell", why)) return false;
 
     receiver_ = std::make_unique<SignalReceiver>(this);
@@ -183,12 +170,12 @@ bool GnomeShellWindowSystem::readFocus() {
 }
 
 void GnomeShellWindowSystem::takeFocus(const QDBusMessage& message) {
-    const std::uint64_t shellId = message.arguments().at(0).toULongLong();
-    const QString appId = message.arguments().at(1).toString();
+    const auto focus = shellFocusFrom(message.arguments());
+    if (!focus) return;
     std::optional<FrontWindow> front;
-    if (shellId != 0)
-        front = FrontWindow{windowIdOf(shellId), std::nullopt,
-                            appId.isEmpty() ? std::nullopt : std::optional(reportedText(appId))};
+    if (focus->shellId != 0)
+        front = FrontWindow{windowIdOf(focus->shellId), std::nullopt,
+                            focus->appId.empty() ? std::nullopt : std::optional(focus->appId)};
     if (front != front_) {
         front_ = front;
         announce();
@@ -290,69 +277,43 @@ void GnomeShellWindowSystem::onFocusChanged(const QDBusMessage& message) {
 
 std::uint32_t GnomeShellWindowSystem::windowIdOf(std::uint64_t shellId) {
     std::lock_guard lock(idsMutex_);
-    const auto it = windowIds_.find(shellId);
-    if (it != windowIds_.end()) return it->second;
-    const std::uint32_t windowId = idAllocator_.next([this](std::uint32_t id) { return shellIds_.count(id) > 0; });
-    windowIds_[shellId] = windowId;
-    shellIds_[windowId] = shellId;
-    return windowId;
+    return ids_.windowIdOf(shellId);
 }
 
-std::optional<std::vector<GnomeShellWindowSystem::Listed>> GnomeShellWindowSystem::listWindows() {
+std::optional<std::vector<ShellWindow>> GnomeShellWindowSystem::listWindows() {
     if (lost_ || !watchesSession()) return std::nullopt;
     const QDBusMessage reply = callWatch(QStringLiteral("ListWindows"));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a(tsssib)")) {
         return std::nullopt;
     }
-    std::vector<Listed> windows;
-    const QDBusArgument list = reply.arguments().first().value<QDBusArgument>();
-    list.beginArray();
-    while (!list.atEnd() && windows.size() < kMaxWindows) {
-        Listed window;
+    ShellWindowList list;
+    const QDBusArgument rows = reply.arguments().first().value<QDBusArgument>();
+    rows.beginArray();
+    bool more = true;
+    while (more && !rows.atEnd()) {
         QString appId, title, appName;
         qulonglong shellId = 0;
-        list.beginStructure();
-        list >> shellId >> appId >> title >> appName >> window.pid >> window.minimized;
-        list.endStructure();
-        window.shellId = shellId;
-        window.appId = reportedText(appId);
-        window.title = reportedText(title);
-        window.appName = reportedText(appName);
-        windows.push_back(std::move(window));
+        qint32 pid = 0;
+        bool minimized = false;
+        rows.beginStructure();
+        rows >> shellId >> appId >> title >> appName >> pid >> minimized;
+        rows.endStructure();
+        more = list.add(shellId, appId, title, appName, pid, minimized);
     }
-    list.endArray();
+    rows.endArray();
+    std::vector<ShellWindow> windows = list.take();
 
-    // Windows that are gone lose their ids; the others keep them.
+    // Windows that are gone lose their ids; the others keep them, and so does the focused window while a list
+    // misses it.
     std::lock_guard lock(idsMutex_);
-    std::unordered_map<std::uint64_t, std::uint32_t> windowIds;
-    std::unordered_map<std::uint32_t, std::uint64_t> shellIds;
+    std::optional<std::uint32_t> keep;
+    if (front_) keep = static_cast<std::uint32_t>(front_->windowId);
+    ids_.replace(windows, keep);
     std::unordered_map<std::uint32_t, WindowOwners::Owner> owners;
-    for (const Listed& window : windows) {
-        auto it = windowIds_.find(window.shellId);
-        std::uint32_t windowId = 0;
-        if (it != windowIds_.end()) {
-            windowId = it->second;
-        } else {
-            // Not one that the old table or the new one holds.
-            windowId =
-                idAllocator_.next([&](std::uint32_t id) { return shellIds_.count(id) > 0 || shellIds.count(id) > 0; });
-        }
-        windowIds[window.shellId] = windowId;
-        shellIds[windowId] = window.shellId;
-        owners[windowId] = {window.pid, window.appId};
+    for (const ShellWindow& window : windows) owners[ids_.windowIdOf(window.shellId)] = {window.pid, window.appId};
+    if (keep && ids_.shellIdOf(*keep) && !owners.count(*keep)) {
+        if (const auto owner = owners_.find(*keep)) owners[*keep] = *owner;
     }
-    // The focused window keeps its id even while a list misses it.
-    if (front_) {
-        const auto windowId = static_cast<std::uint32_t>(front_->windowId);
-        const auto it = shellIds_.find(windowId);
-        if (it != shellIds_.end() && !shellIds.count(windowId)) {
-            windowIds[it->second] = windowId;
-            shellIds[windowId] = it->second;
-            if (const auto owner = owners_.find(windowId)) owners[windowId] = *owner;
-        }
-    }
-    windowIds_ = std::move(windowIds);
-    shellIds_ = std::move(shellIds);
     owners_.replace(std::move(owners));
     return windows;
 }
@@ -364,8 +325,7 @@ void GnomeShellWindowSystem::lose(const char* why) {
     front_.reset();
     {
         std::lock_guard lock(idsMutex_);
-        windowIds_.clear();
-        shellIds_.clear();
+        ids_.clear();
         owners_.clear();
     }
     setup_ = {};
@@ -387,7 +347,7 @@ std::vector<WindowFacts> GnomeShellWindowSystem::listing() {
     const auto windows = listWindows();
     if (!windows) return facts;
     facts.reserve(windows->size());
-    for (const Listed& window : *windows) {
+    for (const ShellWindow& window : *windows) {
         // The Shell names the application itself. It lists no dialogs apart, and a minimised window is not on screen.
         WindowFacts& fact = facts.emplace_back();
         fact.windowId = windowIdOf(window.shellId);
@@ -409,23 +369,16 @@ std::vector<RunningApplication> GnomeShellWindowSystem::runningApplications() {
 }
 
 std::optional<QImage> GnomeShellWindowSystem::captureWindow(std::uint32_t windowId) {
-    std::uint64_t shellId = 0;
+    std::optional<std::uint64_t> shellId;
     {
         std::lock_guard lock(idsMutex_);
-        const auto it = shellIds_.find(windowId);
-        if (it == shellIds_.end()) return std::nullopt;
-        shellId = it->second;
+        shellId = ids_.shellIdOf(windowId);
     }
-    if (lost_ || !watchesSession()) return std::nullopt;
+    if (!shellId || lost_ || !watchesSession()) return std::nullopt;
     const QDBusMessage reply =
-        callWatch(QStringLiteral("Thumbnail"), {QVariant::fromValue(static_cast<qulonglong>(shellId))});
+        callWatch(QStringLiteral("Thumbnail"), {QVariant::fromValue(static_cast<qulonglong>(*shellId))});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("ay")) return std::nullopt;
-    const QByteArray png = reply.arguments().first().toByteArray();
-    if (png.isEmpty() || png.size() > kMaxPngBytes) return std::nullopt;
-    QImage image;
-    if (!image.loadFromData(png, "PNG") || image.isNull()) return std::nullopt;
-    if (image.width() > kThumbnailWidth) image = image.scaledToWidth(kThumbnailWidth, Qt::SmoothTransformation);
-    return image;
+    return shellThumbnailFrom(reply.arguments());
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // The window system of GNOME Shell (43 and later), which offers no window protocol to ordinary programs. Pestrel
 // ships a Shell extension (extension/) that exports the Shell's windows on the session bus: the list (the Shell's
 // window id, the application id, the title, the application's name, the pid), the focused window, a focus-changed
-// signal and a picture of any window (PNG, at most 300 wide). The extension answers only the owner of Pestrel's bus
-// name and sends its signal to it alone; this side hears only the Shell's own connection.
+// signal and a picture of any window (PNG, at most 300 wide). The extension answers only a caller whose process runs
+// a Pestrel program named in its metadata (the installed one; the installer writes its path there), and sends its
+// signal to the last such caller alone, until that caller leaves the bus; owning Pestrel's bus name is not enough.
+// This side hears only the Shell's own connection.
 //
 // The extension runs only when the user has enabled it. Installed but off, the backend still opens, does not watch
 // the session and offers to turn it on (gnome-extensions enable); installed after the Shell started, the Shell

@@ -6,6 +6,7 @@
 #include "host/wayland/common/window_listing.h"
 #include "host/wayland/common/window_owners.h"
 #include "host/wayland/common/window_table.h"
+#include "host/wayland/kwin/kwin_reports.h"
 #include "host/wayland/kwin/window_reports_script.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <limits>
 #include <unordered_map>
 
 namespace pestrel {
@@ -34,37 +34,17 @@ constexpr char kScriptingPath[] = "/Scripting";
 constexpr char kScriptingInterface[] = "org.kde.kwin.Scripting";
 constexpr char kScriptInterface[] = "org.kde.kwin.Script";
 constexpr char kReportsPath[] = "/io/pestrel/Pestrel/KWin";
-constexpr char kReportsInterface[] = "io.pestrel.Pestrel.KWinReports";
-// KWin's window ids are UUIDs in braces; anything much longer is not one.
-constexpr int kMaxIdBytes = 128;
 // Calls to KWin at start and quit: it answers in milliseconds unless it hangs.
 constexpr int kCallTimeoutMs = 3000;
 
-std::optional<QString> stringArgument(const QVariant& value) {
-    if (value.metaType().id() != QMetaType::QString) return std::nullopt;
-    return value.toString();
-}
-
-// The pid as whichever number type the script's engine sent it as.
-std::optional<std::int32_t> pidArgument(const QVariant& value) {
-    double number = 0;
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double: number = value.toDouble(); break;
-    default: return std::nullopt;
-    }
-    if (number != static_cast<double>(static_cast<std::int64_t>(number)) || number < 0 ||
-        number > std::numeric_limits<std::int32_t>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(number);
-}
-
-bool validId(const QString& id) {
-    return id.toUtf8().size() <= kMaxIdBytes;
+// A unique connection name as the bus gives them (":1.42"): nothing that could break out of the script's string.
+bool isUniqueName(const QString& name) {
+    if (name.size() < 2 || name.size() > 255 || name.front() != QLatin1Char(':')) return false;
+    return std::all_of(name.begin() + 1, name.end(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('.') || c == QLatin1Char('_') ||
+               c == QLatin1Char('-');
+    });
 }
 
 // Receives the script's calls on the bus's thread and hands each to `deliver` on the backend's thread.
@@ -120,34 +100,19 @@ public:
     std::optional<QImage> windowIcon(std::uint32_t windowId) override { return owners_.windowIcon(windowId, apps_); }
 
 private:
-    struct Window {
-        std::uint32_t windowId = 0;
-        std::string resourceClass;
-        std::string caption;
-        std::string desktopFile;
-        std::string parent;
-        std::int32_t pid = 0;
-        bool minimized = false;
-        std::uint64_t activatedAt = 0;
-    };
     void handle(const QDBusMessage& message);
-    bool apply(const QDBusMessage& message);
     void lose(const char* why);
     void announce();
     QDBusMessage callKWin(const QString& path, const QString& interface, const QString& method,
                           const QVariantList& arguments = {});
     void unloadScript();
     bool scriptLoaded();
-    void forget(const std::string& id);
-    // Windows in listing order: the most recently activated first, then the newest.
-    std::vector<WindowFacts> listing() const;
 
     KWinOptions options_;
     QDBusConnection bus_;
     CompositorLink kwin_;
     bool exported_ = false;
     bool loaded_ = false;
-    bool listed_ = false;
     bool lost_ = false;
     std::unique_ptr<ReportObject> reports_;
     std::unique_ptr<QTemporaryFile> scriptFile_;
@@ -155,13 +120,9 @@ private:
     FrontmostAnnouncer announcer_;
     bool refusalLogged_ = false;
 
-    std::unordered_map<std::string, Window> windows_;
-    std::string active_;  // the id KWin last reported active, even before the window's own report
-    WindowIdAllocator idAllocator_;
-    std::uint64_t activations_ = 0;
-
     AppDirectory apps_;
-    WindowOwners owners_;  // application ids are the desktop file name, else the resource class
+    WindowOwners owners_;
+    KWinWindows windows_{owners_};
 };
 
 KWinWindowSystem::KWinWindowSystem(KWinOptions options)
@@ -199,8 +160,13 @@ void KWinWindowSystem::unloadScript() {
 }
 
 bool KWinWindowSystem::start(std::string& why) {
-    // The script calls Pestrel by its name.
     if (!kwin_.open(kKWinService, "KWin", why)) return false;
+    // The script reports to this connection alone, by its unique name.
+    const QString peer = bus_.baseService();
+    if (!isUniqueName(peer)) {
+        why = "the session bus gave this connection no unique name";
+        return false;
+    }
 
     QPointer<QObject> context = context_.get();
     reports_ = std::make_unique<ReportObject>([this, context](const QDBusMessage& message) {
@@ -215,8 +181,9 @@ bool KWinWindowSystem::start(std::string& why) {
 
     kwin_.watch(context_.get(), [this] { lose("KWin left the session bus"); });
 
-    // Only the owner of Pestrel's name runs the script, so one found under its plugin name is left by a Pestrel
-    // that ended without unloading it.
+    // Only a Pestrel loads a script under this plugin name, so one found here is left by a Pestrel that ended
+    // without unloading it. It reports to that Pestrel's connection alone, and stops at its next report once it
+    // sees the connection gone; unloading it now spares KWin the wait.
     if (scriptLoaded()) {
         qInfo("kwin window system: unloading a window script left by an earlier Pestrel");
         unloadScript();
@@ -227,7 +194,9 @@ bool KWinWindowSystem::start(std::string& why) {
     }
 
     scriptFile_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/pestrel-kwin-XXXXXX.js"));
-    if (!scriptFile_->open() || scriptFile_->write(kWindowReportsScript) < 0 || !scriptFile_->flush()) {
+    QByteArray script(kWindowReportsScript);
+    script.replace("@PESTREL_PEER@", peer.toLatin1()).replace("@PESTREL_PLUGIN_NAME@", kKWinScriptName);
+    if (!scriptFile_->open() || scriptFile_->write(script) < 0 || !scriptFile_->flush()) {
         why = "cannot write the window script to " + QDir::tempPath().toStdString();
         return false;
     }
@@ -268,8 +237,8 @@ bool KWinWindowSystem::start(std::string& why) {
     timeout.setSingleShot(true);
     QObject::connect(&timeout, &QTimer::timeout, &wait, &QEventLoop::quit);
     timeout.start(options_.answerTimeout);
-    while (!listed_ && !lost_ && timeout.isActive()) wait.processEvents(QEventLoop::WaitForMoreEvents);
-    if (!listed_) {
+    while (!windows_.listed() && !lost_ && timeout.isActive()) wait.processEvents(QEventLoop::WaitForMoreEvents);
+    if (!windows_.listed()) {
         why = "the window script did not report";
         return false;
     }
@@ -285,7 +254,9 @@ void KWinWindowSystem::handle(const QDBusMessage& message) {
             message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("Only KWin reports windows to Pestrel")));
         return;
     }
-    if (message.interface() != QLatin1String(kReportsInterface) || !apply(message)) {
+    const auto report = parseKWinReport(message.interface(), message.member(), message.arguments());
+    bool frontChanged = false;
+    if (!report || !windows_.apply(*report, frontChanged)) {
         if (!refusalLogged_) {
             refusalLogged_ = true;
             qWarning("kwin window system: ignoring a malformed report (%s)", qPrintable(message.member()));
@@ -295,100 +266,8 @@ void KWinWindowSystem::handle(const QDBusMessage& message) {
         }
         return;
     }
+    if (frontChanged) announce();
     if (message.isReplyRequired()) bus_.send(message.createReply());
-}
-
-bool KWinWindowSystem::apply(const QDBusMessage& message) {
-    const QVariantList args = message.arguments();
-    const QString member = message.member();
-    if (member == QLatin1String("reset") && args.isEmpty()) {
-        const bool hadActive = !active_.empty();
-        windows_.clear();
-        active_.clear();
-        owners_.clear();
-        if (hadActive) announce();
-        return true;
-    }
-    if (member == QLatin1String("listed") && args.isEmpty()) {
-        listed_ = true;
-        return true;
-    }
-    if (member == QLatin1String("window") && args.size() == 7) {
-        const auto id = stringArgument(args[0]);
-        const auto resourceClass = stringArgument(args[1]);
-        const auto caption = stringArgument(args[2]);
-        const auto pid = pidArgument(args[3]);
-        const auto desktopFile = stringArgument(args[4]);
-        const auto parent = stringArgument(args[5]);
-        const bool minimized = args[6].metaType().id() == QMetaType::Bool && args[6].toBool();
-        if (!id || id->isEmpty() || !validId(*id) || !resourceClass || !caption || !pid || !desktopFile || !parent ||
-            !validId(*parent) || args[6].metaType().id() != QMetaType::Bool) {
-            return false;
-        }
-        const std::string key = id->toStdString();
-        auto it = windows_.find(key);
-        const bool isNew = it == windows_.end();
-        if (isNew) {
-            if (windows_.size() >= kMaxWindows) return false;
-            it = windows_.emplace(key, Window{}).first;
-            it->second.windowId = idAllocator_.next([this](std::uint32_t candidate) {
-                return std::any_of(windows_.begin(), windows_.end(),
-                                   [candidate](const auto& entry) { return entry.second.windowId == candidate; });
-            });
-        }
-        Window& window = it->second;
-        const std::string oldClass = window.resourceClass;
-        const std::string oldParent = window.parent;
-        window.resourceClass = reportedText(*resourceClass);
-        window.caption = reportedText(*caption);
-        window.desktopFile = reportedText(*desktopFile);
-        window.parent = parent->toStdString() == key ? std::string() : parent->toStdString();
-        window.pid = *pid;
-        window.minimized = minimized;
-        owners_.set(window.windowId,
-                    {window.pid, window.desktopFile.empty() ? window.resourceClass : window.desktopFile});
-        // An activation can come before the window's first report.
-        if (key == active_ && (isNew || window.resourceClass != oldClass || window.parent != oldParent)) {
-            if (isNew) window.activatedAt = ++activations_;
-            announce();
-        }
-        return true;
-    }
-    if (member == QLatin1String("closed") && args.size() == 1) {
-        const auto id = stringArgument(args[0]);
-        if (!id || !validId(*id)) return false;
-        forget(id->toStdString());
-        return true;
-    }
-    if (member == QLatin1String("activated") && args.size() == 1) {
-        const auto id = stringArgument(args[0]);
-        if (!id || !validId(*id)) return false;
-        // The id is kept even for a window not reported yet; one never reported (a panel, the desktop) in front
-        // is no application window in front.
-        const std::string key = id->toStdString();
-        const auto it = windows_.find(key);
-        if (it != windows_.end()) it->second.activatedAt = ++activations_;
-        if (key != active_) {
-            active_ = key;
-            announce();
-        }
-        return true;
-    }
-    return false;
-}
-
-void KWinWindowSystem::forget(const std::string& id) {
-    const auto it = windows_.find(id);
-    if (it == windows_.end()) return;
-    owners_.erase(it->second.windowId);
-    windows_.erase(it);
-    for (auto& [key, window] : windows_) {
-        if (window.parent == id) window.parent.clear();
-    }
-    if (active_ == id) {
-        active_.clear();
-        announce();
-    }
 }
 
 void KWinWindowSystem::lose(const char* why) {
@@ -396,8 +275,6 @@ void KWinWindowSystem::lose(const char* why) {
     lost_ = true;
     qWarning("kwin window system: %s; no windows are watched from now on", why);
     windows_.clear();
-    active_.clear();
-    owners_.clear();
     setWatchesSession(false);
     announce();
 }
@@ -407,46 +284,15 @@ void KWinWindowSystem::announce() {
 }
 
 std::optional<FrontWindow> KWinWindowSystem::frontmostWindow() {
-    const auto it = windows_.find(active_);
-    if (it == windows_.end()) return std::nullopt;
-    // A dialog counts as the window it belongs to.
-    const Window* front = rootOf(&it->second, [this](const Window& window) -> const Window* {
-        const auto parent = window.parent.empty() ? windows_.end() : windows_.find(window.parent);
-        return parent != windows_.end() ? &parent->second : nullptr;
-    });
-    FrontWindow result{front->windowId, std::nullopt, std::nullopt};
-    if (front->pid > 0) result.pid = front->pid;
-    if (!front->resourceClass.empty()) result.appId = front->resourceClass;
-    return result;
-}
-
-std::vector<WindowFacts> KWinWindowSystem::listing() const {
-    std::vector<const Window*> list;
-    list.reserve(windows_.size());
-    for (const auto& [key, window] : windows_) list.push_back(&window);
-    sortByActivation(list);
-    std::vector<WindowFacts> facts;
-    facts.reserve(list.size());
-    for (const Window* window : list) {
-        // The application id is the resource class; the desktop file only finds a name. A dialog is part of its main
-        // window, and a minimised window is not on screen.
-        WindowFacts& fact = facts.emplace_back();
-        fact.windowId = window->windowId;
-        fact.pid = window->pid;
-        if (!window->resourceClass.empty()) fact.appId = window->resourceClass;
-        fact.title = window->caption;
-        fact.desktopFile = window->desktopFile;
-        fact.onScreen = window->parent.empty() && !window->minimized;
-    }
-    return facts;
+    return windows_.frontmost();
 }
 
 std::vector<WindowEntry> KWinWindowSystem::onScreenWindows() {
-    return onScreenEntries(listing(), apps_);
+    return onScreenEntries(windows_.listing(), apps_);
 }
 
 std::vector<RunningApplication> KWinWindowSystem::runningApplications() {
-    return runningApplicationList(listing(), ApplicationKey::process, apps_);
+    return runningApplicationList(windows_.listing(), ApplicationKey::process, apps_);
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 // ordinary programs but runs scripts. Pestrel loads a small script of its own (window_reports.js) through KWin's
 // scripting D-Bus interface; the script reports every application window (a stable id, the resource class, the
 // caption, the pid, the desktop file name, the window it belongs to) and every activation back to an object that
-// Pestrel exports under its own bus name. Only the current owner of org.kde.KWin is heard.
+// Pestrel exports. It reports to the unique bus name of the connection that loaded it, written into the script at
+// load time, so no program that takes Pestrel's well-known name later hears it; on this side only calls from the
+// current owner of org.kde.KWin are heard.
 //
-// The script goes by a fixed plugin name: it is unloaded when the backend goes, and a start that finds one left
-// by a Pestrel that crashed unloads it before loading a fresh one.
+// The script goes by a fixed plugin name: it is unloaded when the backend goes. One left by a Pestrel that crashed
+// stops reporting, and asks KWin to unload it, at its first report after that Pestrel's connection is gone; a start
+// that still finds one unloads it before loading a fresh one.
 //
 // Window pictures: KWin hands them only to programs granted the screenshot interface through their desktop
 // entry, which an ordinary program does not have; thumbnails are the application's icon.

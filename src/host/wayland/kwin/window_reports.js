@@ -1,18 +1,54 @@
 // Runs inside KWin (Plasma 5.27 and 6) and reports its windows to Pestrel over D-Bus: every application window
 // when it starts, then each window that opens, changes or closes, and each activation. Window data travel only as
-// D-Bus arguments; this text is the same for every user and every window.
+// D-Bus arguments; the only thing written into this text is the connection it reports to.
+//
+// It reports to the one connection of the Pestrel that loaded it (its unique bus name, which the bus never hands
+// out again), never to Pestrel's well-known name, which any program may take once Pestrel is gone. When that
+// connection has left the bus, the script stops at its next report and asks KWin to unload it.
 
-var service = "io.pestrel.Pestrel";
+var peer = "@PESTREL_PEER@";
 var path = "/io/pestrel/Pestrel/KWin";
 var iface = "io.pestrel.Pestrel.KWinReports";
+var pluginName = "@PESTREL_PLUGIN_NAME@";
 
 // Plasma 6 renamed the client API to windows.
 var plasma6 = typeof workspace.windowList === "function";
 
+var stopped = false;
+var checking = false;
+
+function stop() {
+    if (stopped) return;
+    stopped = true;
+    if (plasma6) {
+        workspace.windowAdded.disconnect(added);
+        workspace.windowRemoved.disconnect(removed);
+        workspace.windowActivated.disconnect(activated);
+    } else {
+        workspace.clientAdded.disconnect(added);
+        workspace.clientRemoved.disconnect(removed);
+        workspace.clientActivated.disconnect(activated);
+    }
+    callDBus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "unloadScript", pluginName);
+}
+
+// Whether Pestrel is still there, asked after a report (one question at a time): the bus answers, whoever is gone.
+function checkPeer() {
+    if (checking || stopped) return;
+    checking = true;
+    callDBus("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner", peer,
+             function (present) {
+                 checking = false;
+                 if (!present) stop();
+             });
+}
+
 function report(method) {
-    var args = [service, path, iface, method];
+    if (stopped) return;
+    var args = [peer, path, iface, method];
     for (var i = 1; i < arguments.length; ++i) args.push(arguments[i]);
     callDBus.apply(null, args);
+    checkPeer();
 }
 
 // Plasma 5 gives the resource class as bytes; Plasma 6 as a string.

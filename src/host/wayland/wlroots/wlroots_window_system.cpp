@@ -105,7 +105,8 @@ private:
     std::uint32_t managerVersion_ = 0;
     bool lost_ = false;
     std::unordered_map<zwlr_foreign_toplevel_handle_v1*, std::unique_ptr<Toplevel>> toplevels_;
-    WindowIdAllocator idAllocator_;
+    WindowIds ids_;
+    bool refusalLogged_ = false;
     std::uint64_t activations_ = 0;
     FrontmostAnnouncer announcer_;
     std::unique_ptr<QSocketNotifier> notifier_;
@@ -223,13 +224,19 @@ void WlrootsWindowSystem::onGlobalRemove(std::uint32_t name) {
 }
 
 void WlrootsWindowSystem::onToplevel(zwlr_foreign_toplevel_handle_v1* handle) {
+    if (toplevels_.size() >= kMaxWindows) {
+        // One window more than any session has: not kept, and the compositor told to send nothing more about it.
+        if (!refusalLogged_) {
+            refusalLogged_ = true;
+            qWarning("wlroots window system: more than %zu windows; the others are not watched", kMaxWindows);
+        }
+        zwlr_foreign_toplevel_handle_v1_destroy(handle);
+        return;
+    }
     auto toplevel = std::make_unique<Toplevel>();
     toplevel->owner = this;
     toplevel->handle = handle;
-    toplevel->windowId = idAllocator_.next([this](std::uint32_t id) {
-        return std::any_of(toplevels_.begin(), toplevels_.end(),
-                           [id](const auto& entry) { return entry.second->windowId == id; });
-    });
+    toplevel->windowId = ids_.take();
     zwlr_foreign_toplevel_handle_v1_add_listener(handle, &kToplevelListener, toplevel.get());
     toplevels_[handle] = std::move(toplevel);
 }
@@ -285,6 +292,7 @@ void WlrootsWindowSystem::removeToplevel(zwlr_foreign_toplevel_handle_v1* handle
     const auto it = toplevels_.find(handle);
     if (it == toplevels_.end()) return;
     owners_.erase(it->second->windowId);
+    ids_.release(it->second->windowId);
     for (auto& [other, toplevel] : toplevels_) {
         if (toplevel->parent == handle) toplevel->parent = nullptr;
         if (toplevel->pendingParent == handle) toplevel->pendingParent = nullptr;
@@ -370,6 +378,7 @@ void WlrootsWindowSystem::lose(const char* what) {
     notifier_.reset();
     for (auto& [handle, toplevel] : toplevels_) zwlr_foreign_toplevel_handle_v1_destroy(handle);
     toplevels_.clear();
+    ids_.clear();
     owners_.clear();
     if (manager_) zwlr_foreign_toplevel_manager_v1_destroy(manager_);
     manager_ = nullptr;

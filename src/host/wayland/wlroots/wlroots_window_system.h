@@ -6,7 +6,8 @@
 //
 // What the protocol gives and what it does not:
 // - every toplevel window with its title, application id, states (activated, minimized, ...) and, from version 3,
-//   the toplevel it belongs to. A window gets an id of ours, stable for its lifetime.
+//   the toplevel it belongs to. A window gets an id of ours, stable for its lifetime. At most kMaxWindows windows
+//   are kept, as by the other Wayland backends; the compositor is told to forget any beyond them.
 // - no process ids: every window's owner pid is 0, and the owner's name is the Name of the desktop entry installed
 //   for the application id (or the id itself).
 // - no stacking order: listings put the most recently activated window first.

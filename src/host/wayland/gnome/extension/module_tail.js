@@ -1,7 +1,7 @@
 
 export default class PestrelWindowWatch extends Extension {
     enable() {
-        this._watch = new WindowWatch();
+        this._watch = new WindowWatch(this.metadata['pestrel-programs']);
         this._watch.enable();
     }
 

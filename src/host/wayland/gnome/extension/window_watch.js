@@ -2,10 +2,23 @@
 // GNOME 43-44 and the module format of 45 and later, which wrap this file with their own imports and entry point).
 //
 // It exports one D-Bus object on the session bus: the Shell's windows, the focused window and a picture of a
-// window, answered only to the program that owns Pestrel's bus name, and a focus-changed signal sent to that
-// program alone. Nothing is sent anywhere else.
+// window, answered only to a caller that runs Pestrel, and a focus-changed signal sent to one such caller alone.
+// Nothing is sent anywhere else.
+//
+// Who runs Pestrel: a bus connection whose process (as the bus daemon knows it) executes one of the Pestrel programs
+// named in this extension's metadata ("pestrel-programs": the installed program, written there by the installer),
+// compared by the file itself (device and inode), not by name. Owning Pestrel's bus name proves nothing: any
+// program may take it once Pestrel is gone. A connection that passed is trusted until it leaves the bus (the bus
+// never reuses its unique name). The signal goes to the last caller that passed; when it leaves, nothing is sent
+// until another one calls, or takes Pestrel's bus name and passes.
+//
+// What this does not stop: a program of the same user can still start the Pestrel program with code of its own
+// injected (LD_PRELOAD, ptrace), or rewrite this extension where the user can write it (an install in the user's
+// home), which the Shell reads at the next log-in. The check only keeps out a program that merely takes the name.
 
 const PESTREL_NAME = 'io.pestrel.Pestrel';
+const BUS_NAME = 'org.freedesktop.DBus';
+const BUS_PATH = '/org/freedesktop/DBus';
 const WATCH_PATH = '/io/pestrel/Pestrel/WindowWatch';
 const WATCH_INTERFACE = 'io.pestrel.Pestrel.WindowWatch';
 const THUMBNAIL_WIDTH = 300;
@@ -96,49 +109,130 @@ function pngOf(window) {
     }
 }
 
+// A file's identity (device and inode), following links; null when it cannot be read.
+function fileIdentity(path) {
+    try {
+        const info = Gio.File.new_for_path(path).query_info('id::file', Gio.FileQueryInfoFlags.NONE, null);
+        return info.get_attribute_string('id::file');
+    } catch (error) {
+        return null;
+    }
+}
+
 class WindowWatch {
-    constructor() {
+    // `programs`: the absolute paths of the Pestrel programs whose callers are answered.
+    constructor(programs) {
+        this._programs = Array.isArray(programs)
+            ? programs.filter(path => typeof path === 'string' && path.startsWith('/')) : [];
         this._object = null;
         this._nameWatch = 0;
-        this._pestrel = null;
+        this._verified = new Map();  // unique name of a connection that runs Pestrel -> its watch
+        this._peer = null;  // the one the signal goes to
         this._focusSignal = 0;
         this._lastFocus = null;
+        this._enabled = false;
     }
 
     enable() {
+        this._enabled = true;
         this._object = Gio.DBusExportedObject.wrapJSObject(WATCH_XML, this);
         this._object.export(Gio.DBus.session, WATCH_PATH);
+        // Pestrel takes its name at start: one already running when the extension comes up is found this way.
         this._nameWatch = Gio.bus_watch_name(Gio.BusType.SESSION, PESTREL_NAME, Gio.BusNameWatcherFlags.NONE,
             (connection, name, owner) => {
-                this._pestrel = owner;
-                this._lastFocus = null;
-                this._focusChanged();
+                this._verify(owner).then(verified => {
+                    if (verified)
+                        this._setPeer(owner);
+                });
             },
-            () => {
-                this._pestrel = null;
-            });
+            null);
         this._focusSignal = global.display.connect('notify::focus-window', () => this._focusChanged());
     }
 
     disable() {
+        this._enabled = false;
         if (this._focusSignal)
             global.display.disconnect(this._focusSignal);
         this._focusSignal = 0;
         if (this._nameWatch)
             Gio.bus_unwatch_name(this._nameWatch);
         this._nameWatch = 0;
-        this._pestrel = null;
+        for (const watch of this._verified.values())
+            Gio.bus_unwatch_name(watch);
+        this._verified.clear();
+        this._peer = null;
         if (this._object)
             this._object.unexport();
         this._object = null;
     }
 
-    _allowed(invocation) {
-        if (this._pestrel && invocation.get_sender() === this._pestrel)
+    // Whether the connection `sender` runs one of the Pestrel programs: its process id from the bus daemon, then
+    // the file that process executes.
+    async _verify(sender) {
+        if (!sender || !sender.startsWith(':'))
+            return false;
+        if (this._verified.has(sender))
             return true;
-        invocation.return_dbus_error('org.freedesktop.DBus.Error.AccessDenied',
-            'Only Pestrel may read the windows');
-        return false;
+        let pid = 0;
+        try {
+            pid = await new Promise((resolve, reject) => {
+                Gio.DBus.session.call(BUS_NAME, BUS_PATH, BUS_NAME, 'GetConnectionUnixProcessID',
+                    new GLib.Variant('(s)', [sender]), new GLib.VariantType('(u)'), Gio.DBusCallFlags.NONE, -1,
+                    null, (connection, result) => {
+                        try {
+                            resolve(connection.call_finish(result).deepUnpack()[0]);
+                        } catch (error) {
+                            reject(error);
+                        }
+                    });
+            });
+        } catch (error) {
+            return false;
+        }
+        const running = pid > 0 ? fileIdentity(`/proc/${pid}/exe`) : null;
+        if (!running || !this._enabled || !this._programs.some(path => fileIdentity(path) === running))
+            return false;
+        if (!this._verified.has(sender)) {
+            // Called at once when the connection has already gone.
+            const watch = Gio.bus_watch_name(Gio.BusType.SESSION, sender, Gio.BusNameWatcherFlags.NONE, null,
+                () => this._left(sender));
+            this._verified.set(sender, watch);
+        }
+        return this._verified.has(sender);
+    }
+
+    _left(sender) {
+        const watch = this._verified.get(sender);
+        if (watch === undefined)
+            return;
+        this._verified.delete(sender);
+        Gio.bus_unwatch_name(watch);
+        if (this._peer === sender)
+            this._peer = null;
+    }
+
+    _setPeer(sender) {
+        if (!this._enabled || !this._verified.has(sender) || this._peer === sender)
+            return;
+        this._peer = sender;
+        this._lastFocus = null;
+        this._focusChanged();
+    }
+
+    // Runs `answer` for a caller that runs Pestrel, which from then on gets the signal; refuses anyone else.
+    _whenAllowed(invocation, answer) {
+        const sender = invocation.get_sender();
+        this._verify(sender).then(verified => {
+            if (!verified) {
+                invocation.return_dbus_error('org.freedesktop.DBus.Error.AccessDenied',
+                    'Only Pestrel may read the windows');
+                return;
+            }
+            this._setPeer(sender);
+            answer();
+        }).catch(error => {
+            invocation.return_dbus_error('org.freedesktop.DBus.Error.Failed', String(error));
+        });
     }
 
     _focused() {
@@ -149,7 +243,7 @@ class WindowWatch {
     }
 
     _focusChanged() {
-        if (!this._pestrel)
+        if (!this._peer)
             return;
         const [id, appId] = this._focused();
         const key = `${id}\n${appId}`;
@@ -157,27 +251,29 @@ class WindowWatch {
             return;
         this._lastFocus = key;
         // Addressed to Pestrel alone, not broadcast.
-        Gio.DBus.session.emit_signal(this._pestrel, WATCH_PATH, WATCH_INTERFACE, 'FocusChanged',
+        Gio.DBus.session.emit_signal(this._peer, WATCH_PATH, WATCH_INTERFACE, 'FocusChanged',
             new GLib.Variant('(ts)', [id, appId]));
     }
 
     ListWindowsAsync(parameters, invocation) {
-        if (!this._allowed(invocation))
-            return;
-        const windows = applicationWindows().map(window => [window.get_id(), appIdOf(window),
-            window.get_title() || '', appNameOf(window), window.get_pid(), window.minimized]);
-        invocation.return_value(new GLib.Variant('(a(tsssib))', [windows]));
+        this._whenAllowed(invocation, () => {
+            const windows = applicationWindows().map(window => [window.get_id(), appIdOf(window),
+                window.get_title() || '', appNameOf(window), window.get_pid(), window.minimized]);
+            invocation.return_value(new GLib.Variant('(a(tsssib))', [windows]));
+        });
     }
 
     FocusedWindowAsync(parameters, invocation) {
-        if (!this._allowed(invocation))
-            return;
-        invocation.return_value(new GLib.Variant('(ts)', this._focused()));
+        this._whenAllowed(invocation, () => {
+            invocation.return_value(new GLib.Variant('(ts)', this._focused()));
+        });
     }
 
     ThumbnailAsync(parameters, invocation) {
-        if (!this._allowed(invocation))
-            return;
+        this._whenAllowed(invocation, () => this._thumbnail(parameters, invocation));
+    }
+
+    _thumbnail(parameters, invocation) {
         const [id] = parameters;
         const window = applicationWindows().find(candidate => candidate.get_id() === id);
         let png = null;
