@@ -158,18 +158,18 @@ def on_kwin(program):
         assert driver.process.wait(10) == 0, "Pestrel did not quit cleanly on SIGTERM"
         driver = None
         assert not kwin.script_loaded(SCRIPT_NAME), "the script stayed after a clean quit"
-        # A killed Pestrel (a crash) leaves it behind, and the next start replaces it.
+        # A killed Pestrel (a crash) leaves its script behind until the script's next report finds its Pestrel gone
+        # and unloads it, or the next start replaces it, whichever comes first. Either way the next Pestrel's own
+        # script reports to it.
         driver, line = start_pestrel(program, data_home, log_path, "KDE")
         assert line.startswith("Pestrel window system: kwin (Wayland session (KDE)"), line
         assert kwin.script_loaded(SCRIPT_NAME), "Pestrel's script is not loaded in KWin"
         driver.process.kill()
         driver.process.wait(10)
         driver = None
-        assert kwin.script_loaded(SCRIPT_NAME), "the killed Pestrel's script is gone already"
         driver, line = start_pestrel(program, data_home, log_path, "KDE")
         assert line.startswith("Pestrel window system: kwin (Wayland session (KDE)"), line
-        with open(log_path, encoding="utf-8", errors="replace") as f:
-            assert "unloading a window script left by an earlier Pestrel" in f.read(), "the stale script was kept"
+        assert kwin.script_loaded(SCRIPT_NAME), "the next Pestrel's script is not loaded in KWin"
         driver.wait_for("Pick your focus windows below", timeout=30)
         driver.press("Refresh window list")
         driver.find("io.pestrel.test.work \u2014 Plasma work", timeout=20)
