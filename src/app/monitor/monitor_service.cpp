@@ -257,15 +257,25 @@ void MonitorService::handleEvent(const EncodableValue& event) {
 }
 
 bool MonitorService::computeOnTask(const std::optional<FrontmostEvent>& last, const WindowSelection& selection) {
-    if (!last) return true;
-    if (last->appId == kAppId) return true;
-    if (selection.empty()) return true;
-    if (!last->windowId) return false;
-    const auto entry =
-        std::find_if(selection.begin(), selection.end(), [&](const auto& e) { return e.first == *last->windowId; });
-    if (entry == selection.end()) return false;
-    if (!entry->second) return true;
-    return entry->second == last->appId;
+    return judge(last, selection, {}).onTask;
+}
+
+MonitorService::OnTaskVerdict MonitorService::judge(const std::optional<FrontmostEvent>& last,
+                                                    const WindowSelection& selection, const TitleRules& rules) {
+    using enum OnTaskReason;
+    if (!last) return {true, noEvent, {}};
+    if (last->appId == kAppId) return {true, ownWindow, {}};
+    const std::string_view title = last->title ? std::string_view(*last->title) : std::string_view();
+    if (auto word = rules.distractions.firstIn(title)) return {false, distraction, std::move(*word)};
+    if (selection.empty()) return {true, nothingPicked, {}};
+    if (last->windowId) {
+        const auto entry =
+            std::find_if(selection.begin(), selection.end(), [&](const auto& e) { return e.first == *last->windowId; });
+        // A picked window counts while it is the application it was picked as (an id may be given again).
+        if (entry != selection.end() && (!entry->second || entry->second == last->appId)) return {true, picked, {}};
+    }
+    if (auto word = rules.taskWords.firstIn(title)) return {true, taskWord, std::move(*word)};
+    return {false, otherWindow, {}};
 }
 
 bool MonitorService::computeOnTask() const {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/broadcast.h"
+#include "monitor/title_rules.h"
 #include "toolkit/channels/monitor_protocol.h"
 #include "toolkit/channels/standard_codec.h"
 
@@ -147,8 +148,33 @@ public:
     struct FrontmostEvent {
         std::optional<std::int64_t> windowId;
         std::optional<std::string> appId;
+        std::optional<std::string> title;  // the window's title now, in memory only
     };
     static bool computeOnTask(const std::optional<FrontmostEvent>& last, const WindowSelection& selection);
+
+    // What the window titles add to the rule: words that make any window off task, and words that make any window
+    // on task. Both empty: the rule reads no title.
+    struct TitleRules {
+        PhraseList distractions;
+        PhraseList taskWords;
+    };
+    // Why the rule decided as it did. The rule asks in this order and the first answer holds.
+    enum class OnTaskReason {
+        noEvent,        // nothing reported yet: on task
+        ownWindow,      // one of Pestrel's windows: on task
+        distraction,    // the title holds a distraction: off task, picked or not
+        nothingPicked,  // no window picked: on task
+        picked,         // a picked window: on task
+        taskWord,       // the title holds a task word: on task, though not picked
+        otherWindow,    // any other window: off task
+    };
+    struct OnTaskVerdict {
+        bool onTask = true;
+        OnTaskReason reason = OnTaskReason::noEvent;
+        std::string matched;  // the distraction or task word, as the user wrote it
+    };
+    static OnTaskVerdict judge(const std::optional<FrontmostEvent>& last, const WindowSelection& selection,
+                               const TitleRules& rules);
 
 private:
     void handleEvent(const EncodableValue& event);
