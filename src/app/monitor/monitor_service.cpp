@@ -252,7 +252,7 @@ void MonitorService::handleEvent(const EncodableValue& event) {
     bool ok = true;
     std::optional<std::string> appId = optionalString(event, monitor_key::kAppId, ok);
     if (!ok) return;
-    last_ = FrontmostEvent{windowId != nullptr ? windowId->asInt() : std::nullopt, std::move(appId), std::nullopt};
+    last_ = FrontmostEvent{windowId != nullptr ? windowId->asInt() : std::nullopt, std::move(appId)};
     emitIfChanged();
 }
 

@@ -148,7 +148,7 @@ public:
     struct FrontmostEvent {
         std::optional<std::int64_t> windowId;
         std::optional<std::string> appId;
-        std::optional<std::string> title;  // the window's title now, in memory only
+        std::optional<std::string> title = std::nullopt;  // the window's title now, in memory only
     };
     static bool computeOnTask(const std::optional<FrontmostEvent>& last, const WindowSelection& selection);
 
