@@ -11,14 +11,9 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace {
+#include "fuzz_text.h"
 
-bool validUtf8(const std::string& text) {
-    const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    return decoded.toUtf8() == QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
+using pestrel::fuzz::validUtf8;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;

@@ -18,21 +18,13 @@
 #include <set>
 #include <string>
 
+#include "fuzz_text.h"
+
 namespace {
 
 using namespace pestrel;
-
-bool validUtf8(const std::string& text) {
-    const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    return decoded.toUtf8() == QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Text as the bus hands it over: from UTF-8 bytes, or UTF-16 units as they come (lone surrogates included).
-QString textFrom(FuzzedDataProvider& input) {
-    const std::string bytes = input.ConsumeRandomLengthString(512);
-    if (input.ConsumeBool()) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    return QString(reinterpret_cast<const QChar*>(bytes.data()), static_cast<qsizetype>(bytes.size() / 2));
-}
+using fuzz::textFrom;
+using fuzz::validUtf8;
 
 // A few ids that recur, so reports meet the windows earlier ones made.
 QString idFrom(FuzzedDataProvider& input) {
