@@ -178,6 +178,9 @@ void TestOutsideText::everyScreenShowsNamesAsText() {
     const int shown = checkEveryLabel(qPrintable(screen));
     if (QTest::currentTestFailed()) return;
     if (showsName) QVERIFY2(shown > 0, "the screen shows the name nowhere: the check reached none of it");
+    // PESTREL_SCREENSHOT_DIR keeps a picture of each screen, to see the name drawn as text.
+    if (const QString folder = qEnvironmentVariable("PESTREL_SCREENSHOT_DIR"); !folder.isEmpty())
+        h.navigator.grab().save(folder + QStringLiteral("/outside-text-") + screen + QStringLiteral(".png"));
 }
 
 QTEST_MAIN(TestOutsideText)
