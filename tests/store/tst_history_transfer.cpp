@@ -13,8 +13,10 @@
 
 #include "store/local_store.h"
 #include "support/file_modes.h"
+#include "support/store_failure.h"
 
 using namespace pestrel;
+using test::failureOf;
 
 namespace {
 
@@ -45,17 +47,6 @@ QByteArray historyText(const std::vector<SessionRecord>& records) {
     Json array = Json::array();
     for (const SessionRecord& r : records) array.push_back(r.toJson());
     return QByteArray::fromStdString(array.dump());
-}
-
-// The message of the StoreError a finished future carries, or empty when it succeeded.
-template <typename T>
-QString failureOf(QFuture<T> future) {
-    try {
-        future.waitForFinished();
-    } catch (const StoreError& error) {
-        return error.message();
-    }
-    return {};
 }
 
 // Records as their stored objects, for comparing lists.

@@ -10,8 +10,10 @@
 #include "store/local_store.h"
 #include "support/damaged_files.h"
 #include "support/faulty_file_ops.h"
+#include "support/store_failure.h"
 
 using namespace pestrel;
+using test::failureOf;
 
 namespace {
 
@@ -46,17 +48,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// The message of the StoreError a finished future carries, or empty when it succeeded.
-template <typename T>
-QString failureOf(QFuture<T> future) {
-    try {
-        future.waitForFinished();
-    } catch (const StoreError& error) {
-        return error.message();
-    }
-    return {};
 }
 
 }  // namespace
