@@ -63,7 +63,6 @@ std::optional<MethodError> MonitorPlugin::onListen(const EncodableValue&, EventS
     stopWatching();
     eventSink_ = std::move(sink);
     hasPolled_ = false;
-    lastKey_.reset();
     pollFrontmostWindow();
     // The window system's announcements make the events prompt; the poll catches anything a backend cannot
     // announce. The plug-in clears the listener before it goes, so `this` outlives it.
@@ -78,7 +77,7 @@ std::optional<MethodError> MonitorPlugin::onCancel(const EncodableValue&) {
     stopWatching();
     eventSink_.reset();
     hasPolled_ = false;
-    lastKey_.reset();
+    lastTitle_.reset();
     return std::nullopt;
 }
 
@@ -102,16 +101,17 @@ void MonitorPlugin::pollFrontmostWindow() {
     if (timer_ && timer_->interval() != pollInterval()) timer_->start(pollInterval());
     const auto front = windowSystem_->frontmostWindow();
     if (!front || !fitsWindowId(front->windowId)) return;
-    const std::string key = windowKey(front->windowId, front->appId);
-    if (hasPolled_ && lastKey_ == key) return;
+    // A title goes out only where titles may be read; a new title is a new event (a browser switched tabs).
+    std::optional<std::string> title;
+    if (front->title && windowSystem_->canReadTitles()) title = validUtf8(*front->title);
+    if (hasPolled_ && lastWindowId_ == front->windowId && lastAppId_ == front->appId && lastTitle_ == title) return;
     hasPolled_ = true;
-    lastKey_ = key;
-    eventSink_->success(
-        EncodableMap{{monitor_key::kWindowId, front->windowId}, {monitor_key::kAppId, optionalString(front->appId)}});
-}
-
-std::string MonitorPlugin::windowKey(std::int64_t windowId, const std::optional<std::string>& appId) {
-    return std::to_string(windowId) + "|" + appId.value_or("");
+    lastWindowId_ = front->windowId;
+    lastAppId_ = front->appId;
+    lastTitle_ = title;
+    EncodableMap event{{monitor_key::kWindowId, front->windowId}, {monitor_key::kAppId, optionalString(front->appId)}};
+    if (title) event.emplace(monitor_key::kTitle, std::move(*title));
+    eventSink_->success(std::move(event));
 }
 
 // --- The request channel ---

@@ -5,10 +5,10 @@
 //                               requestThumbnailAccess, thumbnailAccessRequestable (whether asking could help),
 //                               watchingAvailable (whether the backend sees this session's windows),
 //                               accessibilityAvailable, requestAccessibilityAccess;
-//   "pestrel/frontmost_window"  events {"windowId": int, "bundleId": string|null} whenever the frontmost window or
-//                               its application changes, while the app listens: asked whenever the window system
-//                               announces a change, and by a safety poll, each second where the backend may miss a
-//                               change and every few seconds where it announces them all.
+//   "pestrel/frontmost_window"  events {"windowId": int, "bundleId": string|null, ["title": string]} whenever the
+//                               frontmost window, its application or its title changes, while the app listens: asked
+//                               whenever the window system announces a change, and by a safety poll, each second where
+//                               the backend may miss a change and every few seconds where it announces them all.
 // Everything runs on the UI thread except the picture work of windowThumbnail, which runs on the shared thread
 // pool and replies from the UI thread.
 
@@ -46,7 +46,8 @@ public:
     std::optional<MethodError> onListen(const EncodableValue& arguments, EventSink sink) override;
     // Event channel: stops watching.
     std::optional<MethodError> onCancel(const EncodableValue& arguments) override;
-    // One poll: sends an event when the frontmost window's key differs from the last one sent since the listen.
+    // One poll: sends an event when the frontmost window, its application id or its title differs from the last
+    // one sent since the listen.
     void pollFrontmostWindow();
     // Whether the safety poll's timer runs.
     bool isWatching() const;
@@ -57,8 +58,6 @@ public:
 
     // On-screen windows of layer 0, front to back.
     static std::vector<WindowEntry> onScreenLayerZeroWindows(WindowSystem& windowSystem);
-    // "windowId|appId", nothing after the bar when there is no application id.
-    static std::string windowKey(std::int64_t windowId, const std::optional<std::string>& appId);
     // Window records of the layer-0 windows, front to back, with titles when they may be read.
     static EncodableList listWindows(WindowSystem& windowSystem);
     // Regular applications with an id and a name, stably sorted by name in code-point order after NFC.
@@ -80,7 +79,9 @@ private:
     std::optional<EventSink> eventSink_;
     std::unique_ptr<QTimer> timer_;
     bool hasPolled_ = false;
-    std::optional<std::string> lastKey_;
+    std::int64_t lastWindowId_ = 0;
+    std::optional<std::string> lastAppId_;
+    std::optional<std::string> lastTitle_;  // what the last event said; dropped when the app stops listening
 };
 
 }  // namespace pestrel

@@ -51,6 +51,9 @@ struct FrontWindow {
     std::int64_t windowId = 0;
     std::optional<std::int32_t> pid;
     std::optional<std::string> appId;  // absent when the application has none
+    // The window's title as it reads now (a browser's names the page it shows); absent when the backend cannot
+    // read it. Held in memory only, never written anywhere.
+    std::optional<std::string> title = std::nullopt;
     friend bool operator==(const FrontWindow&, const FrontWindow&) = default;
 };
 
@@ -84,7 +87,7 @@ public:
     // transient window counts as the window it belongs to. Nothing when no such window is in front.
     virtual std::optional<FrontWindow> frontmostWindow() = 0;
     // Announces changes: from now on `listener` runs (on this thread, never from inside a call into the backend)
-    // whenever the frontmost window or its application id may have changed. An empty function stops it. A
+    // whenever the frontmost window, its application id or its title may have changed. An empty function stops it. A
     // backend that learns of no changes never calls it; callers poll as well.
     virtual void setFrontmostListener(std::function<void()> listener) = 0;
     // Whether, as things stand, the listener hears of every change of the frontmost window, so that a poll only

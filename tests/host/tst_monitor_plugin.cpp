@@ -17,8 +17,9 @@ WindowEntry window(std::int64_t windowId, std::int64_t pid, const char* owner, s
     return WindowEntry{windowId, pid, std::string(owner), std::move(appId), std::move(title), layer, WindowRect{}};
 }
 
-FrontWindow front(std::int64_t windowId, std::optional<std::string> appId, std::int32_t pid = 100) {
-    return FrontWindow{windowId, pid, std::move(appId)};
+FrontWindow front(std::int64_t windowId, std::optional<std::string> appId, std::int32_t pid = 100,
+                  std::optional<std::string> title = std::nullopt) {
+    return FrontWindow{windowId, pid, std::move(appId), std::move(title)};
 }
 
 RunningApplication app(std::int32_t pid, std::optional<std::string> id, std::optional<std::string> name = "App",
@@ -35,8 +36,10 @@ EncodableValue record(std::int64_t id, std::int64_t pid, const char* owner, Enco
                         {"title", std::move(title)}};
 }
 
-EncodableValue frontEvent(std::int64_t id, EncodableValue appId) {
-    return EncodableMap{{"windowId", id}, {"bundleId", std::move(appId)}};
+EncodableValue frontEvent(std::int64_t id, EncodableValue appId, std::optional<std::string> title = std::nullopt) {
+    EncodableMap event{{"windowId", id}, {"bundleId", std::move(appId)}};
+    if (title) event.emplace("title", *title);
+    return event;
 }
 
 QImage picture(int w, int h) {
@@ -186,8 +189,18 @@ void TestMonitorPlugin::watcherSendsOnlyChanges() {
         {"a window id beyond 32 bits", front(std::int64_t{1} << 32, "org.example.Huge"), std::nullopt},
         {"same window, application id changes", front(31, "org.example.Other", 300),
          frontEvent(31, "org.example.Other")},
+        // A browser that switches tabs: the same window under a new title.
+        {"the window gains a title", front(31, "org.example.Other", 300, "Project docs"),
+         frontEvent(31, "org.example.Other", "Project docs")},
+        {"same title again", front(31, "org.example.Other", 300, "Project docs"), std::nullopt},
+        {"the title changes", front(31, "org.example.Other", 300, "Funny cats \u2014 YouTube"),
+         frontEvent(31, "org.example.Other", "Funny cats \u2014 YouTube")},
+        {"a title that is not UTF-8 arrives mended", front(31, "org.example.Other", 300, "caf\xe9"),
+         frontEvent(31, "org.example.Other", "caf\uFFFD")},
+        {"titles may not be read", front(31, "org.example.Other", 300, "Hidden"), frontEvent(31, "org.example.Other")},
     };
     for (const auto& step : steps) {
+        if (std::string_view(step.what) == "titles may not be read") fake_->setCanReadTitles(false);
         fake_->setFrontmost(step.frontmost);
         plugin_->pollFrontmostWindow();
         QTest::qWait(10);
@@ -198,7 +211,6 @@ void TestMonitorPlugin::watcherSendsOnlyChanges() {
             QVERIFY2(events.isEmpty(), step.what);
         }
     }
-    QCOMPARE(MonitorPlugin::windowKey(21, std::nullopt), std::string("21|"));
 }
 
 // A backend that announces changes gets them sent right away, not at the next poll; the announcements stop with

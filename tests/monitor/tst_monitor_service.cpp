@@ -180,6 +180,29 @@ private slots:
         QCOMPARE(f.emitted, (std::vector<bool>{true, false, true}));
     }
 
+    // A new title on the same window is judged at once (a browser switching tabs), and new rules judge the
+    // title the last event carried.
+    void titleChangesAndRulesJudgeAtOnce() {
+        Fixture f;
+        f.service->setSelectedWindows({{10, "org.browser"}});
+        f.service->setTitleRules({PhraseList({"YouTube"}), PhraseList({"thesis"})});
+        f.send(frontmost(10, "org.browser", "Project docs - Browser"));
+        f.send(frontmost(10, "org.browser", "Funny cats \u2014 YouTube - Browser"));
+        QCOMPARE(f.service->verdict().reason, MonitorService::OnTaskReason::distraction);
+        QCOMPARE(f.service->verdict().matched, std::string("YouTube"));
+        f.send(frontmost(20, "org.terminal", "~/thesis/chapter2"));
+        QCOMPARE(f.service->verdict().reason, MonitorService::OnTaskReason::taskWord);
+        QCOMPARE(f.emitted, (std::vector<bool>{true, false, true}));
+
+        f.service->setTitleRules({});
+        QCOMPARE(f.emitted, (std::vector<bool>{true, false, true, false}));
+        QCOMPARE(f.service->verdict().reason, MonitorService::OnTaskReason::otherWindow);
+        // A title of the wrong type makes the event one to pass over.
+        f.send(frontmost(10, "org.browser"));
+        f.send(frontmost(20, "org.terminal", 7));
+        QVERIFY(f.service->isOnTask());
+    }
+
     // Events of the wrong shape are passed over; the next well-formed one is handled as usual.
     void malformedEvents_data() {
         QTest::addColumn<EncodableValue>("bad");

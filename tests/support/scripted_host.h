@@ -49,8 +49,12 @@ public:
     std::vector<MethodCall> calls;
 };
 
-inline EncodableValue frontmost(EncodableValue windowId, EncodableValue appId) {
-    return EncodableMap{{"windowId", std::move(windowId)}, {"bundleId", std::move(appId)}};
+// A frontmost-window event; the title only when given.
+inline EncodableValue frontmost(EncodableValue windowId, EncodableValue appId,
+                                std::optional<EncodableValue> title = std::nullopt) {
+    EncodableMap event{{"windowId", std::move(windowId)}, {"bundleId", std::move(appId)}};
+    if (title) event.emplace("title", std::move(*title));
+    return event;
 }
 
 // Lets the messenger deliver everything queued (delivery always goes through the event loop).

@@ -182,7 +182,12 @@ void MonitorService::setEnabled(bool enabled) {
 }
 
 bool MonitorService::isOnTask() const {
-    return enabled_ ? computeOnTask() : true;
+    return enabled_ ? verdict().onTask : true;
+}
+
+void MonitorService::setTitleRules(TitleRules rules) {
+    rules_ = std::move(rules);
+    rejudge();
 }
 
 void MonitorService::setSelectedWindows(const WindowSelection& selection) {
@@ -196,7 +201,7 @@ void MonitorService::setSelectedWindows(const WindowSelection& selection) {
             copy.push_back(entry);
     }
     selection_ = std::move(copy);
-    emitIfChanged();
+    rejudge();
 }
 
 QFuture<std::vector<WindowInfo>> MonitorService::listWindows() {
@@ -251,9 +256,10 @@ void MonitorService::handleEvent(const EncodableValue& event) {
     if (windowId != nullptr && !windowId->isNull() && !windowId->isInt()) return;
     bool ok = true;
     std::optional<std::string> appId = optionalString(event, monitor_key::kAppId, ok);
+    std::optional<std::string> title = optionalString(event, monitor_key::kTitle, ok);
     if (!ok) return;
-    last_ = FrontmostEvent{windowId != nullptr ? windowId->asInt() : std::nullopt, std::move(appId)};
-    emitIfChanged();
+    last_ = FrontmostEvent{windowId != nullptr ? windowId->asInt() : std::nullopt, std::move(appId), std::move(title)};
+    rejudge();
 }
 
 bool MonitorService::computeOnTask(const std::optional<FrontmostEvent>& last, const WindowSelection& selection) {
@@ -278,13 +284,14 @@ MonitorService::OnTaskVerdict MonitorService::judge(const std::optional<Frontmos
     return {false, otherWindow, {}};
 }
 
-bool MonitorService::computeOnTask() const {
-    return computeOnTask(last_, selection_);
+void MonitorService::rejudge() {
+    verdict_ = judge(last_, selection_, rules_);
+    emitIfChanged();
 }
 
 void MonitorService::emitIfChanged() {
     if (!enabled_) return;
-    const bool onTask = computeOnTask();
+    const bool onTask = verdict().onTask;
     if (lastEmitted_ == onTask) return;
     lastEmitted_ = onTask;
     onTaskController_.publish(onTask);

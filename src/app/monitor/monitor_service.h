@@ -83,67 +83,6 @@ struct WatchingSetupInfo {
 
 class MonitorService final {
 public:
-    // The operations behind the public requests. The defaults ask the host over kMonitorChannel.
-    struct Requests {
-        std::function<QFuture<std::vector<WindowInfo>>()> listWindows;
-        std::function<QFuture<std::optional<QByteArray>>(std::int64_t windowId)> thumbnail;
-        std::function<QFuture<bool>()> canCaptureWindows;
-        std::function<QFuture<bool>()> requestCaptureAccess;
-        std::function<QFuture<bool>()> canRequestCaptureAccess;
-        std::function<QFuture<bool>()> watchingAvailable;
-        std::function<QFuture<WatchingSetupInfo>()> watchingSetup;
-        std::function<QFuture<WatchingSetupInfo>()> turnOnWatching;
-    };
-
-    // Subscribes to the host's frontmost-window events on `messenger`, which starts the host's watcher for as
-    // long as the service lives. Requests left empty in `requests` go to the host. `messenger` must outlive
-    // the service.
-    explicit MonitorService(BinaryMessenger& messenger, Requests requests = {});
-    ~MonitorService();
-    MonitorService(const MonitorService&) = delete;
-    MonitorService& operator=(const MonitorService&) = delete;
-
-    // Whether on-task changes are emitted. Setting a new value emits the current answer if it differs from
-    // the last one emitted; setting the current value does nothing.
-    bool enabled() const { return enabled_; }
-    void setEnabled(bool enabled);
-
-    // The current answer of the on-task rule while enabled; true while disabled.
-    bool isOnTask() const;
-    // Each emitted on-task value, delivered inside the call that caused it.
-    EventStream<bool>& onTask() { return onTaskController_; }
-
-    // A copy of the selection; later changes do not show in it.
-    WindowSelection selectedWindows() const { return selection_; }
-    // Replaces the selection (in its order; a repeated window id keeps its first place and its last application
-    // id), then emits the answer if it changed.
-    void setSelectedWindows(const WindowSelection& selection);
-
-    // The on-screen windows, front to back.
-    QFuture<std::vector<WindowInfo>> listWindows();
-    // A PNG image of the window, or nothing when it cannot be had.
-    QFuture<std::optional<QByteArray>> thumbnail(std::int64_t windowId);
-    // Whether the host may capture window pictures for thumbnails (else thumbnails are application icons).
-    QFuture<bool> canCaptureWindows();
-    // Asks for the capture of window pictures; whether the host may capture them afterwards.
-    QFuture<bool> requestCaptureAccess();
-    // Whether asking for capture could ever grant it (false where thumbnails can only be icons). A host that does
-    // not know the question answers true.
-    QFuture<bool> canRequestCaptureAccess();
-    // Whether the host sees the windows of this session, so that the frontmost window it reports is the truth. A
-    // host that does not know the question answers true.
-    QFuture<bool> watchingAvailable();
-    // While not watching: what would let the host watch. A host that does not know the question answers none.
-    QFuture<WatchingSetupInfo> watchingSetup();
-    // Takes the turnOn step; what is left to do afterwards (none once the host watches, which watchingTurnedOn
-    // then announces).
-    QFuture<WatchingSetupInfo> turnOnWatching();
-    // Each time turnOnWatching made the host watch.
-    EventStream<bool>& watchingTurnedOn() { return watchingTurnedOn_; }
-
-    // Stops listening (the host stops its watcher) and ends the onTask stream. Later calls do nothing.
-    void shutDown();
-
     // The on-task rule over a selection and the last frontmost-window event (nothing: no event yet).
     struct FrontmostEvent {
         std::optional<std::int64_t> windowId;
@@ -176,15 +115,89 @@ public:
     static OnTaskVerdict judge(const std::optional<FrontmostEvent>& last, const WindowSelection& selection,
                                const TitleRules& rules);
 
+    // The operations behind the public requests. The defaults ask the host over kMonitorChannel.
+    struct Requests {
+        std::function<QFuture<std::vector<WindowInfo>>()> listWindows;
+        std::function<QFuture<std::optional<QByteArray>>(std::int64_t windowId)> thumbnail;
+        std::function<QFuture<bool>()> canCaptureWindows;
+        std::function<QFuture<bool>()> requestCaptureAccess;
+        std::function<QFuture<bool>()> canRequestCaptureAccess;
+        std::function<QFuture<bool>()> watchingAvailable;
+        std::function<QFuture<WatchingSetupInfo>()> watchingSetup;
+        std::function<QFuture<WatchingSetupInfo>()> turnOnWatching;
+    };
+
+    // Subscribes to the host's frontmost-window events on `messenger`, which starts the host's watcher for as
+    // long as the service lives. Requests left empty in `requests` go to the host. `messenger` must outlive
+    // the service.
+    explicit MonitorService(BinaryMessenger& messenger, Requests requests = {});
+    ~MonitorService();
+    MonitorService(const MonitorService&) = delete;
+    MonitorService& operator=(const MonitorService&) = delete;
+
+    // Whether on-task changes are emitted. Setting a new value emits the current answer if it differs from
+    // the last one emitted; setting the current value does nothing.
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+
+    // The current answer of the on-task rule while enabled; true while disabled.
+    bool isOnTask() const;
+    // Each emitted on-task value, delivered inside the call that caused it.
+    EventStream<bool>& onTask() { return onTaskController_; }
+
+    // The title rules the on-task rule applies from now on; emits the answer if it changed.
+    void setTitleRules(TitleRules rules);
+    const TitleRules& titleRules() const { return rules_; }
+    // Whether the rule has anything to watch: a picked window or a distraction.
+    bool hasSomethingToWatch() const { return !selection_.empty() || !rules_.distractions.empty(); }
+    // The current answer with its reason, whether or not enabled. Judged once per event or change, not per call.
+    const OnTaskVerdict& verdict() const { return verdict_; }
+    // What the last frontmost-window event named (window and application; its title stays private to the rule).
+    std::optional<std::string> frontmostAppId() const { return last_ ? last_->appId : std::nullopt; }
+
+    // A copy of the selection; later changes do not show in it.
+    WindowSelection selectedWindows() const { return selection_; }
+    // Replaces the selection (in its order; a repeated window id keeps its first place and its last application
+    // id), then emits the answer if it changed.
+    void setSelectedWindows(const WindowSelection& selection);
+
+    // The on-screen windows, front to back.
+    QFuture<std::vector<WindowInfo>> listWindows();
+    // A PNG image of the window, or nothing when it cannot be had.
+    QFuture<std::optional<QByteArray>> thumbnail(std::int64_t windowId);
+    // Whether the host may capture window pictures for thumbnails (else thumbnails are application icons).
+    QFuture<bool> canCaptureWindows();
+    // Asks for the capture of window pictures; whether the host may capture them afterwards.
+    QFuture<bool> requestCaptureAccess();
+    // Whether asking for capture could ever grant it (false where thumbnails can only be icons). A host that does
+    // not know the question answers true.
+    QFuture<bool> canRequestCaptureAccess();
+    // Whether the host sees the windows of this session, so that the frontmost window it reports is the truth. A
+    // host that does not know the question answers true.
+    QFuture<bool> watchingAvailable();
+    // While not watching: what would let the host watch. A host that does not know the question answers none.
+    QFuture<WatchingSetupInfo> watchingSetup();
+    // Takes the turnOn step; what is left to do afterwards (none once the host watches, which watchingTurnedOn
+    // then announces).
+    QFuture<WatchingSetupInfo> turnOnWatching();
+    // Each time turnOnWatching made the host watch.
+    EventStream<bool>& watchingTurnedOn() { return watchingTurnedOn_; }
+
+    // Stops listening (the host stops its watcher) and ends the onTask stream. Later calls do nothing.
+    void shutDown();
+
 private:
     void handleEvent(const EncodableValue& event);
-    bool computeOnTask() const;
+    // Judges again after a change of the event, the selection or the rules, then emits the answer if it changed.
+    void rejudge();
     void emitIfChanged();
 
     Requests requests_;
     bool enabled_ = true;
     std::optional<FrontmostEvent> last_;  // set once the first event arrived
     WindowSelection selection_;
+    TitleRules rules_;
+    OnTaskVerdict verdict_;
     Broadcast<bool> onTaskController_;
     Broadcast<bool> watchingTurnedOn_;
     std::optional<bool> lastEmitted_;
