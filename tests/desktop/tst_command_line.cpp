@@ -99,6 +99,7 @@ void TestCommandLine::statusLineIsOneJsonObjectWhateverTheName() {
     status.state = QStringLiteral("running");
     status.remainingSeconds = 1199;
     status.onTask = false;
+    status.reason = QStringLiteral("distraction");
     status.session = session;
     status.score = 87;
     const QByteArray line = statusToJson(status);
@@ -107,15 +108,18 @@ void TestCommandLine::statusLineIsOneJsonObjectWhateverTheName() {
     const QJsonDocument json = QJsonDocument::fromJson(line, &error);
     QVERIFY2(error.error == QJsonParseError::NoError, line.constData());
     const QJsonObject o = json.object();
-    QCOMPARE(o.keys().size(), 6);
+    QCOMPARE(o.keys().size(), 7);
     QCOMPARE(o["state"].toString(), "running");
     QCOMPARE(o["segment"].toString(), "focus");
     QCOMPARE(o["remaining"].toInt(), 1199);
     QCOMPARE(o["onTask"].toBool(), false);
+    QCOMPARE(o["reason"].toString(), "distraction");
     QCOMPARE(o["score"].toInt(), 87);
     if (!QChar::isSurrogate(session.at(0).unicode())) QCOMPARE(o["session"].toString(), session);
     // The keys in the documented order.
-    QVERIFY(line.startsWith("{\"state\":\"running\",\"segment\":\"focus\",\"remaining\":1199,\"onTask\":false,"));
+    QVERIFY(
+        line.startsWith("{\"state\":\"running\",\"segment\":\"focus\",\"remaining\":1199,\"onTask\":false,\"reason\":"
+                        "\"distraction\","));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -76,6 +76,8 @@ def check_follow(program, env):
     for t, s in running[1:]:
         assert abs((first["remaining"] - s["remaining"]) - (t - t_first)) <= 1.2, (first, s, t - t_first)
     assert all(s["session"] == "Sprint" and s["segment"] == "focus" and s["onTask"] for _, s in running)
+    # No window is picked, so nothing is watched and the reason says so.
+    assert all(s["reason"] == "not-watching" for _, s in running), running
 
 
 def main(program):
@@ -91,8 +93,8 @@ def main(program):
     try:
         driver.wait_for("Pick your focus windows below", timeout=20)
         s = status(program, env)
-        assert s == {"state": "idle", "segment": "focus", "remaining": 1500, "onTask": True, "session": "Sprint",
-                     "score": 100}, s
+        assert s == {"state": "idle", "segment": "focus", "remaining": 1500, "onTask": True,
+                     "reason": "not-watching", "session": "Sprint", "score": 100}, s
 
         assert "No saved timer or stream is called" in run(program, env, "--start", "Nope", expect=1).stderr
         run(program, env, "--start", "Sprint", expect=0)

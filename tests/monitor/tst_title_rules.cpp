@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "monitor/monitor_service.h"
+#include "monitor/on_task_reason.h"
 #include "monitor/title_rules.h"
 #include "toolkit/core/app_id.h"
 
@@ -21,6 +22,9 @@ private slots:
     void phraseInTitle();
     void rule_data();
     void rule();
+    void reasonsSaid_data();
+    void reasonsSaid();
+    void appNamesFromIds();
 };
 
 void TestTitleRules::phraseInTitle_data() {
@@ -120,6 +124,51 @@ void TestTitleRules::rule() {
     // Without title rules the rule is the one of picked windows alone.
     const auto plain = MonitorService::judge(last, selection, {});
     QCOMPARE(plain.onTask, !event || picked || appId == QString::fromLatin1(kAppId));
+}
+
+// The key scripts read and the sentence people hear for each reason; a missing application name leaves a sentence
+// that still reads well.
+void TestTitleRules::reasonsSaid_data() {
+    QTest::addColumn<Reason>("reason");
+    QTest::addColumn<QString>("matched");
+    QTest::addColumn<QString>("appName");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("sentence");
+    const QString chromium = QStringLiteral("Chromium");
+    QTest::newRow("distraction") << Reason::distraction << "YouTube" << chromium << "distraction"
+                                 << "Off task: YouTube in Chromium";
+    QTest::newRow("distraction, no name") << Reason::distraction << "YouTube" << QString() << "distraction"
+                                          << "Off task: YouTube";
+    QTest::newRow("task word") << Reason::taskWord << "thesis" << chromium << "task-word"
+                               << "On task: title contains 'thesis'";
+    QTest::newRow("picked") << Reason::picked << "" << chromium << "picked"
+                            << "On task: Chromium is one of your windows";
+    QTest::newRow("other window") << Reason::otherWindow << "" << chromium << "other-window"
+                                  << "Off task: Chromium is not one of your windows";
+    QTest::newRow("other window, no name") << Reason::otherWindow << "" << QString() << "other-window"
+                                           << "Off task: not one of your windows";
+    QTest::newRow("own window") << Reason::ownWindow << "" << QString() << "own-window"
+                                << "On task: Pestrel is in front";
+    QTest::newRow("nothing picked") << Reason::nothingPicked << "" << QString() << "nothing-picked"
+                                    << "On task: no window is picked";
+    QTest::newRow("no event yet") << Reason::noEvent << "" << QString() << "not-watching"
+                                  << "On task";
+}
+
+void TestTitleRules::reasonsSaid() {
+    QFETCH(Reason, reason);
+    QFETCH(QString, matched);
+    QFETCH(QString, appName);
+    const bool onTask = reason != Reason::distraction && reason != Reason::otherWindow;
+    QTEST(QString::fromLatin1(reasonKey(reason)), "key");
+    QTEST(describeVerdict({onTask, reason, matched.toStdString()}, appName), "sentence");
+}
+
+// Names made from application ids when the host gave none.
+void TestTitleRules::appNamesFromIds() {
+    QCOMPARE(appNameFromId(std::string("org.mozilla.firefox")), QStringLiteral("Firefox"));
+    QCOMPARE(appNameFromId(std::string("chromium.desktop")), QStringLiteral("Chromium"));
+    QCOMPARE(appNameFromId(std::nullopt), QString());
 }
 
 QTEST_GUILESS_MAIN(TestTitleRules)

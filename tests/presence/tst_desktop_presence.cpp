@@ -62,8 +62,9 @@ struct Rig {
             QCoreApplication::processEvents();
         }
     }
-    void front(std::int64_t id, const char* app) {
-        host->sink->success(test::frontmost(id, std::string(app)));
+    void front(std::int64_t id, const char* app, std::optional<std::string> title = std::nullopt) {
+        host->sink->success(title ? test::frontmost(id, std::string(app), *title)
+                                  : test::frontmost(id, std::string(app)));
         test::flush();
     }
     QAction* entry(const QString& text) {
@@ -102,6 +103,17 @@ void TestDesktopPresence::panelFollowsTheSession() {
     r.front(9, "browser");
     QCOMPARE(r.icon(), PanelState::focusOffTask);
     QCOMPARE(r.shown(), QStringLiteral("Focus \u2014 01:26 left, off task"));
+
+    // A title rule says what decided, and never the title itself.
+    r.controller->setDistractions({"YouTube"});
+    r.front(7, "org.chromium.Chromium", "Funny cats \u2014 YouTube - Chromium");
+    QCOMPARE(r.icon(), PanelState::focusOffTask);
+    QCOMPARE(r.shown(), QStringLiteral("Focus \u2014 01:26 left\nOff task: YouTube in Chromium"));
+    r.controller->setTaskWords({"cats"});
+    r.front(8, "org.gnome.Terminal", "cats.txt");
+    QCOMPARE(r.icon(), PanelState::focusOnTask);
+    QCOMPARE(r.shown(), QStringLiteral("Focus \u2014 01:26 left\nOn task: title contains 'cats'"));
+    r.front(9, "browser");
 
     r.controller->togglePause();
     QCOMPARE(r.icon(), PanelState::paused);

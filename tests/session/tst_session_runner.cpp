@@ -69,8 +69,8 @@ struct Rig {
             QCoreApplication::processEvents();
         }
     }
-    void front(std::int64_t window, const char* app) {
-        host->sink->success(frontmost(window, app));
+    void front(std::int64_t window, const char* app, std::optional<std::string> title = std::nullopt) {
+        host->sink->success(title ? frontmost(window, app, *title) : frontmost(window, app));
         flush();
     }
     // Loads a one-second session called `name` and runs it to its end.
@@ -117,6 +117,7 @@ class TestSessionRunner : public QObject {
 private slots:
     void offTaskFocusEscalatesThenRecordsAndPosts();
     void monitoringFollowsTheRunningFocusSegment();
+    void titleRulesJudgeTheRunningSession();
     void unwatchedSessionClaimsNothing();
     void failedHistoryWriteIsRetriedUntilItLands();
     void pendingSessionsAreTakenInAtTheNextStart_data();
@@ -168,6 +169,50 @@ void TestSessionRunner::offTaskFocusEscalatesThenRecordsAndPosts() {
     QCOMPARE(stored[0].id, record.id);
     QTRY_COMPARE(rig.listener.requests.size(), std::size_t{1});
     QVERIFY(rig.listener.requests[0].body.contains("\"Essay\""));
+}
+
+// Distractions hold across sessions, task words come with the loaded stream, and a change of either, like a new
+// title, judges the window in front at once; the phrases and the score follow.
+void TestSessionRunner::titleRulesJudgeTheRunningSession() {
+    Rig rig;
+    rig.runner.setDistractions({"YouTube"});
+    SessionStream thesis{"Thesis", {focus("Write", 60s)}, {"thesis"}};
+    rig.runner.load(std::make_shared<const SessionStream>(std::move(thesis)), focus("fallback", 1s));
+    rig.runner.start();
+    rig.front(7, "ed", "Project docs");
+    QVERIFY(rig.runner.showsOnTask());
+
+    // The picked window switches to a distracting tab: off task without a new activation, and it is taunted.
+    rig.front(7, "ed", "Funny cats \u2014 YouTube");
+    QVERIFY(!rig.runner.showsOnTask());
+    QCOMPARE(rig.runner.monitor().verdict().reason, MonitorService::OnTaskReason::distraction);
+    rig.run(10s);
+    QCOMPARE(rig.log.matching("voice play").size(), 1);
+    QCOMPARE(rig.runner.scoreTracker().offTaskTime, Duration(10s));
+
+    // A window that was not picked but names the task counts; without the word it does not.
+    rig.front(9, "term", "vim ~/thesis/chapter2.tex");
+    QVERIFY(rig.runner.showsOnTask());
+    rig.runner.setTaskWords({});
+    QVERIFY(!rig.runner.showsOnTask());
+    rig.runner.setTaskWords({"chapter2"});
+    QVERIFY(rig.runner.showsOnTask());
+
+    // A session loaded next brings its own task words (none); the distractions stay.
+    rig.runner.load(stream({focus("Other", 60s)}), focus("fallback", 1s));
+    rig.runner.start();
+    QVERIFY(!rig.runner.showsOnTask());
+    rig.front(7, "ed", "YouTube");
+    QVERIFY(!rig.runner.showsOnTask());
+
+    // Distractions alone keep watching with nothing picked; without them nothing is watched.
+    rig.runner.monitor().setSelectedWindows({});
+    rig.runner.syncMonitorEnabled();
+    QVERIFY(rig.runner.monitor().enabled());
+    QVERIFY(!rig.runner.showsOnTask());
+    rig.runner.setDistractions({});
+    QVERIFY(!rig.runner.monitor().enabled());
+    QVERIFY(rig.runner.showsOnTask());
 }
 
 void TestSessionRunner::monitoringFollowsTheRunningFocusSegment() {

@@ -10,6 +10,7 @@ QByteArray statusToJson(const ControlStatus& status) {
     json["segment"] = status.segment.toStdString();
     json["remaining"] = status.remainingSeconds;
     json["onTask"] = status.onTask;
+    json["reason"] = status.reason.toStdString();
     json["session"] = status.session.toStdString();
     json["score"] = status.score;
     // A name that is not valid UTF-8 cannot come from QString; replacing keeps the line valid whatever happens.

@@ -17,6 +17,9 @@ struct ControlStatus {
     // Whole seconds left in the segment, as the countdown shows them.
     std::int64_t remainingSeconds = 0;
     bool onTask = true;
+    // Why: "picked", "task-word", "distraction", "other-window", "own-window", "nothing-picked", or "not-watching"
+    // while no window is watched. Never the window's title.
+    QString reason = QStringLiteral("not-watching");
     QString session;
     // The on-task share of the focus time so far, in whole percent.
     int score = 100;
@@ -24,7 +27,7 @@ struct ControlStatus {
     friend bool operator==(const ControlStatus&, const ControlStatus&) = default;
 };
 
-// {"state":…,"segment":…,"remaining":…,"onTask":…,"session":…,"score":…} without a newline.
+// {"state":…,"segment":…,"remaining":…,"onTask":…,"reason":…,"session":…,"score":…} without a newline.
 QByteArray statusToJson(const ControlStatus& status);
 
 }  // namespace pestrel

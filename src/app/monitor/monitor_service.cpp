@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "monitor/on_task_reason.h"
 #include "toolkit/channels/binary_messenger.h"
 #include "toolkit/channels/event_channel.h"
 #include "toolkit/channels/method_channel.h"
@@ -205,7 +206,20 @@ void MonitorService::setSelectedWindows(const WindowSelection& selection) {
 }
 
 QFuture<std::vector<WindowInfo>> MonitorService::listWindows() {
-    return requests_.listWindows();
+    return requests_.listWindows().then(QtFuture::Launch::Sync, [names = ownerNames_](std::vector<WindowInfo> windows) {
+        names->clear();
+        for (const WindowInfo& w : windows) names->emplace(w.windowId, w.ownerName);
+        return windows;
+    });
+}
+
+QString MonitorService::frontmostAppName() const {
+    if (!last_) return {};
+    if (last_->windowId) {
+        if (const auto it = ownerNames_->find(*last_->windowId); it != ownerNames_->end() && !it->second.empty())
+            return QString::fromStdString(it->second).left(60);
+    }
+    return appNameFromId(last_->appId);
 }
 
 QFuture<std::optional<QByteArray>> MonitorService::thumbnail(std::int64_t windowId) {
@@ -246,6 +260,7 @@ void MonitorService::shutDown() {
     }
     onTaskController_.close();
     watchingTurnedOn_.close();
+    explanationChanged_.close();
 }
 
 // Events that do not have the host's shape (not a map, a "windowId" that is not an integer, a "bundleId" that is
@@ -286,15 +301,20 @@ MonitorService::OnTaskVerdict MonitorService::judge(const std::optional<Frontmos
 
 void MonitorService::rejudge() {
     verdict_ = judge(last_, selection_, rules_);
-    emitIfChanged();
+    std::string explained = std::to_string(int(verdict_.reason)) + '\n' + verdict_.matched;
+    if (last_) explained += '\n' + std::to_string(last_->windowId.value_or(-1)) + '\n' + last_->appId.value_or("");
+    const bool newExplanation = explained != lastExplained_;
+    lastExplained_ = std::move(explained);
+    if (!emitIfChanged() && newExplanation && enabled_) explanationChanged_.publish(true);
 }
 
-void MonitorService::emitIfChanged() {
-    if (!enabled_) return;
+bool MonitorService::emitIfChanged() {
+    if (!enabled_) return false;
     const bool onTask = verdict().onTask;
-    if (lastEmitted_ == onTask) return;
+    if (lastEmitted_ == onTask) return false;
     lastEmitted_ = onTask;
     onTaskController_.publish(onTask);
+    return true;
 }
 
 }  // namespace pestrel

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -144,6 +145,9 @@ public:
     bool isOnTask() const;
     // Each emitted on-task value, delivered inside the call that caused it.
     EventStream<bool>& onTask() { return onTaskController_; }
+    // While enabled: each time what explains the answer changed (its reason, the matched word, the window in
+    // front) but the answer did not, so that what describes it can be redrawn.
+    EventStream<bool>& explanationChanged() { return explanationChanged_; }
 
     // The title rules the on-task rule applies from now on; emits the answer if it changed.
     void setTitleRules(TitleRules rules);
@@ -152,8 +156,9 @@ public:
     bool hasSomethingToWatch() const { return !selection_.empty() || !rules_.distractions.empty(); }
     // The current answer with its reason, whether or not enabled. Judged once per event or change, not per call.
     const OnTaskVerdict& verdict() const { return verdict_; }
-    // What the last frontmost-window event named (window and application; its title stays private to the rule).
-    std::optional<std::string> frontmostAppId() const { return last_ ? last_->appId : std::nullopt; }
+    // The name of the application whose window is in front: as the last window listing gave it for that window,
+    // else made from its application id; empty before the first event.
+    QString frontmostAppName() const;
 
     // A copy of the selection; later changes do not show in it.
     WindowSelection selectedWindows() const { return selection_; }
@@ -190,7 +195,8 @@ private:
     void handleEvent(const EncodableValue& event);
     // Judges again after a change of the event, the selection or the rules, then emits the answer if it changed.
     void rejudge();
-    void emitIfChanged();
+    // Emits the answer if it differs from the last one emitted; whether it did.
+    bool emitIfChanged();
 
     Requests requests_;
     bool enabled_ = true;
@@ -200,8 +206,14 @@ private:
     OnTaskVerdict verdict_;
     Broadcast<bool> onTaskController_;
     Broadcast<bool> watchingTurnedOn_;
+    Broadcast<bool> explanationChanged_;
     std::optional<bool> lastEmitted_;
+    std::string lastExplained_;  // reason, matched word, window and application of the last explanation
     std::unique_ptr<EventSubscription> eventSubscription_;
+    // Owner names by window id from the last window listing (shared with the listing's continuation, which may
+    // finish after the service is gone).
+    std::shared_ptr<std::map<std::int64_t, std::string>> ownerNames_ =
+        std::make_shared<std::map<std::int64_t, std::string>>();
 };
 
 }  // namespace pestrel

@@ -38,9 +38,15 @@ QString panelToolTipOf(const SessionController& controller) {
     const QString kind =
         controller.segmentKind() == SegmentKind::focus ? QStringLiteral("Focus") : QStringLiteral("Rest");
     switch (controller.engineState()) {
-    case EngineState::runningFocus:
-        return kind + QStringLiteral(" \u2014 ") + left +
-               (controller.showsOnTask() ? QStringLiteral(", on task") : QStringLiteral(", off task"));
+    case EngineState::runningFocus: {
+        const QString head = kind + QStringLiteral(" \u2014 ") + left;
+        // A title rule says what decided; otherwise on or off task says enough.
+        const QString why = controller.onTaskExplanation();
+        const QString reason = controller.onTaskReasonKey();
+        if (reason == QLatin1String("distraction") || reason == QLatin1String("task-word"))
+            return head + QStringLiteral("\n") + why;
+        return head + (controller.showsOnTask() ? QStringLiteral(", on task") : QStringLiteral(", off task"));
+    }
     case EngineState::runningRest: return kind + QStringLiteral(" \u2014 ") + left;
     case EngineState::paused:
         if (controller.session().pausedForAway()) return formatAwayNotice(controller.session().awayDuration());

@@ -50,6 +50,8 @@ void SessionRunner::init() {
     // The first operation on the history: every later one sees what an earlier run left pending in it.
     saver_.takeInPending();
     taskListener_ = monitor_->onTask().listen([this](bool onTask) { onMonitorTaskChanged(onTask); });
+    // Another reason for the same answer (a distraction in place of another window) is shown, nothing more.
+    explanationListener_ = monitor_->explanationChanged().listen([this](bool) { emit changed(); });
     // A failed answer keeps watching on: only a host that knows it cannot see the windows turns it off.
     const auto askWatching = [this] {
         onFinished(this, monitor_->watchingAvailable(), [this](bool available) {
@@ -74,6 +76,7 @@ void SessionRunner::shutDown() {
     awayPoll_.reset();
     engineListener_.cancel();
     taskListener_.cancel();
+    explanationListener_.cancel();
     watchingListener_.cancel();
     actionListener_.cancel();
     saver_.shutDown();
@@ -135,6 +138,10 @@ void SessionRunner::load(SessionStreamRef stream, const FocusWindowRef& fallback
     awayEnd_.reset();
     segmentRanOut_ = false;
     loadCount_ += 1;
+    if (stream->taskWords != taskWords_) {
+        taskWords_ = stream->taskWords;
+        applyTitleRules();
+    }
     engine_ = std::make_unique<TimerEngine>(stream);
     engineListener_ = engine_->events().listen([this](const EngineEvent& e) { onEngineEvent(e); });
 
@@ -278,10 +285,31 @@ void SessionRunner::maybeStartTick() {
     }
 }
 
+void SessionRunner::setDistractions(const std::vector<std::string>& phrases) {
+    if (phrases == distractions_) return;
+    distractions_ = phrases;
+    applyTitleRules();
+    // Distractions alone are something to watch: monitoring may start or stop with them.
+    if (engine_) syncMonitorEnabled();
+    emit changed();
+}
+
+void SessionRunner::setTaskWords(const std::vector<std::string>& words) {
+    if (words == taskWords_) return;
+    taskWords_ = words;
+    applyTitleRules();
+    emit changed();
+}
+
+void SessionRunner::applyTitleRules() {
+    // An answer that changes here reaches onMonitorTaskChanged, which counts the time up to now first.
+    monitor_->setTitleRules({PhraseList(distractions_), PhraseList(taskWords_)});
+}
+
 void SessionRunner::syncMonitorEnabled() {
     // Where the host cannot see the session's windows, whatever it reports is a guess: nothing is watched.
     monitor_->setEnabled(watchingAvailable_ && engineState() == EngineState::runningFocus &&
-                         !monitor_->selectedWindows().empty());
+                         monitor_->hasSomethingToWatch());
     if (monitor_->enabled()) {
         escalator_.setOnTask(monitor_->isOnTask());
         scoreTracker_.onTask = monitor_->isOnTask();

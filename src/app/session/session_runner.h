@@ -86,9 +86,15 @@ public:
     // How long the user was away: up to their first input after the pause, or up to now while none came yet.
     Duration awayDuration() const;
 
+    // The title rules: the user's distractions (kept across loads) and the loaded session's task words (each load
+    // takes the stream's own). A change judges the frontmost window again at once.
+    void setDistractions(const std::vector<std::string>& phrases);
+    void setTaskWords(const std::vector<std::string>& words);
+
     // Starts the tick when focus runs and the tick level is above zero, stops it otherwise.
     void maybeStartTick();
-    // Turns monitoring on while a focus segment runs with a window selected and the host watches, off otherwise.
+    // Turns monitoring on while a focus segment runs with a window selected (or a distraction to look for) and the
+    // host watches, off otherwise.
     void syncMonitorEnabled();
     void onEngineEvent(const EngineEvent& event);
     void onEscalatorAction(const EscalatorAction& action);
@@ -146,6 +152,8 @@ signals:
 
 private:
     void setAssetsFromWindow(const FocusWindow* window);
+    // Hands the distractions and task words to the monitor.
+    void applyTitleRules();
     void tickerStep();
     // Counts the time since the last step: engine, tracker, focus time and escalator. Nothing while the ticker
     // is off, and nothing from inside a step (a change made by a step's own events is already counted).
@@ -169,6 +177,8 @@ private:
     LocalStore& store_;
     std::unique_ptr<MonitorService> monitor_;
     std::unique_ptr<DataBus> dataBus_;
+    std::vector<std::string> distractions_;
+    std::vector<std::string> taskWords_;
     SessionSaver saver_;
     // The finished sessions whose post and announcement wait for their record to be stored, with what the summary
     // says of each as it was at completion.
@@ -182,6 +192,7 @@ private:
     std::unique_ptr<TimerEngine> engine_;
     Subscription engineListener_;
     Subscription taskListener_;
+    Subscription explanationListener_;
     Subscription watchingListener_;
     Subscription actionListener_;
     std::unique_ptr<ClockTimer> ticker_;

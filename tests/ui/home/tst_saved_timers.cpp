@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <nlohmann/json.hpp>
 
+#include "monitor/monitor_service.h"
 #include "store/timer_prefs.h"
 #include "support/screen_harness.h"
 #include "toolkit/widgets/bottom_sheet.h"
@@ -69,6 +70,7 @@ private slots:
     void deletingFollowsTheActiveTimer_data();
     void deletingFollowsTheActiveTimer();
     void editingAnotherTimerMakesItActive();
+    void taskWordsBelongToTheActiveTimerOrStream();
     void idleFocusEditUpdatesTheTimerAndKeepsItsLastUse();
     void fourWindowsWithoutRestRunBackToBack();
     void pickDiscardsARunningSessionWithoutRecord();
@@ -292,6 +294,40 @@ void TestSavedTimers::editingAnotherTimerMakesItActive() {
     QVERIFY(h.controller->savedTimers()[2].lastUsedAt.has_value());
     QCOMPARE(h.controller->sessionName(), std::string("C2"));
     QCOMPARE(h.controller->readyFocusLength(), Duration(40min));
+}
+
+// Task words are the active timer's or the saved stream's; the editors, which do not show them, keep them; the
+// loaded session judges with them.
+void TestSavedTimers::taskWordsBelongToTheActiveTimerOrStream() {
+    SessionControllerArgs args;
+    args.savedTimers = {entry("A", 10min), entry("B", 15min)};
+    Harness h(args);
+    SessionController& c = *h.controller;
+    const auto judged = [&c] { return !c.session().monitor().titleRules().taskWords.empty(); };
+    const std::vector<std::string> thesis{"thesis"};
+    c.setTaskWords(thesis);
+    QCOMPARE(c.taskWords(), thesis);
+    QVERIFY(judged());
+    c.pickSavedTimer(1);
+    QVERIFY(c.taskWords().empty());
+    QVERIFY(!judged());
+    c.pickSavedTimer(0);
+    QCOMPARE(c.taskWords(), thesis);
+    QVERIFY(judged());
+    c.saveEditedTimerAt(0, window("A2", 12min));
+    QCOMPARE(c.savedTimers()[0].window->taskWords, thesis);
+
+    const auto twoWindows = [] {
+        return std::make_shared<const SessionStream>(
+            SessionStream{"Morning", {window("W", 20min), makeRestInterval(5min), window("W", 20min)}});
+    };
+    c.saveStream(twoWindows());
+    QVERIFY(c.taskWords().empty());
+    c.setTaskWords({"paper"});
+    c.saveStream(twoWindows());
+    QCOMPARE(c.taskWords(), std::vector<std::string>{"paper"});
+    QCOMPARE(c.savedTimers()[0].window->taskWords, thesis);
+    QVERIFY(judged());
 }
 
 void TestSavedTimers::idleFocusEditUpdatesTheTimerAndKeepsItsLastUse() {

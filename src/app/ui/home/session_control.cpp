@@ -104,6 +104,7 @@ ControlStatus SessionControl::status() const {
     status.remainingSeconds =
         std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(controller_.remaining()).count());
     status.onTask = controller_.showsOnTask();
+    status.reason = controller_.onTaskReasonKey();
     status.session = QString::fromStdString(controller_.sessionName());
     status.score = controller_.scoreTracker().scorePercent();
     return status;

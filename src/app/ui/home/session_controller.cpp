@@ -6,6 +6,7 @@
 #include "audio/audio_service.h"
 #include "databus/databus.h"
 #include "monitor/monitor_service.h"
+#include "monitor/on_task_reason.h"
 #include "store/local_store.h"
 #include "toolkit/channels/binary_messenger.h"
 #include "toolkit/core/clock.h"
@@ -62,6 +63,7 @@ SessionController::SessionController(SessionControllerArgs args, SessionControll
       notifications_(args.notifications),
       awayAfterSeconds_(args.awayAfterSeconds),
       keepInPanel_(args.keepInPanel),
+      distractions_(std::move(args.distractions)),
       idleSource_(environment.idleSource) {
     BinaryMessenger* messenger = environment.messenger;
     if (!messenger) {
@@ -75,6 +77,7 @@ SessionController::SessionController(SessionControllerArgs args, SessionControll
     connect(session_.get(), &SessionRunner::changed, this, &SessionController::changed);
     connect(session_.get(), &SessionRunner::completed, this, &SessionController::showSessionCompleteDialog);
     session_->setAwayDetection(idleSource_, std::chrono::seconds(awayAfterSeconds()));
+    session_->setDistractions(distractions_);
 }
 
 SessionController::~SessionController() {
@@ -118,6 +121,17 @@ bool SessionController::showsOnTask() const {
 
 bool SessionController::hasSelectedWindows() const {
     return session_->hasSelectedWindows();
+}
+
+QString SessionController::onTaskExplanation() const {
+    const MonitorService& m = session_->monitor();
+    if (!m.enabled()) return {};
+    return describeVerdict(m.verdict(), m.frontmostAppName());
+}
+
+QString SessionController::onTaskReasonKey() const {
+    const MonitorService& m = session_->monitor();
+    return QString::fromLatin1(m.enabled() ? reasonKey(m.verdict().reason) : "not-watching");
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -211,7 +225,23 @@ QFuture<void> SessionController::persistSettings() {
     document.notifications = notifications_;
     document.awayAfterSeconds = awayAfterSeconds_;
     document.keepInPanel = keepInPanel_;
+    document.distractions = distractions_;
     return store_->saveSettings(settingsToJson(document));
+}
+
+void SessionController::setDistractions(std::vector<std::string> phrases) {
+    if (phrases == distractions_) return;
+    distractions_ = std::move(phrases);
+    session_->setDistractions(distractions_);
+    persistSettings();
+}
+
+void SessionController::setTaskWords(std::vector<std::string> words) {
+    if (words == selection_.taskWords()) return;
+    selection_.setTaskWords(words);
+    session_->setTaskWords(words);
+    emit changed();
+    persistSettings();
 }
 
 void SessionController::setNotifications(bool on) {

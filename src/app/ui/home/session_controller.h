@@ -56,6 +56,8 @@ struct SessionControllerArgs {
     std::optional<bool> notifications;
     std::optional<std::int64_t> awayAfterSeconds;
     std::optional<bool> keepInPanel;
+    // Words that make a window off task when its title holds them.
+    std::vector<std::string> distractions;
 };
 
 // Where the controller gets time, the host's channels and the data-bus endpoint; tests replace them.
@@ -176,6 +178,13 @@ public:
     void setAwayAfterSeconds(std::int64_t seconds);
     void setKeepInPanel(bool on);
 
+    // Title rules: the distractions (for every session) and the active timer's or stream's task words. Each change
+    // applies at once, to a running session too, and is saved.
+    const std::vector<std::string>& distractions() const { return distractions_; }
+    const std::vector<std::string>& taskWords() const { return selection_.taskWords(); }
+    void setDistractions(std::vector<std::string> phrases);
+    void setTaskWords(std::vector<std::string> words);
+
     // Derived state.
     bool isActive() const;
     bool isReady() const;
@@ -184,6 +193,11 @@ public:
     // On task as the state strip shows it: the monitor's value while monitoring is on, true while it is off.
     bool showsOnTask() const;
     bool hasSelectedWindows() const;
+    // While windows are watched: why the user is on or off task ("Off task: YouTube in Chromium"); empty
+    // otherwise. The window's title never appears in it.
+    QString onTaskExplanation() const;
+    // The reason as a key for scripts ("picked", "distraction", ...); "not-watching" while nothing is watched.
+    QString onTaskReasonKey() const;
     bool watchingAvailable() const { return session_->watchingAvailable(); }
     bool canStart() const { return session_->canStart(); }
     // Whether a finished session of this run is not in the history yet (its write failed and is being retried).
@@ -245,6 +259,7 @@ private:
     std::optional<bool> notifications_;
     std::optional<std::int64_t> awayAfterSeconds_;
     std::optional<bool> keepInPanel_;
+    std::vector<std::string> distractions_;
     IdleSource* idleSource_ = nullptr;
     std::unique_ptr<ClockTimer> persistDebounce_;
     bool shutDown_ = false;

@@ -358,6 +358,9 @@ void TimerScreen::refreshStateStrip() {
         stateLabel_->setText(label);
         stateLabel_->setAccessibleName(label);
     }
+    // What decided on task or off task, for assistive technology (empty while nothing is watched).
+    const QString why = s.isActive() && s.segmentKind() == SegmentKind::focus ? s.onTaskExplanation() : QString();
+    if (stateLabel_->accessibleDescription() != why) stateLabel_->setAccessibleDescription(why);
     setTextColor(stateLabel_, color);
 }
 
