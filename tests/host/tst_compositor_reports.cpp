@@ -38,6 +38,9 @@ private slots:
     void kwinWindowsStopAtTheCap();
     void kwinFrontTitleChanges_data();
     void kwinFrontTitleChanges();
+    void shellFocusChecks_data();
+    void shellFocusChecks();
+    void shellFocusTitleIsCut();
     void shellListRowsAreChecked();
     void shellIdsStayOneToOne();
 };
@@ -153,6 +156,42 @@ void TestCompositorReports::kwinFrontTitleChanges() {
     QCOMPARE(changed, frontChanged);
     QVERIFY(windows.frontmost());
     QCOMPARE(windows.frontmost()->title, std::optional<std::string>(title.toStdString()));
+}
+
+void TestCompositorReports::shellFocusChecks_data() {
+    QTest::addColumn<QVariantList>("arguments");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("title");  // null: none told
+    const QVariant id = QVariant::fromValue(qulonglong(7));
+    const QString app = QStringLiteral("org.example.Browser");
+    QTest::newRow("with its title") << QVariantList{id, app, QStringLiteral("Thesis - Browser")} << true
+                                    << "Thesis - Browser";
+    QTest::newRow("an empty title") << QVariantList{id, app, QString()} << true << "";
+    QTest::newRow("from an extension that tells no title") << QVariantList{id, app} << true << QString();
+    QTest::newRow("a title that is no text") << QVariantList{id, app, 5} << false << QString();
+    QTest::newRow("an argument too many") << QVariantList{id, app, QString(), QString()} << false << QString();
+    QTest::newRow("the id as a string") << QVariantList{QStringLiteral("7"), app, QString()} << false << QString();
+}
+
+// The focused window's answer and signal carry its title; one the Shell loaded before an update of Pestrel does not.
+void TestCompositorReports::shellFocusChecks() {
+    QFETCH(QVariantList, arguments);
+    QFETCH(bool, taken);
+    QFETCH(QString, title);
+    const auto focus = shellFocusFrom(arguments);
+    QCOMPARE(focus.has_value(), taken);
+    if (!focus) return;
+    QCOMPARE(focus->shellId, std::uint64_t(7));
+    QCOMPARE(focus->title, title.isNull() ? std::nullopt : std::optional(title.toStdString()));
+}
+
+// A title far too long is cut to whole characters.
+void TestCompositorReports::shellFocusTitleIsCut() {
+    const auto focus = shellFocusFrom(
+        {QVariant::fromValue(qulonglong(7)), QString(), QString(QChar(0xD800)) + QString(5000, QChar(0xE9))});
+    QVERIFY(focus && focus->title);
+    QVERIFY(!focus->title->empty() && focus->title->size() <= kMaxReportedBytes);
+    QCOMPARE(QString::fromStdString(*focus->title).toStdString(), *focus->title);
 }
 
 // A list repeating an id (or naming id 0, no window) would give one Shell window two ids of ours.
