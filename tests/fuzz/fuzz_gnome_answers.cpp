@@ -63,16 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int step = 0; step < 64 && input.remaining_bytes() > 0; ++step) {
         switch (input.ConsumeIntegralInRange(0, 3)) {
         case 0: {
-            // A focus answer or signal: usually (ts), sometimes anything.
+            // A focus answer or signal: usually (tss) or (ts), sometimes anything.
             QVariantList arguments;
             if (input.ConsumeBool()) {
                 arguments = {QVariant::fromValue(static_cast<qulonglong>(shellIdFrom(input))), textFrom(input)};
+                if (input.ConsumeBool()) arguments.append(textFrom(input));
             } else {
-                const int count = input.ConsumeIntegralInRange(0, 3);
+                const int count = input.ConsumeIntegralInRange(0, 4);
                 for (int i = 0; i < count; ++i) arguments.append(argumentFrom(input));
             }
             if (const auto focus = shellFocusFrom(arguments)) {
                 checkText(focus->appId);
+                if (focus->title) checkText(*focus->title);
+                if (focus->title.has_value() != (arguments.size() == 3)) std::abort();
                 front = focus->shellId ? ids.windowIdOf(focus->shellId) : 0;
                 if (front && ids.shellIdOf(front) != focus->shellId) std::abort();
             }

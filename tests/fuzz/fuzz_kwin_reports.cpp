@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -56,24 +57,28 @@ QVariant argumentFrom(FuzzedDataProvider& input) {
 QVariantList windowArguments(const QString& id, FuzzedDataProvider& input) {
     return {id,
             QStringLiteral("class"),
-            QStringLiteral("caption"),
+            input.ConsumeBool() ? textFrom(input) : QStringLiteral("caption"),
             input.ConsumeIntegralInRange(0, 9),
             QString(),
             input.ConsumeBool() ? idFrom(input) : QString(),
             input.ConsumeBool()};
 }
 
-// After every report: the cap, and a window in front that is one of the windows.
-void checkStep(const KWinWindows& windows) {
+// After every report: the cap, a window in front that is one of the windows with its title kept as cut, and a
+// change of what frontmost() says told by `frontChanged`.
+void checkStep(const KWinWindows& windows, const std::optional<FrontWindow>& before, bool frontChanged) {
     if (windows.size() > kMaxWindows) std::abort();
-    if (const auto front = windows.frontmost()) {
+    const auto front = windows.frontmost();
+    if (front) {
         if (front->windowId == 0 || (front->pid && *front->pid <= 0)) std::abort();
+        if (!front->title || front->title->size() > kMaxReportedBytes || !validUtf8(*front->title)) std::abort();
     }
+    if (front != before && !frontChanged) std::abort();
 }
 
 // At the end (a listing sorts every window): ids are distinct and texts are kept as cut.
 void check(const KWinWindows& windows) {
-    checkStep(windows);
+    checkStep(windows, windows.frontmost(), false);
     const auto listing = windows.listing();
     if (listing.size() != windows.size()) std::abort();
     std::set<std::uint32_t> ids;
@@ -103,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool filled = false;
     for (int step = 0; step < 256 && input.remaining_bytes() > 0; ++step) {
         bool frontChanged = false;
+        const auto before = windows.frontmost();
         if (input.ConsumeIntegralInRange(0, 63) == 63 && !filled) {
             // Many windows at once, up to past the cap: once per input, as it takes most of an execution's time.
             filled = true;
@@ -132,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 windows.apply(*report, frontChanged);
             }
         }
-        checkStep(windows);
+        checkStep(windows, before, frontChanged);
     }
     check(windows);
     return 0;

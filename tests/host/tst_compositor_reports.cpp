@@ -19,6 +19,15 @@ QVariantList windowReport(const QVariant& pid, const QString& id = QStringLitera
     return {id, QStringLiteral("class"), QStringLiteral("caption"), pid, QString(), parent, false};
 }
 
+KWinReport kwinReport(const QString& member, const QVariantList& arguments) {
+    const auto report = parseKWinReport(QStringLiteral("io.pestrel.Pestrel.KWinReports"), member, arguments);
+    return report.value_or(KWinReport{});
+}
+
+QVariantList kwinWindow(const QString& id, const QString& caption, const QString& parent = QString()) {
+    return {id, id.mid(1, 1), caption, 10, QString(), parent, false};
+}
+
 }  // namespace
 
 class TestCompositorReports final : public QObject {
@@ -27,6 +36,11 @@ private slots:
     void kwinReportChecks_data();
     void kwinReportChecks();
     void kwinWindowsStopAtTheCap();
+    void kwinFrontTitleChanges_data();
+    void kwinFrontTitleChanges();
+    void shellFocusChecks_data();
+    void shellFocusChecks();
+    void shellFocusTitleIsCut();
     void shellListRowsAreChecked();
     void shellIdsStayOneToOne();
 };
@@ -95,6 +109,89 @@ void TestCompositorReports::kwinWindowsStopAtTheCap() {
     QSet<std::uint32_t> ids;
     for (const auto& window : listing) ids.insert(window.windowId);
     QCOMPARE(static_cast<std::size_t>(ids.size()), kMaxWindows);
+}
+
+void TestCompositorReports::kwinFrontTitleChanges_data() {
+    QTest::addColumn<QString>("active");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QVariantList>("arguments");
+    QTest::addColumn<bool>("frontChanged");
+    QTest::addColumn<QString>("title");  // of the window in front afterwards
+    const QString a = QStringLiteral("{a}");
+    const QString b = QStringLiteral("{b}");
+    const QString d = QStringLiteral("{d}");
+    QTest::newRow("caption of the active window")
+        << a << "window" << kwinWindow(a, "Thesis - Browser") << true << "Thesis - Browser";
+    QTest::newRow("the same caption again") << a << "window" << kwinWindow(a, "A") << false << "A";
+    QTest::newRow("caption of a window behind") << a << "window" << kwinWindow(b, "Cats - Browser") << false << "A";
+    QTest::newRow("caption of the window the active dialog belongs to")
+        << d << "window" << kwinWindow(a, "Thesis - Browser") << true << "Thesis - Browser";
+    QTest::newRow("caption of the active dialog") << d << "window" << kwinWindow(d, "Save as", a) << false << "A";
+    QTest::newRow("a window behind closes") << d << "closed" << QVariantList{b} << false << "A";
+    QTest::newRow("the window the active dialog belongs to closes") << d << "closed" << QVariantList{a} << true << "D";
+}
+
+// The title of the window in front is part of what a report can change, and only that window's: a window behind it
+// changes its caption without an announcement, a dialog in front speaks with its main window's title.
+void TestCompositorReports::kwinFrontTitleChanges() {
+    QFETCH(QString, active);
+    QFETCH(QString, member);
+    QFETCH(QVariantList, arguments);
+    QFETCH(bool, frontChanged);
+    QFETCH(QString, title);
+    WindowOwners owners;
+    KWinWindows windows(owners);
+    bool changed = false;
+    for (const QVariantList& window : {kwinWindow(QStringLiteral("{a}"), QStringLiteral("A")),
+                                       kwinWindow(QStringLiteral("{b}"), QStringLiteral("B")),
+                                       kwinWindow(QStringLiteral("{d}"), QStringLiteral("D"), QStringLiteral("{a}"))}) {
+        QVERIFY(windows.apply(kwinReport(QStringLiteral("window"), window), changed));
+    }
+    QVERIFY(windows.apply(kwinReport(QStringLiteral("activated"), {active}), changed));
+    QCOMPARE(windows.frontmost()->title, std::optional<std::string>("A"));
+
+    changed = false;
+    const auto report = parseKWinReport(QStringLiteral("io.pestrel.Pestrel.KWinReports"), member, arguments);
+    QVERIFY(report && windows.apply(*report, changed));
+    QCOMPARE(changed, frontChanged);
+    QVERIFY(windows.frontmost());
+    QCOMPARE(windows.frontmost()->title, std::optional<std::string>(title.toStdString()));
+}
+
+void TestCompositorReports::shellFocusChecks_data() {
+    QTest::addColumn<QVariantList>("arguments");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("title");  // null: none told
+    const QVariant id = QVariant::fromValue(qulonglong(7));
+    const QString app = QStringLiteral("org.example.Browser");
+    QTest::newRow("with its title") << QVariantList{id, app, QStringLiteral("Thesis - Browser")} << true
+                                    << "Thesis - Browser";
+    QTest::newRow("an empty title") << QVariantList{id, app, QString()} << true << "";
+    QTest::newRow("from an extension that tells no title") << QVariantList{id, app} << true << QString();
+    QTest::newRow("a title that is no text") << QVariantList{id, app, 5} << false << QString();
+    QTest::newRow("an argument too many") << QVariantList{id, app, QString(), QString()} << false << QString();
+    QTest::newRow("the id as a string") << QVariantList{QStringLiteral("7"), app, QString()} << false << QString();
+}
+
+// The focused window's answer and signal carry its title; one the Shell loaded before an update of Pestrel does not.
+void TestCompositorReports::shellFocusChecks() {
+    QFETCH(QVariantList, arguments);
+    QFETCH(bool, taken);
+    QFETCH(QString, title);
+    const auto focus = shellFocusFrom(arguments);
+    QCOMPARE(focus.has_value(), taken);
+    if (!focus) return;
+    QCOMPARE(focus->shellId, std::uint64_t(7));
+    QCOMPARE(focus->title, title.isNull() ? std::nullopt : std::optional(title.toStdString()));
+}
+
+// A title far too long is cut to whole characters.
+void TestCompositorReports::shellFocusTitleIsCut() {
+    const auto focus = shellFocusFrom(
+        {QVariant::fromValue(qulonglong(7)), QString(), QString(QChar(0xD800)) + QString(5000, QChar(0xE9))});
+    QVERIFY(focus && focus->title);
+    QVERIFY(!focus->title->empty() && focus->title->size() <= kMaxReportedBytes);
+    QCOMPARE(QString::fromStdString(*focus->title).toStdString(), *focus->title);
 }
 
 // A list repeating an id (or naming id 0, no window) would give one Shell window two ids of ours.

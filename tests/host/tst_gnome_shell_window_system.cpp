@@ -33,12 +33,15 @@ using namespace pestrel;
 using pestrel::test::CompositorSession;
 using pestrel::test::ListedWindow;
 using pestrel::test::MonitorProbe;
+using pestrel::test::textOf;
 
 namespace {
 
 constexpr char kFootId[] = "io.pestrel.test.foot";
 constexpr char kProbeId[] = "io.pestrel.test.probe";
 
+// In a forged signal's arguments: the Shell's id of the window that has the focus, read when the signal is sent.
+constexpr qulonglong kFocusedShellId = ~0ULL;
 constexpr char kWatchPath[] = "/io/pestrel/Pestrel/WindowWatch";
 constexpr char kWatchInterface[] = "io.pestrel.Pestrel.WindowWatch";
 // Arguments of this program that make it a helper process instead of the test.
@@ -120,6 +123,7 @@ private slots:
     void listsNativeClientsWithIdsPidsAndTitles();
     void frontmostEventsFollowFocus();
     void dialogCountsAsItsWindow();
+    void frontTitleChangeIsAnnounced();
     void thumbnailIsAPngAtMost300Wide();
     void closedClientDisappears();
     void otherProgramsGetNothing();
@@ -234,6 +238,63 @@ void TestGnomeShellWindowSystem::dialogCountsAsItsWindow() {
     command(probe_, "close");
 }
 
+// A browser that switches tabs changes only its window's title. A new title of the focused window (or of the window
+// a focused dialog belongs to) reaches the frontmost event and the backend's listener; the extension sends nothing
+// when a window behind it changes its title.
+void TestGnomeShellWindowSystem::frontTitleChangeIsAnnounced() {
+    const auto foot = listed(kFootId);
+    const auto probe = listed(kProbeId);
+    QVERIFY(foot && probe);
+    QVERIFY(shell_->focus(QString::fromStdString(*foot->title)));
+    QVERIFY(monitor_->announces(*foot));
+    QVERIFY(shell_->focus(QString::fromStdString(*probe->title)));
+    QVERIFY(monitor_->announces(*probe));
+    QCOMPARE(textOf(monitor_->received.back().find("title")), probe->title);
+    command(probe_, "title Thesis notes");
+    QTRY_VERIFY_WITH_TIMEOUT(textOf(monitor_->received.back().find("title")) == "Thesis notes", 5000);
+    QCOMPARE(monitor_->received.back().find("windowId")->asInt(), probe->windowId);
+
+    // The backend's listener alone, without the channels' safety poll.
+    monitor_.reset();
+    int heard = 0;
+    system_->setFrontmostListener([&heard] { ++heard; });
+    command(probe_, "title Thesis chapter two");
+    QTRY_VERIFY_WITH_TIMEOUT(heard > 0 && system_->frontmostWindow()->title == "Thesis chapter two", 5000);
+    command(probe_, "dialog Probe dialog");
+    QTRY_VERIFY_WITH_TIMEOUT(shell_->focus(QStringLiteral("Probe dialog")), 5000);
+    heard = 0;
+    command(probe_, "title Thesis chapter three");
+    QTRY_VERIFY_WITH_TIMEOUT(heard > 0 && system_->frontmostWindow()->title == "Thesis chapter three", 5000);
+    QCOMPARE(system_->frontmostWindow()->windowId, probe->windowId);
+    command(probe_, "close");
+
+    // Behind the focused window: every signal of the extension that reaches this connection is counted.
+    SignalCounter sent;
+    const QString shell = QDBusConnection::sessionBus().interface()->serviceOwner(QStringLiteral("org.gnome.Shell"));
+    QVERIFY(QDBusConnection::sessionBus().connect(shell, QLatin1String(kWatchPath), QLatin1String(kWatchInterface),
+                                                  QStringLiteral("FocusChanged"), &sent,
+                                                  SLOT(focusChanged(QDBusMessage))));
+    QVERIFY(shell_->focus(QString::fromStdString(*foot->title)));
+    QTRY_VERIFY_WITH_TIMEOUT(sent.heard > 0 && system_->frontmostWindow()->windowId == foot->windowId, 5000);
+    sent.heard = 0;
+    command(probe_, "title Cats behind");
+    const auto titleOf = [this](std::int64_t windowId) {
+        for (const WindowEntry& entry : system_->onScreenWindows()) {
+            if (entry.windowId == windowId) return entry.title;
+        }
+        return std::optional<std::string>();
+    };
+    // The list that has the new title is answered after anything the extension sent for it.
+    QTRY_COMPARE_WITH_TIMEOUT(titleOf(probe->windowId), std::optional<std::string>("Cats behind"), 5000);
+    QCoreApplication::processEvents();
+    QCOMPARE(sent.heard, 0);
+    QCOMPARE(system_->frontmostWindow()->title, foot->title);
+    QDBusConnection::sessionBus().disconnect(shell, QLatin1String(kWatchPath), QLatin1String(kWatchInterface),
+                                             QStringLiteral("FocusChanged"), &sent, SLOT(focusChanged(QDBusMessage)));
+    system_->setFrontmostListener({});
+    monitor_ = std::make_unique<MonitorProbe>(system_);
+}
+
 void TestGnomeShellWindowSystem::thumbnailIsAPngAtMost300Wide() {
     QCOMPARE(monitor_->call("thumbnailsAvailable").result.asBool(), std::optional<bool>(true));
     const auto probe = listed(kProbeId);
@@ -341,6 +402,9 @@ void TestGnomeShellWindowSystem::forgedFocusSignalIsIgnored_data() {
         << QVariantList{QVariant::fromValue(qulonglong(0)), QString()} << true;
     QTest::newRow("an unknown window, broadcast")
         << QVariantList{QVariant::fromValue(qulonglong(434343)), QStringLiteral("io.pestrel.test.forged")} << false;
+    QTest::newRow("a new title of the focused window, to Pestrel")
+        << QVariantList{QVariant::fromValue(kFocusedShellId), QLatin1String(kFootId), QStringLiteral("Forged title")}
+        << true;
 }
 
 void TestGnomeShellWindowSystem::forgedFocusSignalIsIgnored() {
@@ -354,6 +418,15 @@ void TestGnomeShellWindowSystem::forgedFocusSignalIsIgnored() {
     const auto front = system_->frontmostWindow();
     const std::size_t before = monitor_->received.size();
 
+    if (arguments.first() == QVariant::fromValue(kFocusedShellId)) {
+        // The Shell's own id of the focused window, as the extension gives it to Pestrel.
+        const QDBusMessage focused = QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QLatin1String(kWatchPath),
+                                           QLatin1String(kWatchInterface), QStringLiteral("FocusedWindow")));
+        QCOMPARE(focused.signature(), QStringLiteral("tss"));
+        QCOMPARE(focused.arguments().at(2).toString().toStdString(), *foot->title);
+        arguments.first() = focused.arguments().first();
+    }
     const QString name = QStringLiteral("forger");
     QDBusConnection forger = QDBusConnection::connectToBus(shell_->bus(), name);
     QVERIFY(forger.isConnected());

@@ -68,6 +68,7 @@ private slots:
     void frontmostEventsFollowFocus();
     void dialogCountsAsItsWindow();
     void titleChangeKeepsTheWindowId();
+    void frontTitleChangeIsAnnounced();
     void closedClientDisappears();
     void thumbnailsAreIconsAndNothingToAsk();
     void onlyKWinIsHeard();
@@ -246,6 +247,43 @@ void TestKWinWindowSystem::titleChangeKeepsTheWindowId() {
     command(probe_, "title Renamed probe");
     QTRY_COMPARE_WITH_TIMEOUT(listed(kProbeId)->title, std::optional<std::string>("Renamed probe"), 5000);
     QCOMPARE(listed(kProbeId)->windowId, before->windowId);
+}
+
+// A browser that switches tabs changes only its window's caption. A new caption of the window in front reaches the
+// frontmost event and the backend's listener; one of a window behind it is no announcement.
+void TestKWinWindowSystem::frontTitleChangeIsAnnounced() {
+    const auto work = listed(kWorkId);
+    const auto probe = listed(kProbeId);
+    QVERIFY(work && probe);
+    QVERIFY(kwin_->focus(QString::fromStdString(*work->title)));
+    QVERIFY(monitor_->announces(*work));
+    command(work_, "title Thesis notes");
+    QTRY_VERIFY_WITH_TIMEOUT(textOf(monitor_->received.back().find("title")) == "Thesis notes", 5000);
+    QCOMPARE(monitor_->received.back().find("windowId")->asInt(), work->windowId);
+
+    // The backend's listener alone, without the channels' safety poll.
+    monitor_.reset();
+    int heard = 0;
+    system_->setFrontmostListener([&heard] { ++heard; });
+    command(work_, "title Thesis chapter two");
+    QTRY_VERIFY_WITH_TIMEOUT(heard > 0 && system_->frontmostWindow()->title == "Thesis chapter two", 5000);
+    QCOMPARE(system_->frontmostWindow()->windowId, work->windowId);
+
+    heard = 0;
+    command(probe_, "title Cats behind");
+    const auto titleOf = [this](std::int64_t windowId) {
+        for (const WindowEntry& entry : system_->onScreenWindows()) {
+            if (entry.windowId == windowId) return entry.title;
+        }
+        return std::optional<std::string>();
+    };
+    // Listed once the backend has taken the report; an announcement it made would be queued by then.
+    QTRY_COMPARE_WITH_TIMEOUT(titleOf(probe->windowId), std::optional<std::string>("Cats behind"), 5000);
+    QCoreApplication::processEvents();
+    QCOMPARE(heard, 0);
+    QCOMPARE(system_->frontmostWindow()->title, std::optional<std::string>("Thesis chapter two"));
+    system_->setFrontmostListener({});
+    monitor_ = std::make_unique<MonitorProbe>(system_);
 }
 
 void TestKWinWindowSystem::closedClientDisappears() {

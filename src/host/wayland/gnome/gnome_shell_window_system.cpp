@@ -38,7 +38,13 @@ constexpr int kStateInitialized = 6;
 
 class GnomeShellWindowSystem;
 
-// Receives the extension's focus-changed signal.
+// The focused window's answer and signal: with its title, or without from an extension the Shell loaded before an
+// update of Pestrel (it runs until the next log-in).
+bool isFocusSignature(const QString& signature) {
+    return signature == QLatin1String("tss") || signature == QLatin1String("ts");
+}
+
+// Receives the extension's focus-changed signal (sent also when the focused window's title changes).
 class SignalReceiver final : public QObject {
     Q_OBJECT
 public:
@@ -60,7 +66,8 @@ public:
 
     std::optional<FrontWindow> frontmostWindow() override;
     void setFrontmostListener(std::function<void()> listener) override { announcer_.setListener(std::move(listener)); }
-    bool announcesFrontmostChanges() const override { return true; }  // the extension signals every focus change
+    // The extension signals every focus change and every new title of the focused window.
+    bool announcesFrontmostChanges() const override { return true; }
     std::vector<WindowEntry> onScreenWindows() override;
     std::vector<RunningApplication> runningApplications() override;
 
@@ -83,8 +90,8 @@ private:
     QDBusMessage callWatch(const QString& method, const QVariantList& arguments = {});
     // Asks the extension for the focused window; false when it does not answer.
     bool readFocus();
-    // The focused window from the (Shell window id, application id) pair that the extension's answer and its signal
-    // both carry; announced when it changed.
+    // The focused window from the Shell window id, application id and title that the extension's answer and its
+    // signal both carry; announced when it changed.
     void takeFocus(const QDBusMessage& message);
     // Where the extension stands when it does not answer, as the user can act on it.
     WatchingSetup probeSetup();
@@ -164,7 +171,7 @@ bool GnomeShellWindowSystem::start(std::string& why) {
 
 bool GnomeShellWindowSystem::readFocus() {
     const QDBusMessage reply = callWatch(QStringLiteral("FocusedWindow"));
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("ts")) return false;
+    if (reply.type() != QDBusMessage::ReplyMessage || !isFocusSignature(reply.signature())) return false;
     takeFocus(reply);
     return true;
 }
@@ -175,7 +182,7 @@ void GnomeShellWindowSystem::takeFocus(const QDBusMessage& message) {
     std::optional<FrontWindow> front;
     if (focus->shellId != 0)
         front = FrontWindow{windowIdOf(focus->shellId), std::nullopt,
-                            focus->appId.empty() ? std::nullopt : std::optional(focus->appId)};
+                            focus->appId.empty() ? std::nullopt : std::optional(focus->appId), focus->title};
     if (front != front_) {
         front_ = front;
         announce();
@@ -266,7 +273,7 @@ WatchingSetup GnomeShellWindowSystem::turnOnWatching() {
 }
 
 void GnomeShellWindowSystem::onFocusChanged(const QDBusMessage& message) {
-    if (lost_ || message.service() != shell_.owner() || message.signature() != QLatin1String("ts")) return;
+    if (lost_ || message.service() != shell_.owner() || !isFocusSignature(message.signature())) return;
     if (!watchesSession()) {
         // The extension came up on its own (turned on elsewhere): watching from now on.
         setup_ = {};

@@ -6,11 +6,14 @@
 namespace pestrel {
 
 std::optional<ShellFocus> shellFocusFrom(const QVariantList& arguments) {
-    if (arguments.size() != 2 || arguments[0].metaType().id() != QMetaType::ULongLong ||
-        arguments[1].metaType().id() != QMetaType::QString) {
+    if (arguments.size() < 2 || arguments.size() > 3 || arguments[0].metaType().id() != QMetaType::ULongLong ||
+        arguments[1].metaType().id() != QMetaType::QString ||
+        (arguments.size() == 3 && arguments[2].metaType().id() != QMetaType::QString)) {
         return std::nullopt;
     }
-    return ShellFocus{arguments[0].toULongLong(), reportedText(arguments[1].toString())};
+    ShellFocus focus{arguments[0].toULongLong(), reportedText(arguments[1].toString()), std::nullopt};
+    if (arguments.size() == 3) focus.title = reportedText(arguments[2].toString());
+    return focus;
 }
 
 bool ShellWindowList::add(std::uint64_t shellId, const QString& appId, const QString& title, const QString& appName,

@@ -1,7 +1,7 @@
 #pragma once
 
 // What Pestrel's GNOME Shell extension answers, checked apart from the bus: the focused window (its answer and its
-// signal carry the same pair), the rows of a window list, a window's picture, and the table that gives the Shell's
+// signal carry the same values), the rows of a window list, a window's picture, and the table that gives the Shell's
 // windows ids of ours. The backend reads the answers off the bus into these; the fuzz target feeds them bytes.
 
 #include "host/wayland/common/window_table.h"
@@ -27,9 +27,13 @@ inline constexpr int kShellThumbnailWidth = 300;
 struct ShellFocus {
     std::uint64_t shellId = 0;  // the Shell's own id; 0: no application window in front
     std::string appId;          // empty when it has none
+    // Its title, cut to kMaxReportedBytes; absent from an extension that tells none (one the Shell loaded before
+    // Pestrel was updated keeps running until the next log-in).
+    std::optional<std::string> title;
 };
 
-// The focus from the arguments of FocusedWindow's answer or of the FocusChanged signal, (ts); nothing for others.
+// The focus from the arguments of FocusedWindow's answer or of the FocusChanged signal, (tss), or (ts) without the
+// title; nothing for others.
 std::optional<ShellFocus> shellFocusFrom(const QVariantList& arguments);
 
 // One window of a ListWindows answer.

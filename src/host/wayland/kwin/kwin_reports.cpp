@@ -96,8 +96,20 @@ bool KWinWindows::apply(const KWinReport& report, bool& frontChanged) {
         clear();
         return true;
     case KWinReport::Kind::listed: listed_ = true; return true;
-    case KWinReport::Kind::window: return applyWindow(report, frontChanged);
-    case KWinReport::Kind::closed: forget(report.id, frontChanged); return true;
+    case KWinReport::Kind::window:
+    case KWinReport::Kind::closed: {
+        // What the window in front is, and what it says of itself, can change with any window's report: its own
+        // caption (a browser's names the page it shows), or a window it belongs to that is reported or goes. Only a
+        // difference is a change, so the caption of a window behind it changes nothing.
+        const auto before = frontmost();
+        if (report.kind == KWinReport::Kind::window) {
+            if (!applyWindow(report)) return false;
+        } else {
+            forget(report.id);
+        }
+        if (frontmost() != before) frontChanged = true;
+        return true;
+    }
     case KWinReport::Kind::activated: {
         // The id is kept even for a window not reported yet; one never reported (a panel, the desktop) in front
         // is no application window in front.
@@ -113,7 +125,7 @@ bool KWinWindows::apply(const KWinReport& report, bool& frontChanged) {
     return false;
 }
 
-bool KWinWindows::applyWindow(const KWinReport& report, bool& frontChanged) {
+bool KWinWindows::applyWindow(const KWinReport& report) {
     auto it = windows_.find(report.id);
     const bool isNew = it == windows_.end();
     if (isNew) {
@@ -122,8 +134,6 @@ bool KWinWindows::applyWindow(const KWinReport& report, bool& frontChanged) {
         it->second.windowId = ids_.take();
     }
     Window& window = it->second;
-    const std::string oldClass = window.resourceClass;
-    const std::string oldParent = window.parent;
     window.resourceClass = report.resourceClass;
     window.caption = report.caption;
     window.desktopFile = report.desktopFile;
@@ -132,14 +142,11 @@ bool KWinWindows::applyWindow(const KWinReport& report, bool& frontChanged) {
     window.minimized = report.minimized;
     owners_.set(window.windowId, {window.pid, window.desktopFile.empty() ? window.resourceClass : window.desktopFile});
     // An activation can come before the window's first report.
-    if (report.id == active_ && (isNew || window.resourceClass != oldClass || window.parent != oldParent)) {
-        if (isNew) window.activatedAt = ++activations_;
-        frontChanged = true;
-    }
+    if (isNew && report.id == active_) window.activatedAt = ++activations_;
     return true;
 }
 
-void KWinWindows::forget(const std::string& id, bool& frontChanged) {
+void KWinWindows::forget(const std::string& id) {
     const auto it = windows_.find(id);
     if (it == windows_.end()) return;
     owners_.erase(it->second.windowId);
@@ -148,10 +155,7 @@ void KWinWindows::forget(const std::string& id, bool& frontChanged) {
     for (auto& [key, window] : windows_) {
         if (window.parent == id) window.parent.clear();
     }
-    if (active_ == id) {
-        active_.clear();
-        frontChanged = true;
-    }
+    if (active_ == id) active_.clear();
 }
 
 void KWinWindows::clear() {
@@ -169,7 +173,7 @@ std::optional<FrontWindow> KWinWindows::frontmost() const {
         const auto parent = window.parent.empty() ? windows_.end() : windows_.find(window.parent);
         return parent != windows_.end() ? &parent->second : nullptr;
     });
-    FrontWindow result{front->windowId, std::nullopt, std::nullopt};
+    FrontWindow result{front->windowId, std::nullopt, std::nullopt, front->caption};
     if (front->pid > 0) result.pid = front->pid;
     if (!front->resourceClass.empty()) result.appId = front->resourceClass;
     return result;

@@ -50,7 +50,8 @@ public:
     // `owners` gets the owner of every window kept, for look-ups from other threads.
     explicit KWinWindows(WindowOwners& owners) : owners_(owners) {}
 
-    // Applies `report`; false when it is refused. `frontChanged` is set when the window in front may have changed.
+    // Applies `report`; false when it is refused. `frontChanged` is set when the window in front, its application
+    // id or its title may have changed; never for a change of a window behind it alone.
     bool apply(const KWinReport& report, bool& frontChanged);
     // Forgets every window, as when KWin is gone.
     void clear();
@@ -58,7 +59,8 @@ public:
     // Whether the script has said that it listed the windows that were there when it started.
     bool listed() const { return listed_; }
     std::size_t size() const { return windows_.size(); }
-    // The window in front, a dialog counting as the window it belongs to; nothing when none of the reported ones is.
+    // The window in front, a dialog counting as the window it belongs to, with that window's caption as its title;
+    // nothing when none of the reported ones is.
     std::optional<FrontWindow> frontmost() const;
     // Windows in listing order: the most recently activated first, then the newest.
     std::vector<WindowFacts> listing() const;
@@ -74,8 +76,8 @@ private:
         bool minimized = false;
         std::uint64_t activatedAt = 0;
     };
-    bool applyWindow(const KWinReport& report, bool& frontChanged);
-    void forget(const std::string& id, bool& frontChanged);
+    bool applyWindow(const KWinReport& report);
+    void forget(const std::string& id);
 
     WindowOwners& owners_;  // application ids are the desktop file name, else the resource class
     std::unordered_map<std::string, Window> windows_;

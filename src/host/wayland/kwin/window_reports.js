@@ -78,6 +78,8 @@ function describe(window) {
            text(window.desktopFileName), idOf(window.transientFor), !!window.minimized);
 }
 
+// Every window's caption changes are reported, not the active one's alone: the window list shows each window's
+// caption. Pestrel announces a caption change only when it is that of the window in front.
 function follow(window) {
     if (!watched(window)) return;
     var again = function () { describe(window); };

@@ -1,9 +1,10 @@
 // The window watch that Pestrel's GNOME Shell extension runs inside the Shell (shared by the legacy format of
 // GNOME 43-44 and the module format of 45 and later, which wrap this file with their own imports and entry point).
 //
-// It exports one D-Bus object on the session bus: the Shell's windows, the focused window and a picture of a
-// window, answered only to a caller that runs Pestrel, and a focus-changed signal sent to one such caller alone.
-// Nothing is sent anywhere else.
+// It exports one D-Bus object on the session bus: the Shell's windows, the focused window (with its title) and a
+// picture of a window, answered only to a caller that runs Pestrel, and a focus-changed signal sent to one such
+// caller alone, also when the focused window's title changes (a browser that switches tabs changes only that).
+// Nothing is sent anywhere else, and a window behind the focused one may change its title without a word.
 //
 // Who runs Pestrel: a bus connection whose process (as the bus daemon knows it) executes one of the Pestrel programs
 // named in this extension's metadata ("pestrel-programs": the installed program, written there by the installer),
@@ -31,6 +32,7 @@ const WATCH_XML = `<node>
     <method name="FocusedWindow">
       <arg name="id" type="t" direction="out"/>
       <arg name="appId" type="s" direction="out"/>
+      <arg name="title" type="s" direction="out"/>
     </method>
     <method name="Thumbnail">
       <arg name="id" type="t" direction="in"/>
@@ -39,6 +41,7 @@ const WATCH_XML = `<node>
     <signal name="FocusChanged">
       <arg name="id" type="t"/>
       <arg name="appId" type="s"/>
+      <arg name="title" type="s"/>
     </signal>
   </interface>
 </node>`;
@@ -130,6 +133,10 @@ class WindowWatch {
         this._peer = null;  // the one the signal goes to
         this._focusSignal = 0;
         this._lastFocus = null;
+        // The window whose title is followed (the focused one, a dialog counting as its window) and its handlers.
+        this._titled = null;
+        this._titleSignal = 0;
+        this._unmanagedSignal = 0;
         this._enabled = false;
     }
 
@@ -154,6 +161,7 @@ class WindowWatch {
         if (this._focusSignal)
             global.display.disconnect(this._focusSignal);
         this._focusSignal = 0;
+        this._follow(null);
         if (this._nameWatch)
             Gio.bus_unwatch_name(this._nameWatch);
         this._nameWatch = 0;
@@ -207,8 +215,10 @@ class WindowWatch {
             return;
         this._verified.delete(sender);
         Gio.bus_unwatch_name(watch);
-        if (this._peer === sender)
+        if (this._peer === sender) {
             this._peer = null;
+            this._follow(null);
+        }
     }
 
     _setPeer(sender) {
@@ -235,24 +245,48 @@ class WindowWatch {
         });
     }
 
-    _focused() {
+    _focusedWindow() {
         const window = rootOf(global.display.focus_window);
-        if (!window || window.get_window_type() !== Meta.WindowType.NORMAL)
-            return [0, ''];
-        return [window.get_id(), appIdOf(window)];
+        return window && window.get_window_type() === Meta.WindowType.NORMAL ? window : null;
+    }
+
+    _focused() {
+        const window = this._focusedWindow();
+        if (!window)
+            return [0, '', ''];
+        return [window.get_id(), appIdOf(window), window.get_title() || ''];
+    }
+
+    // Follows the title of `window` alone (none when null): one window's handlers at a time, dropped when the focus
+    // moves on or the window goes.
+    _follow(window) {
+        if (window === this._titled)
+            return;
+        if (this._titled) {
+            this._titled.disconnect(this._titleSignal);
+            this._titled.disconnect(this._unmanagedSignal);
+        }
+        this._titled = window;
+        this._titleSignal = 0;
+        this._unmanagedSignal = 0;
+        if (!window)
+            return;
+        this._titleSignal = window.connect('notify::title', () => this._focusChanged());
+        this._unmanagedSignal = window.connect('unmanaged', () => this._follow(null));
     }
 
     _focusChanged() {
+        this._follow(this._enabled && this._peer ? this._focusedWindow() : null);
         if (!this._peer)
             return;
-        const [id, appId] = this._focused();
-        const key = `${id}\n${appId}`;
+        const [id, appId, title] = this._focused();
+        const key = `${id}\n${appId}\n${title}`;
         if (key === this._lastFocus)
             return;
         this._lastFocus = key;
         // Addressed to Pestrel alone, not broadcast.
         Gio.DBus.session.emit_signal(this._peer, WATCH_PATH, WATCH_INTERFACE, 'FocusChanged',
-            new GLib.Variant('(ts)', [id, appId]));
+            new GLib.Variant('(tss)', [id, appId, title]));
     }
 
     ListWindowsAsync(parameters, invocation) {
@@ -265,7 +299,7 @@ class WindowWatch {
 
     FocusedWindowAsync(parameters, invocation) {
         this._whenAllowed(invocation, () => {
-            invocation.return_value(new GLib.Variant('(ts)', this._focused()));
+            invocation.return_value(new GLib.Variant('(tss)', this._focused()));
         });
     }
 
