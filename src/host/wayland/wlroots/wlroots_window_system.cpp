@@ -245,6 +245,8 @@ void WlrootsWindowSystem::onDone(Toplevel& toplevel) {
     const std::optional<std::string> oldAppId = toplevel.appId;
     const bool wasActive = toplevel.activated;
     const zwlr_foreign_toplevel_handle_v1* oldParent = toplevel.parent;
+    // A browser that switches tabs changes only its window's title.
+    const bool titleChanged = toplevel.pendingTitle && toplevel.pendingTitle != toplevel.title;
     if (toplevel.pendingTitle) toplevel.title = std::move(*toplevel.pendingTitle);
     if (toplevel.pendingAppId) {
         // An empty id is no id.
@@ -277,7 +279,7 @@ void WlrootsWindowSystem::onDone(Toplevel& toplevel) {
             owners_.erase(toplevel.windowId);
     }
     if (toplevel.activated != wasActive ||
-        (toplevel.activated && (toplevel.appId != oldAppId || toplevel.parent != oldParent))) {
+        (toplevel.activated && (titleChanged || toplevel.appId != oldAppId || toplevel.parent != oldParent))) {
         announce();
     }
 }
@@ -405,12 +407,14 @@ std::optional<FrontWindow> WlrootsWindowSystem::frontmostWindow() {
         }
     }
     if (!front) return std::nullopt;
-    // A dialog counts as the window it belongs to.
+    // A dialog counts as the window it belongs to, but its title is what the user reads: the title is the
+    // activated toplevel's own, the one whose changes are announced.
+    const std::optional<std::string>& title = front->title;
     front = rootOf(front, [this](const Toplevel& toplevel) -> const Toplevel* {
         const auto it = toplevel.parent ? toplevels_.find(toplevel.parent) : toplevels_.end();
         return it != toplevels_.end() ? it->second.get() : nullptr;
     });
-    return FrontWindow{front->windowId, std::nullopt, front->appId};
+    return FrontWindow{front->windowId, std::nullopt, front->appId, title};
 }
 
 std::vector<WindowFacts> WlrootsWindowSystem::listing() const {
