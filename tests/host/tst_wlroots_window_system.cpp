@@ -248,11 +248,14 @@ void TestWlrootsWindowSystem::dialogCountsAsItsWindow() {
     const auto dialog = std::find_if(windows.begin(), windows.end(), [](const Listed& w) {
         return w.title == std::optional<std::string>("Probe dialog");
     });
+    // The title is that of the window reported.
     if (dialog == windows.end()) {
         QCOMPARE(front->windowId, probe->windowId);
+        QCOMPARE(front->title, probe->title);
     } else {
         qInfo("the compositor names no parent: the dialog is window %lld", static_cast<long long>(dialog->windowId));
         QCOMPARE(front->windowId, dialog->windowId);
+        QCOMPARE(front->title, std::optional<std::string>("Probe dialog"));
     }
     command(probe_, "close");
     QTRY_COMPARE_WITH_TIMEOUT(count(kProbeId), 1, 5000);
