@@ -1,6 +1,7 @@
 #include <QTest>
 #include <nlohmann/json.hpp>
 
+#include "store/fixtures/previous_settings_codec.h"
 #include "store/timer_prefs.h"
 
 using namespace pestrel;
@@ -55,6 +56,9 @@ private slots:
     void badTimerAndStreamDroppedAlone();
     void desktopKeys_data();
     void desktopKeys();
+    void titleWords_data();
+    void titleWords();
+    void titleRulesRoundTripAndPreviousReader();
 };
 
 void TestTimerPrefs::focusWindowFromJson_data() {
@@ -383,6 +387,78 @@ void TestTimerPrefs::desktopKeys() {
     const QString volume = QStringLiteral("\"vol.sfx\":1.0");
     const QString tail = out.mid(out.indexOf(volume) + volume.size());
     QCOMPARE(tail, written.isEmpty() ? QStringLiteral("}") : QStringLiteral(",") + written + QStringLiteral("}"));
+}
+
+void TestTimerPrefs::titleWords_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("expected");
+    const QString longest(qsizetype(kMaxTitlePhraseBytes), QLatin1Char('a'));
+    QTest::newRow("missing") << QString() << QStringList();
+    QTest::newRow("not a list") << QStringLiteral(R"("YouTube")") << QStringList();
+    QTest::newRow("as written, accents kept")
+        << QStringLiteral(R"(["YouTube","Café news","  spaced  "])")
+        << QStringList{QStringLiteral("YouTube"), QStringLiteral("Café news"), QStringLiteral("  spaced  ")};
+    QTest::newRow("other types and blanks passed over")
+        << QStringLiteral(R"([1,null,"",["x"],"   ","Reddit",{"a":1}])") << QStringList{QStringLiteral("Reddit")};
+    QTest::newRow("too long passed over") << QStringLiteral(R"(["%1","%1a"])").arg(longest) << QStringList{longest};
+    QString many = QStringLiteral("[");
+    QStringList kept;
+    for (std::size_t i = 0; i < kMaxTitlePhrases + 5; ++i) {
+        many += QStringLiteral("\"w%1\",").arg(i);
+        if (i < kMaxTitlePhrases) kept << QStringLiteral("w%1").arg(i);
+    }
+    many.back() = QLatin1Char(']');
+    QTest::newRow("only the first hundred") << many << kept;
+}
+
+void TestTimerPrefs::titleWords() {
+    QFETCH(QString, stored);
+    QFETCH(QStringList, expected);
+    const std::string document = stored.isEmpty() ? "{}" : R"({"distractions":)" + stored.toStdString() + "}";
+    QStringList read;
+    for (const auto& phrase : settingsFromJson(Json::parse(document)).distractions) read << q(phrase);
+    QCOMPARE(read, expected);
+}
+
+// Distractions and task words survive a write and a read, and the release before them opens the same document
+// and keeps everything else in it.
+void TestTimerPrefs::titleRulesRoundTripAndPreviousReader() {
+    SettingsDocument written;
+    written.savedTimers = {
+        SavedTimerEntry{
+            makeFocusWindow(
+                {"Thesis", 25min, FeedbackMode::drill, std::string("tick"), std::nullopt, {"thesis", "chapter 2"}}),
+            parseIsoLocal("2026-12-01T09:00")},
+        SavedTimerEntry{makeFocusWindow({"Plain", 5min, FeedbackMode::taunt, {}, {}}), {}}};
+    written.savedStream = std::make_shared<const SessionStream>(
+        SessionStream{"Morning",
+                      {makeFocusWindow({"Read", 20min, FeedbackMode::encourage, {}, {}}), makeRestInterval(5min),
+                       makeFocusWindow({"Write", 30min, FeedbackMode::taunt, {}, {}})},
+                      {"paper"}});
+    written.readyWindows = 2;
+    written.notifications = false;
+    written.distractions = {"YouTube", "Reddit"};
+    const Json document = Json::parse(settingsToJson(written).dump());
+
+    const SettingsDocument read = settingsFromJson(document);
+    QCOMPARE(dumped(settingsToJson(read)), dumped(document));
+    QCOMPARE(read.distractions, (std::vector<std::string>{"YouTube", "Reddit"}));
+    QCOMPARE(read.savedTimers[0].window->taskWords, (std::vector<std::string>{"thesis", "chapter 2"}));
+    QVERIFY(read.savedTimers[1].window->taskWords.empty());
+    QCOMPARE(read.savedStream->taskWords, std::vector<std::string>{"paper"});
+    QCOMPARE(describe(*read.savedStream), QStringLiteral("F:Read:1200,R:300,F:Write:1800"));
+
+    // The previous release reads every timer, the stream and the other keys; only the new words are unknown to it.
+    const SettingsDocument older = previous_settings_codec::settingsFromJson(document);
+    SettingsDocument withoutWords = read;
+    withoutWords.distractions.clear();
+    withoutWords.savedTimers[0] =
+        SavedTimerEntry{makeFocusWindow({"Thesis", 25min, FeedbackMode::drill, std::string("tick"), std::nullopt}),
+                        read.savedTimers[0].lastUsedAt};
+    SessionStream stream = *read.savedStream;
+    stream.taskWords.clear();
+    withoutWords.savedStream = std::make_shared<const SessionStream>(std::move(stream));
+    QCOMPARE(dumped(settingsToJson(older)), dumped(settingsToJson(withoutWords)));
 }
 
 QTEST_APPLESS_MAIN(TestTimerPrefs)

@@ -31,7 +31,7 @@ Duration segmentDuration(const Segment& segment) {
 }
 
 std::shared_ptr<const SessionStream> SessionStream::single(const FocusWindowRef& window) {
-    return std::make_shared<const SessionStream>(SessionStream{window->name, {Segment{window}}});
+    return std::make_shared<const SessionStream>(SessionStream{window->name, {Segment{window}}, window->taskWords});
 }
 
 int SessionStream::totalFocusWindows() const {

@@ -49,6 +49,8 @@ struct FocusWindow {
     FeedbackMode mode = FeedbackMode::taunt;
     std::optional<std::string> tickSound;   // absent: the default tick sound
     std::optional<std::string> alarmSound;  // absent: the default alarm sound
+    // Words whose presence in a window's title makes that window count as on task for this timer.
+    std::vector<std::string> taskWords = {};
 };
 
 struct RestInterval {
@@ -81,8 +83,10 @@ Duration segmentDuration(const Segment& segment);
 struct SessionStream {
     std::string name;
     std::vector<Segment> segments;
+    // Words whose presence in a window's title makes that window count as on task during this stream.
+    std::vector<std::string> taskWords = {};
 
-    // A stream named after `window` holding just that window.
+    // A stream named after `window` holding just that window, with its task words.
     static std::shared_ptr<const SessionStream> single(const FocusWindowRef& window);
 
     // How many segments are focus windows; a window standing twice counts twice.

@@ -31,9 +31,9 @@ SavedTimers::SavedTimers(std::vector<SavedTimerEntry> timers, SessionStreamRef s
 SessionStreamRef SavedTimers::currentSelection() const {
     if (stream_) return stream_;
     const FocusWindow& t = *active().window;
-    const auto w = makeFocusWindow({t.name, focusLength_, t.mode, t.tickSound, t.alarmSound});
+    const auto w = makeFocusWindow({t.name, focusLength_, t.mode, t.tickSound, t.alarmSound, t.taskWords});
     if (windows_ <= 1) return SessionStream::single(w);
-    SessionStream stream{t.name, {}};
+    SessionStream stream{t.name, {}, t.taskWords};
     for (int i = 0; i < windows_; ++i) {
         if (i > 0 && restLength_ > Duration::zero()) stream.segments.emplace_back(makeRestInterval(restLength_));
         stream.segments.emplace_back(w);
@@ -75,6 +75,11 @@ void SavedTimers::add(FocusWindowRef window) {
 bool SavedTimers::replace(int i, FocusWindowRef window) {
     if (!valid(i)) return false;
     auto& entry = timers_[static_cast<std::size_t>(i)];
+    if (window->taskWords.empty() && !entry.window->taskWords.empty()) {
+        FocusWindow kept = *window;
+        kept.taskWords = entry.window->taskWords;
+        window = makeFocusWindow(std::move(kept));
+    }
     entry = SavedTimerEntry{window, entry.lastUsedAt};
     activeIndex_ = i;
     stream_.reset();
@@ -98,7 +103,28 @@ std::optional<bool> SavedTimers::remove(int i) {
 }
 
 void SavedTimers::setStream(SessionStreamRef stream) {
+    if (stream && stream_ && stream->taskWords.empty() && !stream_->taskWords.empty()) {
+        SessionStream kept = *stream;
+        kept.taskWords = stream_->taskWords;
+        stream = std::make_shared<const SessionStream>(std::move(kept));
+    }
     stream_ = std::move(stream);
+}
+
+const std::vector<std::string>& SavedTimers::taskWords() const {
+    return stream_ ? stream_->taskWords : active().window->taskWords;
+}
+
+void SavedTimers::setTaskWords(std::vector<std::string> words) {
+    if (stream_) {
+        SessionStream changed = *stream_;
+        changed.taskWords = std::move(words);
+        stream_ = std::make_shared<const SessionStream>(std::move(changed));
+        return;
+    }
+    FocusWindow w = *active().window;
+    w.taskWords = std::move(words);
+    active() = SavedTimerEntry{makeFocusWindow(std::move(w)), active().lastUsedAt};
 }
 
 void SavedTimers::setFocusLength(Duration length) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/models.h"
@@ -33,6 +34,10 @@ public:
     // The saved stream when one is active, otherwise the active timer run as the quick stream: `windows()`
     // focus windows of `focusLength()` with rests of `restLength()` between them (none when it is zero).
     SessionStreamRef currentSelection() const;
+    // The task words of the active selection: the saved stream's when one is active, else the active timer's.
+    const std::vector<std::string>& taskWords() const;
+    // Replaces the active selection's task words.
+    void setTaskWords(std::vector<std::string> words);
     // Indexes of the timers in display order: latest use first, never-used last, stable otherwise.
     std::vector<int> displayOrder() const;
 
@@ -42,12 +47,14 @@ public:
     bool pick(int i);
     // Appends `window` as a never-used timer and makes it active.
     void add(FocusWindowRef window);
-    // Replaces timer i's window (keeping its last use) and makes it active. False when there is no timer i.
+    // Replaces timer i's window (keeping its last use, and its task words, which the timer editor does not show)
+    // and makes it active. False when there is no timer i.
     bool replace(int i, FocusWindowRef window);
     // Removes timer i, never the last one; the active index follows the same timer or its successor. Nothing
     // when it cannot be removed; otherwise whether the active selection changed.
     std::optional<bool> remove(int i);
-    // Makes `stream` the active selection.
+    // Makes `stream` the active selection. A stream without task words keeps those of the saved stream it
+    // replaces (the stream builder does not show them).
     void setStream(SessionStreamRef stream);
     // The quick stream's focus length, which is also the active timer's length while no stream is active.
     void setFocusLength(Duration length);

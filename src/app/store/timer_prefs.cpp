@@ -164,6 +164,20 @@ LocalDateTime currentLocalDateTime() {
 
 // ---- Segment model codec ---------------------------------------------------------------------------------
 
+std::vector<std::string> phrasesAt(const Json& object, const char* key) {
+    std::vector<std::string> phrases;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_array()) return phrases;
+    for (const Json& element : *it) {
+        if (phrases.size() == kMaxTitlePhrases) break;
+        if (!element.is_string()) continue;
+        const auto& text = element.get_ref<const std::string&>();
+        if (text.size() > kMaxTitlePhraseBytes || text.find_first_not_of(" \t\n\r") == std::string::npos) continue;
+        phrases.push_back(text);
+    }
+    return phrases;
+}
+
 Json focusWindowToJson(const FocusWindow& window) {
     Json object = Json::object();
     object["name"] = window.name;
@@ -171,6 +185,8 @@ Json focusWindowToJson(const FocusWindow& window) {
     object["mode"] = std::string(feedbackModeName(window.mode));
     if (window.tickSound) object["tickSound"] = *window.tickSound;
     if (window.alarmSound) object["alarmSound"] = *window.alarmSound;
+    // Written only when there are some: a timer without them reads the same in releases that know no task words.
+    if (!window.taskWords.empty()) object["taskWords"] = window.taskWords;
     return object;
 }
 
@@ -184,8 +200,8 @@ FocusWindowRef focusWindowFromJson(const Json& object) {
     const std::string* modeName = stringAt(object, "mode");
     const auto mode = modeName ? feedbackModeFromName(*modeName) : std::nullopt;
     if (!mode) throw PrefsFormatError("\"mode\" is not a feedback mode");
-    return makeFocusWindow(
-        {*name, *duration, *mode, optionalSoundAt(object, "tickSound"), optionalSoundAt(object, "alarmSound")});
+    return makeFocusWindow({*name, *duration, *mode, optionalSoundAt(object, "tickSound"),
+                            optionalSoundAt(object, "alarmSound"), phrasesAt(object, "taskWords")});
 }
 
 Json segmentToJson(const Segment& segment) {
@@ -218,6 +234,7 @@ Json streamToJson(const SessionStream& stream) {
     Json object = Json::object();
     object["name"] = stream.name;
     object["segments"] = std::move(segments);
+    if (!stream.taskWords.empty()) object["taskWords"] = stream.taskWords;
     return object;
 }
 
@@ -235,7 +252,8 @@ SessionStreamRef streamFromJson(const Json& value) {
         segmentKind(read.back()) != SegmentKind::focus)
         return nullptr;
     const std::string* name = stringAt(value, "name");
-    return std::make_shared<const SessionStream>(SessionStream{name ? *name : "Stream", std::move(read)});
+    return std::make_shared<const SessionStream>(
+        SessionStream{name ? *name : "Stream", std::move(read), phrasesAt(value, "taskWords")});
 }
 
 Json savedTimerEntryToJson(const SavedTimerEntry& entry) {
@@ -292,6 +310,7 @@ SettingsDocument settingsFromJson(const Json& document) {
         seconds && *seconds >= 0 && *seconds <= kMaxAwayAfterSeconds)
         settings.awayAfterSeconds = seconds;
     settings.keepInPanel = booleanAt(document, "keepInPanel");
+    settings.distractions = phrasesAt(document, "distractions");
     return settings;
 }
 
@@ -313,6 +332,7 @@ Json settingsToJson(const SettingsDocument& settings) {
     if (settings.notifications) document["notifications"] = *settings.notifications;
     if (settings.awayAfterSeconds) document["awayAfterSeconds"] = *settings.awayAfterSeconds;
     if (settings.keepInPanel) document["keepInPanel"] = *settings.keepInPanel;
+    if (!settings.distractions.empty()) document["distractions"] = settings.distractions;
     return document;
 }
 

@@ -45,12 +45,20 @@ LocalDateTime currentLocalDateTime();
 
 // ---- Segment model codec ---------------------------------------------------------------------------------
 
-// {"name", "minutes" (whole, truncated), "mode", ["tickSound"], ["alarmSound"]}.
+// A list of title words: at most this many, each at most this many bytes of UTF-8. Longer entries, blank ones and
+// entries that are not strings are passed over when reading.
+inline constexpr std::size_t kMaxTitlePhrases = 100;
+inline constexpr std::size_t kMaxTitlePhraseBytes = 200;
+
+// The title words stored under `key` in `object`; empty when the key is missing or not an array.
+std::vector<std::string> phrasesAt(const Json& object, const char* key);
+
+// {"name", "minutes" (whole, truncated), "mode", ["tickSound"], ["alarmSound"], ["taskWords"]}.
 Json focusWindowToJson(const FocusWindow& window);
 // Throws PrefsFormatError unless "name" is a string, "minutes" an integer, "mode" a mode name and the sounds
 // missing, null or strings.
 FocusWindowRef focusWindowFromJson(const Json& object);
-// {"name", "segments": [segment...]}.
+// {"name", "segments": [segment...], ["taskWords"]}.
 Json streamToJson(const SessionStream& stream);
 // The stored stream, or null when it is malformed anywhere, empty, or starts or ends with a rest.
 SessionStreamRef streamFromJson(const Json& value);
@@ -89,6 +97,8 @@ struct SettingsDocument {
     std::optional<bool> notifications;
     std::optional<std::int64_t> awayAfterSeconds;
     std::optional<bool> keepInPanel;
+    // Words that make any window off task when its title holds them.
+    std::vector<std::string> distractions;
 };
 
 // What the desktop keys mean when a document does not give them.
