@@ -1,11 +1,13 @@
 // The monitor plug-in's answers on the real X11 backend (run under scripts/test-env): a focus change from the
-// window manager's _NET_ACTIVE_WINDOW to the event reaching the app, one unchanged watcher poll, listWindows with
-// 50 windows of one process and of 50 processes, a thumbnail of a 1920 x 1080 window, and the channel codec on a
-// 100-window list.
+// window manager's _NET_ACTIVE_WINDOW to the event reaching the app, a title change of the picked window in front
+// until the app's on-task answer turns (to off task for a distraction, and back), one unchanged watcher poll,
+// listWindows with 50 windows of one process and of 50 processes, a thumbnail of a 1920 x 1080 window, and the
+// channel codec on a 100-window list.
 
 #include "host/main_window.h"
 #include "host/monitor_plugin.h"
 #include "host/x11/x11_window_system.h"
+#include "on_task_rig.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,6 +22,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -97,6 +100,8 @@ struct PrivateDisplay {
     xcb_connection_t* c = nullptr;
     xcb_window_t root = XCB_WINDOW_NONE;
     xcb_atom_t active = XCB_ATOM_NONE;
+    xcb_atom_t wmName = XCB_ATOM_NONE;
+    xcb_atom_t utf8 = XCB_ATOM_NONE;
     std::uint32_t windows[2] = {};
 
     bool start() {
@@ -119,6 +124,8 @@ struct PrivateDisplay {
         if (!c) return false;
         root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         active = atom("_NET_ACTIVE_WINDOW");
+        wmName = atom("_NET_WM_NAME");
+        utf8 = atom("UTF8_STRING");
         for (std::uint32_t& window : windows) {
             window = xcb_generate_id(c);
             xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 10, 10, 200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -126,12 +133,19 @@ struct PrivateDisplay {
             const char wmClass[] = "bench\0BenchFocus";
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                                 sizeof(wmClass), wmClass);
+            setTitle(window, "Bench focus window");
             xcb_map_window(c, window);
         }
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 32, 2, windows);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, active, XCB_ATOM_WINDOW, 32, 1, &windows[0]);
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         return true;
+    }
+    // Sets the window's _NET_WM_NAME, as a client does when its title changes.
+    void setTitle(xcb_window_t window, const std::string& title) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, wmName, utf8, 8, static_cast<std::uint32_t>(title.size()),
+                            title.data());
+        xcb_flush(c);
     }
     xcb_atom_t atom(const char* text) {
         auto* reply = xcb_intern_atom_reply(
@@ -187,6 +201,57 @@ void BM_FocusChangeToApp(benchmark::State& state) {
     watcher.reset();
 }
 BENCHMARK(BM_FocusChangeToApp)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// From the moment the title of the window in front changes to the moment the app's on-task answer turns: to off
+// task for a title with a distraction in it (`toOffTask`), or back to on task for its own title. The window is the
+// picked one, so only its title decides. The other change of each round is made and waited for, not timed.
+void BM_TitleChangeToOnTaskAnswer(benchmark::State& state, bool toOffTask) {
+    PrivateDisplay display;
+    if (!display.start()) {
+        state.SkipWithError("no private X display");
+        return;
+    }
+    X11Options options;
+    options.display = display.name.toStdString();
+    std::shared_ptr<WindowSystem> system = createX11WindowSystem(std::move(options));
+    const auto front = system ? system->frontmostWindow() : std::nullopt;
+    if (!front || front->windowId != display.windows[0]) {
+        state.SkipWithError("the private display's active window is not in front");
+        return;
+    }
+    bench::OnTaskRig rig(system, {"YouTube"});
+    using std::chrono::milliseconds;
+    if (!rig.pickFrontmost(front->appId, milliseconds(5000)) || !rig.waitFor(true, rig.now(), milliseconds(5000))) {
+        state.SkipWithError("the window in front never reached the app");
+        return;
+    }
+    // Long enough for the safety poll, where the backend does not announce title changes.
+    const milliseconds patience(10000);
+    std::vector<double> timed;
+    for (auto _ : state) {
+        const std::int64_t offSince = rig.now();
+        display.setTitle(display.windows[0], "Funny cats - YouTube - Chromium");
+        const auto off = rig.waitFor(false, offSince, patience);
+        const std::int64_t onSince = rig.now();
+        display.setTitle(display.windows[0], "Bench focus window");
+        const auto on = rig.waitFor(true, onSince, patience);
+        if (!off || !on) {
+            state.SkipWithError("the on-task answer did not follow the title");
+            break;
+        }
+        state.SetIterationTime(toOffTask ? *off : *on);
+        timed.push_back(toOffTask ? *off : *on);
+    }
+    bench::reportSpread(state, std::move(timed));
+}
+BENCHMARK_CAPTURE(BM_TitleChangeToOnTaskAnswer, off_task, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_TitleChangeToOnTaskAnswer, back_on_task, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 // One poll with nothing changed: what each tick of the safety poll costs.
 void BM_UnchangedPoll(benchmark::State& state) {

@@ -1,9 +1,11 @@
 // The wlroots backend on headless sway (tests/support/sway-session) with 20 Qt clients: a focus command written
-// to sway's IPC socket until its event reaches the app's side of the channel, one unchanged watcher poll, and
-// listWindows over the 20 windows.
+// to sway's IPC socket until its event reaches the app's side of the channel, a title change of the picked window
+// in front until the app's on-task answer turns (to off task for a distraction, and back), one unchanged watcher
+// poll, and listWindows over the 20 windows.
 
 #include "host/monitor_plugin.h"
 #include "host/wayland/wlroots/wlroots_window_system.h"
+#include "on_task_rig.h"
 #include "support/sway_session.h"
 
 #include <QApplication>
@@ -30,6 +32,8 @@ std::optional<std::int64_t> lastEventWindow;
 // The loop a measurement waits in; the event quits it (QTest::qWaitFor would add its 10 ms naps to the figure).
 QEventLoop* waiting = nullptr;
 std::int64_t windows[2] = {};
+// The client of the window bench.0, which takes title commands on its standard input.
+QProcess* firstClient = nullptr;
 
 std::int64_t windowIdOf(const std::string& appId) {
     for (const WindowEntry& entry : windowSystem->onScreenWindows()) {
@@ -80,6 +84,63 @@ void BM_FocusChangeToEvent(benchmark::State& state) {
 }
 BENCHMARK(BM_FocusChangeToEvent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// From the moment the client in front is told to change its title to the moment the app's on-task answer turns:
+// to off task for a title with a distraction in it (`toOffTask`), or back to on task for its own title. The window
+// is the picked one, so only its title decides. The other change of each round is made and waited for, not timed.
+void BM_TitleChangeToOnTaskAnswer(benchmark::State& state, bool toOffTask) {
+    QLocalSocket ipc;
+    ipc.connectToServer(sway->ipcSocket());
+    if (!ipc.waitForConnected(5000)) {
+        state.SkipWithError("no IPC connection");
+        return;
+    }
+    ipc.write(command("[app_id=\"^bench[.]0$\"] focus"));
+    ipc.flush();
+    // A connection of its own: the other benchmarks' plug-in holds the shared backend's listener.
+    WlrootsOptions options;
+    options.display = sway->display().toStdString();
+    std::shared_ptr<WindowSystem> system = createWlrootsWindowSystem(options);
+    if (!system) {
+        state.SkipWithError("no second connection to sway");
+        return;
+    }
+    bench::OnTaskRig rig(system, {"YouTube"});
+    using std::chrono::milliseconds;
+    if (!rig.pickFrontmost("bench.0", milliseconds(5000)) || !rig.waitFor(true, rig.now(), milliseconds(5000))) {
+        state.SkipWithError("bench.0 never came to the front on task");
+        return;
+    }
+    const auto change = [](const QByteArray& title) {
+        firstClient->write("title " + title + '\n');
+        firstClient->waitForBytesWritten(1000);
+    };
+    std::vector<double> timed;
+    for (auto _ : state) {
+        const std::int64_t offSince = rig.now();
+        change("Funny cats - YouTube - Chromium");
+        const auto off = rig.waitFor(false, offSince, milliseconds(5000));
+        const std::int64_t onSince = rig.now();
+        change("Bench window 0");
+        const auto on = rig.waitFor(true, onSince, milliseconds(5000));
+        firstClient->readAllStandardOutput();  // the client's answers
+        if (!off || !on) {
+            state.SkipWithError("the on-task answer did not follow the title");
+            break;
+        }
+        state.SetIterationTime(toOffTask ? *off : *on);
+        timed.push_back(toOffTask ? *off : *on);
+    }
+    bench::reportSpread(state, std::move(timed));
+}
+BENCHMARK_CAPTURE(BM_TitleChangeToOnTaskAnswer, off_task, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_TitleChangeToOnTaskAnswer, back_on_task, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
 void BM_UnchangedPoll(benchmark::State& state) {
     for (auto _ : state) plugin->pollFrontmostWindow();
 }
@@ -102,9 +163,10 @@ int main(int argc, char** argv) {
     }
     const int extra = 18;  // windows besides the two that take turns in front
     for (int i = 0; i < 2 + extra; ++i) {
-        sway->startClient(QStringLiteral(PESTREL_WAYLAND_CLIENT_PATH),
-                          {QStringLiteral("--app-id"), QStringLiteral("bench.%1").arg(i), QStringLiteral("--title"),
-                           QStringLiteral("Bench window %1").arg(i)});
+        QProcess* client = sway->startClient(QStringLiteral(PESTREL_WAYLAND_CLIENT_PATH),
+                                             {QStringLiteral("--app-id"), QStringLiteral("bench.%1").arg(i),
+                                              QStringLiteral("--title"), QStringLiteral("Bench window %1").arg(i)});
+        if (i == 0) firstClient = client;
     }
     WlrootsOptions options;
     options.display = sway->display().toStdString();

@@ -4,7 +4,11 @@ in total, resident memory, and wake-ups per second (context switches). With a se
 window of bench/redraw_reference.cpp, the floor those figures stand on. Prints the figures; asserts nothing.
 
 PESTREL_BENCH_RUNS (default 3) and PESTREL_BENCH_SECONDS (default 60) set how many runs of how long the running
-session is measured for; the figures are the medians of the runs."""
+session is measured for; the figures are the medians of the runs.
+
+PESTREL_BENCH_FRONT=chromium measures only what a browser in front costs: focus sessions with the tick off, with
+the picked window in front, alternately an xterm and a Chromium window showing a static local page, and prints
+both medians and their difference. Runs alternate so that a change in the machine's other load falls on both."""
 import json
 import re
 import statistics
@@ -16,7 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from pestrel_driver import PestrelDriver  # noqa: E402
+from pestrel_driver import PestrelDriver, wait  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -98,6 +102,11 @@ def load_average():
 
 
 def main(program, reference=None):
+    runs = int(os.environ.get("PESTREL_BENCH_RUNS", "3"))
+    seconds = float(os.environ.get("PESTREL_BENCH_SECONDS", "60"))
+    if os.environ.get("PESTREL_BENCH_FRONT") == "chromium":
+        compare_fronts(program, runs, seconds)
+        return
     load = load_average()
     launches = [first_frame_ms(program) for _ in range(5)]
     walls = sorted(wall for wall, _, _ in launches)
@@ -112,10 +121,9 @@ def main(program, reference=None):
         print(f"    {name:<24} {wall:6.0f} ms wall {cpu:6.0f} ms cpu")
 
     measure_session(program)
-    runs = int(os.environ.get("PESTREL_BENCH_RUNS", "3"))
-    seconds = float(os.environ.get("PESTREL_BENCH_SECONDS", "60"))
     for tick in (True, False):
-        report_running(tick, [measure_running(program, tick, seconds) for _ in range(runs)], seconds)
+        what = "picked window in front, " + ("tick on (0.5)" if tick else "tick off")
+        report_running(what, [measure_running(program, tick, seconds) for _ in range(runs)], seconds)
     if reference and os.path.exists(reference):
         report_reference([measure_reference(reference, seconds) for _ in range(runs)], seconds)
 
@@ -144,27 +152,72 @@ def measure_session(program):
 
 
 
-def measure_running(program, tick, seconds):
-    """One run: a ten-minute focus session with a picked xterm in front, the tick at 0.5 or silenced. Returns the
-    CPU share of each thread name (% of one core), the total, the audio threads' share, RSS and wake-ups."""
+class XtermFront:
+    """The picked window: an xterm running nothing."""
+
+    title = "pestrel-bench-work"
+    tile = f"XTerm \u2014 {title}"
+
+    def __init__(self):
+        self.process = subprocess.Popen(["xterm", "-T", self.title, "-geometry", "80x20+600+100", "-e", "sleep",
+                                         "600"])
+
+    def window(self):
+        return wait(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{self.title}$"],
+                                           capture_output=True, text=True).stdout.split(), 20, "the xterm")[0]
+
+    def close(self):
+        self.process.terminate()
+
+
+class ChromiumFront:
+    """The picked window: Chromium with a fresh profile showing one static local page (the browser end-to-end
+    test's way of starting it)."""
+
+    title = "Pestrel bench page"
+    tile = f"Chromium \u2014 {title} - Chromium"
+
+    def __init__(self):
+        from e2e_browser_tabs_test import chromium_command, stop_chromium
+        self.stop = stop_chromium
+        self.folder = tempfile.mkdtemp(prefix="pestrel-bench-browser-")
+        page = os.path.join(self.folder, "page.html")
+        with open(page, "w", encoding="utf-8") as f:
+            f.write(f'<!doctype html><meta charset="utf-8"><title>{self.title}</title><p>A page that never changes.\n')
+        self.process = subprocess.Popen(chromium_command(os.path.join(self.folder, "profile"), ["file://" + page]),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+
+    def window(self):
+        return wait(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                            f"^{self.title} - Chromium$"], capture_output=True, text=True
+                                           ).stdout.split(), 60, "the Chromium window")[0]
+
+    def close(self):
+        self.stop(self.process)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def measure_running(program, tick, seconds, front_kind=XtermFront):
+    """One run: a ten-minute focus session with a picked window in front (an xterm unless told), the tick at 0.5
+    or silenced. Returns the CPU share of each thread name (% of one core), the total, the audio threads' share,
+    RSS and wake-ups."""
     data_home = tempfile.mkdtemp(prefix="pestrel-bench-")
     app_dir = os.path.join(data_home, "io.pestrel.Pestrel")
     os.makedirs(app_dir)
     with open(os.path.join(app_dir, "settings.json"), "w", encoding="utf-8") as f:
         json.dump({"savedTimers": [{"name": "Bench focus", "minutes": 10, "mode": "taunt"}],
                    "vol.tick": 0.5 if tick else 0.0}, f)
-    title = "pestrel-bench-work"
-    work = subprocess.Popen(["xterm", "-T", title, "-geometry", "80x20+600+100", "-e", "sleep", "600"])
-    driver = PestrelDriver(program, data_home=data_home)
-    proc = driver.process
+    front = front_kind()
+    driver = None
     try:
+        window = front.window()
+        driver = PestrelDriver(program, data_home=data_home)
+        proc = driver.process
         driver.wait_for("Pick your focus windows below", timeout=20)
         driver.press("Refresh window list")
-        driver.activate(driver.find(f"XTerm \u2014 {title}", timeout=20))
+        driver.activate(driver.find(front.tile, timeout=20))
         driver.press("Start focus")
         driver.wait_for("ON TASK", timeout=10)
-        window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], capture_output=True,
-                                text=True).stdout.split()[0]
         subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
         driver.wait_for("ON TASK", timeout=10)
         time.sleep(3)
@@ -189,9 +242,25 @@ def measure_running(program, tick, seconds):
             "wakeups_total": sum(wakeups.values()),
         }
     finally:
-        driver.close()
-        work.terminate()
+        if driver:
+            driver.close()
+        front.close()
         shutil.rmtree(data_home, ignore_errors=True)
+
+
+def compare_fronts(program, runs, seconds):
+    """What a browser in front costs the running session: runs with the xterm and with Chromium in front, taken
+    in turn, the tick off."""
+    results = {XtermFront: [], ChromiumFront: []}
+    for _ in range(runs):
+        for kind in results:
+            results[kind].append(measure_running(program, False, seconds, kind))
+    report_running("tick off, xterm in front", results[XtermFront], seconds)
+    report_running("tick off, Chromium (a static page) in front", results[ChromiumFront], seconds)
+    xterm = statistics.median(r["total"] for r in results[XtermFront])
+    chromium = statistics.median(r["total"] for r in results[ChromiumFront])
+    print(f"Chromium in front instead of the xterm: {chromium - xterm:+.3f} % of one core "
+          f"(medians of {runs} runs each; load average {load_average()})")
 
 
 def measure_reference(reference, seconds):
@@ -221,12 +290,11 @@ def report_reference(runs, seconds):
     print(f"  {'wake-ups':<20} {statistics.median(w for _, w in runs):7.1f} per second")
 
 
-def report_running(tick, runs, seconds):
+def report_running(what, runs, seconds):
     def median(values):
         return statistics.median(values) if values else 0.0
 
-    what = "tick on (0.5)" if tick else "tick off"
-    print(f"Focus session, picked window in front, {what}: median of {len(runs)} runs of {seconds:.0f} s")
+    print(f"Focus session, {what}: median of {len(runs)} runs of {seconds:.0f} s")
     print(f"  {'all threads':<20} {median([r['total'] for r in runs]):7.3f} % of one core"
           f"  (runs: {', '.join('%.3f' % r['total'] for r in runs)})")
     print(f"  {'audio threads':<20} {median([r['audio'] for r in runs]):7.3f} % of one core")

@@ -101,12 +101,24 @@ void TestMonitorPluginX11::frontmostEventsFollowActivation() {
     QSignalSpy events(subscription.get(), &EventSubscription::event);
     const auto lastEvent = [&events] { return events.constLast().at(0).value<EncodableValue>(); };
     QTRY_VERIFY(!events.isEmpty());
-    QVERIFY2(lastEvent() == EncodableValue(EncodableMap{{"windowId", termWindow_}, {"bundleId", "PestrelProbe"}}),
-             toDebugString(lastEvent()).c_str());
+    QVERIFY2(
+        lastEvent() == EncodableValue(EncodableMap{
+                           {"windowId", termWindow_}, {"bundleId", "PestrelProbe"}, {"title", "Probe \u00e9t\u00e9"}}),
+        toDebugString(lastEvent()).c_str());
+    // A new title of the front window is a new event.
+    run(QStringLiteral("xdotool"), {QStringLiteral("set_window"), QStringLiteral("--name"), QStringLiteral("Thesis"),
+                                    QString::number(termWindow_)});
+    QTRY_VERIFY_WITH_TIMEOUT(
+        lastEvent() ==
+            EncodableValue(EncodableMap{{"windowId", termWindow_}, {"bundleId", "PestrelProbe"}, {"title", "Thesis"}}),
+        10000);
+    run(QStringLiteral("xdotool"), {QStringLiteral("set_window"), QStringLiteral("--name"),
+                                    QStringLiteral("Probe \u00e9t\u00e9"), QString::number(termWindow_)});
 
     activate(logoWindow_);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        lastEvent() == EncodableValue(EncodableMap{{"windowId", logoWindow_}, {"bundleId", "XLogo"}}), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(lastEvent() == EncodableValue(EncodableMap{
+                                                {"windowId", logoWindow_}, {"bundleId", "XLogo"}, {"title", "xlogo"}}),
+                             5000);
 
     // Pestrel's own window carries the application id.
     QWidget own;
@@ -117,7 +129,8 @@ void TestMonitorPluginX11::frontmostEventsFollowActivation() {
     activate(static_cast<std::int64_t>(own.winId()));
     QTRY_VERIFY_WITH_TIMEOUT(
         lastEvent() ==
-            EncodableValue(EncodableMap{{"windowId", static_cast<std::int64_t>(own.winId())}, {"bundleId", kAppId}}),
+            EncodableValue(EncodableMap{
+                {"windowId", static_cast<std::int64_t>(own.winId())}, {"bundleId", kAppId}, {"title", "Pestrel"}}),
         5000);
     const auto count = events.count();
     QTest::qWait(1500);  // a full poll period with nothing changed

@@ -36,6 +36,23 @@ std::optional<std::string> text(const EncodableValue* value) {
     return *value->asString();
 }
 
+std::optional<std::string> titleOf(WindowSystem& system, const std::string& appId) {
+    for (const WindowEntry& entry : system.onScreenWindows()) {
+        if (entry.appId == appId) return entry.title;
+    }
+    return std::nullopt;
+}
+
+// Lets everything queued on this thread so far run: an announcement queued before the call has run once it
+// returns true.
+bool runQueued() {
+    bool reached = false;
+    QObject context;
+    QMetaObject::invokeMethod(
+        &context, [&reached] { reached = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&reached] { return reached; }, 5000);
+}
+
 }  // namespace
 
 class TestWlrootsWindowSystem final : public QObject {
@@ -47,6 +64,8 @@ private slots:
     void frontmostEventsFollowFocus();
     void dialogCountsAsItsWindow();
     void titleChangeKeepsTheWindowId();
+    void titleChangeAnnouncedInFrontOnly_data();
+    void titleChangeAnnouncedInFrontOnly();
     void closedClientDisappears();
     void thumbnailsAreIconsAndNothingToAsk();
     void strangeIdsAndHugeTitles();
@@ -75,6 +94,7 @@ private:
     std::vector<EncodableValue> received_;
     QProcess* foot_ = nullptr;
     QProcess* probe_ = nullptr;
+    QProcess* behind_ = nullptr;  // a window that stays behind the probe's
 };
 
 MethodResponse TestWlrootsWindowSystem::call(const std::string& method, const EncodableValue& arguments) {
@@ -228,11 +248,14 @@ void TestWlrootsWindowSystem::dialogCountsAsItsWindow() {
     const auto dialog = std::find_if(windows.begin(), windows.end(), [](const Listed& w) {
         return w.title == std::optional<std::string>("Probe dialog");
     });
+    // The title is that of the window reported.
     if (dialog == windows.end()) {
         QCOMPARE(front->windowId, probe->windowId);
+        QCOMPARE(front->title, probe->title);
     } else {
         qInfo("the compositor names no parent: the dialog is window %lld", static_cast<long long>(dialog->windowId));
         QCOMPARE(front->windowId, dialog->windowId);
+        QCOMPARE(front->title, std::optional<std::string>("Probe dialog"));
     }
     command(probe_, "close");
     QTRY_COMPARE_WITH_TIMEOUT(count(kProbeId), 1, 5000);
@@ -244,6 +267,66 @@ void TestWlrootsWindowSystem::titleChangeKeepsTheWindowId() {
     command(probe_, "title Renamed probe");
     QTRY_COMPARE_WITH_TIMEOUT(listed(kProbeId)->title, std::optional<std::string>("Renamed probe"), 5000);
     QCOMPARE(listed(kProbeId)->windowId, before->windowId);
+}
+
+// A browser that switches tabs changes only its window's title: a change of the window in front is announced and
+// frontmostWindow reads it (cut like all outside text); one of a window behind it is not announced.
+void TestWlrootsWindowSystem::titleChangeAnnouncedInFrontOnly_data() {
+    QTest::addColumn<bool>("inFront");
+    QTest::addColumn<QString>("newTitle");
+    QTest::newRow("in front") << true << QStringLiteral("Funny cats - YouTube");
+    QTest::newRow("behind") << false << QStringLiteral("Funny cats - YouTube");
+    QTest::newRow("in front, huge") << true << QString(20000, QChar(0x00e9));
+}
+
+void TestWlrootsWindowSystem::titleChangeAnnouncedInFrontOnly() {
+    QFETCH(bool, inFront);
+    QFETCH(QString, newTitle);
+    const std::string behindId = "io.pestrel.test.behind";
+    if (!behind_) {
+        behind_ = startProbe(QString::fromStdString(behindId), QStringLiteral("Behind"));
+        QTRY_VERIFY_WITH_TIMEOUT(listed(behindId), 10000);
+    }
+    // A connection of its own, whose announcements the test counts (the plug-in holds the other one's listener).
+    WlrootsOptions options;
+    options.display = sway_->display().toStdString();
+    std::string why;
+    const std::unique_ptr<WindowSystem> watcher = createWlrootsWindowSystem(options, &why);
+    QVERIFY2(watcher, why.c_str());
+    int announced = 0;
+    watcher->setFrontmostListener([&announced] { ++announced; });
+    QVERIFY(sway_->focus(QStringLiteral("[app_id=\"^%1$\"]").arg(QLatin1String(kProbeId))));
+    QTRY_VERIFY_WITH_TIMEOUT(watcher->frontmostWindow() && watcher->frontmostWindow()->appId == kProbeId, 5000);
+    QVERIFY(runQueued());
+    announced = 0;
+
+    const std::string targetId = inFront ? std::string(kProbeId) : behindId;
+    const std::optional<std::string> frontTitle = titleOf(*watcher, kProbeId);
+    const std::optional<std::string> oldTitle = titleOf(*watcher, targetId);
+    QVERIFY(frontTitle && oldTitle && *oldTitle != newTitle.toStdString());
+    command(inFront ? probe_ : behind_, "title " + newTitle.toUtf8());
+    QTRY_VERIFY_WITH_TIMEOUT(titleOf(*watcher, targetId) != oldTitle, 5000);
+    QVERIFY(runQueued());
+    QCOMPARE(announced > 0, inFront);
+
+    const auto front = watcher->frontmostWindow();
+    QVERIFY(front);
+    QCOMPARE(front->appId, std::optional<std::string>(kProbeId));
+    QVERIFY(front->title);
+    if (!inFront) {
+        QCOMPARE(front->title, frontTitle);
+        return;
+    }
+    // The new title, or (where the client or the cap of 4096 bytes cut it) its start in whole characters.
+    const std::string full = newTitle.toStdString();
+    if (full.size() <= 4096) {
+        QCOMPARE(*front->title, full);
+    } else {
+        QVERIFY(!front->title->empty() && front->title->size() <= 4096 && full.starts_with(*front->title));
+        QCOMPARE(QString::fromStdString(*front->title).toStdString(), *front->title);
+    }
+    // And the app hears of it.
+    QTRY_VERIFY_WITH_TIMEOUT(!received_.empty() && text(received_.back().find("title")) == front->title, 5000);
 }
 
 void TestWlrootsWindowSystem::closedClientDisappears() {

@@ -11,6 +11,7 @@
 #include <xcb/composite.h>
 #include <xcb/xcb.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
 #include <cstdlib>
@@ -657,6 +658,118 @@ private slots:
         const std::int64_t owner = client.window(std::size_t(expected));
         QTRY_COMPARE(frontWindowId(), owner);
         QCOMPARE(ws_->frontmostWindow()->pid, std::optional<std::int32_t>(client.pid()));
+    }
+
+    // Waits until a poll brings no announcement (the window manager has made its own changes of an activation),
+    // then counts announcements from zero.
+    void settle(int& announced) {
+        QTRY_VERIFY([&] {
+            announced = 0;
+            ws_->frontmostWindow();
+            QCoreApplication::sendPostedEvents();
+            return announced == 0;
+        }());
+    }
+
+    // The reported window's title is part of the frontmost answer, and its change is announced (a browser
+    // switching tabs changes nothing else); a title change of any other window wakes nothing. A dialog in front
+    // reports the window it belongs to, with that window's title.
+    void titleChangesOfTheFrontWindow_data() {
+        QTest::addColumn<QStringList>("plans");
+        QTest::addColumn<int>("activated");
+        QTest::addColumn<int>("renamed");
+        QTest::addColumn<bool>("legacyName");  // WM_NAME alone, as older clients set it
+        QTest::addColumn<bool>("announced");
+        const QStringList two{QStringLiteral("class=PestrelBrowser,title=Project docs"),
+                              QStringLiteral("class=PestrelOther,title=Other,at=420+80")};
+        const QStringList withDialog{
+            QStringLiteral("class=PestrelBrowser,title=Project docs"),
+            QStringLiteral("class=PestrelBrowser,title=Save as,type=dialog,transient=0,at=200+150,size=200x100")};
+        QTest::newRow("front window") << two << 0 << 0 << false << true;
+        QTest::newRow("front window, WM_NAME only") << two << 0 << 0 << true << true;
+        QTest::newRow("window behind") << two << 0 << 1 << false << false;
+        QTest::newRow("owner of the front dialog") << withDialog << 1 << 0 << false << true;
+        QTest::newRow("the front dialog itself") << withDialog << 1 << 1 << false << false;
+    }
+    void titleChangesOfTheFrontWindow() {
+        QFETCH(QStringList, plans);
+        QFETCH(int, activated);
+        QFETCH(int, renamed);
+        QFETCH(bool, legacyName);
+        QFETCH(bool, announced);
+        Client client(plans);
+        for (int i = 0; i < plans.size(); ++i) {
+            waitListed(client.window(std::size_t(i)));
+        }
+        activate(client.window(std::size_t(activated)));
+        QTRY_COMPARE(frontWindowId(), std::int64_t{client.window(0)});
+        QCOMPARE(ws_->frontmostWindow()->title, std::optional<std::string>("Project docs"));
+
+        int count = 0;
+        ws_->setFrontmostListener([&count] { ++count; });
+        auto stop = qScopeGuard([&] { ws_->setFrontmostListener({}); });
+        settle(count);
+        const std::uint32_t window = client.window(std::size_t(renamed));
+        const std::string title = "Funny cats \xe2\x80\x94 Video";
+        if (legacyName) {
+            xcb_delete_property(c_, window, atom("_NET_WM_NAME"));
+            setProperties(window, {Prop{"WM_NAME", "UTF8_STRING", 8, QByteArray::fromStdString(title)}});
+        } else {
+            client.command(QStringLiteral("title %1 %2").arg(renamed).arg(QString::fromStdString(title)));
+        }
+        if (announced) {
+            QTRY_VERIFY(count > 0);
+            QCOMPARE(ws_->frontmostWindow()->title, std::optional<std::string>(title));
+        } else {
+            // The change is done in the server, so the poll's reply comes after its event: any announcement is
+            // queued by the time the poll returns.
+            QCOMPARE(ws_->frontmostWindow()->title, std::optional<std::string>("Project docs"));
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(count, 0);
+            QCOMPARE(entryOf(ws_->onScreenWindows(), window)->title, std::optional<std::string>(title));
+        }
+    }
+
+    // A real terminal retitled by the program in it (an escape sequence): announced while it is in front, and no
+    // longer once another window is.
+    void terminalRetitlesItself() {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("titles"));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QProcess* shell = start(
+            QStringLiteral("xterm"),
+            {QStringLiteral("-T"), QStringLiteral("Shell"), QStringLiteral("-geometry"),
+             QStringLiteral("60x10+200+300"), QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+             QStringLiteral("exec 3<>\"$0\"; while read -r t <&3; do printf '\\033]2;%s\\007' \"$t\"; done"), fifo});
+        auto close = qScopeGuard([shell] {
+            shell->kill();
+            shell->waitForFinished(5000);
+        });
+        std::uint32_t term = 0;
+        waitForWindowOf(shell->processId(), term);
+        QFile titles(fifo);
+        QVERIFY(titles.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const auto retitle = [&titles](const QByteArray& title) { titles.write(title + '\n'); };
+
+        activate(term);
+        QTRY_COMPARE(frontWindowId(), std::int64_t{term});
+        int count = 0;
+        ws_->setFrontmostListener([&count] { ++count; });
+        auto stop = qScopeGuard([&] { ws_->setFrontmostListener({}); });
+        settle(count);
+        retitle("thesis.tex - vim");
+        QTRY_VERIFY(count > 0);
+        QTRY_COMPARE(ws_->frontmostWindow()->title, std::optional<std::string>("thesis.tex - vim"));
+
+        activate(termA_);
+        QTRY_COMPARE(frontWindowId(), std::int64_t{termA_});
+        settle(count);
+        retitle("man printf");
+        // Listed with its new title: the change has been seen, and any announcement of it queued.
+        QTRY_COMPARE(entryOf(ws_->onScreenWindows(), term)->title, std::optional<std::string>("man printf"));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(count, 0);
+        QCOMPARE(ws_->frontmostWindow()->title, std::optional<std::string>("Alpha"));
     }
 
     // A manager that names its frame as the active window: the client inside it is meant.

@@ -186,7 +186,17 @@ private:
     std::vector<std::optional<Description>> describe(xcb_connection_t* c, const std::vector<xcb_window_t>& windows,
                                                      bool select) const;
     void applyWindowType(Description& description, const Property& types) const;
-    std::optional<std::string> titleOf(const Property& netName, const Property& name) const;
+    // A title is read from _NET_WM_NAME when it is UTF-8 text, else from WM_NAME.
+    struct TitleCookies {
+        xcb_get_property_cookie_t netName;
+        xcb_get_property_cookie_t name;
+    };
+    struct TitleRead {
+        bool failed = false;  // the window is gone
+        std::optional<std::string> title;
+    };
+    TitleCookies requestTitle(xcb_connection_t* c, xcb_window_t window) const;
+    TitleRead awaitTitle(xcb_connection_t* c, const TitleCookies& cookies) const;
 
     // --- The cache, on c_ (UI thread only) ---
 
@@ -209,6 +219,9 @@ private:
     xcb_window_t ownerOf(xcb_window_t window) const;
     // The topmost client in stacking order that passes `accept` and is viewable.
     std::optional<xcb_window_t> topmostViewable(const std::function<bool(const Description&)>& accept);
+    // The cached window's title, read again first when it changed since it was read: only then does it cost a
+    // round trip.
+    std::optional<std::string> currentTitle(xcb_window_t window);
 
     xcb_connection_t* c_;
     // The calls that may come from a background thread use a connection of their own, so a large capture never
@@ -233,6 +246,7 @@ private:
     bool listsStale_ = true;
     // The last answer came from the stacking order, which then matters (so until the first answer, too).
     bool frontFromStacking_ = true;
+    // The window the last answer reported: a change of its title is announced, a change of another's is not.
     xcb_window_t lastFront_ = XCB_WINDOW_NONE;
     FrontmostAnnouncer announcer_;
     std::unique_ptr<QSocketNotifier> notifier_;  // announcements run in its context, so none outlives it
@@ -389,22 +403,31 @@ void X11WindowSystem::applyWindowType(Description& description, const Property& 
     }
 }
 
-std::optional<std::string> X11WindowSystem::titleOf(const Property& netName, const Property& name) const {
+X11WindowSystem::TitleCookies X11WindowSystem::requestTitle(xcb_connection_t* c, xcb_window_t window) const {
+    return {requestProperty(c, window, atoms_[netWmName], kMaxTitleLongs),
+            requestProperty(c, window, XCB_ATOM_WM_NAME, kMaxTitleLongs)};
+}
+
+X11WindowSystem::TitleRead X11WindowSystem::awaitTitle(xcb_connection_t* c, const TitleCookies& cookies) const {
+    const Property netName = awaitProperty(c, cookies.netName);
+    const Property name = awaitProperty(c, cookies.name);
+    TitleRead read;
+    read.failed = netName.failed() || name.failed();
     if (netName.format() == 8 && netName.type() == atoms_[utf8String]) {
-        return x11::decodeText(netName.text(), TextEncoding::utf8);
+        read.title = x11::decodeText(netName.text(), TextEncoding::utf8);
+    } else if (name.format() == 8) {
+        read.title =
+            x11::decodeText(name.text(), name.type() == atoms_[utf8String] ? TextEncoding::utf8 : TextEncoding::legacy);
     }
-    if (name.format() == 8) {
-        return x11::decodeText(name.text(),
-                               name.type() == atoms_[utf8String] ? TextEncoding::utf8 : TextEncoding::legacy);
-    }
-    return std::nullopt;
+    return read;
 }
 
 std::vector<std::optional<Description>> X11WindowSystem::describe(xcb_connection_t* c,
                                                                   const std::vector<xcb_window_t>& windows,
                                                                   bool select) const {
     struct Cookies {
-        xcb_get_property_cookie_t state, type, pid, wmClass, machine, transient, netName, name;
+        xcb_get_property_cookie_t state, type, pid, wmClass, machine, transient;
+        TitleCookies title;
         std::optional<xcb_res_query_client_ids_cookie_t> owner;
     };
     // Every request goes out before the first reply is awaited: one round trip for the whole list.
@@ -427,8 +450,7 @@ std::vector<std::optional<Description>> X11WindowSystem::describe(xcb_connection
         k.pid = requestProperty(c, window, atoms_[netWmPid], 1);
         k.machine = requestProperty(c, window, atoms_[wmClientMachine], kMaxNameLongs);
         k.transient = requestProperty(c, window, XCB_ATOM_WM_TRANSIENT_FOR, 1);
-        k.netName = requestProperty(c, window, atoms_[netWmName], kMaxTitleLongs);
-        k.name = requestProperty(c, window, XCB_ATOM_WM_NAME, kMaxTitleLongs);
+        k.title = requestTitle(c, window);
         if (hasResource_) {
             const xcb_res_client_id_spec_t query{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
             k.owner = xcb_res_query_client_ids(c, 1, &query);
@@ -444,8 +466,7 @@ std::vector<std::optional<Description>> X11WindowSystem::describe(xcb_connection
         const Property pid = awaitProperty(c, k.pid);
         const Property machine = awaitProperty(c, k.machine);
         const Property transient = awaitProperty(c, k.transient);
-        const Property netName = awaitProperty(c, k.netName);
-        const Property name = awaitProperty(c, k.name);
+        TitleRead title = awaitTitle(c, k.title);
         std::optional<std::uint32_t> localPid;
         if (k.owner) {
             if (const auto reply = await(c, xcb_res_query_client_ids_reply, *k.owner)) {
@@ -455,8 +476,8 @@ std::vector<std::optional<Description>> X11WindowSystem::describe(xcb_connection
         }
         // A window that vanished after some of its requests were answered would read as one without class or
         // pid: it counts as gone, whichever request failed.
-        bool gone = false;
-        for (const Property* p : {&wmClass, &state, &type, &pid, &machine, &transient, &netName, &name}) {
+        bool gone = title.failed;
+        for (const Property* p : {&wmClass, &state, &type, &pid, &machine, &transient}) {
             gone = gone || p->failed();
         }
         if (gone) {
@@ -480,7 +501,7 @@ std::vector<std::optional<Description>> X11WindowSystem::describe(xcb_connection
         if (const auto owner = transient.longs(XCB_ATOM_WINDOW); !owner.empty()) {
             d.transientFor = owner[0];
         }
-        d.title = titleOf(netName, name);
+        d.title = std::move(title.title);
         result[i] = std::move(d);
     }
     return result;
@@ -521,7 +542,12 @@ void X11WindowSystem::handleEvent(const xcb_generic_event_t& event) {
             return;
         }
         if (e.atom == atoms_[netWmName] || e.atom == XCB_ATOM_WM_NAME) {
+            // Read again when next asked for. Only the reported window's title is part of the frontmost answer (a
+            // browser switching tabs retitles its window); titles of other windows wake nothing.
             it->second.titleStale = true;
+            if (e.window == lastFront_) {
+                announce();
+            }
         } else if (e.atom == XCB_ATOM_WM_CLASS || e.atom == atoms_[netWmPid] || e.atom == atoms_[wmClientMachine] ||
                    e.atom == atoms_[netWmWindowType] || e.atom == atoms_[netWmState] ||
                    e.atom == XCB_ATOM_WM_TRANSIENT_FOR) {
@@ -744,6 +770,27 @@ std::optional<xcb_window_t> X11WindowSystem::topmostViewable(const std::function
     return found;
 }
 
+std::optional<std::string> X11WindowSystem::currentTitle(xcb_window_t window) {
+    const auto it = cache_.find(window);
+    if (it == cache_.end()) {
+        return std::nullopt;
+    }
+    Description& description = it->second;
+    if (!description.titleStale) {
+        return description.title;
+    }
+    ++statistics_.roundTrips;
+    TitleRead fresh = awaitTitle(c_, requestTitle(c_, window));
+    if (!fresh.failed) {  // a window that is gone keeps what it said until its DestroyNotify drops it
+        description.title = std::move(fresh.title);
+        description.titleStale = false;
+    }
+    std::optional<std::string> title = description.title;
+    // A change reported while the reply came in marks it stale again, and is announced.
+    processEvents(false);
+    return title;
+}
+
 // --- The interface ---
 
 std::optional<FrontWindow> X11WindowSystem::frontmostWindow() {
@@ -785,7 +832,9 @@ std::optional<FrontWindow> X11WindowSystem::frontmostWindow() {
         return std::nullopt;
     }
     lastFront_ = *window;
-    return FrontWindow{*window, description->pid, appIdOf(*description)};
+    FrontWindow front{*window, description->pid, appIdOf(*description)};
+    front.title = currentTitle(*window);
+    return front;
 }
 
 std::vector<WindowEntry> X11WindowSystem::onScreenWindows() {
@@ -798,7 +847,7 @@ std::vector<WindowEntry> X11WindowSystem::onScreenWindows() {
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t origin;
-        std::optional<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> title;
+        std::optional<TitleCookies> title;
     };
     std::vector<xcb_window_t> windows;
     std::vector<Cookies> cookies;
@@ -810,8 +859,7 @@ std::vector<WindowEntry> X11WindowSystem::onScreenWindows() {
         Cookies k{xcb_get_window_attributes(c_, window), xcb_get_geometry(c_, window),
                   xcb_translate_coordinates(c_, window, root_, 0, 0), std::nullopt};
         if (description->titleStale) {
-            k.title = {requestProperty(c_, window, atoms_[netWmName], kMaxTitleLongs),
-                       requestProperty(c_, window, XCB_ATOM_WM_NAME, kMaxTitleLongs)};
+            k.title = requestTitle(c_, window);
         }
         windows.push_back(window);
         cookies.push_back(k);
@@ -825,13 +873,9 @@ std::vector<WindowEntry> X11WindowSystem::onScreenWindows() {
         const auto attributes = await(c_, xcb_get_window_attributes_reply, k.attributes);
         const auto geometry = await(c_, xcb_get_geometry_reply, k.geometry);
         const auto origin = await(c_, xcb_translate_coordinates_reply, k.origin);
-        std::optional<std::string> freshTitle;
-        bool titleRead = false;
+        std::optional<TitleRead> freshTitle;
         if (k.title) {
-            const Property netName = awaitProperty(c_, k.title->first);
-            const Property name = awaitProperty(c_, k.title->second);
-            titleRead = !netName.failed() && !name.failed();
-            freshTitle = titleOf(netName, name);
+            freshTitle = awaitTitle(c_, *k.title);
         }
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
             continue;  // gone, or not on screen (minimised, on another desktop)
@@ -841,8 +885,8 @@ std::vector<WindowEntry> X11WindowSystem::onScreenWindows() {
             continue;
         }
         Description& description = it->second;
-        if (titleRead) {
-            description.title = std::move(freshTitle);
+        if (freshTitle && !freshTitle->failed) {
+            description.title = std::move(freshTitle->title);
             description.titleStale = false;
         }
         WindowEntry entry;

@@ -96,6 +96,9 @@ private:
     void removeToplevel(zwlr_foreign_toplevel_handle_v1* handle);
     // Live toplevels in listing order: the most recently activated first, then the newest.
     std::vector<WindowFacts> listing() const;
+    // The toplevel frontmostWindow reports: the most recently activated of those active, or the window it belongs
+    // to; null when none is active.
+    const Toplevel* frontToplevel() const;
 
     wl_display* display_;
     WlrootsOptions options_;
@@ -245,6 +248,8 @@ void WlrootsWindowSystem::onDone(Toplevel& toplevel) {
     const std::optional<std::string> oldAppId = toplevel.appId;
     const bool wasActive = toplevel.activated;
     const zwlr_foreign_toplevel_handle_v1* oldParent = toplevel.parent;
+    // A browser that switches tabs changes only its window's title.
+    const bool titleChanged = toplevel.pendingTitle && toplevel.pendingTitle != toplevel.title;
     if (toplevel.pendingTitle) toplevel.title = std::move(*toplevel.pendingTitle);
     if (toplevel.pendingAppId) {
         // An empty id is no id.
@@ -276,8 +281,10 @@ void WlrootsWindowSystem::onDone(Toplevel& toplevel) {
         else
             owners_.erase(toplevel.windowId);
     }
+    // The title is the reported window's: that of the active toplevel, or of the window an active dialog belongs to.
     if (toplevel.activated != wasActive ||
-        (toplevel.activated && (toplevel.appId != oldAppId || toplevel.parent != oldParent))) {
+        (toplevel.activated && (toplevel.appId != oldAppId || toplevel.parent != oldParent)) ||
+        (titleChanged && frontToplevel() == &toplevel)) {
         announce();
     }
 }
@@ -398,19 +405,24 @@ void WlrootsWindowSystem::setFrontmostListener(std::function<void()> listener) {
 
 std::optional<FrontWindow> WlrootsWindowSystem::frontmostWindow() {
     readEvents();
+    const Toplevel* front = frontToplevel();
+    if (!front) return std::nullopt;
+    return FrontWindow{front->windowId, std::nullopt, front->appId, front->title};
+}
+
+const WlrootsWindowSystem::Toplevel* WlrootsWindowSystem::frontToplevel() const {
     const Toplevel* front = nullptr;
     for (const auto& [handle, toplevel] : toplevels_) {
         if (toplevel->ready && toplevel->activated && (!front || toplevel->activatedAt > front->activatedAt)) {
             front = toplevel.get();
         }
     }
-    if (!front) return std::nullopt;
+    if (!front) return nullptr;
     // A dialog counts as the window it belongs to.
-    front = rootOf(front, [this](const Toplevel& toplevel) -> const Toplevel* {
+    return rootOf(front, [this](const Toplevel& toplevel) -> const Toplevel* {
         const auto it = toplevel.parent ? toplevels_.find(toplevel.parent) : toplevels_.end();
         return it != toplevels_.end() ? it->second.get() : nullptr;
     });
-    return FrontWindow{front->windowId, std::nullopt, front->appId};
 }
 
 std::vector<WindowFacts> WlrootsWindowSystem::listing() const {

@@ -13,7 +13,8 @@
 // - no stacking order: listings put the most recently activated window first.
 // - no window pictures: thumbnails are the application's icon from its desktop entry and the icon theme, and
 //   there is no permission to ask for.
-// The compositor announces every activation, so the frontmost window is known without polling.
+// The compositor announces every activation and every title change, so the frontmost window and its title are
+// known without polling. Titles are cut to kMaxReportedBytes as they arrive and kept in memory only.
 
 #include "host/window_system.h"
 
