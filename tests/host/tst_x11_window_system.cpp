@@ -736,10 +736,11 @@ private slots:
         QTemporaryDir dir;
         const QString fifo = dir.filePath(QStringLiteral("titles"));
         QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        // Placed clear of the other real windows, whose pictures a later test takes.
         QProcess* shell = start(
             QStringLiteral("xterm"),
             {QStringLiteral("-T"), QStringLiteral("Shell"), QStringLiteral("-geometry"),
-             QStringLiteral("60x10+200+300"), QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+             QStringLiteral("60x10+900+600"), QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
              QStringLiteral("exec 3<>\"$0\"; while read -r t <&3; do printf '\\033]2;%s\\007' \"$t\"; done"), fifo});
         auto close = qScopeGuard([shell] {
             shell->kill();
@@ -974,18 +975,22 @@ private slots:
                      qPrintable(QStringLiteral("%1x%2").arg(part->width()).arg(part->height())));
         }
 
-        // A real application's drawing: the logo is not one colour.
-        const auto logo = ws_->captureWindow(logo_);
-        QVERIFY(logo);
+        // A real application's drawing: the logo is not one colour, once xlogo has drawn itself again where the
+        // huge window covered it.
         const auto logoBounds = entryOf(ws_->onScreenWindows(), logo_)->bounds;
-        QCOMPARE(QSizeF(logo->size()), QSizeF(logoBounds->width, logoBounds->height));
-        std::set<QRgb> colours;
-        for (int y = 0; y < logo->height(); y += 4) {
-            for (int x = 0; x < logo->width(); x += 4) {
-                colours.insert(logo->pixel(x, y));
+        std::optional<QImage> logo;
+        const auto colours = [&] {
+            std::set<QRgb> seen;
+            logo = ws_->captureWindow(logo_);
+            for (int y = 0; logo && y < logo->height(); y += 4) {
+                for (int x = 0; x < logo->width(); x += 4) {
+                    seen.insert(logo->pixel(x, y));
+                }
             }
-        }
-        QVERIFY(colours.size() >= 2);
+            return seen.size();
+        };
+        QTRY_VERIFY(colours() >= 2);
+        QCOMPARE(QSizeF(logo->size()), QSizeF(logoBounds->width, logoBounds->height));
 
         // Only a redirected window has a pixmap to name: none of the captured ones is left so.
         for (const xcb_window_t captured : {window, logo_}) {
