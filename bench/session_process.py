@@ -6,8 +6,8 @@ window of bench/redraw_reference.cpp, the floor those figures stand on. Prints t
 PESTREL_BENCH_RUNS (default 3) and PESTREL_BENCH_SECONDS (default 60) set how many runs of how long the running
 session is measured for; the figures are the medians of the runs.
 
-PESTREL_BENCH_FRONT=chromium measures only what a browser in front costs: focus sessions with the tick off, with
-the picked window in front, alternately an xterm and a Chromium window showing a static local page, and prints
+PESTREL_BENCH_FRONT=chromium measures only what a browser in front costs: focus sessions with the tick off and a
+distraction set, with the picked window in front, alternately an xterm and a Chromium window showing a static local page, and prints
 both medians and their difference. Runs alternate so that a change in the machine's other load falls on both."""
 import json
 import re
@@ -197,16 +197,19 @@ class ChromiumFront:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-def measure_running(program, tick, seconds, front_kind=XtermFront):
+def measure_running(program, tick, seconds, front_kind=XtermFront, distractions=()):
     """One run: a ten-minute focus session with a picked window in front (an xterm unless told), the tick at 0.5
-    or silenced. Returns the CPU share of each thread name (% of one core), the total, the audio threads' share,
+    or silenced, and the distractions given (titles are read and judged only when there are some). Returns the CPU share of each thread name (% of one core), the total, the audio threads' share,
     RSS and wake-ups."""
     data_home = tempfile.mkdtemp(prefix="pestrel-bench-")
     app_dir = os.path.join(data_home, "io.pestrel.Pestrel")
     os.makedirs(app_dir)
     with open(os.path.join(app_dir, "settings.json"), "w", encoding="utf-8") as f:
-        json.dump({"savedTimers": [{"name": "Bench focus", "minutes": 10, "mode": "taunt"}],
-                   "vol.tick": 0.5 if tick else 0.0}, f)
+        settings = {"savedTimers": [{"name": "Bench focus", "minutes": 10, "mode": "taunt"}],
+                    "vol.tick": 0.5 if tick else 0.0}
+        if distractions:
+            settings["distractions"] = list(distractions)
+        json.dump(settings, f)
     front = front_kind()
     driver = None
     try:
@@ -250,11 +253,11 @@ def measure_running(program, tick, seconds, front_kind=XtermFront):
 
 def compare_fronts(program, runs, seconds):
     """What a browser in front costs the running session: runs with the xterm and with Chromium in front, taken
-    in turn, the tick off."""
+    in turn, the tick off, with a distraction that neither title holds (so that titles are read and judged)."""
     results = {XtermFront: [], ChromiumFront: []}
     for _ in range(runs):
         for kind in results:
-            results[kind].append(measure_running(program, False, seconds, kind))
+            results[kind].append(measure_running(program, False, seconds, kind, distractions=["YouTube"]))
     report_running("tick off, xterm in front", results[XtermFront], seconds)
     report_running("tick off, Chromium (a static page) in front", results[ChromiumFront], seconds)
     xterm = statistics.median(r["total"] for r in results[XtermFront])
