@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <nlohmann/json.hpp>
 
 #include "audio/audio_service.h"
 #include "session/idle_source.h"
@@ -82,10 +84,18 @@ struct ScreenHarness {
         controller().monitor().setSelectedWindows({{windowId, std::string("org.example.Editor")}});
         controller().onSelectionChanged();
     }
-    void frontmost(std::int64_t windowId, const char* appId) {
-        host->sink->success(test::frontmost(windowId, std::string(appId)));
+    void frontmost(std::int64_t windowId, const char* appId, std::optional<std::string> title = std::nullopt) {
+        host->sink->success(title ? test::frontmost(windowId, std::string(appId), *title)
+                                  : test::frontmost(windowId, std::string(appId)));
         test::flush();
     }
+    // Types `text` into the add field of the named chip editor and presses Enter.
+    void addPhrase(const char* editor, const QString& text) {
+        auto* field = child<QWidget>(editor)->findChild<QLineEdit*>(QStringLiteral("phraseAddField"));
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    QString stripWhy() { return screen->findChild<QLabel*>("stateLabel")->accessibleDescription(); }
     void run(Duration d) {
         for (Duration t{0}; t < d; t += 200ms) {
             clock.advance(200ms);
@@ -136,6 +146,7 @@ class TestTimerScreen : public QObject {
 private slots:
     void initTestCase() { registerAppFonts(QStringLiteral(PESTREL_FONT_SOURCE_DIR)); }
     void stateStripFollowsTheSession();
+    void titleRulesEditedBelowTheStrip();
     void withoutWatchingStartRunsAPlainTimer();
     void restAndCompletionControls();
     void endedSessionOffersStartOver_data();
@@ -190,6 +201,37 @@ void TestTimerScreen::stateStripFollowsTheSession() {
     QCOMPARE(h.child<QAbstractButton>("pauseButton")->text(), QStringLiteral("Resume"));
     QTest::mouseClick(h.child<QWidget>("pauseButton"), Qt::LeftButton);
     QCOMPARE(h.strip(), QStringLiteral("OFF TASK"));
+}
+
+// The distractions and task words are edited below the window strip, take effect in the running session at once,
+// are saved, and the state strip says what decided; a switch of tabs is a title change of the same window.
+void TestTimerScreen::titleRulesEditedBelowTheStrip() {
+    ScreenHarness h;
+    h.select(101);
+    QTest::mouseClick(h.child<QWidget>("startButton"), Qt::LeftButton);
+    h.frontmost(101, "org.example.Editor", "Project docs");
+    QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
+    QCOMPARE(h.stripWhy(), QStringLiteral("On task: Editor is one of your windows"));
+
+    h.addPhrase("distractionsEditor", QStringLiteral("YouTube"));
+    QCOMPARE(h.controller().distractions(), std::vector<std::string>{"YouTube"});
+    h.frontmost(101, "org.example.Editor", "Funny cats \u2014 YouTube");
+    QCOMPARE(h.strip(), QStringLiteral("OFF TASK"));
+    QCOMPARE(h.stripWhy(), QStringLiteral("Off task: YouTube in Editor"));
+
+    h.frontmost(303, "org.example.Terminal", "~/report/notes.md");
+    QCOMPARE(h.strip(), QStringLiteral("OFF TASK"));
+    h.addPhrase("taskWordsEditor", QStringLiteral("report"));
+    QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
+    QCOMPARE(h.stripWhy(), QStringLiteral("On task: title contains 'report'"));
+    QCOMPARE(h.controller().savedTimers()[0].window->taskWords, std::vector<std::string>{"report"});
+
+    // Both are in the settings file; no title is.
+    QTRY_VERIFY(h.store->loadSettings().result().contains("distractions"));
+    const std::string saved = h.store->loadSettings().result().dump();
+    QVERIFY(saved.find("\"taskWords\":[\"report\"]") != std::string::npos);
+    QVERIFY(saved.find("notes.md") == std::string::npos && saved.find("Funny cats") == std::string::npos);
+    h.shot("title-rules");
 }
 
 void TestTimerScreen::awayNoticeUntilResume() {

@@ -306,4 +306,12 @@ std::vector<std::string> commonDistractionSuggestions() {
     return {"YouTube", "Netflix", "Twitch", "Reddit", "Facebook", "Instagram", "TikTok"};
 }
 
+int PhraseChipsEditor::headingWidth() const {
+    return headingLabel_->sizeHint().width();
+}
+
+void PhraseChipsEditor::setHeadingWidth(int width) {
+    headingLabel_->setMinimumWidth(width);
+}
+
 }  // namespace pestrel

@@ -51,6 +51,10 @@ public:
     void setDescription(const QString& description);
 
     QString heading() const { return heading_; }
+    // The width the heading takes, and the width to give it so that editors stacked together line up their add
+    // fields.
+    int headingWidth() const;
+    void setHeadingWidth(int width);
 
 signals:
     // After each change the user made (an add or a remove), with the whole new list.
