@@ -160,6 +160,8 @@ public:
     // The name of the application whose window is in front: as the last window listing gave it for that window,
     // else made from its application id; empty before the first event.
     QString frontmostAppName() const;
+    // The application id the last frontmost-window event named; nothing before the first event.
+    std::optional<std::string> frontmostAppId() const { return last_ ? last_->appId : std::nullopt; }
 
     // A copy of the selection; later changes do not show in it.
     WindowSelection selectedWindows() const { return selection_; }
