@@ -227,22 +227,9 @@ void BM_TitleChangeToOnTaskAnswer(benchmark::State& state, bool toOffTask) {
     }
     // Long enough for the safety poll, where the backend does not announce title changes.
     const milliseconds patience(10000);
-    std::vector<double> timed;
-    for (auto _ : state) {
-        const std::int64_t offSince = rig.now();
-        display.setTitle(display.windows[0], "Funny cats - YouTube - Chromium");
-        const auto off = rig.waitFor(false, offSince, patience);
-        const std::int64_t onSince = rig.now();
-        display.setTitle(display.windows[0], "Bench focus window");
-        const auto on = rig.waitFor(true, onSince, patience);
-        if (!off || !on) {
-            state.SkipWithError("the on-task answer did not follow the title");
-            break;
-        }
-        state.SetIterationTime(toOffTask ? *off : *on);
-        timed.push_back(toOffTask ? *off : *on);
-    }
-    bench::reportSpread(state, std::move(timed));
+    bench::timeTitleRounds(
+        state, rig, toOffTask, "Bench focus window", patience,
+        [&display](const char* title) { display.setTitle(display.windows[0], title); }, [] {});
 }
 BENCHMARK_CAPTURE(BM_TitleChangeToOnTaskAnswer, off_task, true)
     ->UseManualTime()

@@ -110,27 +110,13 @@ void BM_TitleChangeToOnTaskAnswer(benchmark::State& state, bool toOffTask) {
         state.SkipWithError("bench.0 never came to the front on task");
         return;
     }
-    const auto change = [](const QByteArray& title) {
-        firstClient->write("title " + title + '\n');
-        firstClient->waitForBytesWritten(1000);
-    };
-    std::vector<double> timed;
-    for (auto _ : state) {
-        const std::int64_t offSince = rig.now();
-        change("Funny cats - YouTube - Chromium");
-        const auto off = rig.waitFor(false, offSince, milliseconds(5000));
-        const std::int64_t onSince = rig.now();
-        change("Bench window 0");
-        const auto on = rig.waitFor(true, onSince, milliseconds(5000));
-        firstClient->readAllStandardOutput();  // the client's answers
-        if (!off || !on) {
-            state.SkipWithError("the on-task answer did not follow the title");
-            break;
-        }
-        state.SetIterationTime(toOffTask ? *off : *on);
-        timed.push_back(toOffTask ? *off : *on);
-    }
-    bench::reportSpread(state, std::move(timed));
+    bench::timeTitleRounds(
+        state, rig, toOffTask, "Bench window 0", milliseconds(5000),
+        [](const char* title) {
+            firstClient->write(QByteArray("title ") + title + '\n');
+            firstClient->waitForBytesWritten(1000);
+        },
+        [] { firstClient->readAllStandardOutput(); });  // the client's answers
 }
 BENCHMARK_CAPTURE(BM_TitleChangeToOnTaskAnswer, off_task, true)
     ->UseManualTime()

@@ -109,4 +109,30 @@ inline void reportSpread(benchmark::State& state, std::vector<double> seconds) {
     state.counters["max_ms"] = seconds.back() * 1e3;
 }
 
+// The rounds of a title benchmark: each iteration gives the window in front a title with a distraction in it, then
+// `ownTitle` again, and times the change to off task (`toOffTask`) or the one back to on task; the other change of
+// the round is made and waited for, not timed. `setTitle` makes the change on the desktop; `afterRound` runs
+// after each round.
+template <typename SetTitle, typename AfterRound>
+void timeTitleRounds(benchmark::State& state, OnTaskRig& rig, bool toOffTask, const char* ownTitle,
+                     std::chrono::milliseconds patience, SetTitle setTitle, AfterRound afterRound) {
+    std::vector<double> timed;
+    for (auto _ : state) {
+        const std::int64_t offSince = rig.now();
+        setTitle("Funny cats - YouTube - Chromium");
+        const auto off = rig.waitFor(false, offSince, patience);
+        const std::int64_t onSince = rig.now();
+        setTitle(ownTitle);
+        const auto on = rig.waitFor(true, onSince, patience);
+        afterRound();
+        if (!off || !on) {
+            state.SkipWithError("the on-task answer did not follow the title");
+            break;
+        }
+        state.SetIterationTime(toOffTask ? *off : *on);
+        timed.push_back(toOffTask ? *off : *on);
+    }
+    reportSpread(state, std::move(timed));
+}
+
 }  // namespace pestrel::bench

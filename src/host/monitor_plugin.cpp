@@ -123,10 +123,10 @@ void MonitorPlugin::handleMethodCall(const std::shared_ptr<WindowSystem>& window
         result.success(listWindows(*windowSystem));
     } else if (method == monitor_method::kListRunningApps) {
         result.success(listRunningApps(*windowSystem));
-    } else if (method == monitor_method::kWindowThumbnail) {
+    } else if (method == monitor_method::kWindowThumbnail || method == monitor_method::kWindowIcon) {
         const EncodableValue* id = call.arguments.find(monitor_key::kWindowId);
         if (!id || !id->isInt()) {
-            result.error("bad_args", "windowThumbnail requires an Int windowId");
+            result.error("bad_args", method + " requires an Int windowId");
             return;
         }
         // A number outside the window id range names no window.
@@ -136,9 +136,11 @@ void MonitorPlugin::handleMethodCall(const std::shared_ptr<WindowSystem>& window
         }
         const auto windowId = static_cast<std::uint32_t>(*id->asInt());
         // Asked here, on the UI thread: the permission queries are not meant for other threads.
-        const bool canCapture = windowSystem->canCaptureWindows();
-        onFinished(QCoreApplication::instance(), QtConcurrent::run([windowSystem, windowId, canCapture] {
-                       return thumbnailPNG(*windowSystem, windowId, canCapture);
+        const bool icon = method == monitor_method::kWindowIcon;
+        const bool canCapture = !icon && windowSystem->canCaptureWindows();
+        onFinished(QCoreApplication::instance(), QtConcurrent::run([windowSystem, windowId, icon, canCapture] {
+                       return icon ? iconPNG(*windowSystem, windowId)
+                                   : thumbnailPNG(*windowSystem, windowId, canCapture);
                    }),
                    [result](const std::optional<QByteArray>& png) {
                        result.success(png ? EncodableValue::fromBytes(*png) : EncodableValue());
@@ -229,6 +231,19 @@ std::optional<QByteArray> MonitorPlugin::thumbnailPNG(WindowSystem& windowSystem
     const auto icon = windowSystem.windowIcon(windowId);
     if (!icon || icon->width() <= 0 || icon->height() <= 0) return std::nullopt;
     return pngData(*icon);
+}
+
+std::optional<QByteArray> MonitorPlugin::iconPNG(WindowSystem& windowSystem, std::uint32_t windowId) {
+    const auto icon = windowSystem.windowIcon(windowId);
+    if (!icon || icon->width() <= 0 || icon->height() <= 0) return std::nullopt;
+    // A theme's icon may be 512 pixels or a vector drawn large; the badge that shows it is a few dozen.
+    const QSize box(kWindowIconMaxSize, kWindowIconMaxSize);
+    if (icon->width() <= box.width() && icon->height() <= box.height()) return pngData(*icon);
+    const QImage scaled = icon->convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                              .scaled(icon->size().scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)),
+                                      Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.isNull()) return std::nullopt;
+    return pngData(scaled);
 }
 
 std::optional<QByteArray> MonitorPlugin::scaledPNGData(const QImage& image, int maxWidth) {

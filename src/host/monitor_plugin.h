@@ -1,16 +1,17 @@
 #pragma once
 
 // The host's side of the monitor channels:
-//   "pestrel/monitor"           requests: listWindows, listRunningApps, windowThumbnail, thumbnailsAvailable,
-//                               requestThumbnailAccess, thumbnailAccessRequestable (whether asking could help),
+//   "pestrel/monitor"           requests: listWindows, listRunningApps, windowThumbnail, windowIcon,
+//                               thumbnailsAvailable, requestThumbnailAccess, thumbnailAccessRequestable (whether
+//                               asking could help),
 //                               watchingAvailable (whether the backend sees this session's windows),
 //                               accessibilityAvailable, requestAccessibilityAccess;
 //   "pestrel/frontmost_window"  events {"windowId": int, "bundleId": string|null, ["title": string]} whenever the
 //                               frontmost window, its application or its title changes, while the app listens: asked
 //                               whenever the window system announces a change, and by a safety poll, each second where
 //                               the backend may miss a change and every few seconds where it announces them all.
-// Everything runs on the UI thread except the picture work of windowThumbnail, which runs on the shared thread
-// pool and replies from the UI thread.
+// Everything runs on the UI thread except the picture work of windowThumbnail and windowIcon, which runs on the
+// shared thread pool and replies from the UI thread.
 
 #include "host/window_system.h"
 #include "toolkit/channels/channels.h"
@@ -65,6 +66,9 @@ public:
     // The thumbnail of one window: its picture when capture is allowed and works, else its owner's icon; nothing
     // when the window does not exist. Safe on a background thread.
     static std::optional<QByteArray> thumbnailPNG(WindowSystem& windowSystem, std::uint32_t windowId, bool canCapture);
+    // The icon of the window's application, scaled to fit kWindowIconMaxSize pixels square (never enlarged), as
+    // PNG; nothing when the window does not exist or its application has no icon. Safe on a background thread.
+    static std::optional<QByteArray> iconPNG(WindowSystem& windowSystem, std::uint32_t windowId);
     // PNG of `image` scaled to at most `maxWidth` pixels wide, never enlarged; nothing for an empty image.
     static std::optional<QByteArray> scaledPNGData(const QImage& image, int maxWidth);
     // PNG of `image`; nothing when encoding fails.

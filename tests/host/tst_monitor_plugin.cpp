@@ -68,6 +68,8 @@ private slots:
     void thumbnails_data();
     void thumbnails();
     void thumbnailsInFlightGetTheirOwnReplies();
+    void windowIcons_data();
+    void windowIcons();
     void withoutADisplayNothingIsListed();
 
 private:
@@ -142,6 +144,13 @@ void TestMonitorPlugin::dispatcher_data() {
         << "windowThumbnail" << EncodableValue(EncodableMap{{"windowId", -1}}) << true << ok << none;
     QTest::newRow("windowId beyond 32 bits names no window")
         << "windowThumbnail" << EncodableValue(EncodableMap{{"windowId", std::int64_t{1} << 32}}) << true << ok << none;
+    QTest::newRow("windowIcon of no window")
+        << "windowIcon" << EncodableValue(EncodableMap{{"windowId", 5}}) << true << ok << none;
+    QTest::newRow("windowIcon, windowId as string")
+        << "windowIcon" << EncodableValue(EncodableMap{{"windowId", "5"}}) << true << error << badArgs;
+    QTest::newRow("windowIcon, arguments missing") << "windowIcon" << none << true << error << badArgs;
+    QTest::newRow("windowIcon, windowId beyond 32 bits names no window")
+        << "windowIcon" << EncodableValue(EncodableMap{{"windowId", std::int64_t{1} << 32}}) << true << ok << none;
 }
 
 void TestMonitorPlugin::dispatcher() {
@@ -161,7 +170,7 @@ void TestMonitorPlugin::dispatcher() {
     if (response.isSuccess()) QVERIFY2(response.result == result, toDebugString(response.result).c_str());
     if (response.isError()) {
         QCOMPARE(response.error.code, std::string("bad_args"));
-        QCOMPARE(response.error.message, std::string("windowThumbnail requires an Int windowId"));
+        QCOMPARE(response.error.message, method.toStdString() + " requires an Int windowId");
         QVERIFY(response.error.details.isNull());
     }
 }
@@ -367,6 +376,41 @@ void TestMonitorPlugin::thumbnails() {
     QCOMPARE(image.size(), expected);
     QCOMPARE(fake_->calls("captureWindow"), canCapture ? 1 : 0);
     QVERIFY(fake_->capturedOffCreatorThread());
+}
+
+// The icon alone, whatever the capture permission: small enough for a badge, never enlarged, proportions kept.
+void TestMonitorPlugin::windowIcons_data() {
+    QTest::addColumn<bool>("windowExists");
+    QTest::addColumn<QSize>("icon");      // invalid: no icon
+    QTest::addColumn<QSize>("expected");  // invalid: null reply
+    QTest::newRow("large icon scaled down") << true << QSize(512, 512) << QSize(64, 64);
+    QTest::newRow("small icon as it is") << true << QSize(16, 16) << QSize(16, 16);
+    QTest::newRow("wide icon keeps its proportions") << true << QSize(256, 64) << QSize(64, 16);
+    QTest::newRow("tall icon keeps its proportions") << true << QSize(32, 200) << QSize(10, 64);
+    QTest::newRow("sliver keeps one pixel") << true << QSize(1000, 2) << QSize(64, 1);
+    QTest::newRow("no icon") << true << QSize() << QSize();
+    QTest::newRow("window no longer exists") << false << QSize(16, 16) << QSize();
+}
+
+void TestMonitorPlugin::windowIcons() {
+    QFETCH(bool, windowExists);
+    QFETCH(QSize, icon);
+    QFETCH(QSize, expected);
+    fake_->setCanCaptureWindows(true);
+    if (windowExists) fake_->setWindows({window(7, 70, "Seven")});
+    fake_->setCapture(7, picture(800, 600));  // never sent for an icon
+    if (icon.isValid()) fake_->setIcon(70, picture(icon.width(), icon.height()));
+
+    const MethodResponse response = call("windowIcon", EncodableMap{{"windowId", 7}});
+    QVERIFY(response.isSuccess());
+    QCOMPARE(fake_->calls("captureWindow"), 0);
+    if (!expected.isValid()) {
+        QVERIFY(response.result.isNull());
+        return;
+    }
+    const auto png = response.result.asQByteArray();
+    QVERIFY(png);
+    QCOMPARE(QImage::fromData(*png, "PNG").size(), expected);
 }
 
 void TestMonitorPlugin::thumbnailsInFlightGetTheirOwnReplies() {

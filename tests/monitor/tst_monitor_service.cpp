@@ -339,6 +339,39 @@ private slots:
         }
     }
 
+    // The application icon of a window: the host's PNG, or nothing when it has none or does not know the question;
+    // a reply of the wrong shape or an error fails.
+    void windowIcon_data() {
+        QTest::addColumn<bool>("hasReply");
+        QTest::addColumn<MethodResponse>("reply");
+        QTest::addColumn<QByteArray>("expected");  // null: nothing
+        QTest::addColumn<QString>("code");         // the error, empty: none
+        const QByteArray png("\x89PNG\r\n\x1a\n\0\x02", 10);
+        QTest::newRow("an icon") << true << MethodResponse::success(EncodableValue::fromBytes(png)) << png << QString();
+        QTest::newRow("no icon") << true << MethodResponse::success(nullptr) << QByteArray() << QString();
+        QTest::newRow("older host") << false << MethodResponse() << QByteArray() << QString();
+        QTest::newRow("a string") << true << MethodResponse::success("png") << QByteArray() << kBadReplyCode;
+        QTest::newRow("error") << true << MethodResponse::failure({"bad_args", "m", {}}) << QByteArray() << "bad_args";
+    }
+
+    void windowIcon() {
+        QFETCH(bool, hasReply);
+        QFETCH(MethodResponse, reply);
+        QFETCH(QByteArray, expected);
+        QFETCH(QString, code);
+        Fixture f;
+        if (hasReply) f.host->replies["windowIcon"] = reply;
+        if (const auto error = failure(f.service->windowIcon(42))) {
+            QCOMPARE(QString::fromStdString(error->code), code);
+        } else {
+            QVERIFY(code.isEmpty());
+            QCOMPARE(await(f.service->windowIcon(42)),
+                     expected.isNull() ? std::optional<QByteArray>() : std::optional<QByteArray>(expected));
+        }
+        QCOMPARE(f.host->calls.back().method, std::string("windowIcon"));
+        QVERIFY(f.host->calls.back().arguments == EncodableValue(EncodableMap{{"windowId", 42}}));
+    }
+
     // The questions that hosts from before them do not know: not implemented (or null) means what such a host
     // did, watching and a permission worth asking for; a wrong answer still fails.
     void sessionQuestions_data() {

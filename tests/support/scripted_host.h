@@ -1,10 +1,11 @@
 #pragma once
 
 // The host side of the monitor channels for tests: counts listens and cancels, keeps the event sink so a test
-// can report frontmost windows, and answers requests from a script.
+// can report frontmost windows, and answers requests from a script (per method, or per call).
 
 #include <QCoreApplication>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,6 +23,12 @@ public:
         MethodChannel(messenger, kMonitorChannel)
             .setMethodCallHandler([this](const MethodCall& call, MethodResult result) {
                 calls.push_back(call);
+                if (answer) {
+                    if (std::optional<MethodResponse> reply = answer(call)) {
+                        result.success(reply->result);
+                        return;
+                    }
+                }
                 const auto it = replies.find(call.method);
                 if (it == replies.end())
                     result.notImplemented();
@@ -46,6 +53,8 @@ public:
     int cancels = 0;
     std::optional<EventSink> sink;
     std::map<std::string, MethodResponse> replies;
+    // Asked first, for answers that depend on the arguments (a picture per window); nothing: the replies decide.
+    std::function<std::optional<MethodResponse>(const MethodCall&)> answer;
     std::vector<MethodCall> calls;
 };
 

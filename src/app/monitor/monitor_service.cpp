@@ -63,6 +63,21 @@ QFuture<bool> invokeBoolOr(BinaryMessenger& messenger, const char* method, bool 
         });
 }
 
+// PNG bytes about window `windowId`, or null; a host that does not know `method` answers nothing when
+// `orNothing`.
+QFuture<std::optional<QByteArray>> invokePicture(BinaryMessenger& messenger, const char* method, std::int64_t windowId,
+                                                 bool orNothing) {
+    return MethodChannel(messenger, kMonitorChannel)
+        .invokeMethod(method, EncodableMap{{monitor_key::kWindowId, windowId}})
+        .then(QtFuture::Launch::Sync, [method, orNothing](const MethodResponse& response) -> std::optional<QByteArray> {
+            if (orNothing && response.isNotImplemented()) return std::nullopt;
+            const EncodableValue result = resultOrThrow(response, method);
+            if (result.isNull()) return std::nullopt;
+            if (auto bytes = result.asQByteArray()) return bytes;
+            throw badReply(method, result);
+        });
+}
+
 QFuture<WatchingSetupInfo> invokeSetup(BinaryMessenger& messenger, const char* method) {
     return MethodChannel(messenger, kMonitorChannel)
         .invokeMethod(method)
@@ -141,14 +156,13 @@ MonitorService::MonitorService(BinaryMessenger& messenger, Requests requests) : 
     }
     if (!requests_.thumbnail) {
         requests_.thumbnail = [host](std::int64_t windowId) {
-            return MethodChannel(*host, kMonitorChannel)
-                .invokeMethod(monitor_method::kWindowThumbnail, EncodableMap{{monitor_key::kWindowId, windowId}})
-                .then(QtFuture::Launch::Sync, [](const MethodResponse& response) -> std::optional<QByteArray> {
-                    const EncodableValue result = resultOrThrow(response, monitor_method::kWindowThumbnail);
-                    if (result.isNull()) return std::nullopt;
-                    if (auto bytes = result.asQByteArray()) return bytes;
-                    throw badReply(monitor_method::kWindowThumbnail, result);
-                });
+            return invokePicture(*host, monitor_method::kWindowThumbnail, windowId, false);
+        };
+    }
+    // Hosts from before the question have no icon to give.
+    if (!requests_.windowIcon) {
+        requests_.windowIcon = [host](std::int64_t windowId) {
+            return invokePicture(*host, monitor_method::kWindowIcon, windowId, true);
         };
     }
     if (!requests_.canCaptureWindows)
@@ -224,6 +238,10 @@ QString MonitorService::frontmostAppName() const {
 
 QFuture<std::optional<QByteArray>> MonitorService::thumbnail(std::int64_t windowId) {
     return requests_.thumbnail(windowId);
+}
+
+QFuture<std::optional<QByteArray>> MonitorService::windowIcon(std::int64_t windowId) {
+    return requests_.windowIcon(windowId);
 }
 
 QFuture<bool> MonitorService::canCaptureWindows() {

@@ -2,7 +2,7 @@
 
 // The app's link to the host's window monitoring: it listens to the host's frontmost-window events, keeps the
 // user's selection of windows that count as on task, and turns the two into one on-task signal. It also forwards
-// the window-list, thumbnail and window-capture requests to the host.
+// the window-list, thumbnail, icon and window-capture requests to the host.
 
 #include <QByteArray>
 #include <QException>
@@ -120,6 +120,7 @@ public:
     struct Requests {
         std::function<QFuture<std::vector<WindowInfo>>()> listWindows;
         std::function<QFuture<std::optional<QByteArray>>(std::int64_t windowId)> thumbnail;
+        std::function<QFuture<std::optional<QByteArray>>(std::int64_t windowId)> windowIcon;
         std::function<QFuture<bool>()> canCaptureWindows;
         std::function<QFuture<bool>()> requestCaptureAccess;
         std::function<QFuture<bool>()> canRequestCaptureAccess;
@@ -159,6 +160,8 @@ public:
     // The name of the application whose window is in front: as the last window listing gave it for that window,
     // else made from its application id; empty before the first event.
     QString frontmostAppName() const;
+    // The application id the last frontmost-window event named; nothing before the first event.
+    std::optional<std::string> frontmostAppId() const { return last_ ? last_->appId : std::nullopt; }
 
     // A copy of the selection; later changes do not show in it.
     WindowSelection selectedWindows() const { return selection_; }
@@ -170,6 +173,9 @@ public:
     QFuture<std::vector<WindowInfo>> listWindows();
     // A PNG image of the window, or nothing when it cannot be had.
     QFuture<std::optional<QByteArray>> thumbnail(std::int64_t windowId);
+    // A PNG image of the icon of the window's application, small (see kWindowIconMaxSize); nothing when it has
+    // none or the host does not know the question.
+    QFuture<std::optional<QByteArray>> windowIcon(std::int64_t windowId);
     // Whether the host may capture window pictures for thumbnails (else thumbnails are application icons).
     QFuture<bool> canCaptureWindows();
     // Asks for the capture of window pictures; whether the host may capture them afterwards.

@@ -2,8 +2,8 @@
 
 // The monitor channels between the app and the host, named once for both sides.
 //
-//   kMonitorChannel          requests: listWindows, listRunningApps, windowThumbnail {windowId},
-//                            thumbnailsAvailable, requestThumbnailAccess, thumbnailAccessRequestable,
+//   kMonitorChannel          requests: listWindows, listRunningApps, windowThumbnail {windowId}, windowIcon
+//                            {windowId}, thumbnailsAvailable, requestThumbnailAccess, thumbnailAccessRequestable,
 //                            watchingAvailable, accessibilityAvailable, requestAccessibilityAccess,
 //                            watchingSetup, turnOnWatching (both answer {step, message}).
 //   kFrontmostWindowChannel  events {windowId, bundleId} whenever the frontmost window or its application changes.
@@ -23,6 +23,9 @@ namespace monitor_method {
 inline constexpr char kListWindows[] = "listWindows";
 inline constexpr char kListRunningApps[] = "listRunningApps";
 inline constexpr char kWindowThumbnail[] = "windowThumbnail";
+// The icon of the application that owns a window, as PNG bytes at most kWindowIconMaxSize pixels on a side; null
+// when it has none. Asked once per application, for the small badge that names a window's application.
+inline constexpr char kWindowIcon[] = "windowIcon";
 // Whether window pictures may be captured for thumbnails; asking for that.
 inline constexpr char kCanCaptureWindows[] = "thumbnailsAvailable";
 inline constexpr char kRequestCaptureAccess[] = "requestThumbnailAccess";
@@ -38,6 +41,9 @@ inline constexpr char kRequestTitleAccess[] = "requestAccessibilityAccess";
 inline constexpr char kWatchingSetup[] = "watchingSetup";
 inline constexpr char kTurnOnWatching[] = "turnOnWatching";
 }  // namespace monitor_method
+
+// The largest side of a windowIcon answer, in pixels.
+inline constexpr int kWindowIconMaxSize = 64;
 
 namespace monitor_key {
 inline constexpr char kWindowId[] = "windowId";

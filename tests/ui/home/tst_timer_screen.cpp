@@ -2,13 +2,18 @@
 // host reporting the frontmost window. Set PESTREL_SCREENSHOT_DIR to keep a picture of each state.
 
 #include <QApplication>
+#include <QBuffer>
+#include <QEnterEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <nlohmann/json.hpp>
 
 #include "audio/audio_service.h"
 #include "session/idle_source.h"
@@ -21,6 +26,7 @@
 #include "support/scripted_host.h"
 #include "ui/home/countdown_view.h"
 #include "ui/home/timer_screen.h"
+#include "ui/home/window_carousel.h"
 #include "ui/style/fonts.h"
 #include "ui/style/labels.h"
 #include "ui/style/tabular_figures.h"
@@ -78,10 +84,18 @@ struct ScreenHarness {
         controller().monitor().setSelectedWindows({{windowId, std::string("org.example.Editor")}});
         controller().onSelectionChanged();
     }
-    void frontmost(std::int64_t windowId, const char* appId) {
-        host->sink->success(test::frontmost(windowId, std::string(appId)));
+    void frontmost(std::int64_t windowId, const char* appId, std::optional<std::string> title = std::nullopt) {
+        host->sink->success(title ? test::frontmost(windowId, std::string(appId), *title)
+                                  : test::frontmost(windowId, std::string(appId)));
         test::flush();
     }
+    // Types `text` into the add field of the named chip editor and presses Enter.
+    void addPhrase(const char* editor, const QString& text) {
+        auto* field = child<QWidget>(editor)->findChild<QLineEdit*>(QStringLiteral("phraseAddField"));
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    QString stripWhy() { return screen->findChild<QLabel*>("stateLabel")->accessibleDescription(); }
     void run(Duration d) {
         for (Duration t{0}; t < d; t += 200ms) {
             clock.advance(200ms);
@@ -110,6 +124,21 @@ public:
     }
 };
 
+// A PNG of `size` filled with `fill`, with a bar of `bar` across its top (a page's header), if given.
+QByteArray pngOf(QSize size, QColor fill, QColor bar = {}) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(fill);
+    if (bar.isValid()) {
+        QPainter p(&image);
+        p.fillRect(QRect(0, 0, size.width(), size.height() / 6), bar);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 }  // namespace
 
 class TestTimerScreen : public QObject {
@@ -117,6 +146,7 @@ class TestTimerScreen : public QObject {
 private slots:
     void initTestCase() { registerAppFonts(QStringLiteral(PESTREL_FONT_SOURCE_DIR)); }
     void stateStripFollowsTheSession();
+    void titleRulesEditedBelowTheStrip();
     void withoutWatchingStartRunsAPlainTimer();
     void restAndCompletionControls();
     void endedSessionOffersStartOver_data();
@@ -134,6 +164,7 @@ private slots:
     void countdownBoxRule();
     void aRunningSessionRepaintsOnlyTheCountdown();
     void startAtLoginFollowsTheAutostartEntry();
+    void windowStripNamesApplicationsAndTitles();
 };
 
 void TestTimerScreen::stateStripFollowsTheSession() {
@@ -170,6 +201,37 @@ void TestTimerScreen::stateStripFollowsTheSession() {
     QCOMPARE(h.child<QAbstractButton>("pauseButton")->text(), QStringLiteral("Resume"));
     QTest::mouseClick(h.child<QWidget>("pauseButton"), Qt::LeftButton);
     QCOMPARE(h.strip(), QStringLiteral("OFF TASK"));
+}
+
+// The distractions and task words are edited below the window strip, take effect in the running session at once,
+// are saved, and the state strip says what decided; a switch of tabs is a title change of the same window.
+void TestTimerScreen::titleRulesEditedBelowTheStrip() {
+    ScreenHarness h;
+    h.select(101);
+    QTest::mouseClick(h.child<QWidget>("startButton"), Qt::LeftButton);
+    h.frontmost(101, "org.example.Editor", "Project docs");
+    QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
+    QCOMPARE(h.stripWhy(), QStringLiteral("On task: Editor is one of your windows"));
+
+    h.addPhrase("distractionsEditor", QStringLiteral("YouTube"));
+    QCOMPARE(h.controller().distractions(), std::vector<std::string>{"YouTube"});
+    h.frontmost(101, "org.example.Editor", "Funny cats \u2014 YouTube");
+    QCOMPARE(h.strip(), QStringLiteral("OFF TASK"));
+    QCOMPARE(h.stripWhy(), QStringLiteral("Off task: YouTube in Editor"));
+
+    h.frontmost(303, "org.example.Terminal", "~/report/notes.md");
+    QCOMPARE(h.strip(), QStringLiteral("OFF TASK"));
+    h.addPhrase("taskWordsEditor", QStringLiteral("report"));
+    QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
+    QCOMPARE(h.stripWhy(), QStringLiteral("On task: title contains 'report'"));
+    QCOMPARE(h.controller().savedTimers()[0].window->taskWords, std::vector<std::string>{"report"});
+
+    // Both are in the settings file; no title is.
+    QTRY_VERIFY(h.store->loadSettings().result().contains("distractions"));
+    const std::string saved = h.store->loadSettings().result().dump();
+    QVERIFY(saved.find("\"taskWords\":[\"report\"]") != std::string::npos);
+    QVERIFY(saved.find("notes.md") == std::string::npos && saved.find("Funny cats") == std::string::npos);
+    h.shot("title-rules");
 }
 
 void TestTimerScreen::awayNoticeUntilResume() {
@@ -503,6 +565,79 @@ void TestTimerScreen::startAtLoginFollowsTheAutostartEntry() {
     QVERIFY(!atLogin->isChecked());
     QVERIFY(!QFile::exists(entry));
     qunsetenv("XDG_CONFIG_HOME");
+}
+
+// The strip over the real channel: two browser windows and a blank white one. Each tile carries its application's
+// icon, asked once per application however often the strip refreshes, and the card over a browser tile names the
+// page in the window's title.
+void TestTimerScreen::windowStripNamesApplicationsAndTitles() {
+    QApplication::setPalette(Theme::palette());
+    qApp->setStyleSheet(Theme::styleSheet());
+    ScreenHarness h;
+    const auto record = [](std::int64_t id, const char* owner, const char* appId, const char* title) {
+        return EncodableMap{{"windowId", id},
+                            {"ownerPid", std::int64_t{4000}},
+                            {"ownerName", std::string(owner)},
+                            {"bundleId", std::string(appId)},
+                            {"title", std::string(title)}};
+    };
+    h.host->replies["listWindows"] = MethodResponse::success(EncodableList{
+        record(1, "Chromium", "org.chromium.Chromium", "Funny cats compilation - YouTube - Chromium"),
+        record(2, "Chromium", "org.chromium.Chromium", "Thesis draft, chapter 3 - Google Docs - Chromium"),
+        record(3, "Notes", "org.example.Notes", "Untitled")});
+    h.host->replies["thumbnailsAvailable"] = MethodResponse::success(true);
+    h.host->answer = [](const MethodCall& call) -> std::optional<MethodResponse> {
+        const EncodableValue* id = call.arguments.find("windowId");
+        if (!id || !id->asInt()) return std::nullopt;
+        const std::int64_t window = *id->asInt();
+        if (call.method == "windowThumbnail") {
+            const QColor colours[] = {QColor(0x20, 0x20, 0x24), QColor(0xF4, 0xF6, 0xFA), Qt::white};
+            const QColor bars[] = {QColor(0xCC, 0x22, 0x22), QColor(0x42, 0x85, 0xF4), QColor()};
+            const auto at = std::size_t(window - 1);
+            return MethodResponse::success(EncodableValue::fromBytes(pngOf(QSize(300, 190), colours[at], bars[at])));
+        }
+        if (call.method == "windowIcon") {
+            QImage icon(64, 64, QImage::Format_ARGB32);
+            icon.fill(Qt::transparent);
+            QPainter p(&icon);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(window == 3 ? QColor(0xF5, 0xC5, 0x18) : QColor(0x42, 0x85, 0xF4));
+            if (window == 3)
+                p.drawRoundedRect(QRectF(6, 6, 52, 52), 10, 10);
+            else
+                p.drawEllipse(QRectF(4, 4, 56, 56));
+            p.end();
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            icon.save(&buffer, "PNG");
+            return MethodResponse::success(EncodableValue::fromBytes(bytes));
+        }
+        return std::nullopt;
+    };
+    h.child<QAbstractButton>("refreshWindows")->click();
+    QTRY_VERIFY(h.child<QWidget>("window_thumb_3") != nullptr);
+    h.run(WindowCarousel::kRefreshInterval * 2);
+    test::flush();
+    std::vector<std::int64_t> iconsAsked;
+    for (const MethodCall& call : h.host->calls) {
+        if (call.method == "windowIcon") iconsAsked.push_back(*call.arguments.find("windowId")->asInt());
+    }
+    QCOMPARE(iconsAsked, (std::vector<std::int64_t>{1, 3}));
+
+    QWidget* tile = h.child<QWidget>("window_thumb_2");
+    QEnterEvent enter(QPointF(5, 5), tile->mapTo(tile->window(), QPointF(5, 5)), tile->mapToGlobal(QPointF(5, 5)));
+    QCoreApplication::sendEvent(tile, &enter);
+    h.run(WindowCarousel::kHoverDelay + 200ms);
+    test::flush();
+    auto* title = h.child<ElidedLabel>("previewTitle");
+    QVERIFY(title);
+    QCOMPARE(title->fullText(), QStringLiteral("Thesis draft, chapter 3 - Google Docs - Chromium"));
+    QVERIFY(h.child<QLabel>("previewIcon"));
+    h.shot("window-strip-card");
+    QApplication::setPalette(QPalette());
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(TestTimerScreen)

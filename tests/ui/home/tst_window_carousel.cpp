@@ -18,15 +18,17 @@
 #include "toolkit/channels/binary_messenger.h"
 #include "toolkit/core/app_id.h"
 #include "ui/home/window_carousel.h"
+#include "ui/home/window_preview_card.h"
 #include "ui/style/controls.h"
+#include "ui/style/labels.h"
 
 using namespace pestrel;
 
 namespace {
 
-QByteArray png(int w, int h) {
+QByteArray png(int w, int h, QColor colour = Qt::darkCyan) {
     QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(Qt::darkCyan);
+    image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -54,6 +56,8 @@ struct Scripted {
     int listCalls = 0;
     int requestCalls = 0;
     std::vector<std::int64_t> thumbCalls;
+    std::map<std::int64_t, std::optional<QByteArray>> icons;  // by the window asked about
+    std::vector<std::int64_t> iconCalls;
 };
 
 struct Fixture {
@@ -74,6 +78,11 @@ struct Fixture {
             script.thumbCalls.push_back(id);
             const auto it = script.thumbs.find(id);
             return QtFuture::makeReadyFuture(it == script.thumbs.end() ? std::optional<QByteArray>() : it->second);
+        };
+        requests.windowIcon = [this](std::int64_t id) {
+            script.iconCalls.push_back(id);
+            const auto it = script.icons.find(id);
+            return QtFuture::makeReadyFuture(it == script.icons.end() ? std::optional<QByteArray>() : it->second);
         };
         requests.canCaptureWindows = [this] { return QtFuture::makeReadyFuture(script.available); };
         requests.requestCaptureAccess = [this] {
@@ -285,6 +294,47 @@ private slots:
         QCOMPARE(f.carousel->thumbFor(2), std::optional<QByteArray>(png(100, 100)));
     }
 
+    // Each tile is marked with its application's icon, asked once per application (by its id, else its process)
+    // however many windows it has and however often the strip refreshes; asked again only after all its windows
+    // closed. Where the thumbnails are icons already, no icon is asked for.
+    void iconsAskedOncePerApplication() {
+        Scripted s;
+        s.windows = {window(1, "org.web"),    window(2, "org.web"),
+                     window(3, "org.edit"),   window(4, "org.web"),
+                     window(5, std::nullopt), WindowInfo{6, 105, "xterm", std::nullopt, std::nullopt}};
+        for (std::int64_t id = 1; id <= 6; ++id) s.thumbs[id] = png(400, 300, Qt::white);
+        s.icons = {{1, png(64, 64, Qt::red)}, {3, png(48, 48, Qt::blue)}};
+        Fixture f(s);
+        QCOMPARE(f.script.iconCalls, (std::vector<std::int64_t>{1, 3, 5}));
+        f.wait(15000);
+        f.wait(15000);
+        QCOMPARE(f.script.iconCalls.size(), std::size_t(3));
+
+        // A white picture still says whose window it is: the icon on a plate in the bottom-left corner.
+        const QImage web = f.tile(2)->grab().toImage();
+        const QImage edit = f.tile(3)->grab().toImage();
+        const QImage term = f.tile(5)->grab().toImage();
+        const QPoint badge(14 * web.devicePixelRatio(), (WindowCarousel::kTileSize - 14) * web.devicePixelRatio());
+        QCOMPARE(web.pixelColor(badge), QColor(Qt::red));
+        QCOMPARE(edit.pixelColor(badge), QColor(Qt::blue));
+        QCOMPARE(term.pixelColor(badge), QColor(Qt::white));  // no icon: the picture alone
+
+        // The last window of an application closes; one of it that opens later is asked about again.
+        f.script.windows = {window(1, "org.web"), window(2, "org.web"), window(4, "org.web"), window(5, std::nullopt)};
+        f.carousel->refresh();
+        Fixture::settle();
+        f.script.windows.push_back(window(7, "org.edit"));
+        f.carousel->refresh();
+        Fixture::settle();
+        QCOMPARE(f.script.iconCalls, (std::vector<std::int64_t>{1, 3, 5, 7}));
+
+        // Without window pictures the thumbnail is the icon: a new strip asks for no icons.
+        f.script.available = false;
+        f.script.iconCalls.clear();
+        f.rebuild();
+        QVERIFY(f.script.iconCalls.empty());
+    }
+
     void hoverPreview_data() {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<bool>("open");
@@ -353,6 +403,7 @@ private slots:
     void cardSitsAboveItsTile() {
         Scripted s;
         s.windows = {window(1, "org.app", "Editor with a name far too long to fit on a single line of the card")};
+        s.windows[0].title = "Funny cats compilation (2 hours) - YouTube - Chromium";
         s.thumbs = {{1, png(1000, 601)}};
         Fixture f(s);
         QTest::mouseClick(f.tile(1), Qt::LeftButton);
@@ -370,6 +421,54 @@ private slots:
         QCOMPARE(card->findChild<QWidget*>("previewPicture")->size(), QSize(280, 168));
         card->grab().save(QDir::temp().filePath("carousel-preview-card.png"));
         f.root.grab().save(QDir::temp().filePath("carousel-strip.png"));
+    }
+
+    // The card names the window's application and, under it, the window's title on one line, cut to the card's
+    // width: the way to tell apart three windows of one browser. No title, no line.
+    void cardShowsTheTitle_data() {
+        QTest::addColumn<std::optional<std::string>>("title");
+        QTest::addColumn<bool>("withIcon");
+        QTest::addColumn<QString>("shown");  // the title line's text, empty: no line
+        const std::string longTitle = "Quarterly report draft, second revision with comments from everyone - Docs";
+        QTest::newRow("title") << std::optional<std::string>("Inbox (3) - Mail") << true << "Inbox (3) - Mail";
+        QTest::newRow("long title") << std::optional(longTitle) << false << QString::fromStdString(longTitle);
+        QTest::newRow("no title") << std::optional<std::string>() << true << QString();
+        QTest::newRow("empty title") << std::optional<std::string>("") << false << QString();
+        QTest::newRow("markup title") << std::optional<std::string>("<b>Bold</b> &amp; <i>tab</i>") << true
+                                      << "<b>Bold</b> &amp; <i>tab</i>";
+    }
+    void cardShowsTheTitle() {
+        QFETCH(std::optional<std::string>, title);
+        QFETCH(bool, withIcon);
+        QFETCH(QString, shown);
+        Scripted s;
+        s.windows = {window(1, "org.browser", "Chromium"), window(2, "org.browser", "Chromium")};
+        s.windows[0].title = title;
+        s.windows[1].title = "Another tab";
+        s.thumbs = {{1, png(800, 500, Qt::white)}};
+        if (withIcon) s.icons[1] = png(64, 64, Qt::red);
+        Fixture f(s);
+        Fixture::enter(f.tile(1));
+        f.wait(250);
+        QWidget* card = f.carousel->previewCard();
+        QVERIFY(card);
+        QCOMPARE(card->findChild<QLabel*>("previewName")->text(), QStringLiteral("Chromium"));
+        QCOMPARE(card->findChild<QLabel*>("previewIcon") != nullptr, withIcon);
+        auto* line = card->findChild<ElidedLabel*>("previewTitle");
+        QCOMPARE(line != nullptr, !shown.isEmpty());
+        if (line) {
+            QCOMPARE(line->fullText(), shown);
+            QCOMPARE(line->textFormat(), Qt::PlainText);
+            QCOMPARE(line->height(), line->fontMetrics().height());
+            QVERIFY(line->geometry().right() < card->width() - WindowPreviewCard::kPadding);
+            QVERIFY(line->mapTo(card, QPoint(0, 0)).y() >
+                    card->findChild<QLabel*>("previewName")->mapTo(card, QPoint(0, 0)).y());
+        }
+        // The tile speaks the title too, for whoever cannot see the card.
+        QCOMPARE(f.tile(1)->accessibleName(),
+                 shown.isEmpty() ? QStringLiteral("Chromium") : QStringLiteral("Chromium \u2014 ") + shown);
+        if (const QString folder = qEnvironmentVariable("PESTREL_SCREENSHOT_DIR"); !folder.isEmpty())
+            f.root.grab().save(folder + "/carousel-card-" + QTest::currentDataTag() + ".png");
     }
 
     void permissionFlows_data() {

@@ -15,6 +15,7 @@
 #include "monitor/monitor_service.h"
 #include "toolkit/widgets/long_press.h"
 #include "ui/home/countdown_view.h"
+#include "ui/home/phrase_chips_editor.h"
 #include "ui/home/ready_stream_row.h"
 #include "ui/home/window_carousel.h"
 #include "ui/style/controls.h"
@@ -110,6 +111,7 @@ TimerScreen::TimerScreen(SessionControllerArgs args, SessionControllerEnvironmen
 
     carouselSlot_ = new QVBoxLayout;
     root->addLayout(carouselSlot_);
+    root->addWidget(buildTitleRules());
     root->addWidget(buildControlsRow());
 
     testButton_ = makeToolButton(QStringLiteral("1-min test"), this);
@@ -268,6 +270,40 @@ QWidget* TimerScreen::buildControlsRow() {
     return controls;
 }
 
+QWidget* TimerScreen::buildTitleRules() {
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("titleRules"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    distractionsEditor_ = new PhraseChipsEditor(QStringLiteral("Distractions"), box);
+    distractionsEditor_->setObjectName(QStringLiteral("distractionsEditor"));
+    distractionsEditor_->setDescription(
+        QStringLiteral("A window whose title holds one of these counts as off task, even a picked one"));
+    // Offered, never chosen for the user; a short list keeps the strip to one line.
+    distractionsEditor_->setSuggestions({"YouTube", "Reddit", "Netflix", "Twitch"});
+    connect(distractionsEditor_, &PhraseChipsEditor::phrasesChanged, this,
+            [this](const std::vector<std::string>& phrases) { controller_->setDistractions(phrases); });
+    layout->addWidget(distractionsEditor_);
+    taskWordsEditor_ = new PhraseChipsEditor(QStringLiteral("Task words"), box);
+    taskWordsEditor_->setObjectName(QStringLiteral("taskWordsEditor"));
+    taskWordsEditor_->setDescription(
+        QStringLiteral("A window whose title holds one of these counts as on task for this timer, picked or not"));
+    connect(taskWordsEditor_, &PhraseChipsEditor::phrasesChanged, this,
+            [this](const std::vector<std::string>& words) { controller_->setTaskWords(words); });
+    layout->addWidget(taskWordsEditor_);
+    const int headings = std::max(distractionsEditor_->headingWidth(), taskWordsEditor_->headingWidth());
+    distractionsEditor_->setHeadingWidth(headings);
+    taskWordsEditor_->setHeadingWidth(headings);
+    return box;
+}
+
+void TimerScreen::refreshTitleRules() {
+    const SessionController& s = *controller_;
+    if (distractionsEditor_->phrases() != s.distractions()) distractionsEditor_->setPhrases(s.distractions());
+    if (taskWordsEditor_->phrases() != s.taskWords()) taskWordsEditor_->setPhrases(s.taskWords());
+}
+
 void TimerScreen::refresh() {
     const SessionController& s = *controller_;
     const FeedbackMode mode = s.displayMode();
@@ -294,6 +330,7 @@ void TimerScreen::refresh() {
 
     if (unsavedNotice_->isHidden() == s.sessionUnsaved()) unsavedNotice_->setVisible(s.sessionUnsaved());
     refreshCarousel();
+    refreshTitleRules();
     refreshStateStrip();
     const EngineProgress p = s.progress();
     progressLabel_->setVisible(p.total > 1);

@@ -2,8 +2,8 @@
 
 // The home screen. Top to bottom: the top bar, the notice that a finished session is not saved yet (only while it
 // is not), the countdown (nine shares of the free height), the information column (one share: ready row, state
-// strip, progress line, sound button), the window carousel, the controls row and the "1-min test" button. It shows the
-// controller's fields and calls its operations; it keeps no state.
+// strip, progress line, sound button), the window carousel, the distractions and task words, the controls row and
+// the "1-min test" button. It shows the controller's fields and calls its operations; it keeps no state.
 
 #include <QWidget>
 
@@ -20,6 +20,7 @@ namespace pestrel {
 
 class CountdownView;
 class ModeBadge;
+class PhraseChipsEditor;
 class NoticeBanner;
 class PrimaryButton;
 class SecondaryButton;
@@ -54,6 +55,9 @@ private:
     QWidget* buildTopBar();
     QWidget* buildStateStrip();
     QWidget* buildControlsRow();
+    // The distractions and the active timer's task words, below the window strip.
+    QWidget* buildTitleRules();
+    void refreshTitleRules();
     void refreshStateStrip();
     void refreshControls();
     // Window carousel: builds a fresh carousel when a new session was loaded.
@@ -77,6 +81,8 @@ private:
     QVBoxLayout* carouselSlot_ = nullptr;
     WindowCarousel* carousel_ = nullptr;
     int carouselLoadCount_ = -1;
+    PhraseChipsEditor* distractionsEditor_ = nullptr;
+    PhraseChipsEditor* taskWordsEditor_ = nullptr;
     QWidget* readyControls_ = nullptr;
     PrimaryButton* startButton_ = nullptr;
     QLabel* startHint_ = nullptr;

@@ -26,8 +26,14 @@
 namespace pestrel {
 namespace {
 
-// One window of the strip: its thumbnail covering a 56-point square (or a generic window icon), framed in accent
-// with a check badge while selected.
+// What the icon cache knows an application by: its id, or without one its process, whose windows share an owner.
+std::string iconKey(const WindowInfo& window) {
+    return window.appId ? "app:" + *window.appId : "pid:" + std::to_string(window.ownerPid);
+}
+
+// One window of the strip: its thumbnail covering a 56-point square, framed in accent with a check badge while
+// selected. Its application's icon sits small in the bottom-left corner, so that a blank or white picture still
+// says whose window it is; without a picture the icon (or a generic window glyph) fills the middle.
 class WindowTile final : public QAbstractButton {
 public:
     WindowTile(std::int64_t windowId, std::function<void(std::int64_t)> onEnter,
@@ -40,7 +46,8 @@ public:
         setFocusPolicy(Qt::StrongFocus);
     }
 
-    void present(const WindowInfo& window, bool selected, const std::optional<QByteArray>& thumbnail) {
+    void present(const WindowInfo& window, bool selected, const std::optional<QByteArray>& thumbnail,
+                 const QImage& icon) {
         const QString label = windowLabel(window);
         setAccessibleName(label);
         setChecked(selected);
@@ -48,6 +55,7 @@ public:
             bytes_ = thumbnail;
             image_ = decodeThumbnail(thumbnail);
         }
+        icon_ = icon;
         update();
     }
     bool hasPicture() const { return !image_.isNull(); }
@@ -65,12 +73,15 @@ protected:
         p.setClipPath(shape);
         if (!image_.isNull()) {
             paintCovering(p, image_, box);
+        } else if (!icon_.isNull()) {
+            paintAppIcon(p, icon_, QRectF(box.center().x() - 14, box.center().y() - 14, 28, 28));
         } else {
             const int icon = 26;
             p.drawPixmap(QPointF(box.center().x() - icon / 2.0, box.center().y() - icon / 2.0),
                          iconPixmap(IconKind::window, Theme::textMuted, icon, devicePixelRatioF()));
         }
         p.restore();
+        if (!image_.isNull() && !icon_.isNull()) paintAppIconBadge(p, icon_, QRectF(4, height() - 24, 20, 20));
         const bool selected = isChecked();
         const double border = selected ? 2 : 1;
         p.setPen(QPen(selected ? Theme::accent : (hasFocus() ? Theme::textSecondary : Theme::outline), border));
@@ -93,6 +104,7 @@ private:
     std::function<void(std::int64_t)> onLeave_;
     std::optional<QByteArray> bytes_;
     QImage image_;
+    QImage icon_;  // null: none (yet)
 };
 
 }  // namespace
@@ -162,9 +174,9 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
 
     // Set-up.
     selected_ = config_.monitor->selectedWindows();
-    // Asked first, so that its answer comes before the window list's.
+    // Asked before the window list, so that their answers come before it and the first tiles ask only for what
+    // they can show (no icon badges where the thumbnails are icons).
     askWatching();
-    refresh();
     // A host that cannot answer leaves the previews off.
     onFinished(this, config_.monitor->canCaptureWindows(), [this](bool available) {
         thumbsAvailable_ = available;
@@ -178,6 +190,7 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
         redraw();
         rebuildPreview();
     });
+    refresh();
     refreshTimer_ = clock_->periodic(kRefreshInterval, [this] { refresh(); });
     redraw();
 }
@@ -235,6 +248,11 @@ void WindowCarousel::forgetClosedWindows() {
     std::erase_if(thumbCache_, [&](const auto& entry) { return closed(entry.first); });
     std::erase_if(thumbRequested_, closed);
     std::erase_if(tileKeys_, [&](const auto& entry) { return closed(entry.first); });
+    std::set<std::string> running;
+    for (const WindowInfo& window : windows_) running.insert(iconKey(window));
+    const auto gone = [&running](const std::string& key) { return !running.contains(key); };
+    std::erase_if(iconCache_, [&](const auto& entry) { return gone(entry.first); });
+    std::erase_if(iconRequested_, gone);
 }
 
 std::optional<QByteArray> WindowCarousel::thumbFor(std::int64_t windowId) {
@@ -250,6 +268,27 @@ std::optional<QByteArray> WindowCarousel::thumbFor(std::int64_t windowId) {
     }
     const auto it = thumbCache_.find(windowId);
     return it == thumbCache_.end() ? std::nullopt : it->second;
+}
+
+QImage WindowCarousel::iconFor(const WindowInfo& window) {
+    const std::string key = iconKey(window);
+    if (iconRequested_.insert(key).second) {
+        // A failed request counts as no icon, and is not repeated for this application.
+        const auto answered = [this, key](const std::optional<QByteArray>& png) {
+            if (!iconRequested_.contains(key)) return;  // its last window closed meanwhile
+            iconCache_[key] = decodeThumbnail(png);
+            if (iconCache_[key].isNull()) return;  // nothing new to draw
+            redraw();
+            if (previewWindowId_) {
+                const WindowInfo* shown = windowById(*previewWindowId_);
+                if (shown && iconKey(*shown) == key) rebuildPreview();
+            }
+        };
+        onFinished(this, config_.monitor->windowIcon(window.windowId), answered,
+                   [answered] { answered(std::nullopt); });
+    }
+    const auto it = iconCache_.find(key);
+    return it == iconCache_.end() ? QImage() : it->second;
 }
 
 void WindowCarousel::toggle(const WindowInfo& window) {
@@ -411,7 +450,9 @@ void WindowCarousel::redraw() {
             });
             key = tile;
         }
-        tile->present(window, isSelected(window.windowId), thumbFor(window.windowId));
+        // Where no picture can be taken the thumbnail is the icon already: no badge, and nothing to ask.
+        tile->present(window, isSelected(window.windowId), thumbFor(window.windowId),
+                      thumbsAvailable_ ? iconFor(window) : QImage());
         tiles.push_back(tile);
     }
     strip_->setItems(tiles);
@@ -478,6 +519,8 @@ void WindowCarousel::showPreview(const WindowInfo& window) {
         const auto cached = thumbCache_.find(id);
         if (cached != thumbCache_.end()) values.thumbnailBytes = cached->second;
         values.selected = isSelected(id);
+        if (const auto icon = iconCache_.find(iconKey(values.window)); icon != iconCache_.end())
+            values.icon = icon->second;
         // Where nothing can be asked for, the thumbnail (the application's icon) is all there is: show it.
         values.thumbsAvailable = thumbsAvailable_ || !captureRequestable_;
         values.needsRestart = needsRestart_;

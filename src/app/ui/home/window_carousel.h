@@ -1,8 +1,9 @@
 #pragma once
 
 // The strip on the home screen where the user picks the windows that count as focus: one 56-point tile per
-// window the host lists (Pestrel's own windows left out), tapped to select or deselect; the selection goes
-// straight to the monitor. Resting the pointer on a tile opens a larger preview card above it. While window
+// window the host lists (Pestrel's own windows left out), marked with its application's icon, tapped to select or
+// deselect; the selection goes straight to the monitor. Resting the pointer on a tile opens a larger preview card
+// above it, with the window's application and title. While window
 // previews are not permitted, the strip offers to ask for the permission (unless asking cannot help: where the
 // host can only show application icons it says nothing about permissions). When the host cannot see this
 // session's windows, the strip shows no tiles, only a line saying so.
@@ -11,6 +12,7 @@
 // thumbnail cache and timers start afresh. Answers that arrive after it is gone are dropped.
 
 #include <QByteArray>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -21,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 
 #include "monitor/monitor_service.h"
 
@@ -77,6 +80,9 @@ public:
     void toggle(const WindowInfo& window);
     // The thumbnail received for the window so far; asks the host for it the first time.
     std::optional<QByteArray> thumbFor(std::int64_t windowId);
+    // The icon received for the window's application so far (null: none, or not yet); asks the host for it the
+    // first time a window of that application is shown. Windows of one application share it.
+    QImage iconFor(const WindowInfo& window);
     // Tells onThumbnailAccessRequested, asks for the permission, then reads it back, redraws and, once
     // permitted, reloads the window list.
     void requestThumbnailAccess();
@@ -114,7 +120,8 @@ private:
     // The setup line while the host does not watch: what it says and the step it offers.
     void rebuildSetup();
     bool isSelected(std::int64_t windowId) const;
-    // Drops the pictures, requests and tiles of windows no longer listed.
+    // Drops the pictures, requests and tiles of windows no longer listed, and the icons of applications that have
+    // none listed.
     void forgetClosedWindows();
     const WindowInfo* windowById(std::int64_t windowId) const;
     // Redraws the enable-previews control, the hint and the tiles from the state.
@@ -130,6 +137,10 @@ private:
     std::map<std::int64_t, std::optional<QByteArray>> thumbCache_;
     std::set<std::int64_t> thumbRequested_;
     std::map<std::int64_t, QPointer<QWidget>> tileKeys_;
+    // Application icons by application (its id, else its process): asked once, kept while a window of it is
+    // listed. A null image: it has none.
+    std::map<std::string, QImage> iconCache_;
+    std::set<std::string> iconRequested_;
     bool thumbsAvailable_ = true;
     bool needsRestart_ = false;
     bool captureRequestable_ = true;  // asking for the permission could help

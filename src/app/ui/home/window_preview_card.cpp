@@ -125,23 +125,51 @@ void WindowPreviewCard::leaveEvent(QEvent* event) {
 }
 
 QWidget* WindowPreviewCard::nameRow(const Values& values) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(2, 0, 2, 0);
+    auto* block = new QWidget;
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(2, 0, 2, 0);
+    column->setSpacing(2);
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
+    column->addLayout(layout);
     if (values.selected) layout->addWidget(iconLabel(IconKind::checkCircle, Theme::accent, 16));
+    int iconRoom = 0;
+    if (!values.icon.isNull()) {
+        auto* icon = plainLabel();
+        icon->setObjectName(QStringLiteral("previewIcon"));
+        const qreal ratio = icon->devicePixelRatioF();
+        QPixmap pixmap(QSize(16, 16) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter p(&pixmap);
+            paintAppIcon(p, values.icon, QRectF(0, 0, 16, 16));
+        }
+        icon->setPixmap(pixmap);
+        icon->setFixedSize(16, 16);
+        layout->addWidget(icon);
+        iconRoom = 22;
+    }
     auto* name = plainLabel();
     name->setObjectName(QStringLiteral("previewName"));
     QFont font = name->font();
     font.setWeight(QFont::DemiBold);
     name->setFont(font);
     const QString owner = shortenedForDisplay(QString::fromStdString(values.window.ownerName));
-    const int room = kWidth - 2 * kPadding - 4 - (values.selected ? 22 : 0);
+    const int room = kWidth - 2 * kPadding - 4 - (values.selected ? 22 : 0) - iconRoom;
     name->setText(QFontMetrics(font).elidedText(owner, Qt::ElideRight, room));
     name->setAccessibleName(owner);
     setTextColor(name, Theme::textPrimary);
     layout->addWidget(name, 1);
-    return row;
+    if (values.window.title && !values.window.title->empty()) {
+        auto* title = new ElidedLabel(QString::fromStdString(*values.window.title));
+        title->setObjectName(QStringLiteral("previewTitle"));
+        title->setFont(sizedFont(title->font(), 9.5, QFont::Normal));
+        setTextColor(title, Theme::textSecondary);
+        column->addWidget(title);
+    }
+    return block;
 }
 
 }  // namespace pestrel

@@ -1,9 +1,11 @@
 #pragma once
 
 // The larger view of one window that the carousel shows above its tile while the pointer rests on it: the
-// window's thumbnail and name, or, while previews are not permitted, its name and a way to ask for them.
+// window's thumbnail, its application's icon and name, and under them its title (which tells apart the windows of
+// one browser); while previews are not permitted, the names and a way to ask for them.
 
 #include <QByteArray>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -23,6 +25,7 @@ public:
     struct Values {
         WindowInfo window;
         std::optional<QByteArray> thumbnailBytes;
+        QImage icon;  // the application's icon; null: none
         bool selected = false;
         bool thumbsAvailable = true;
         bool needsRestart = false;
@@ -38,6 +41,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // The application's icon and name on one line, the window's title under them.
     static QWidget* nameRow(const Values& values);
 
     bool selected_;

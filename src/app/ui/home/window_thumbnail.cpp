@@ -25,6 +25,27 @@ void paintCovering(QPainter& p, const QImage& image, const QRectF& target) {
     p.drawImage(target, image, source);
 }
 
+void paintAppIcon(QPainter& p, const QImage& icon, const QRectF& box) {
+    if (icon.isNull()) return;
+    const QSizeF size = QSizeF(icon.size()).scaled(box.size(), Qt::KeepAspectRatio);
+    const QRectF target(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
+                        size.height());
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(target, icon);
+    p.restore();
+}
+
+void paintAppIconBadge(QPainter& p, const QImage& icon, const QRectF& box) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Theme::outline, 1));
+    p.setBrush(withOpacity(Theme::surface, 0.92));
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    p.restore();
+    paintAppIcon(p, icon, box.adjusted(2, 2, -2, -2));
+}
+
 void paintCheckBadge(QPainter& p, const QRectF& box) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);

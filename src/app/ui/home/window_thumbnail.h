@@ -1,7 +1,7 @@
 #pragma once
 
-// How a window shows in the carousel's tiles and in its preview card: its label, its thumbnail covering a box,
-// and the check badge of a selected window.
+// How a window shows in the carousel's tiles and in its preview card: its label, its thumbnail covering a box, its
+// application's icon, and the check badge of a selected window.
 
 #include <QByteArray>
 #include <QImage>
@@ -21,6 +21,12 @@ QImage decodeThumbnail(const std::optional<QByteArray>& bytes);
 
 // `image` scaled to cover `target` without distortion, cropped to it.
 void paintCovering(QPainter& p, const QImage& image, const QRectF& target);
+
+// `icon` scaled to fit `box` without distortion, centred in it.
+void paintAppIcon(QPainter& p, const QImage& icon, const QRectF& box);
+
+// `icon` on a small dark rounded plate filling `box`, so that it stands out on any picture, light or dark.
+void paintAppIconBadge(QPainter& p, const QImage& icon, const QRectF& box);
 
 // The accent disc with a check mark that marks a selected window.
 void paintCheckBadge(QPainter& p, const QRectF& box);

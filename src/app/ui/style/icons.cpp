@@ -292,6 +292,10 @@ void draw(QPainter& p, IconKind kind, const QColor& color) {
         p.drawLine(QPointF(5, 12), QPointF(19.5, 12));
         break;
     }
+    case IconKind::close:
+        p.drawLine(QPointF(6.5, 6.5), QPointF(17.5, 17.5));
+        p.drawLine(QPointF(17.5, 6.5), QPointF(6.5, 17.5));
+        break;
     }
 }
 

@@ -35,6 +35,7 @@ enum class IconKind {
     playlist,
     chevronRight,
     back,
+    close,
 };
 
 // The icon drawn in `color` on a transparent square of `size` device-independent pixels.

@@ -86,6 +86,12 @@ void ElidedLabel::setFullText(const QString& text) {
     if (text == full_ && !shown_.isNull()) return;
     full_ = text;
     shown_ = shortenedForDisplay(text);
+    // One line: a break inside a name (a window may put one in its title) shows as a space.
+    for (QChar& c : shown_) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
     setAccessibleName(shortenedForDisplay(text, kToolTipLimit));
     setToolTip(fullTextToolTip(text));
     updateGeometry();

@@ -46,8 +46,8 @@ class ElidedLabel final : public QLabel {
     Q_OBJECT
 public:
     explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
-    // Shows `text`, cut to the display limit and then to the label's width; the whole text is the tooltip and
-    // (up to the tooltip limit) the accessible name.
+    // Shows `text` on one line (a line break shows as a space), cut to the display limit and then to the label's
+    // width; the whole text is the tooltip and (up to the tooltip limit) the accessible name.
     void setFullText(const QString& text);
     QString fullText() const { return full_; }
     QSize minimumSizeHint() const override;
