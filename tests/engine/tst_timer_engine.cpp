@@ -21,6 +21,8 @@ QString describe(const EngineEvent& event) {
         return text + ' ' + secondsText(e->duration);
     }
     if (const auto* e = std::get_if<TickUpdate>(&event)) return "tick " + secondsText(e->remaining);
+    if (const auto* e = std::get_if<SegmentExtended>(&event))
+        return "extended " + secondsText(e->remaining) + ' ' + secondsText(e->duration);
     if (std::holds_alternative<SegmentCompleted>(event)) return "completed";
     if (std::holds_alternative<SegmentSkipped>(event)) return "skipped";
     if (std::holds_alternative<StreamCompleted>(event)) return "stream completed";
@@ -47,7 +49,8 @@ SessionStreamRef parseStream(const QString& text) {
     return stream;
 }
 
-// One command: "start", "pause", "resume", "skip", "abort" or "tick:<seconds>".
+// One command: "start", "pause", "resume", "skip", "abort", "tick:<seconds>", "extend:<seconds>" or
+// "rewind:<seconds>".
 void run(TimerEngine& engine, const QString& command) {
     if (command == "start") return engine.start();
     if (command == "pause") return engine.pause();
@@ -55,6 +58,8 @@ void run(TimerEngine& engine, const QString& command) {
     if (command == "skip") return engine.skipSegment();
     if (command == "abort") return engine.abort();
     if (command.startsWith("tick:")) return engine.tick(seconds(command.mid(5).toDouble()));
+    if (command.startsWith("extend:")) return engine.extendFocus(seconds(command.mid(7).toDouble()));
+    if (command.startsWith("rewind:")) return engine.rewind(seconds(command.mid(7).toDouble()));
     qFatal("unknown command %s", qPrintable(command));
 }
 
@@ -164,6 +169,29 @@ void TestTimerEngine::scenarios_data() {
         << "F1 R5" << QStringList{"start", "tick:1", "pause", "resume", "resume", "pause", "pause"} << "" << none
         << QStringList{"start focus 0 taunt 1", "tick 0", "completed", "start rest 1 5", "paused", "resumed", "paused"}
         << EngineState::paused << 1 << 5.0 << 1;
+    // A few more minutes: only the current focus segment grows, and the boundaries after it stay exact.
+    QTest::newRow("extending the running focus window moves only its end")
+        << "F10 R5 F3" << QStringList{"start", "tick:8", "extend:300", "tick:303"} << "" << none
+        << QStringList{"start focus 0 taunt 10", "tick 2", "extended 302 310", "tick 0", "completed",
+                       "start rest 1 5",         "tick 4"}
+        << EngineState::runningRest << 1 << 4.0 << 1;
+    QTest::newRow("an extension is the current window's alone")
+        << "F10 R5 F3" << QStringList{"start", "extend:5", "skip", "skip", "tick:1"} << "" << none
+        << QStringList{"start focus 0 taunt 10", "extended 15 15", "skipped", "start rest 1 5", "skipped",
+                       "start focus 2 taunt 3",  "tick 2"}
+        << EngineState::runningFocus << 2 << 2.0 << 1;
+    QTest::newRow("paused focus extends and stays paused; rewind keeps to the new length")
+        << "F10" << QStringList{"start", "tick:4", "pause", "extend:60", "rewind:100", "tick:5"} << "" << none
+        << QStringList{"start focus 0 taunt 10", "tick 6", "paused", "extended 66 70", "tick 70"} << EngineState::paused
+        << 0 << 70.0 << 0;
+    QTest::newRow("no extension before the start, in a rest, after the end, or of nothing")
+        << "F1 R5" << QStringList{"extend:60", "start", "extend:0", "extend:-5", "tick:1", "extend:60"} << "" << none
+        << QStringList{"start focus 0 taunt 1", "tick 0", "completed", "start rest 1 5"} << EngineState::runningRest
+        << 1 << 5.0 << 1;
+    QTest::newRow("an extension asked inside a delivery follows it")
+        << "F10" << QStringList{"start"} << "start focus 0 taunt 10" << QStringList{"extend:5", "tick:1"}
+        << QStringList{"start focus 0 taunt 10", "extended 15 15", "tick 14"} << EngineState::runningFocus << 0 << 14.0
+        << 0;
     QTest::newRow("idle ignores everything but start")
         << "F10" << everyCommand << "" << none << QStringList{} << EngineState::ready << -1 << 0.0 << 0;
     QTest::newRow("a second start does nothing")

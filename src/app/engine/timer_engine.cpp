@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/saturating.h"
+
 namespace pestrel {
 
 TimerEngine::TimerEngine(SessionStreamRef stream)
@@ -71,9 +73,21 @@ void TimerEngine::tick(Duration elapsed) {
 void TimerEngine::rewind(Duration time) {
     if (events_.defer([this, time] { rewind(time); })) return;
     if (!live() || time <= Duration::zero()) return;
-    const Duration total = segmentDuration(stream_->segments[static_cast<std::size_t>(index_)]);
-    remaining_ = std::min(total, remaining_ + time);
+    remaining_ = std::min(currentLength(), saturatingAdd(remaining_, time));
     events_.dispatch(TickUpdate{remaining_});
+}
+
+void TimerEngine::extendFocus(Duration more) {
+    if (events_.defer([this, more] { extendFocus(more); })) return;
+    if (!live() || !currentIsFocus() || more <= Duration::zero()) return;
+    extended_ = saturatingAdd(extended_, more);
+    remaining_ = saturatingAdd(remaining_, more);
+    events_.dispatch(SegmentExtended{remaining_, currentLength()});
+}
+
+Duration TimerEngine::currentLength() const {
+    if (index_ < 0) return Duration::zero();
+    return saturatingAdd(segmentDuration(stream_->segments[static_cast<std::size_t>(index_)]), extended_);
 }
 
 void TimerEngine::shutDown() {
@@ -85,6 +99,7 @@ void TimerEngine::shutDown() {
 void TimerEngine::beginSegment() {
     const Segment& segment = stream_->segments[static_cast<std::size_t>(index_)];
     remaining_ = segmentDuration(segment);
+    extended_ = Duration::zero();
     if (const FocusWindowRef* window = asFocusWindow(segment)) {
         state_ = EngineState::runningFocus;
         events_.dispatch(SegmentStarted{SegmentKind::focus, index_, (*window)->mode, remaining_});

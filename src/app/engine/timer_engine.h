@@ -31,6 +31,12 @@ struct TickUpdate {
     Duration remaining{0};
     friend bool operator==(const TickUpdate&, const TickUpdate&) = default;
 };
+// The current focus segment was lengthened: what is left of it now, and its whole new length.
+struct SegmentExtended {
+    Duration remaining{0};
+    Duration duration{0};
+    friend bool operator==(const SegmentExtended&, const SegmentExtended&) = default;
+};
 // The current segment ran out.
 struct SegmentCompleted {
     friend bool operator==(const SegmentCompleted&, const SegmentCompleted&) = default;
@@ -53,8 +59,8 @@ struct EngineAborted {
     friend bool operator==(const EngineAborted&, const EngineAborted&) = default;
 };
 
-using EngineEvent = std::variant<SegmentStarted, TickUpdate, SegmentCompleted, SegmentSkipped, StreamCompleted,
-                                 EnginePaused, EngineResumed, EngineAborted>;
+using EngineEvent = std::variant<SegmentStarted, TickUpdate, SegmentExtended, SegmentCompleted, SegmentSkipped,
+                                 StreamCompleted, EnginePaused, EngineResumed, EngineAborted>;
 
 // Focus windows ended so far, and focus windows in the stream.
 struct EngineProgress {
@@ -90,6 +96,10 @@ public:
     // Gives `time` back to the current segment of a running or paused engine, at most what the segment has used,
     // and reports the new remaining time. For time that turned out not to count (the user was away).
     void rewind(Duration time);
+    // Lengthens the current focus segment of a running or paused engine by `more` ("a few more minutes") and
+    // reports its new remaining time and length. The segments after it are untouched. Nothing during a rest,
+    // before the start, after the end, or for a length that is not positive.
+    void extendFocus(Duration more);
     // Closes the event stream; listeners get their end-of-stream callback. No other call may follow.
     void shutDown();
 
@@ -99,6 +109,8 @@ public:
     int index() const { return index_; }
     // Time left in the current segment.
     Duration remaining() const { return remaining_; }
+    // The current segment's whole length, with what extendFocus added to it; zero before the start.
+    Duration currentLength() const;
     // Focus windows that ran out or were skipped.
     int completedFocusWindows() const { return completedFocusWindows_; }
     // (completed focus windows, focus windows in the stream).
@@ -118,6 +130,7 @@ private:
     EngineState state_ = EngineState::ready;
     int index_ = -1;
     Duration remaining_{0};
+    Duration extended_{0};  // added to the current segment's stored length
     int completedFocusWindows_ = 0;
 };
 
