@@ -118,6 +118,8 @@ private slots:
     void offTaskFocusEscalatesThenRecordsAndPosts();
     void monitoringFollowsTheRunningFocusSegment();
     void titleRulesJudgeTheRunningSession();
+    void extendedFocusCountsInTheRecord();
+    void segmentEndsSplitTheStep();
     void unwatchedSessionClaimsNothing();
     void failedHistoryWriteIsRetriedUntilItLands();
     void pendingSessionsAreTakenInAtTheNextStart_data();
@@ -213,6 +215,54 @@ void TestSessionRunner::titleRulesJudgeTheRunningSession() {
     rig.runner.setDistractions({});
     QVERIFY(!rig.runner.monitor().enabled());
     QVERIFY(rig.runner.showsOnTask());
+}
+
+// A few more minutes lengthen the running focus window: the countdown and its length follow, the session ends at
+// the new end, and the record's focus time counts the extension, off task included.
+void TestSessionRunner::extendedFocusCountsInTheRecord() {
+    Rig rig;
+    QSignalSpy completed(&rig.runner, &SessionRunner::completed);
+    rig.runner.load(stream({focus("Essay", 10s)}), focus("fallback", 1s));
+    rig.runner.start();
+    rig.run(8s);
+    rig.front(9, "browser");
+    rig.runner.extendFocus(5s);
+    QCOMPARE(rig.runner.remaining(), Duration(7s));
+    QCOMPARE(rig.runner.segmentTotal(), Duration(15s));
+    rig.run(6800ms);
+    QCOMPARE(rig.runner.engineState(), EngineState::runningFocus);
+    rig.run(200ms);
+    QCOMPARE(rig.runner.engineState(), EngineState::completed);
+    rig.runner.extendFocus(60s);  // nothing left to lengthen
+    QCOMPARE(rig.runner.remaining(), Duration(0));
+    QTRY_COMPARE(completed.size(), 1);
+    const auto record = completed[0][0].value<SessionRecord>();
+    QCOMPARE(record.totalFocusDuration, std::int64_t{15'000});
+    QCOMPARE(record.scorePercent, 53);  // 7 s of 15 off task
+}
+
+// The step that wakes at a segment's end gives the time up to that end to the segment that ends: a focus window's
+// last second is focus (off task, here), and a rest's last second is not.
+void TestSessionRunner::segmentEndsSplitTheStep() {
+    Rig rig;
+    QSignalSpy completed(&rig.runner, &SessionRunner::completed);
+    rig.runner.load(stream({focus("Essay", 10s), makeRestInterval(5s), focus("Essay", 3s)}), focus("fallback", 1s));
+    rig.runner.start();
+    rig.front(9, "browser");
+    rig.run(10s);
+    QCOMPARE(rig.runner.segmentKind(), SegmentKind::rest);
+    QCOMPARE(rig.runner.scoreTracker().focusTime.count(), Duration(10s).count());
+    QCOMPARE(rig.runner.scoreTracker().offTaskTime.count(), Duration(10s).count());
+    QCOMPARE(rig.runner.focusElapsed().count(), Duration(10s).count());
+    rig.front(7, "ed");
+    rig.run(5s);
+    QCOMPARE(rig.runner.segmentKind(), SegmentKind::focus);
+    QCOMPARE(rig.runner.scoreTracker().focusTime.count(), Duration(10s).count());
+    rig.run(3s);
+    QTRY_COMPARE(completed.size(), 1);
+    const auto record = completed[0][0].value<SessionRecord>();
+    QCOMPARE(record.totalFocusDuration, std::int64_t{13'000});
+    QCOMPARE(record.scorePercent, 23);  // 3 s of 13 on task
 }
 
 void TestSessionRunner::monitoringFollowsTheRunningFocusSegment() {

@@ -256,25 +256,36 @@ void SessionRunner::catchUp() {
     const Duration elapsed{stopwatch_.lap()};
     if (elapsed <= Duration::zero()) return;
     catchingUp_ = true;
+    const std::int64_t now = clock_.monotonicMicros();
+    // A step that crosses the end of a segment is two parts: the time up to that end belongs to the segment that
+    // ends (a focus window's last moments are focus), the rest to the segments after it.
+    const Duration ownPart = engineState() == EngineState::runningFocus || engineState() == EngineState::runningRest
+                                 ? std::clamp(engine_->remaining(), Duration::zero(), elapsed)
+                                 : elapsed;
+    countStepPart(ownPart, now - (elapsed - ownPart).count());
     inTickerStep_ = true;
     engine_->tick(elapsed);
     inTickerStep_ = false;
-    scoreTracker_.tick(elapsed);
-    if (segmentKind_ == SegmentKind::focus) focusElapsed_ += elapsed;
-    if (scoreTracker_.focusActive && awayThreshold_ > Duration::zero()) {
-        const std::int64_t now = clock_.monotonicMicros();
-        const std::int64_t start = now - elapsed.count();
-        const bool offTask = !scoreTracker_.onTask;
-        if (!focusSpans_.empty() && focusSpans_.back().offTask == offTask && focusSpans_.back().endMicros == start) {
-            focusSpans_.back().endMicros = now;
-        } else {
-            focusSpans_.push_back({start, now, offTask});
-        }
-    }
-    if (engineState() == EngineState::runningFocus) escalator_.tick(elapsed);
+    countStepPart(elapsed - ownPart, now);
     catchingUp_ = false;
     // The step that ends the stream counts as the session's last time before it is recorded.
     if (std::exchange(completeAfterStep_, false)) complete();
+}
+
+void SessionRunner::countStepPart(Duration part, std::int64_t endMicros) {
+    if (part <= Duration::zero()) return;
+    scoreTracker_.tick(part);
+    if (segmentKind_ == SegmentKind::focus) focusElapsed_ += part;
+    if (scoreTracker_.focusActive && awayThreshold_ > Duration::zero()) {
+        const std::int64_t start = endMicros - part.count();
+        const bool offTask = !scoreTracker_.onTask;
+        if (!focusSpans_.empty() && focusSpans_.back().offTask == offTask && focusSpans_.back().endMicros == start) {
+            focusSpans_.back().endMicros = endMicros;
+        } else {
+            focusSpans_.push_back({start, endMicros, offTask});
+        }
+    }
+    if (engineState() == EngineState::runningFocus) escalator_.tick(part);
 }
 
 void SessionRunner::maybeStartTick() {
@@ -283,6 +294,14 @@ void SessionRunner::maybeStartTick() {
     } else {
         audio_.stopTick();
     }
+}
+
+void SessionRunner::extendFocus(Duration more) {
+    if (!engine_ || segmentKind_ != SegmentKind::focus || !isActive()) return;
+    // The time up to now belongs to the segment as it was; the ticker's next wake-up follows the new end.
+    catchUp();
+    engine_->extendFocus(more);
+    armTicker();
 }
 
 void SessionRunner::setDistractions(const std::vector<std::string>& phrases) {
@@ -440,6 +459,11 @@ void SessionRunner::onEngineEvent(const EngineEvent& event) {
                    },
                    [this](const TickUpdate& e) {
                        remaining_ = e.remaining;
+                       emit changed();
+                   },
+                   [this](const SegmentExtended& e) {
+                       remaining_ = e.remaining;
+                       segmentTotal_ = e.duration;
                        emit changed();
                    },
                    [this](const SegmentCompleted&) {

@@ -70,6 +70,9 @@ public:
     void togglePause();
     void skip();
     void abort();
+    // Lengthens the running or paused focus segment by `more`; the countdown, the score and the record follow,
+    // the segments after it are unchanged. Nothing during a rest or outside a session.
+    void extendFocus(Duration more);
     // Gives the loaded session a new name.
     void rename(std::string name);
     // Shows `mode` at once; a running focus segment restarts its escalator in it.
@@ -158,6 +161,9 @@ private:
     // Counts the time since the last step: engine, tracker, focus time and escalator. Nothing while the ticker
     // is off, and nothing from inside a step (a change made by a step's own events is already counted).
     void catchUp();
+    // Counts `part` of a step, ending at `endMicros` on the monotonic clock, for the segment current now: score,
+    // focus time, the spans away detection gives back, and the escalator while focus runs.
+    void countStepPart(Duration part, std::int64_t endMicros);
     // Arms the ticker's next wake-up from the current state, while the ticker is on.
     void armTicker();
     // What pausing, aborting and finishing share: time, tick and escalation stop.
