@@ -104,6 +104,13 @@ struct PrivateDisplay {
     xcb_atom_t utf8 = XCB_ATOM_NONE;
     std::uint32_t windows[2] = {};
 
+    // The X11 backend on this display; null when it cannot connect.
+    std::shared_ptr<WindowSystem> windowSystem() const {
+        X11Options options;
+        options.display = name.toStdString();
+        return createX11WindowSystem(std::move(options));
+    }
+
     bool start() {
         for (int n = 170; n < 190 && !c; ++n) {
             if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
@@ -167,9 +174,7 @@ void BM_FocusChangeToApp(benchmark::State& state) {
         state.SkipWithError("no private X display");
         return;
     }
-    X11Options options;
-    options.display = display.name.toStdString();
-    std::shared_ptr<WindowSystem> system = createX11WindowSystem(std::move(options));
+    std::shared_ptr<WindowSystem> system = display.windowSystem();
     LocalMessengerPair messengers;
     auto watcher = MonitorPlugin::registerWith(messengers.host(), system);
     auto events = EventChannel(messengers.app(), kFrontmostWindowChannel).listen();
@@ -211,9 +216,7 @@ void BM_TitleChangeToOnTaskAnswer(benchmark::State& state, bool toOffTask) {
         state.SkipWithError("no private X display");
         return;
     }
-    X11Options options;
-    options.display = display.name.toStdString();
-    std::shared_ptr<WindowSystem> system = createX11WindowSystem(std::move(options));
+    std::shared_ptr<WindowSystem> system = display.windowSystem();
     const auto front = system ? system->frontmostWindow() : std::nullopt;
     if (!front || front->windowId != display.windows[0]) {
         state.SkipWithError("the private display's active window is not in front");
