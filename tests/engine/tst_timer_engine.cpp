@@ -184,6 +184,48 @@ void TestTimerEngine::scenarios_data() {
         << "F10" << QStringList{"start", "tick:4", "pause", "extend:60", "rewind:100", "tick:5"} << "" << none
         << QStringList{"start focus 0 taunt 10", "tick 6", "paused", "extended 66 70", "tick 70"} << EngineState::paused
         << 0 << 70.0 << 0;
+    QTest::newRow("extending in the last second keeps the fraction left")
+        << "F10 R5" << QStringList{"start", "tick:9.5", "extend:300", "tick:300", "tick:0.5"} << "" << none
+        << QStringList{"start focus 0 taunt 10", "tick 0.5", "extended 300.5 310", "tick 0.5", "tick 0", "completed",
+                       "start rest 1 5"}
+        << EngineState::runningRest << 1 << 5.0 << 1;
+    QTest::newRow("a stream's middle window grows, the windows around it keep their lengths")
+        << "F2 R1 F4 R1 F3" << QStringList{"start", "tick:4", "extend:60", "tick:63", "tick:2"} << "" << none
+        << QStringList{"start focus 0 taunt 2",
+                       "tick 0",
+                       "completed",
+                       "start rest 1 1",
+                       "tick 0",
+                       "completed",
+                       "start focus 2 taunt 4",
+                       "tick 3",
+                       "extended 63 64",
+                       "tick 0",
+                       "completed",
+                       "start rest 3 1",
+                       "tick 0",
+                       "completed",
+                       "start focus 4 taunt 3",
+                       "tick 2"}
+        << EngineState::runningFocus << 4 << 2.0 << 2;
+    QTest::newRow("several extensions add up, and the next window starts afresh")
+        << "F10 R5 F3" << QStringList{"start", "extend:60", "tick:30", "extend:60", "extend:60", "tick:200"} << ""
+        << none
+        << QStringList{"start focus 0 taunt 10",
+                       "extended 70 70",
+                       "tick 40",
+                       "extended 100 130",
+                       "extended 160 190",
+                       "tick 0",
+                       "completed",
+                       "start rest 1 5",
+                       "tick 0",
+                       "completed",
+                       "start focus 2 taunt 3",
+                       "tick 0",
+                       "completed",
+                       "stream completed"}
+        << EngineState::completed << 2 << 0.0 << 2;
     QTest::newRow("no extension before the start, in a rest, after the end, or of nothing")
         << "F1 R5" << QStringList{"extend:60", "start", "extend:0", "extend:-5", "tick:1", "extend:60"} << "" << none
         << QStringList{"start focus 0 taunt 1", "tick 0", "completed", "start rest 1 5"} << EngineState::runningRest
