@@ -25,19 +25,23 @@ void TestCommandLine::accepted_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("name");  // null: no name
     QTest::addColumn<bool>("follow");
+    QTest::addColumn<int>("minutes");
     using K = Command::Kind;
-    QTest::newRow("nothing is a launch") << QStringList{} << int(K::launch) << QString() << false;
-    QTest::newRow("start the active one") << QStringList{"--start"} << int(K::start) << QString() << false;
-    QTest::newRow("start by name") << QStringList{"--start", "Deep work"} << int(K::start) << "Deep work" << false;
-    QTest::newRow("start=name") << QStringList{"--start=Deep work"} << int(K::start) << "Deep work" << false;
+    QTest::newRow("nothing is a launch") << QStringList{} << int(K::launch) << QString() << false << 5;
+    QTest::newRow("start the active one") << QStringList{"--start"} << int(K::start) << QString() << false << 5;
+    QTest::newRow("start by name") << QStringList{"--start", "Deep work"} << int(K::start) << "Deep work" << false << 5;
+    QTest::newRow("start=name") << QStringList{"--start=Deep work"} << int(K::start) << "Deep work" << false << 5;
     QTest::newRow("name with odd characters") << QStringList{"--start", "Écrire \"vite\" ; rm -rf ~"} << int(K::start)
-                                              << "Écrire \"vite\" ; rm -rf ~" << false;
-    QTest::newRow("pause") << QStringList{"--pause"} << int(K::pause) << QString() << false;
-    QTest::newRow("abort") << QStringList{"--abort"} << int(K::abort) << QString() << false;
-    QTest::newRow("status") << QStringList{"--status"} << int(K::status) << QString() << false;
-    QTest::newRow("status follow") << QStringList{"--status", "--follow"} << int(K::status) << QString() << true;
-    QTest::newRow("follow first") << QStringList{"--follow", "--status"} << int(K::status) << QString() << true;
-    QTest::newRow("-h") << QStringList{"-h"} << int(K::help) << QString() << false;
+                                              << "Écrire \"vite\" ; rm -rf ~" << false << 5;
+    QTest::newRow("pause") << QStringList{"--pause"} << int(K::pause) << QString() << false << 5;
+    QTest::newRow("abort") << QStringList{"--abort"} << int(K::abort) << QString() << false << 5;
+    QTest::newRow("status") << QStringList{"--status"} << int(K::status) << QString() << false << 5;
+    QTest::newRow("status follow") << QStringList{"--status", "--follow"} << int(K::status) << QString() << true << 5;
+    QTest::newRow("follow first") << QStringList{"--follow", "--status"} << int(K::status) << QString() << true << 5;
+    QTest::newRow("-h") << QStringList{"-h"} << int(K::help) << QString() << false << 5;
+    QTest::newRow("extend by five") << QStringList{"--extend"} << int(K::extend) << QString() << false << 5;
+    QTest::newRow("extend by a count") << QStringList{"--extend", "12"} << int(K::extend) << QString() << false << 12;
+    QTest::newRow("extend=count") << QStringList{"--extend=1"} << int(K::extend) << QString() << false << 1;
 }
 
 void TestCommandLine::accepted() {
@@ -51,6 +55,7 @@ void TestCommandLine::accepted() {
     QCOMPARE(parsed.command->name.has_value(), !name.isNull());
     if (!name.isNull()) QCOMPARE(*parsed.command->name, name);
     QCOMPARE(parsed.command->follow, follow);
+    QTEST(parsed.command->minutes, "minutes");
 }
 
 void TestCommandLine::rejected_data() {
@@ -64,6 +69,12 @@ void TestCommandLine::rejected_data() {
     QTest::newRow("follow alone") << QStringList{"--follow"} << "--follow goes with --status";
     QTest::newRow("follow with start") << QStringList{"--start", "--follow"} << "--follow goes with --status";
     QTest::newRow("empty name") << QStringList{"--start="} << "--start needs a name or none";
+    QTest::newRow("extend by nothing") << QStringList{"--extend", "0"} << "whole number of minutes, not '0'";
+    QTest::newRow("extend backwards") << QStringList{"--extend", "-5"} << "whole number of minutes, not '-5'";
+    QTest::newRow("extend by a fraction") << QStringList{"--extend=2.5"} << "whole number of minutes, not '2.5'";
+    QTest::newRow("extend by a word") << QStringList{"--extend=soon"} << "whole number of minutes, not 'soon'";
+    QTest::newRow("extend then a stray word") << QStringList{"--extend", "5", "more"} << "unexpected argument 'more'";
+    QTest::newRow("a value for a command without one") << QStringList{"--skip=2"} << "unknown option '--skip=2'";
     QTest::newRow("control characters not echoed")
         << QStringList{QStringLiteral("--x\x1b[2J")} << "unknown option '--x?[2J'";
     QTest::newRow("huge option shortened") << QStringList{"--" + QString(5000, u'a')} << "aaa...'";

@@ -37,7 +37,7 @@ def status(program, env):
 def check_without_program(program, env):
     for command in (["--pause"], ["--status"], ["--status", "--follow"], ["--abort"]):
         assert "not running" in run(program, env, *command, expect=1).stderr
-    for bad in (["--bogus"], ["--follow"], ["--pause", "--skip"], ["word"]):
+    for bad in (["--bogus"], ["--follow"], ["--pause", "--skip"], ["word"], ["--extend", "0"], ["--extend=soon"]):
         err = run(program, env, *bad, expect=2).stderr
         assert "Usage: Pestrel" in err, err
     assert "--status" in run(program, env, "--help", expect=0).stdout
@@ -80,6 +80,32 @@ def check_follow(program, env):
     assert all(s["reason"] == "not-watching" for _, s in running), running
 
 
+def extend_over_the_bus(minutes, env):
+    """Calls Extend(u) as a script would; returns (exit status, stderr)."""
+    done = subprocess.run(["gdbus", "call", "--session", "--dest", "io.pestrel.Pestrel", "--object-path",
+                           "/io/pestrel/Pestrel", "--method", "io.pestrel.Pestrel.Control.Extend", str(minutes)],
+                          env=env, capture_output=True, text=True, timeout=40)
+    return done.returncode, done.stderr
+
+
+def check_extend(program, env, driver):
+    """--extend, the bus method and the screen's "+5 min" each lengthen the focus window that runs."""
+    before = status(program, env)["remaining"]
+    run(program, env, "--extend", expect=0)
+    s = status(program, env)
+    assert before + 295 <= s["remaining"] <= before + 300, (before, s)
+    run(program, env, "--extend", "10", expect=0)
+    assert before + 895 <= status(program, env)["remaining"] <= before + 900
+    code, err = extend_over_the_bus(2, env)
+    assert code == 0, err
+    code, err = extend_over_the_bus(100000, env)
+    assert code != 0 and "Extend takes 1 to 240 minutes" in err, err
+    s = status(program, env)
+    assert before + 1015 <= s["remaining"] <= before + 1020, (before, s)
+    driver.press("Add five minutes of focus", role="push button")
+    wait_status(program, env, lambda s: s["remaining"] >= before + 1310, "the button's five minutes")
+
+
 def main(program):
     data_home = tempfile.mkdtemp(prefix="pestrel-control-")
     os.makedirs(os.path.join(data_home, "io.pestrel.Pestrel"))
@@ -116,11 +142,13 @@ def main(program):
         driver.wait_for("Pause", role="push button")
 
         check_follow(program, env)
+        check_extend(program, env, driver)
 
         run(program, env, "--skip", expect=0)
         driver.wait_for("REST")
         s = wait_status(program, env, lambda s: s["segment"] == "rest", "the rest")
         assert s["state"] == "running" and 295 <= s["remaining"] <= 300, s
+        assert "No focus window is running" in run(program, env, "--extend", expect=1).stderr
 
         run(program, env, "--abort", expect=0)
         wait_status(program, env, lambda s: s["state"] == "aborted", "the abort")

@@ -142,8 +142,17 @@ void TestDesktopPresence::menuDoesWhatTheControlsDo() {
     QCOMPARE(r.controller->engineState(), EngineState::paused);
     r.entry("Resume")->trigger();
     QCOMPARE(r.controller->engineState(), EngineState::runningFocus);
+    // "+5 min" lengthens the focus window while it runs, and is gone in a rest or when it is not offered.
+    const Duration before = r.controller->remaining();
+    QVERIFY(r.entry("+5 min")->isVisible());
+    r.entry("+5 min")->trigger();
+    QCOMPARE(r.controller->remaining(), before + 5min);
+    r.controller->setOfferExtend(false);
+    QVERIFY(!r.entry("+5 min")->isVisible());
+    r.controller->setOfferExtend(true);
     r.entry("Skip")->trigger();
     QCOMPARE(r.controller->segmentKind(), SegmentKind::rest);
+    QVERIFY(!r.entry("+5 min")->isVisible());
 
     // Abort asks first, with the screen's own confirmation; Cancel keeps the session.
     r.entry("Abort")->trigger();

@@ -59,6 +59,7 @@ private slots:
     void cleanupTestCase();
     void segmentEndsAndCompletionNotify();
     void quietWhileTheWindowIsActiveOrTurnedOff();
+    void aMinuteBeforeTheEndOffersFiveMore();
     void namesAreTextWhereTheBodyIsMarkup();
     void unsavedSessionToldOnceWhileAway_data();
     void unsavedSessionToldOnceWhileAway();
@@ -160,6 +161,55 @@ void TestNotifications::quietWhileTheWindowIsActiveOrTurnedOff() {
     h.run(60s);
     QTRY_COMPARE(service_.sent.size(), std::size_t{1});
     QVERIFY(service_.sent[0].summary.startsWith(QStringLiteral("Session complete")));
+}
+
+void TestNotifications::aMinuteBeforeTheEndOffersFiveMore() {
+    service_.sent.clear();
+    service_.closed.clear();
+    SessionControllerArgs args;
+    args.savedTimers = {SavedTimerEntry{test::window("Essay", 25min), {}}};
+    args.readyFocusSeconds = 120;
+    args.readyRestSeconds = 30;
+    args.readyWindows = 2;
+    test::Harness h(args);
+    QWidget window;  // never shown, so never the active window
+    DesktopPresence presence(*h.controller, &window);
+    h.controller->startSession();
+
+    // From when the countdown reads 01:00.
+    h.run(59s);
+    QTest::qWait(200);
+    QVERIFY(service_.sent.empty());
+    h.run(1s);
+    QTRY_COMPARE(service_.sent.size(), std::size_t{1});
+    QCOMPARE(service_.sent[0].summary, QStringLiteral("Focus ends in a minute"));
+    QCOMPARE(service_.sent[0].body, QStringLiteral("Essay"));
+    QCOMPARE(service_.sent[0].actions, (QStringList{"extend", "+5 min", "default", "Show"}));
+    h.run(10s);  // once per segment
+    QTest::qWait(200);
+    QCOMPARE(service_.sent.size(), std::size_t{1});
+
+    // The button adds five minutes and the offer is taken back; a minute before the new end it comes again.
+    invoke(41, QStringLiteral("extend"));
+    QTRY_COMPARE(std::chrono::ceil<std::chrono::seconds>(h.controller->remaining()), 350s);
+    QTRY_COMPARE(service_.closed, std::vector<uint>{41});
+    h.run(289s);
+    QTest::qWait(200);
+    QCOMPARE(service_.sent.size(), std::size_t{1});
+    h.run(1s);
+    QTRY_COMPARE(service_.sent.size(), std::size_t{2});
+    QCOMPARE(service_.sent[1].summary, QStringLiteral("Focus ends in a minute"));
+    QCOMPARE(h.controller->progress().completed, 0);
+
+    // The end of focus replaces the offer; with the offer turned off, the next focus window ends unannounced.
+    h.run(60s);
+    QTRY_COMPARE(service_.sent.size(), std::size_t{3});
+    QCOMPARE(service_.sent[2].summary, QStringLiteral("Focus done \u2014 rest 30 s"));
+    h.controller->setOfferExtend(false);
+    h.controller->skip();
+    h.run(119s);
+    QTest::qWait(200);
+    QCOMPARE(service_.sent.size(), std::size_t{3});
 }
 
 void TestNotifications::namesAreTextWhereTheBodyIsMarkup() {

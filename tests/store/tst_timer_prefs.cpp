@@ -369,6 +369,12 @@ void TestTimerPrefs::desktopKeys_data() {
     QTest::newRow("a day") << R"({"awayAfterSeconds":86400,"keepInPanel":true})"
                            << "-|86400|true"
                            << R"("awayAfterSeconds":86400,"keepInPanel":true)";
+    QTest::newRow("the extend offer turned off") << R"({"offerExtend":false,"keepInPanel":true})"
+                                                 << "-|-|true"
+                                                 << R"("keepInPanel":true,"offerExtend":false)";
+    QTest::newRow("an extend offer of the wrong type") << R"({"offerExtend":"yes"})"
+                                                       << "-|-|-"
+                                                       << "";
 }
 
 void TestTimerPrefs::desktopKeys() {

@@ -7,12 +7,13 @@ namespace pestrel {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, Command::Kind>, 10> kCommands{{
+constexpr std::array<std::pair<const char*, Command::Kind>, 11> kCommands{{
     {"--start", Command::Kind::start},
     {"--pause", Command::Kind::pause},
     {"--resume", Command::Kind::resume},
     {"--toggle", Command::Kind::toggle},
     {"--skip", Command::Kind::skip},
+    {"--extend", Command::Kind::extend},
     {"--abort", Command::Kind::abort},
     {"--show", Command::Kind::show},
     {"--status", Command::Kind::status},
@@ -51,9 +52,12 @@ ParsedCommand parseCommandLine(const QStringList& arguments) {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         QString argument = arguments[i];
         std::optional<QString> inlineValue;
-        if (argument.startsWith(QLatin1String("--start="))) {
-            inlineValue = argument.mid(8);
-            argument = QStringLiteral("--start");
+        // --start=NAME and --extend=MINUTES carry their value in the same argument.
+        if (const qsizetype equals = argument.indexOf(u'=');
+            equals > 0 &&
+            (argument.startsWith(QLatin1String("--start=")) || argument.startsWith(QLatin1String("--extend=")))) {
+            inlineValue = argument.mid(equals + 1);
+            argument.truncate(equals);
         }
         if (argument == QLatin1String("--follow")) {
             follow = true;
@@ -69,6 +73,24 @@ ParsedCommand parseCommandLine(const QStringList& arguments) {
         }
         haveCommand = true;
         command.kind = *kind;
+        if (*kind == Command::Kind::extend) {
+            // The count is the next argument when it is one: a negative number is a count, not an option.
+            if (!inlineValue && i + 1 < arguments.size() &&
+                (!arguments[i + 1].startsWith(u'-') ||
+                 (arguments[i + 1].size() > 1 && arguments[i + 1][1].isDigit()))) {
+                inlineValue = arguments[++i];
+            }
+            if (inlineValue) {
+                bool number = false;
+                const int minutes = inlineValue->trimmed().toInt(&number);
+                if (!number || minutes < 1) {
+                    return failure(
+                        QStringLiteral("--extend takes a whole number of minutes, not %1").arg(quoted(*inlineValue)));
+                }
+                command.minutes = minutes;
+            }
+            continue;
+        }
         if (*kind != Command::Kind::start) continue;
         // The name is the next argument unless it is an option.
         if (!inlineValue && i + 1 < arguments.size() && !arguments[i + 1].startsWith(u'-')) {
@@ -92,6 +114,7 @@ bool needsRunningInstance(Command::Kind kind) {
     case Command::Kind::resume:
     case Command::Kind::toggle:
     case Command::Kind::skip:
+    case Command::Kind::extend:
     case Command::Kind::abort:
     case Command::Kind::status: return true;
     case Command::Kind::launch:
@@ -115,6 +138,7 @@ QString usageText() {
         "  --resume           resume the paused session\n"
         "  --toggle           pause or resume\n"
         "  --skip             skip to the next segment\n"
+        "  --extend [MINUTES] add MINUTES (5 when not given) to the focus window running now\n"
         "  --abort            end the session without a record (no confirmation)\n"
         "  --show             show and raise the window\n"
         "  --status           print the state as one JSON line\n"

@@ -9,11 +9,16 @@
 
 namespace pestrel {
 
+// What --extend adds without a count. The running Pestrel decides how much one request may add.
+inline constexpr int kDefaultExtendMinutes = 5;
+
 struct Command {
-    enum class Kind { launch, start, pause, resume, toggle, skip, abort, show, status, help, version };
+    enum class Kind { launch, start, pause, resume, toggle, skip, extend, abort, show, status, help, version };
     Kind kind = Kind::launch;
     // --start NAME: the saved timer or stream of that name; absent: the active selection.
     std::optional<QString> name;
+    // --extend [MINUTES]: how many minutes to add to the focus segment.
+    int minutes = kDefaultExtendMinutes;
     // --status --follow: a line on every change instead of one line.
     bool follow = false;
 };

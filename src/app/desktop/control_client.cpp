@@ -19,6 +19,7 @@ const char* methodFor(Command::Kind kind) {
     case Command::Kind::resume: return "Resume";
     case Command::Kind::toggle: return "Toggle";
     case Command::Kind::skip: return "Skip";
+    case Command::Kind::extend: return "Extend";
     case Command::Kind::abort: return "Abort";
     case Command::Kind::status: return "Status";
     case Command::Kind::launch:
@@ -74,6 +75,7 @@ int runControlCommand(const Command& command, QDBusConnection bus, QTextStream& 
     if (command.kind == Command::Kind::status && command.follow) return follow(bus, out, err);
     QVariantList arguments;
     if (command.kind == Command::Kind::start) arguments << command.name.value_or(QString());
+    if (command.kind == Command::Kind::extend) arguments << static_cast<uint>(command.minutes);
     const QDBusMessage reply = call(bus, QString::fromLatin1(methodFor(command.kind)), arguments);
     if (reply.type() == QDBusMessage::ErrorMessage) {
         err << (notRunning(reply) ? QStringLiteral("Pestrel is not running") : reply.errorMessage()) << '\n';

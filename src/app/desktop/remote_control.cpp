@@ -84,6 +84,10 @@ void RemoteControl::Skip() {
     command([](ControlTarget& t) { return t.skip(); });
 }
 
+void RemoteControl::Extend(uint minutes) {
+    command([minutes](ControlTarget& t) { return t.extend(minutes); });
+}
+
 void RemoteControl::Abort() {
     command([](ControlTarget& t) { return t.abort(); });
 }

@@ -2,7 +2,7 @@
 
 // Pestrel's control interface on the session bus: io.pestrel.Pestrel.Control at /io/pestrel/Pestrel.
 //
-// Methods Start(s name), Pause, Resume, Toggle, Skip, Abort, Show and Status() -> s, and the signal
+// Methods Start(s name), Pause, Resume, Toggle, Skip, Extend(u minutes), Abort, Show and Status() -> s, and the signal
 // StatusChanged(s). A command that cannot be carried out answers the error io.pestrel.Pestrel.Error.Refused with
 // a message for people. Only processes of this user may call; the others get org.freedesktop.DBus.Error.AccessDenied.
 // Calls that arrive before the app is ready (a second launch while the first is still starting) wait for it.
@@ -39,6 +39,8 @@ public:
     virtual std::optional<QString> resume() = 0;
     virtual std::optional<QString> toggle() = 0;
     virtual std::optional<QString> skip() = 0;
+    // Adds `minutes` to the focus segment that runs or is paused now.
+    virtual std::optional<QString> extend(uint minutes) = 0;
     // Ends the running session without a record and without asking.
     virtual std::optional<QString> abort() = 0;
     // Shows, un-minimises and raises the window.
@@ -71,6 +73,7 @@ public slots:
     Q_SCRIPTABLE void Resume();
     Q_SCRIPTABLE void Toggle();
     Q_SCRIPTABLE void Skip();
+    Q_SCRIPTABLE void Extend(uint minutes);
     Q_SCRIPTABLE void Abort();
     Q_SCRIPTABLE void Show();
     Q_SCRIPTABLE QString Status();

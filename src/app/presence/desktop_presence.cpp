@@ -75,6 +75,8 @@ DesktopPresence::DesktopPresence(SessionController& controller, QWidget* window,
     connect(panel_.get(), &PanelIcon::skipRequested, this, [this] {
         if (controller_.isActive()) controller_.skip();
     });
+    connect(panel_.get(), &PanelIcon::extendRequested, this,
+            [this] { controller_.extendFocus(SessionController::kExtendStep); });
     connect(panel_.get(), &PanelIcon::abortRequested, this, &DesktopPresence::abortFromPanel);
     connect(panel_.get(), &PanelIcon::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
@@ -107,6 +109,8 @@ bool DesktopPresence::eventFilter(QObject* watched, QEvent* event) {
             notifier_->notify(QStringLiteral("Pestrel is still running"),
                               QStringLiteral("The session goes on in the panel. Quit from the panel icon's menu."),
                               {{QString::fromLatin1(DesktopNotifier::kDefaultAction), QStringLiteral("Show")}});
+            unsavedShown_ = false;
+            endWarningShown_ = false;
         }
         return true;
     }
@@ -116,19 +120,45 @@ bool DesktopPresence::eventFilter(QObject* watched, QEvent* event) {
 void DesktopPresence::refresh() {
     const EngineState engine = controller_.engineState();
     panel_->update(panelStateOf(controller_), panelToolTipOf(controller_), controller_.isActive(),
-                   engine == EngineState::paused);
+                   engine == EngineState::paused, controller_.offerExtend() && controller_.canExtend());
+    warnOfFocusEnd();
 }
 
-bool DesktopPresence::notify(const QString& summary, const QString& body, bool offerSkipRest) {
+bool DesktopPresence::notify(const QString& summary, const QString& body,
+                             std::optional<DesktopNotifier::Action> action) {
     if (!controller_.notificationsOn()) return false;
     if (window_ && window_->isVisible() && !window_->isMinimized() && window_->isActiveWindow()) return false;
     std::vector<DesktopNotifier::Action> actions;
-    if (offerSkipRest) actions.push_back({QString::fromLatin1(kSkipRestAction), QStringLiteral("Skip rest")});
+    if (action) actions.push_back(std::move(*action));
     // Clicking the notification shows the window; services that draw buttons draw this one as "Show".
     actions.push_back({QString::fromLatin1(DesktopNotifier::kDefaultAction), QStringLiteral("Show")});
     notifier_->notify(summary, body, actions);
-    unsavedShown_ = false;  // each notification replaces the one before
+    // Each notification replaces the one before.
+    unsavedShown_ = false;
+    endWarningShown_ = false;
     return true;
+}
+
+std::optional<DesktopPresence::WarnedSegment> DesktopPresence::focusSegmentNow() const {
+    if (!controller_.canExtend() || !controller_.engine()) return std::nullopt;
+    return WarnedSegment{controller_.loadCount(), controller_.engine()->index(), controller_.segmentTotal()};
+}
+
+void DesktopPresence::warnOfFocusEnd() {
+    const std::optional<WarnedSegment> now = focusSegmentNow();
+    // From when the countdown reads 01:00 (it shows whole seconds rounded down).
+    const Duration left = controller_.remaining();
+    const bool ending = now && std::chrono::floor<std::chrono::seconds>(left) <= kEndWarning && left > Duration::zero();
+    if (endWarningShown_ && !(ending && *now == warned_)) {
+        notifier_->withdraw();
+        endWarningShown_ = false;
+    }
+    // In a window of under two minutes the warning would come about as soon as it began.
+    if (!ending || *now == warned_ || now->length < 2 * kEndWarning || !controller_.offerExtend()) return;
+    warned_ = *now;
+    endWarningShown_ =
+        notify(QStringLiteral("Focus ends in a minute"), QString::fromStdString(controller_.sessionName()),
+               DesktopNotifier::Action{QString::fromLatin1(kExtendAction), QStringLiteral("+5 min")});
 }
 
 void DesktopPresence::onSegmentBegan(int index, bool ranOut) {
@@ -141,12 +171,13 @@ void DesktopPresence::onSegmentBegan(int index, bool ranOut) {
     if (const FocusWindowRef* next = asFocusWindow(now)) {
         const QString nextName = QString::fromStdString((*next)->name);
         if (segmentKind(before) == SegmentKind::rest) {
-            notify(QStringLiteral("Rest over \u2014 back to ") + nextName, name, false);
+            notify(QStringLiteral("Rest over \u2014 back to ") + nextName, name);
         } else {
-            notify(QStringLiteral("Focus done \u2014 next up: ") + nextName, name, false);
+            notify(QStringLiteral("Focus done \u2014 next up: ") + nextName, name);
         }
     } else {
-        notify(QStringLiteral("Focus done \u2014 rest ") + lengthText(segmentDuration(now)), name, true);
+        notify(QStringLiteral("Focus done \u2014 rest ") + lengthText(segmentDuration(now)), name,
+               DesktopNotifier::Action{QString::fromLatin1(kSkipRestAction), QStringLiteral("Skip rest")});
     }
 }
 
@@ -155,7 +186,7 @@ void DesktopPresence::onCompleted(const SessionRecord& record, std::optional<int
     body += record.focusWindows == 1 ? QStringLiteral(" \u00b7 1 focus window")
                                      : QStringLiteral(" \u00b7 %1 focus windows").arg(record.focusWindows);
     if (rank) body += QStringLiteral(" \u00b7 #%1 all time").arg(*rank);
-    notify(QStringLiteral("Session complete \u2014 %1% on task").arg(record.scorePercent), body, false);
+    notify(QStringLiteral("Session complete \u2014 %1% on task").arg(record.scorePercent), body);
 }
 
 void DesktopPresence::onSessionUnsavedChanged(bool unsaved) {
@@ -163,7 +194,7 @@ void DesktopPresence::onSessionUnsavedChanged(bool unsaved) {
         // The body names the session, as the other notifications do: the latest one still to store.
         const auto& waiting = controller_.session().saver().unsaved();
         const QString name = waiting.empty() ? QString() : QString::fromStdString(waiting.back().name);
-        unsavedShown_ = notify(unsavedSessionNotice(), name, false);
+        unsavedShown_ = notify(unsavedSessionNotice(), name);
     } else if (std::exchange(unsavedShown_, false)) {
         notifier_->withdraw();
     }
@@ -175,6 +206,9 @@ void DesktopPresence::onAction(const QString& key) {
         if (controller_.engineState() == EngineState::runningRest ||
             (controller_.engineState() == EngineState::paused && controller_.segmentKind() == SegmentKind::rest))
             controller_.skip();
+    } else if (key == QLatin1String(kExtendAction)) {
+        // Only the focus segment the warning was about, as long as it runs.
+        if (focusSegmentNow() == warned_) controller_.extendFocus(SessionController::kExtendStep);
     } else if (key == QLatin1String(DesktopNotifier::kDefaultAction)) {
         showWindow();
     }

@@ -9,16 +9,18 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
+#include "engine/models.h"
+#include "presence/notifier.h"
 #include "presence/panel_icon.h"
 
 class QWidget;
 
 namespace pestrel {
 
-class DesktopNotifier;
 class SessionController;
 struct SessionRecord;
 
@@ -33,6 +35,10 @@ class DesktopPresence final : public QObject {
 public:
     // The notification action that skips the rest it announced.
     static constexpr const char* kSkipRestAction = "skip-rest";
+    // The action of the notification a minute before focus ends that adds five minutes.
+    static constexpr const char* kExtendAction = "extend";
+    // How long before the end of a focus segment that notification comes.
+    static constexpr std::chrono::seconds kEndWarning{60};
 
     // `state` and `window` (the program's main window) outlive this object.
     DesktopPresence(SessionController& controller, QWidget* window, QObject* parent = nullptr);
@@ -54,8 +60,12 @@ private:
     // Says once, when it begins, that a finished session could not be saved; withdraws it when the session is.
     void onSessionUnsavedChanged(bool unsaved);
     void onAction(const QString& key);
-    // Sends unless notifications are off or Pestrel's window is the active one; whether it sent.
-    bool notify(const QString& summary, const QString& body, bool offerSkipRest);
+    // Sends unless notifications are off or Pestrel's window is the active one; whether it sent. `action` is offered
+    // before "Show" when given.
+    bool notify(const QString& summary, const QString& body, std::optional<DesktopNotifier::Action> action = {});
+    // A minute before a focus segment ends, offers "+5 min" once per segment and length; withdraws the offer when
+    // it no longer applies (extended, paused, skipped, ended).
+    void warnOfFocusEnd();
     void abortFromPanel();
 
     SessionController& controller_;
@@ -64,6 +74,18 @@ private:
     std::unique_ptr<DesktopNotifier> notifier_;
     bool toldAboutPanel_ = false;
     bool unsavedShown_ = false;  // Pestrel's current notification is the one about an unsaved session
+    // The focus segment the last end warning was for: the session's load count, the segment's index and its length
+    // then (a longer segment after "+5 min" is warned of again).
+    struct WarnedSegment {
+        int session = -1;
+        int index = -1;
+        Duration length{0};
+        friend bool operator==(const WarnedSegment&, const WarnedSegment&) = default;
+    };
+    // The focus segment that runs or is paused now, if any.
+    std::optional<WarnedSegment> focusSegmentNow() const;
+    WarnedSegment warned_;
+    bool endWarningShown_ = false;  // Pestrel's current notification is the end warning
 };
 
 }  // namespace pestrel

@@ -111,6 +111,7 @@ PanelIcon::PanelIcon(QObject* parent) : QObject(parent), tray_(new QSystemTrayIc
     menu_->addSeparator();
     pause_ = menu_->addAction(QStringLiteral("Pause"), this, &PanelIcon::pauseToggleRequested);
     skip_ = menu_->addAction(QStringLiteral("Skip"), this, &PanelIcon::skipRequested);
+    extend_ = menu_->addAction(QStringLiteral("+5 min"), this, &PanelIcon::extendRequested);
     abort_ = menu_->addAction(QStringLiteral("Abort"), this, &PanelIcon::abortRequested);
     menu_->addSeparator();
     quit_ = menu_->addAction(QStringLiteral("Quit"), this, &PanelIcon::quitRequested);
@@ -118,7 +119,7 @@ PanelIcon::PanelIcon(QObject* parent) : QObject(parent), tray_(new QSystemTrayIc
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) emit showRequested();
     });
-    update(PanelState::ready, QStringLiteral("Pestrel"), false, false);
+    update(PanelState::ready, QStringLiteral("Pestrel"), false, false, false);
 }
 
 PanelIcon::~PanelIcon() {
@@ -133,7 +134,7 @@ void PanelIcon::show() {
     tray_->show();
 }
 
-void PanelIcon::update(PanelState state, const QString& toolTip, bool sessionActive, bool paused) {
+void PanelIcon::update(PanelState state, const QString& toolTip, bool sessionActive, bool paused, bool offerExtend) {
     // Setting an icon re-sends it to the panel: only when the state changes.
     if (!iconSet_ || state != state_) tray_->setIcon(panelIcon(state));
     iconSet_ = true;
@@ -143,6 +144,8 @@ void PanelIcon::update(PanelState state, const QString& toolTip, bool sessionAct
     if (pause_->text() != pauseText) pause_->setText(pauseText);
     pause_->setEnabled(sessionActive);
     skip_->setEnabled(sessionActive);
+    // Shown only while it can act: a menu entry greyed out for most of a session says nothing useful.
+    if (extend_->isVisible() != offerExtend) extend_->setVisible(offerExtend);
     abort_->setEnabled(sessionActive);
 }
 

@@ -32,8 +32,8 @@ public:
     // Shows the icon (when a host exists).
     void show();
     // The state, the tooltip and which menu entries apply: Pause/Resume, Skip and Abort only while a session is
-    // loaded past ready; the pause entry reads "Resume" while paused.
-    void update(PanelState state, const QString& toolTip, bool sessionActive, bool paused);
+    // loaded past ready; the pause entry reads "Resume" while paused. "+5 min" is there only when `offerExtend`.
+    void update(PanelState state, const QString& toolTip, bool sessionActive, bool paused, bool offerExtend);
 
     PanelState state() const { return state_; }
     QString toolTip() const;
@@ -43,6 +43,7 @@ signals:
     void showRequested();
     void pauseToggleRequested();
     void skipRequested();
+    void extendRequested();
     void abortRequested();
     void quitRequested();
 
@@ -52,6 +53,7 @@ private:
     QAction* show_;
     QAction* pause_;
     QAction* skip_;
+    QAction* extend_;
     QAction* abort_;
     QAction* quit_;
     PanelState state_ = PanelState::ready;

@@ -300,16 +300,19 @@ void TestSessionController::desktopSettingsSavedOnceChosen() {
     QVERIFY(h.controller->notificationsOn());
     QCOMPARE(h.controller->awayAfterSeconds(), std::int64_t{180});
     QVERIFY(h.controller->keepInPanel());
+    QVERIFY(h.controller->offerExtend());
 
     h.controller->setNotifications(false);
     h.controller->setKeepInPanel(false);
+    h.controller->setOfferExtend(false);
     h.controller->setAwayAfterSeconds(-30);  // out of range: held at "off"
     h.controller->persistSettings().waitForFinished();
     auto f = h.store->loadSettings();
     f.waitForFinished();
     const Json doc = f.result();
     QCOMPARE(QString::fromStdString(doc.dump()).section(QStringLiteral("\"vol.sfx\":1.0,"), 1),
-             QStringLiteral("\"notifications\":false,\"awayAfterSeconds\":0,\"keepInPanel\":false}"));
+             QStringLiteral("\"notifications\":false,\"awayAfterSeconds\":0,\"keepInPanel\":false,"
+                            "\"offerExtend\":false}"));
 
     // Read back at the next start as they were chosen.
     const SettingsDocument read = settingsFromJson(doc);
@@ -317,10 +320,12 @@ void TestSessionController::desktopSettingsSavedOnceChosen() {
     args.notifications = read.notifications;
     args.awayAfterSeconds = read.awayAfterSeconds;
     args.keepInPanel = read.keepInPanel;
+    args.offerExtend = read.offerExtend;
     Harness again(args);
     QVERIFY(!again.controller->notificationsOn());
     QCOMPARE(again.controller->awayAfterSeconds(), std::int64_t{0});
     QVERIFY(!again.controller->keepInPanel());
+    QVERIFY(!again.controller->offerExtend());
 }
 
 void TestSessionController::awayNotice_data() {

@@ -149,6 +149,7 @@ private slots:
     void titleRulesEditedBelowTheStrip();
     void withoutWatchingStartRunsAPlainTimer();
     void restAndCompletionControls();
+    void fiveMoreMinutesWhileFocusRuns();
     void endedSessionOffersStartOver_data();
     void endedSessionOffersStartOver();
     void progressLineOnlyForSeveralFocusWindows();
@@ -348,6 +349,42 @@ void TestTimerScreen::restAndCompletionControls() {
     QCOMPARE(h.strip(), QStringLiteral("ON TASK"));
     QTRY_VERIFY(h.controller().engineState() == EngineState::completed);
     h.shot("completed");
+}
+
+// "+5 min" sits with the session controls while focus runs or is paused, fits beside them at the minimum size, and
+// is gone in a rest or when the offer is turned off.
+void TestTimerScreen::fiveMoreMinutesWhileFocusRuns() {
+    ScreenHarness h;
+    auto w = makeFocusWindow({"Sprint", 120s, FeedbackMode::drill, {}, {}});
+    h.controller().restart(
+        std::make_shared<const SessionStream>(SessionStream{"Sprints", {w, makeRestInterval(60s), w}}));
+    h.run(10s);
+    auto* extend = h.child<QAbstractButton>("extendButton");
+    QVERIFY(extend->isVisible() && h.enabled("extendButton"));
+    QCOMPARE(extend->text(), QStringLiteral("+5 min"));
+    QTest::mouseClick(extend, Qt::LeftButton);
+    QCOMPARE(h.controller().remaining(), Duration(410s));
+    QCOMPARE(h.child<CountdownView>("countdown")->text(), QStringLiteral("06:50"));
+
+    h.screen->resize(400, 560);
+    QApplication::processEvents();
+    for (const char* name : {"pauseButton", "skipButton", "extendButton", "abortButton"}) {
+        auto* b = h.child<QAbstractButton>(name);
+        const QRect r(b->mapTo(h.screen.get(), QPoint(0, 0)), b->size());
+        QVERIFY2(h.screen->rect().contains(r), name);
+        QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(b->text()), name);  // no label cut short
+    }
+    h.shot("focus-extend-400x560");
+
+    h.controller().togglePause();
+    QVERIFY(extend->isVisible());
+    h.controller().setOfferExtend(false);
+    QVERIFY(!extend->isVisible());
+    h.controller().setOfferExtend(true);
+    h.controller().togglePause();
+    h.controller().skip();
+    QCOMPARE(h.controller().segmentKind(), SegmentKind::rest);
+    QVERIFY(!extend->isVisible());
 }
 
 // A completed or aborted session leaves one obvious way on: "Start over" in place of the session controls, which

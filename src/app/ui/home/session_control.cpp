@@ -74,6 +74,13 @@ std::optional<QString> SessionControl::skip() {
     return std::nullopt;
 }
 
+std::optional<QString> SessionControl::extend(uint minutes) {
+    if (minutes < 1 || minutes > static_cast<uint>(SessionController::kMaxExtend.count()))
+        return QStringLiteral("Extend takes 1 to %1 minutes").arg(SessionController::kMaxExtend.count());
+    if (!controller_.extendFocus(std::chrono::minutes(minutes))) return QStringLiteral("No focus window is running");
+    return std::nullopt;
+}
+
 std::optional<QString> SessionControl::abort() {
     if (!controller_.isActive()) return kNothingRunning;
     controller_.session().abort();

@@ -22,6 +22,7 @@ public:
     std::optional<QString> resume() override;
     std::optional<QString> toggle() override;
     std::optional<QString> skip() override;
+    std::optional<QString> extend(uint minutes) override;
     std::optional<QString> abort() override;
     void show() override;
     ControlStatus status() const override;

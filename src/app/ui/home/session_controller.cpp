@@ -63,6 +63,7 @@ SessionController::SessionController(SessionControllerArgs args, SessionControll
       notifications_(args.notifications),
       awayAfterSeconds_(args.awayAfterSeconds),
       keepInPanel_(args.keepInPanel),
+      offerExtend_(args.offerExtend),
       distractions_(std::move(args.distractions)),
       idleSource_(environment.idleSource) {
     BinaryMessenger* messenger = environment.messenger;
@@ -177,6 +178,16 @@ void SessionController::skip() {
     session_->skip();
 }
 
+bool SessionController::canExtend() const {
+    return session_->isActive() && session_->segmentKind() == SegmentKind::focus;
+}
+
+bool SessionController::extendFocus(Duration more) {
+    if (!canExtend() || more <= Duration::zero()) return false;
+    session_->extendFocus(std::min<Duration>(more, kMaxExtend));
+    return true;
+}
+
 void SessionController::syncMonitorEnabled() {
     session_->syncMonitorEnabled();
 }
@@ -225,6 +236,7 @@ QFuture<void> SessionController::persistSettings() {
     document.notifications = notifications_;
     document.awayAfterSeconds = awayAfterSeconds_;
     document.keepInPanel = keepInPanel_;
+    document.offerExtend = offerExtend_;
     document.distractions = distractions_;
     return store_->saveSettings(settingsToJson(document));
 }
@@ -257,6 +269,12 @@ void SessionController::setAwayAfterSeconds(std::int64_t seconds) {
 
 void SessionController::setKeepInPanel(bool on) {
     keepInPanel_ = on;
+    persistSettings();
+}
+
+void SessionController::setOfferExtend(bool on) {
+    offerExtend_ = on;
+    emit changed();
     persistSettings();
 }
 

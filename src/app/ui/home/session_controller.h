@@ -56,6 +56,7 @@ struct SessionControllerArgs {
     std::optional<bool> notifications;
     std::optional<std::int64_t> awayAfterSeconds;
     std::optional<bool> keepInPanel;
+    std::optional<bool> offerExtend;
     // Words that make a window off task when its title holds them.
     std::vector<std::string> distractions;
 };
@@ -177,6 +178,18 @@ public:
     void setNotifications(bool on);
     void setAwayAfterSeconds(std::int64_t seconds);
     void setKeepInPanel(bool on);
+    // Whether "+5 min" is offered while focus runs: on the home screen, in the panel menu and in the notification a
+    // minute before the end. The command line and the bus may extend either way.
+    bool offerExtend() const { return offerExtend_.value_or(kDefaultOfferExtend); }
+    void setOfferExtend(bool on);
+
+    // A few more minutes: what "+5 min" adds, and the most one request may add.
+    static constexpr std::chrono::minutes kExtendStep{5};
+    static constexpr std::chrono::minutes kMaxExtend{240};
+    // Whether a focus segment runs or is paused, so extending lengthens it.
+    bool canExtend() const;
+    // Lengthens the current focus segment by `more` (held to kMaxExtend); false when there is none to lengthen.
+    bool extendFocus(Duration more);
 
     // Title rules: the distractions (for every session) and the active timer's or stream's task words. Each change
     // applies at once, to a running session too, and is saved.
@@ -259,6 +272,7 @@ private:
     std::optional<bool> notifications_;
     std::optional<std::int64_t> awayAfterSeconds_;
     std::optional<bool> keepInPanel_;
+    std::optional<bool> offerExtend_;
     std::vector<std::string> distractions_;
     IdleSource* idleSource_ = nullptr;
     std::unique_ptr<ClockTimer> persistDebounce_;

@@ -249,10 +249,15 @@ QWidget* TimerScreen::buildControlsRow() {
     skipButton_ = new SecondaryButton(QStringLiteral("Skip"), {}, activeControls_);
     skipButton_->setObjectName(QStringLiteral("skipButton"));
     skipButton_->setExpand(true);
+    extendButton_ = new SecondaryButton(QStringLiteral("+5 min"), {}, activeControls_);
+    extendButton_->setObjectName(QStringLiteral("extendButton"));
+    extendButton_->setAccessibleName(QStringLiteral("Add five minutes of focus"));
+    extendButton_->setExpand(true);
     abortButton_ = new DestructiveButton(QStringLiteral("Abort"), {}, activeControls_);
     abortButton_->setObjectName(QStringLiteral("abortButton"));
     row->addWidget(pauseButton_, 1);
     row->addWidget(skipButton_, 1);
+    row->addWidget(extendButton_, 1);
     row->addWidget(abortButton_, 1);
     stack->addWidget(activeControls_);
 
@@ -440,6 +445,9 @@ void TimerScreen::refreshControls() {
     }
     enableIf(pauseButton_, active, [this] { controller_->togglePause(); });
     enableIf(skipButton_, active, [this] { controller_->skip(); });
+    const bool offerExtend = s.offerExtend() && s.canExtend();
+    if (extendButton_->isVisibleTo(activeControls_) != offerExtend) extendButton_->setVisible(offerExtend);
+    enableIf(extendButton_, offerExtend, [this] { controller_->extendFocus(SessionController::kExtendStep); });
     enableIf(abortButton_, active, [this] { controller_->confirmAbort(); });
 }
 

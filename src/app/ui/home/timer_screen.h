@@ -89,6 +89,7 @@ private:
     QWidget* activeControls_ = nullptr;
     SecondaryButton* pauseButton_ = nullptr;
     SecondaryButton* skipButton_ = nullptr;
+    SecondaryButton* extendButton_ = nullptr;  // "+5 min", shown while focus runs or is paused
     DestructiveButton* abortButton_ = nullptr;
     QWidget* finishedControls_ = nullptr;
     PrimaryButton* startOverButton_ = nullptr;

@@ -72,10 +72,19 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
     keepInPanel_->setToolTip(QStringLiteral("Closing the window during a session leaves it running in the panel"));
     layout->addWidget(keepInPanel_);
 
+    offerExtend_ = makeCheckBox(QStringLiteral("Offer \u201c+5 min\u201d while focus runs"), values.offerExtend, this);
+    offerExtend_->setObjectName(QStringLiteral("offerExtendCheck"));
+    offerExtend_->setToolTip(
+        QStringLiteral("On the home screen, in the panel menu and in a notification a minute before focus ends"));
+    layout->addWidget(offerExtend_);
+
     connect(notifications_, &QCheckBox::toggled, this, [f = callbacks.notificationsChanged](bool on) {
         if (f) f(on);
     });
     connect(keepInPanel_, &QCheckBox::toggled, this, [f = callbacks.keepInPanelChanged](bool on) {
+        if (f) f(on);
+    });
+    connect(offerExtend_, &QCheckBox::toggled, this, [f = callbacks.offerExtendChanged](bool on) {
         if (f) f(on);
     });
     connect(away_, &QComboBox::currentIndexChanged, this, [this, f = callbacks.awayAfterChanged](int index) {
