@@ -56,6 +56,7 @@ struct SessionControllerArgs {
     std::optional<bool> notifications;
     std::optional<std::int64_t> awayAfterSeconds;
     std::optional<bool> keepInPanel;
+    std::optional<bool> musicFollowsSegments;
     // Words that make a window off task when its title holds them.
     std::vector<std::string> distractions;
 };
@@ -177,6 +178,9 @@ public:
     void setNotifications(bool on);
     void setAwayAfterSeconds(std::int64_t seconds);
     void setKeepInPanel(bool on);
+    // Whether music players pause during rests. A change emits `changed`, so the music follows it at once.
+    bool musicFollowsSegments() const { return musicFollowsSegments_.value_or(kDefaultMusicFollowsSegments); }
+    void setMusicFollowsSegments(bool on);
 
     // Title rules: the distractions (for every session) and the active timer's or stream's task words. Each change
     // applies at once, to a running session too, and is saved.
@@ -259,6 +263,7 @@ private:
     std::optional<bool> notifications_;
     std::optional<std::int64_t> awayAfterSeconds_;
     std::optional<bool> keepInPanel_;
+    std::optional<bool> musicFollowsSegments_;
     std::vector<std::string> distractions_;
     IdleSource* idleSource_ = nullptr;
     std::unique_ptr<ClockTimer> persistDebounce_;

@@ -72,10 +72,19 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
     keepInPanel_->setToolTip(QStringLiteral("Closing the window during a session leaves it running in the panel"));
     layout->addWidget(keepInPanel_);
 
+    music_ = makeCheckBox(QStringLiteral("Pause music during rests"), values.musicFollowsSegments, this);
+    music_->setObjectName(QStringLiteral("musicFollowsSegmentsCheck"));
+    music_->setToolTip(
+        QStringLiteral("Music players that are playing pause when a rest begins and play again when focus returns"));
+    layout->addWidget(music_);
+
     connect(notifications_, &QCheckBox::toggled, this, [f = callbacks.notificationsChanged](bool on) {
         if (f) f(on);
     });
     connect(keepInPanel_, &QCheckBox::toggled, this, [f = callbacks.keepInPanelChanged](bool on) {
+        if (f) f(on);
+    });
+    connect(music_, &QCheckBox::toggled, this, [f = callbacks.musicFollowsSegmentsChanged](bool on) {
         if (f) f(on);
     });
     connect(away_, &QComboBox::currentIndexChanged, this, [this, f = callbacks.awayAfterChanged](int index) {

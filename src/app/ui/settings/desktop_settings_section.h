@@ -2,7 +2,8 @@
 
 // The "Desktop" section under the sound sliders: notifications on or off, how long without input pauses a focus
 // window (off, or a number of minutes), and whether closing the window during a session keeps Pestrel in the
-// panel. Like the sliders it stores nothing itself: each change is reported at once.
+// panel, and whether music pauses during rests. Like the sliders it stores nothing itself: each change is reported at
+// once.
 
 #include <QWidget>
 
@@ -24,11 +25,13 @@ public:
         bool notifications = true;
         std::int64_t awayAfterSeconds = 180;
         bool keepInPanel = true;
+        bool musicFollowsSegments = false;
     };
     struct Callbacks {
         std::function<void(bool)> notificationsChanged;
         std::function<void(std::int64_t)> awayAfterChanged;
         std::function<void(bool)> keepInPanelChanged;
+        std::function<void(bool)> musicFollowsSegmentsChanged;
     };
 
     // The thresholds offered, in seconds; a stored value not among them is offered too.
@@ -39,11 +42,13 @@ public:
     QCheckBox* notificationsBox() const { return notifications_; }
     QComboBox* awayBox() const { return away_; }
     QCheckBox* keepInPanelBox() const { return keepInPanel_; }
+    QCheckBox* musicBox() const { return music_; }
 
 private:
     QCheckBox* notifications_;
     QComboBox* away_;
     QCheckBox* keepInPanel_;
+    QCheckBox* music_;
 };
 
 }  // namespace pestrel
