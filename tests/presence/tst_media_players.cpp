@@ -150,6 +150,13 @@ struct Rig {
             QCoreApplication::processEvents();
         }
     }
+    // Runs up to the moment `kind` begins, and stops there before any answer from the bus is read.
+    void runUntil(SegmentKind kind) {
+        while (controller->segmentKind() != kind) {
+            QCoreApplication::processEvents();
+            clock.advance(200ms);
+        }
+    }
     MediaPlayers& players() { return presence->music().players(); }
 };
 
@@ -383,12 +390,13 @@ void TestMediaPlayers::switchedOffLeavesPlayersAlone() {
     Rig r(std::nullopt, 3);  // an older settings file: off
     QVERIFY(!r.controller->musicFollowsSegments());
     r.start();
-    r.run(90s);
-    QCOMPARE(r.controller->segmentKind(), SegmentKind::rest);
+    r.runUntil(SegmentKind::rest);
+    // Nothing was asked: a call made as the rest began would still wait for its answer.
+    QVERIFY(r.players().settled());
     // Turned on during a rest, it waits for the next one.
     r.controller->setMusicFollowsSegments(true);
-    r.run(120s);
-    QCOMPARE(r.controller->segmentKind(), SegmentKind::rest);
+    r.runUntil(SegmentKind::focus);
+    r.runUntil(SegmentKind::rest);
     QTRY_COMPARE_WITH_TIMEOUT(plain.player.status, QStringLiteral("Paused"), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(r.players().settled(), kWait);
     // Asked and paused once: nothing came before this rest.
