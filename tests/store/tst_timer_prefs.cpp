@@ -369,6 +369,15 @@ void TestTimerPrefs::desktopKeys_data() {
     QTest::newRow("a day") << R"({"awayAfterSeconds":86400,"keepInPanel":true})"
                            << "-|86400|true"
                            << R"("awayAfterSeconds":86400,"keepInPanel":true)";
+    QTest::newRow("music on") << R"({"musicFollowsSegments":true})"
+                              << "-|-|-"
+                              << R"("musicFollowsSegments":true)";
+    QTest::newRow("music off, after the panel") << R"({"musicFollowsSegments":false,"keepInPanel":true})"
+                                                << "-|-|true"
+                                                << R"("keepInPanel":true,"musicFollowsSegments":false)";
+    QTest::newRow("music of a wrong type") << R"({"musicFollowsSegments":"on"})"
+                                           << "-|-|-"
+                                           << "";
 }
 
 void TestTimerPrefs::desktopKeys() {
