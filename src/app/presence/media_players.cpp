@@ -134,13 +134,18 @@ void MediaPlayers::onPropertiesChanged(const QString& interface, const QVariantM
     if (status != changed.constEnd() && status->toString() != kPaused) forget(message.service());
 }
 
-void MediaPlayers::resume() {
+std::vector<QString> MediaPlayers::releaseAll() {
     ++round_;
     asked_.clear();
     std::vector<QString> owners;
+    owners.reserve(held_.size());
     for (const auto& entry : held_) owners.push_back(entry.first);
-    for (const QString& owner : owners) {
-        forget(owner);
+    for (const QString& owner : owners) forget(owner);
+    return owners;
+}
+
+void MediaPlayers::resume() {
+    for (const QString& owner : releaseAll()) {
         // Asked again rather than trusted: a player that reports no changes may have been played meanwhile. A
         // pause still on its way is answered first, as a connection's calls are taken in order.
         call(statusCall(owner), [this, owner](const QDBusMessage& answer) {
@@ -151,20 +156,17 @@ void MediaPlayers::resume() {
 }
 
 void MediaPlayers::resumeNow() {
-    ++round_;
-    asked_.clear();
-    std::vector<QString> owners;
-    for (const auto& entry : held_) owners.push_back(entry.first);
-    for (const QString& owner : owners) forget(owner);
+    const std::vector<QString> owners = releaseAll();
     // Every player is asked at once, and then played at once, so the wait is bounded by the two timeouts.
-    std::vector<std::pair<QString, QDBusPendingCall>> asked;
-    for (const QString& owner : owners)
-        asked.emplace_back(owner, bus_.asyncCall(statusCall(owner), milliseconds(kQuitTimeout)));
+    std::vector<QDBusPendingCall> asked;
+    asked.reserve(owners.size());
+    for (const QString& owner : owners) asked.push_back(bus_.asyncCall(statusCall(owner), milliseconds(kQuitTimeout)));
     std::vector<QDBusPendingCall> played;
-    for (auto& [owner, pending] : asked) {
-        pending.waitForFinished();
-        if (statusOf(pending.reply()) == kPaused)
-            played.push_back(bus_.asyncCall(playerCall(owner, QStringLiteral("Play")), milliseconds(kQuitTimeout)));
+    played.reserve(owners.size());
+    for (std::size_t i = 0; i < owners.size(); ++i) {
+        asked[i].waitForFinished();
+        if (statusOf(asked[i].reply()) == kPaused)
+            played.push_back(bus_.asyncCall(playerCall(owners[i], QStringLiteral("Play")), milliseconds(kQuitTimeout)));
     }
     for (QDBusPendingCall& pending : played) pending.waitForFinished();
 }

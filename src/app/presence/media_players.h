@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 class QDBusMessage;
 class QDBusServiceWatcher;
@@ -63,6 +64,8 @@ private:
     void consider(const QString& name, int round);
     void hold(const QString& owner, const QString& name);
     void forget(const QString& owner);
+    // Starts a new round and forgets every held player; the unique names of those it held.
+    std::vector<QString> releaseAll();
 
     QDBusConnection bus_;
     QDBusServiceWatcher* watcher_;
