@@ -229,6 +229,7 @@ private slots:
     void endOfTheRestPlaysAgain();
     void playersThatMisbehaveAreSkipped();
     void switchedOffLeavesPlayersAlone();
+    void restRightAfterARestKeepsTheMusicPaused();
 
 private:
     QProcess bus_;
@@ -401,6 +402,26 @@ void TestMediaPlayers::switchedOffLeavesPlayersAlone() {
     QTRY_VERIFY_WITH_TIMEOUT(r.players().settled(), kWait);
     // Asked and paused once: nothing came before this rest.
     QCOMPARE(plain.player.calls, QStringList({"Get", "Pause"}));
+}
+
+void TestMediaPlayers::restRightAfterARestKeepsTheMusicPaused() {
+    BusPlayer plain(QStringLiteral("plain"), FakePlayer::Kind::plain, {QStringLiteral("plain")});
+    MediaPlayers players(QDBusConnection::sessionBus());
+    players.pausePlaying();
+    QTRY_VERIFY_WITH_TIMEOUT(players.settled(), kWait);
+    QCOMPARE(plain.player.status, QStringLiteral("Paused"));
+
+    // A focus window skipped at once: the next rest begins before the player has answered the resume.
+    players.resume();
+    players.pausePlaying();
+    QTRY_VERIFY_WITH_TIMEOUT(players.settled(), kWait);
+    QCOMPARE(plain.player.status, QStringLiteral("Paused"));
+    QVERIFY(!plain.player.calls.contains(QStringLiteral("Play")));
+    QCOMPARE(players.held(), QStringList({kPrefix + QStringLiteral("plain")}));
+
+    players.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(players.settled(), kWait);
+    QCOMPARE(plain.player.status, QStringLiteral("Playing"));
 }
 
 QTEST_MAIN(TestMediaPlayers)

@@ -85,6 +85,7 @@ void MediaPlayers::call(const QDBusMessage& message, std::function<void(const QD
 void MediaPlayers::pausePlaying() {
     const int round = ++round_;
     asked_.clear();
+    resting_ = true;
     call(busCall(QStringLiteral("ListNames")), [this, round](const QDBusMessage& answer) {
         if (round != round_ || answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) return;
         for (const QString& name : answer.arguments().constFirst().toStringList()) {
@@ -112,7 +113,7 @@ void MediaPlayers::consider(const QString& name, int round) {
 }
 
 void MediaPlayers::hold(const QString& owner, const QString& name) {
-    held_.emplace(owner, name);
+    if (!held_.emplace(owner, name).second) return;
     // Listening starts before the pause is sent, so the player's every later change is heard.
     bus_.connect(owner, kPlayerPath, kPropertiesInterface, QStringLiteral("PropertiesChanged"), this, kPropertiesSlot);
     watcher_->addWatchedService(owner);
@@ -134,29 +135,36 @@ void MediaPlayers::onPropertiesChanged(const QString& interface, const QVariantM
     if (status != changed.constEnd() && status->toString() != kPaused) forget(message.service());
 }
 
-std::vector<QString> MediaPlayers::releaseAll() {
+std::map<QString, QString> MediaPlayers::releaseAll() {
     ++round_;
     asked_.clear();
-    std::vector<QString> owners;
-    owners.reserve(held_.size());
-    for (const auto& entry : held_) owners.push_back(entry.first);
-    for (const QString& owner : owners) forget(owner);
-    return owners;
+    resting_ = false;
+    std::map<QString, QString> released = held_;
+    for (const auto& entry : released) forget(entry.first);
+    return released;
 }
 
 void MediaPlayers::resume() {
-    for (const QString& owner : releaseAll()) {
+    for (const auto& [owner, name] : releaseAll()) {
         // Asked again rather than trusted: a player that reports no changes may have been played meanwhile. A
         // pause still on its way is answered first, as a connection's calls are taken in order.
-        call(statusCall(owner), [this, owner](const QDBusMessage& answer) {
-            if (statusOf(answer) == kPaused)
+        call(statusCall(owner), [this, owner = owner, name = name](const QDBusMessage& answer) {
+            if (statusOf(answer) != kPaused) return;
+            // A rest that began again meanwhile (a focus window skipped at once) keeps it, still paused by Pestrel.
+            if (resting_) {
+                hold(owner, name);
+            } else {
                 call(playerCall(owner, QStringLiteral("Play")), [](const QDBusMessage&) {});
+            }
         });
     }
 }
 
 void MediaPlayers::resumeNow() {
-    const std::vector<QString> owners = releaseAll();
+    const std::map<QString, QString> released = releaseAll();
+    std::vector<QString> owners;
+    owners.reserve(released.size());
+    for (const auto& entry : released) owners.push_back(entry.first);
     // Every player is asked at once, and then played at once, so the wait is bounded by the two timeouts.
     std::vector<QDBusPendingCall> asked;
     asked.reserve(owners.size());

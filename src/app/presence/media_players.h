@@ -64,8 +64,8 @@ private:
     void consider(const QString& name, int round);
     void hold(const QString& owner, const QString& name);
     void forget(const QString& owner);
-    // Starts a new round and forgets every held player; the unique names of those it held.
-    std::vector<QString> releaseAll();
+    // Starts a new round, ends the rest and forgets every held player; those it held, as `held_` had them.
+    std::map<QString, QString> releaseAll();
 
     QDBusConnection bus_;
     QDBusServiceWatcher* watcher_;
@@ -76,6 +76,7 @@ private:
     // Each pause and resume starts a new round; answers to an older round's questions are ignored.
     int round_ = 0;
     int outstanding_ = 0;
+    bool resting_ = false;  // from `pausePlaying` to the next resume
 };
 
 class MusicFollower final : public QObject {
