@@ -56,9 +56,10 @@ int milliseconds(std::chrono::milliseconds d) {
 }  // namespace
 
 MediaPlayers::MediaPlayers(QDBusConnection bus, QObject* parent)
-    : QObject(parent),
-      bus_(std::move(bus)),
-      watcher_(new QDBusServiceWatcher({}, bus_, QDBusServiceWatcher::WatchForUnregistration, this)) {
+    : QObject(parent), bus_(std::move(bus)), watcher_(new QDBusServiceWatcher(this)) {
+    // Watches only the held players' connections, added as they are paused.
+    watcher_->setConnection(bus_);
+    watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     // A held player that leaves the bus is forgotten: its name may later belong to another program.
     connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &MediaPlayers::forget);
 }
