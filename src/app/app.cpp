@@ -208,6 +208,7 @@ void appMain(AppView& view, AppInstance& instance) {
                    args.awayAfterSeconds = settings.awayAfterSeconds;
                    args.keepInPanel = settings.keepInPanel;
                    args.offerExtend = settings.offerExtend;
+                   args.musicFollowsSegments = settings.musicFollowsSegments;
                    args.distractions = settings.distractions;
                    auto* root = new PestrelApp(std::move(*store), std::move(audio), std::move(args), messenger,
                                                startupNoticeText(startup), viewRef->window());

@@ -375,6 +375,15 @@ void TestTimerPrefs::desktopKeys_data() {
     QTest::newRow("an extend offer of the wrong type") << R"({"offerExtend":"yes"})"
                                                        << "-|-|-"
                                                        << "";
+    QTest::newRow("music on") << R"({"musicFollowsSegments":true})"
+                              << "-|-|-"
+                              << R"("musicFollowsSegments":true)";
+    QTest::newRow("music off, after the panel") << R"({"musicFollowsSegments":false,"keepInPanel":true})"
+                                                << "-|-|true"
+                                                << R"("keepInPanel":true,"musicFollowsSegments":false)";
+    QTest::newRow("music of a wrong type") << R"({"musicFollowsSegments":"on"})"
+                                           << "-|-|-"
+                                           << "";
 }
 
 void TestTimerPrefs::desktopKeys() {

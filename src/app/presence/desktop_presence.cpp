@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "presence/media_players.h"
 #include "presence/notifier.h"
 #include "ui/home/session_controller.h"
 
@@ -83,6 +84,7 @@ DesktopPresence::DesktopPresence(SessionController& controller, QWidget* window,
     if (window_) window_->installEventFilter(this);
     refresh();
     panel_->show();
+    music_ = std::make_unique<MusicFollower>(controller_);
 }
 
 DesktopPresence::~DesktopPresence() {

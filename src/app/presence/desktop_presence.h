@@ -2,8 +2,9 @@
 
 // Pestrel on the desktop beyond its window: the panel icon with the session's state, time and controls, the
 // notifications at the end of a focus window, a rest and the session (and once when a finished session could not
-// be saved), and staying in the panel when the window is closed during a session. It follows the home screen's
-// controller and calls its operations, so the panel and the notifications do exactly what the screen's controls do.
+// be saved), staying in the panel when the window is closed during a session, and music paused during rests. It
+// follows the home screen's controller and calls its operations, so the panel and the notifications do exactly what
+// the screen's controls do.
 
 #include <QObject>
 #include <QPointer>
@@ -21,6 +22,7 @@ class QWidget;
 
 namespace pestrel {
 
+class MusicFollower;
 class SessionController;
 struct SessionRecord;
 
@@ -46,6 +48,7 @@ public:
 
     PanelIcon& panel() { return *panel_; }
     DesktopNotifier& notifier() { return *notifier_; }
+    MusicFollower& music() { return *music_; }
 
     // Brings the main window back, in front.
     void showWindow();
@@ -86,6 +89,8 @@ private:
     std::optional<WarnedSegment> focusSegmentNow() const;
     WarnedSegment warned_;
     bool endWarningShown_ = false;  // Pestrel's current notification is the end warning
+    // Destroyed first: quitting during a rest plays the paused music again while the session is still there.
+    std::unique_ptr<MusicFollower> music_;
 };
 
 }  // namespace pestrel

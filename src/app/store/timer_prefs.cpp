@@ -311,6 +311,7 @@ SettingsDocument settingsFromJson(const Json& document) {
         settings.awayAfterSeconds = seconds;
     settings.keepInPanel = booleanAt(document, "keepInPanel");
     settings.offerExtend = booleanAt(document, "offerExtend");
+    settings.musicFollowsSegments = booleanAt(document, "musicFollowsSegments");
     settings.distractions = phrasesAt(document, "distractions");
     return settings;
 }
@@ -334,6 +335,7 @@ Json settingsToJson(const SettingsDocument& settings) {
     if (settings.awayAfterSeconds) document["awayAfterSeconds"] = *settings.awayAfterSeconds;
     if (settings.keepInPanel) document["keepInPanel"] = *settings.keepInPanel;
     if (settings.offerExtend) document["offerExtend"] = *settings.offerExtend;
+    if (settings.musicFollowsSegments) document["musicFollowsSegments"] = *settings.musicFollowsSegments;
     if (!settings.distractions.empty()) document["distractions"] = settings.distractions;
     return document;
 }

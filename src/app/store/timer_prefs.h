@@ -99,6 +99,8 @@ struct SettingsDocument {
     std::optional<bool> keepInPanel;
     // Offering five more minutes near the end of focus (the button, the panel entry, the notification).
     std::optional<bool> offerExtend;
+    // Music players paused while a rest runs, and played again when it ends.
+    std::optional<bool> musicFollowsSegments;
     // Words that make any window off task when its title holds them.
     std::vector<std::string> distractions;
 };
@@ -108,6 +110,7 @@ inline constexpr bool kDefaultNotifications = true;
 inline constexpr std::int64_t kDefaultAwayAfterSeconds = 180;
 inline constexpr bool kDefaultKeepInPanel = true;
 inline constexpr bool kDefaultOfferExtend = true;
+inline constexpr bool kDefaultMusicFollowsSegments = false;
 // The longest away threshold a document may give; a larger count reads as missing.
 inline constexpr std::int64_t kMaxAwayAfterSeconds = 24 * 3600;
 

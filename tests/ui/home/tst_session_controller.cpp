@@ -38,6 +38,7 @@ private slots:
     void formatDuration_data();
     void formatDuration();
     void desktopSettingsSavedOnceChosen();
+    void musicSwitchSavedOnceChosen();
     void awayNotice_data();
     void awayNotice();
 };
@@ -326,6 +327,24 @@ void TestSessionController::desktopSettingsSavedOnceChosen() {
     QCOMPARE(again.controller->awayAfterSeconds(), std::int64_t{0});
     QVERIFY(!again.controller->keepInPanel());
     QVERIFY(!again.controller->offerExtend());
+}
+
+void TestSessionController::musicSwitchSavedOnceChosen() {
+    Harness h;
+    QVERIFY(!h.controller->musicFollowsSegments());
+    // The switch tells the music at once, through `changed`.
+    QSignalSpy changed(h.controller.get(), &SessionController::changed);
+    h.controller->setMusicFollowsSegments(true);
+    QCOMPARE(changed.size(), 1);
+    h.controller->persistSettings().waitForFinished();
+    auto f = h.store->loadSettings();
+    f.waitForFinished();
+    QVERIFY(QString::fromStdString(f.result().dump()).endsWith(QStringLiteral(",\"musicFollowsSegments\":true}")));
+
+    SessionControllerArgs args;
+    args.musicFollowsSegments = settingsFromJson(f.result()).musicFollowsSegments;
+    Harness again(args);
+    QVERIFY(again.controller->musicFollowsSegments());
 }
 
 void TestSessionController::awayNotice_data() {

@@ -280,6 +280,17 @@ void TestSoundSettingsSheet::desktopSectionChangesAreSaved() {
                file.readAll().endsWith(
                    R"("notifications":false,"awayAfterSeconds":0,"keepInPanel":false,"offerExtend":false})");
     }());
+
+    // Music during rests: off until chosen, then saved after the keys above.
+    QCOMPARE(section->musicBox()->text(), QStringLiteral("Pause music during rests"));
+    QVERIFY(!section->musicBox()->isChecked());
+    section->musicBox()->click();
+    QVERIFY(screen.controller().musicFollowsSegments());
+    QTRY_VERIFY([&] {
+        QFile file(folder + "/settings.json");
+        return file.open(QIODevice::ReadOnly) &&
+               file.readAll().endsWith(R"("offerExtend":false,"musicFollowsSegments":true})");
+    }());
 }
 
 QTEST_MAIN(TestSoundSettingsSheet)

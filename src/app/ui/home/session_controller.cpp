@@ -64,6 +64,7 @@ SessionController::SessionController(SessionControllerArgs args, SessionControll
       awayAfterSeconds_(args.awayAfterSeconds),
       keepInPanel_(args.keepInPanel),
       offerExtend_(args.offerExtend),
+      musicFollowsSegments_(args.musicFollowsSegments),
       distractions_(std::move(args.distractions)),
       idleSource_(environment.idleSource) {
     BinaryMessenger* messenger = environment.messenger;
@@ -237,6 +238,7 @@ QFuture<void> SessionController::persistSettings() {
     document.awayAfterSeconds = awayAfterSeconds_;
     document.keepInPanel = keepInPanel_;
     document.offerExtend = offerExtend_;
+    document.musicFollowsSegments = musicFollowsSegments_;
     document.distractions = distractions_;
     return store_->saveSettings(settingsToJson(document));
 }
@@ -274,6 +276,12 @@ void SessionController::setKeepInPanel(bool on) {
 
 void SessionController::setOfferExtend(bool on) {
     offerExtend_ = on;
+    emit changed();
+    persistSettings();
+}
+
+void SessionController::setMusicFollowsSegments(bool on) {
+    musicFollowsSegments_ = on;
     emit changed();
     persistSettings();
 }

@@ -57,6 +57,7 @@ struct SessionControllerArgs {
     std::optional<std::int64_t> awayAfterSeconds;
     std::optional<bool> keepInPanel;
     std::optional<bool> offerExtend;
+    std::optional<bool> musicFollowsSegments;
     // Words that make a window off task when its title holds them.
     std::vector<std::string> distractions;
 };
@@ -190,6 +191,9 @@ public:
     bool canExtend() const;
     // Lengthens the current focus segment by `more` (held to kMaxExtend); false when there is none to lengthen.
     bool extendFocus(Duration more);
+    // Whether music players pause during rests. A change emits `changed`, so the music follows it at once.
+    bool musicFollowsSegments() const { return musicFollowsSegments_.value_or(kDefaultMusicFollowsSegments); }
+    void setMusicFollowsSegments(bool on);
 
     // Title rules: the distractions (for every session) and the active timer's or stream's task words. Each change
     // applies at once, to a running session too, and is saved.
@@ -273,6 +277,7 @@ private:
     std::optional<std::int64_t> awayAfterSeconds_;
     std::optional<bool> keepInPanel_;
     std::optional<bool> offerExtend_;
+    std::optional<bool> musicFollowsSegments_;
     std::vector<std::string> distractions_;
     IdleSource* idleSource_ = nullptr;
     std::unique_ptr<ClockTimer> persistDebounce_;

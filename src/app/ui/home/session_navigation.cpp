@@ -193,20 +193,24 @@ void SessionNavigation::openSoundSettings() {
         [self] {
             if (self && self->hasScreen()) emit self->changed();
         },
-        new DesktopSettingsSection({controller_.notificationsOn(), controller_.awayAfterSeconds(),
-                                    controller_.keepInPanel(), controller_.offerExtend()},
-                                   {[self](bool on) {
-                                        if (self) self->setNotifications(on);
-                                    },
-                                    [self](std::int64_t seconds) {
-                                        if (self) self->setAwayAfterSeconds(seconds);
-                                    },
-                                    [self](bool on) {
-                                        if (self) self->setKeepInPanel(on);
-                                    },
-                                    [self](bool on) {
-                                        if (self) self->setOfferExtend(on);
-                                    }}));
+        new DesktopSettingsSection(
+            {controller_.notificationsOn(), controller_.awayAfterSeconds(), controller_.keepInPanel(),
+             controller_.offerExtend(), controller_.musicFollowsSegments()},
+            {[self](bool on) {
+                 if (self) self->setNotifications(on);
+             },
+             [self](std::int64_t seconds) {
+                 if (self) self->setAwayAfterSeconds(seconds);
+             },
+             [self](bool on) {
+                 if (self) self->setKeepInPanel(on);
+             },
+             [self](bool on) {
+                 if (self) self->setOfferExtend(on);
+             },
+             [self](bool on) {
+                 if (self) self->setMusicFollowsSegments(on);
+             }}));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

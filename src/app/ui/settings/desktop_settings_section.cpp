@@ -78,6 +78,12 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
         QStringLiteral("On the home screen, in the panel menu and in a notification a minute before focus ends"));
     layout->addWidget(offerExtend_);
 
+    music_ = makeCheckBox(QStringLiteral("Pause music during rests"), values.musicFollowsSegments, this);
+    music_->setObjectName(QStringLiteral("musicFollowsSegmentsCheck"));
+    music_->setToolTip(
+        QStringLiteral("Music players that are playing pause when a rest begins and play again when focus returns"));
+    layout->addWidget(music_);
+
     connect(notifications_, &QCheckBox::toggled, this, [f = callbacks.notificationsChanged](bool on) {
         if (f) f(on);
     });
@@ -85,6 +91,9 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
         if (f) f(on);
     });
     connect(offerExtend_, &QCheckBox::toggled, this, [f = callbacks.offerExtendChanged](bool on) {
+        if (f) f(on);
+    });
+    connect(music_, &QCheckBox::toggled, this, [f = callbacks.musicFollowsSegmentsChanged](bool on) {
         if (f) f(on);
     });
     connect(away_, &QComboBox::currentIndexChanged, this, [this, f = callbacks.awayAfterChanged](int index) {

@@ -2,8 +2,8 @@
 
 // The "Desktop" section under the sound sliders: notifications on or off, how long without input pauses a focus
 // window (off, or a number of minutes), whether closing the window during a session keeps Pestrel in the
-// panel, and whether "+5 min" is offered while focus runs. Like the sliders it stores nothing itself: each change is
-// reported at once.
+// panel, whether "+5 min" is offered while focus runs, and whether music pauses during rests. Like the sliders it
+// stores nothing itself: each change is reported at once.
 
 #include <QWidget>
 
@@ -26,12 +26,14 @@ public:
         std::int64_t awayAfterSeconds = 180;
         bool keepInPanel = true;
         bool offerExtend = true;
+        bool musicFollowsSegments = false;
     };
     struct Callbacks {
         std::function<void(bool)> notificationsChanged;
         std::function<void(std::int64_t)> awayAfterChanged;
         std::function<void(bool)> keepInPanelChanged;
         std::function<void(bool)> offerExtendChanged;
+        std::function<void(bool)> musicFollowsSegmentsChanged;
     };
 
     // The thresholds offered, in seconds; a stored value not among them is offered too.
@@ -43,12 +45,14 @@ public:
     QComboBox* awayBox() const { return away_; }
     QCheckBox* keepInPanelBox() const { return keepInPanel_; }
     QCheckBox* offerExtendBox() const { return offerExtend_; }
+    QCheckBox* musicBox() const { return music_; }
 
 private:
     QCheckBox* notifications_;
     QComboBox* away_;
     QCheckBox* keepInPanel_;
     QCheckBox* offerExtend_;
+    QCheckBox* music_;
 };
 
 }  // namespace pestrel
