@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "presence/do_not_disturb.h"
 #include "presence/notifier.h"
 #include "ui/home/session_controller.h"
 
@@ -113,7 +114,21 @@ bool DesktopPresence::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+void DesktopPresence::followDoNotDisturb(DoNotDisturb* doNotDisturb) {
+    doNotDisturb_ = doNotDisturb;
+    if (!doNotDisturb_) return;
+    connect(doNotDisturb_, &DoNotDisturb::availabilityKnown, this,
+            [this](bool available) { controller_.setDoNotDisturbReachable(available); });
+    syncDoNotDisturb();
+}
+
+void DesktopPresence::syncDoNotDisturb() {
+    if (doNotDisturb_)
+        doNotDisturb_->hold(controller_.doNotDisturb() && controller_.engineState() == EngineState::runningFocus);
+}
+
 void DesktopPresence::refresh() {
+    syncDoNotDisturb();
     const EngineState engine = controller_.engineState();
     panel_->update(panelStateOf(controller_), panelToolTipOf(controller_), controller_.isActive(),
                    engine == EngineState::paused);
@@ -132,6 +147,8 @@ bool DesktopPresence::notify(const QString& summary, const QString& body, bool o
 }
 
 void DesktopPresence::onSegmentBegan(int index, bool ranOut) {
+    // Released (or taken) before anything is sent: the call returns once the desktop has answered.
+    syncDoNotDisturb();
     if (!ranOut || index <= 0 || !controller_.engine()) return;
     const auto& segments = controller_.engine()->stream().segments;
     if (static_cast<std::size_t>(index) >= segments.size()) return;
@@ -151,6 +168,7 @@ void DesktopPresence::onSegmentBegan(int index, bool ranOut) {
 }
 
 void DesktopPresence::onCompleted(const SessionRecord& record, std::optional<int> rank) {
+    syncDoNotDisturb();
     QString body = QString::fromStdString(record.name);
     body += record.focusWindows == 1 ? QStringLiteral(" \u00b7 1 focus window")
                                      : QStringLiteral(" \u00b7 %1 focus windows").arg(record.focusWindows);

@@ -19,6 +19,7 @@ class QWidget;
 namespace pestrel {
 
 class DesktopNotifier;
+class DoNotDisturb;
 class SessionController;
 struct SessionRecord;
 
@@ -44,6 +45,11 @@ public:
     // Brings the main window back, in front.
     void showWindow();
 
+    // Holds the desktop's do-not-disturb (which outlives this object) while focus runs and the switch is on, and
+    // tells the controller whether there is one. Before each of Pestrel's notifications of a segment's or the
+    // session's end it is released first, so that the desktop shows that one.
+    void followDoNotDisturb(DoNotDisturb* doNotDisturb);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -57,6 +63,7 @@ private:
     // Sends unless notifications are off or Pestrel's window is the active one; whether it sent.
     bool notify(const QString& summary, const QString& body, bool offerSkipRest);
     void abortFromPanel();
+    void syncDoNotDisturb();
 
     SessionController& controller_;
     QPointer<QWidget> window_;
@@ -64,6 +71,7 @@ private:
     std::unique_ptr<DesktopNotifier> notifier_;
     bool toldAboutPanel_ = false;
     bool unsavedShown_ = false;  // Pestrel's current notification is the one about an unsaved session
+    QPointer<DoNotDisturb> doNotDisturb_;
 };
 
 }  // namespace pestrel

@@ -63,6 +63,7 @@ SessionController::SessionController(SessionControllerArgs args, SessionControll
       notifications_(args.notifications),
       awayAfterSeconds_(args.awayAfterSeconds),
       keepInPanel_(args.keepInPanel),
+      doNotDisturb_(args.doNotDisturb),
       distractions_(std::move(args.distractions)),
       idleSource_(environment.idleSource) {
     BinaryMessenger* messenger = environment.messenger;
@@ -225,6 +226,7 @@ QFuture<void> SessionController::persistSettings() {
     document.notifications = notifications_;
     document.awayAfterSeconds = awayAfterSeconds_;
     document.keepInPanel = keepInPanel_;
+    document.doNotDisturb = doNotDisturb_;
     document.distractions = distractions_;
     return store_->saveSettings(settingsToJson(document));
 }
@@ -257,6 +259,12 @@ void SessionController::setAwayAfterSeconds(std::int64_t seconds) {
 
 void SessionController::setKeepInPanel(bool on) {
     keepInPanel_ = on;
+    persistSettings();
+}
+
+void SessionController::setDoNotDisturb(bool on) {
+    doNotDisturb_ = on;
+    emit changed();  // taken or released at once while focus runs
     persistSettings();
 }
 

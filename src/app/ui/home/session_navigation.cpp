@@ -194,7 +194,8 @@ void SessionNavigation::openSoundSettings() {
             if (self && self->hasScreen()) emit self->changed();
         },
         new DesktopSettingsSection(
-            {controller_.notificationsOn(), controller_.awayAfterSeconds(), controller_.keepInPanel()},
+            {controller_.notificationsOn(), controller_.awayAfterSeconds(), controller_.keepInPanel(),
+             controller_.doNotDisturb(), controller_.doNotDisturbReachable()},
             {[self](bool on) {
                  if (self) self->setNotifications(on);
              },
@@ -203,6 +204,9 @@ void SessionNavigation::openSoundSettings() {
              },
              [self](bool on) {
                  if (self) self->setKeepInPanel(on);
+             },
+             [self](bool on) {
+                 if (self) self->setDoNotDisturb(on);
              }}));
 }
 

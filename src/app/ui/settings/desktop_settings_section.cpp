@@ -72,10 +72,27 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
     keepInPanel_->setToolTip(QStringLiteral("Closing the window during a session leaves it running in the panel"));
     layout->addWidget(keepInPanel_);
 
+    doNotDisturb_ = makeCheckBox(QStringLiteral("Do not disturb while focus runs"), values.doNotDisturb, this);
+    doNotDisturb_->setObjectName(QStringLiteral("doNotDisturbCheck"));
+    doNotDisturb_->setToolTip(QStringLiteral("Other programs' notifications wait while a focus window runs"));
+    layout->addWidget(doNotDisturb_);
+    if (!values.doNotDisturbReachable) {
+        doNotDisturb_->setEnabled(false);
+        auto* note = textLabel(QStringLiteral("This desktop has no do-not-disturb Pestrel can reach."),
+                               Theme::textSecondary, 11, QFont::Normal);
+        note->setObjectName(QStringLiteral("doNotDisturbNote"));
+        note->setAccessibleName(note->text());
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
+
     connect(notifications_, &QCheckBox::toggled, this, [f = callbacks.notificationsChanged](bool on) {
         if (f) f(on);
     });
     connect(keepInPanel_, &QCheckBox::toggled, this, [f = callbacks.keepInPanelChanged](bool on) {
+        if (f) f(on);
+    });
+    connect(doNotDisturb_, &QCheckBox::toggled, this, [f = callbacks.doNotDisturbChanged](bool on) {
         if (f) f(on);
     });
     connect(away_, &QComboBox::currentIndexChanged, this, [this, f = callbacks.awayAfterChanged](int index) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The "Desktop" section under the sound sliders: notifications on or off, how long without input pauses a focus
-// window (off, or a number of minutes), and whether closing the window during a session keeps Pestrel in the
-// panel. Like the sliders it stores nothing itself: each change is reported at once.
+// window (off, or a number of minutes), whether closing the window during a session keeps Pestrel in the
+// panel, and whether the desktop's own do-not-disturb is held while focus runs. Like the sliders it stores nothing
+// itself: each change is reported at once.
 
 #include <QWidget>
 
@@ -24,11 +25,14 @@ public:
         bool notifications = true;
         std::int64_t awayAfterSeconds = 180;
         bool keepInPanel = true;
+        bool doNotDisturb = true;
+        bool doNotDisturbReachable = true;  // false: the box is disabled and a note says why
     };
     struct Callbacks {
         std::function<void(bool)> notificationsChanged;
         std::function<void(std::int64_t)> awayAfterChanged;
         std::function<void(bool)> keepInPanelChanged;
+        std::function<void(bool)> doNotDisturbChanged;
     };
 
     // The thresholds offered, in seconds; a stored value not among them is offered too.
@@ -39,11 +43,13 @@ public:
     QCheckBox* notificationsBox() const { return notifications_; }
     QComboBox* awayBox() const { return away_; }
     QCheckBox* keepInPanelBox() const { return keepInPanel_; }
+    QCheckBox* doNotDisturbBox() const { return doNotDisturb_; }
 
 private:
     QCheckBox* notifications_;
     QComboBox* away_;
     QCheckBox* keepInPanel_;
+    QCheckBox* doNotDisturb_;
 };
 
 }  // namespace pestrel
