@@ -122,9 +122,25 @@ void DesktopPresence::followDoNotDisturb(DoNotDisturb* doNotDisturb) {
     syncDoNotDisturb();
 }
 
+bool DesktopPresence::wantsDoNotDisturb() const {
+    return controller_.doNotDisturb() && controller_.engineState() == EngineState::runningFocus;
+}
+
 void DesktopPresence::syncDoNotDisturb() {
-    if (doNotDisturb_)
-        doNotDisturb_->hold(controller_.doNotDisturb() && controller_.engineState() == EngineState::runningFocus);
+    if (!doNotDisturb_) return;
+    if (!wantsDoNotDisturb()) {
+        // At once: whatever is sent after this (a segment's end notification) reaches a desktop that shows it.
+        doNotDisturb_->hold(false);
+    } else if (!doNotDisturb_->holding()) {
+        // Once the events of this change are through, so that a focus window's own notification ("Rest over")
+        // goes out before the desktop starts holding notifications back.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (doNotDisturb_ && wantsDoNotDisturb()) doNotDisturb_->hold(true);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void DesktopPresence::refresh() {
@@ -147,7 +163,7 @@ bool DesktopPresence::notify(const QString& summary, const QString& body, bool o
 }
 
 void DesktopPresence::onSegmentBegan(int index, bool ranOut) {
-    // Released (or taken) before anything is sent: the call returns once the desktop has answered.
+    // Released before anything is sent: the call returns once the desktop has answered.
     syncDoNotDisturb();
     if (!ranOut || index <= 0 || !controller_.engine()) return;
     const auto& segments = controller_.engine()->stream().segments;

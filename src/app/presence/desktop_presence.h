@@ -46,8 +46,8 @@ public:
     void showWindow();
 
     // Holds the desktop's do-not-disturb (which outlives this object) while focus runs and the switch is on, and
-    // tells the controller whether there is one. Before each of Pestrel's notifications of a segment's or the
-    // session's end it is released first, so that the desktop shows that one.
+    // tells the controller whether there is one. It is released before Pestrel's notification of a focus window's
+    // end goes out and taken after the one of a rest's end, so that the desktop shows both.
     void followDoNotDisturb(DoNotDisturb* doNotDisturb);
 
 protected:
@@ -63,6 +63,7 @@ private:
     // Sends unless notifications are off or Pestrel's window is the active one; whether it sent.
     bool notify(const QString& summary, const QString& body, bool offerSkipRest);
     void abortFromPanel();
+    bool wantsDoNotDisturb() const;
     void syncDoNotDisturb();
 
     SessionController& controller_;
