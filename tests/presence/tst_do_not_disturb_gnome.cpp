@@ -3,6 +3,8 @@
 // uses the same file, and the setting is read back through the `gsettings` command and through the Shell itself
 // while a focus window runs and after it ends.
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -15,16 +17,6 @@
 using namespace pestrel;
 using namespace std::chrono_literals;
 using pestrel::test::CompositorSession;
-
-namespace {
-
-// This process's settings folder (XDG_CONFIG_HOME), set before GLib first reads it.
-QString& configHome() {
-    static QString folder;
-    return folder;
-}
-
-}  // namespace
 
 class TestDoNotDisturbGnome : public QObject {
     Q_OBJECT
@@ -45,11 +37,15 @@ void TestDoNotDisturbGnome::initTestCase() {
     session_ =
         std::make_unique<CompositorSession>(QStringLiteral(PESTREL_GNOME_SESSION_SCRIPT), QStringLiteral("GNOME"));
     QVERIFY2(session_->ok(), qPrintable(session_->error()));
-    // The session user's settings folder is this process's too.
-    const QString shellSettings = session_->value(QStringLiteral("HOME")) + QStringLiteral("/.config/glib-2.0");
-    QVERIFY(QDir().mkpath(shellSettings));
-    QVERIFY(QFile::link(shellSettings, configHome() + QStringLiteral("/glib-2.0")));
+    // The session user's settings are this process's too. GLib reads where they live once, at first use, which
+    // nothing in this process has made yet.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(session_->value(QStringLiteral("HOME")) + QStringLiteral("/.config")));
+    qputenv("GSETTINGS_BACKEND", "keyfile");
     QCOMPARE(showBanners(), QStringLiteral("true"));
+    // The Shell hands the notification service to a helper it starts on the bus.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")),
+        30000);
 }
 
 QString TestDoNotDisturbGnome::showBanners() {
@@ -114,16 +110,6 @@ void TestDoNotDisturbGnome::showBannersFollowsTheFocusWindows() {
     QCOMPARE(showBanners(), QStringLiteral("true"));
 }
 
-int main(int argc, char** argv) {
-    // GLib reads where the settings live once, at first use: point it at a folder of this test before anything
-    // runs. The folder gets the session's settings once the Shell is up.
-    QTemporaryDir config;
-    configHome() = config.path();
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    qputenv("GSETTINGS_BACKEND", "keyfile");
-    QApplication app(argc, argv);
-    TestDoNotDisturbGnome test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestDoNotDisturbGnome)
 
 #include "tst_do_not_disturb_gnome.moc"
