@@ -27,9 +27,9 @@ const QString kNotificationsService = QStringLiteral("org.freedesktop.Notificati
 const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
-QDBusMessage callAndWait(const QDBusConnection& bus, const QDBusMessage& call) {
-    QDBusConnection connection(bus);
-    return connection.call(call, QDBus::Block, kReplyTimeoutMs);
+// Taken by value: a connection is a handle, and calling is not const.
+QDBusMessage callAndWait(QDBusConnection bus, const QDBusMessage& call) {
+    return bus.call(call, QDBus::Block, kReplyTimeoutMs);
 }
 
 bool succeeded(const QDBusMessage& reply) {
