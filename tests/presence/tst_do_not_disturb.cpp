@@ -17,6 +17,7 @@
 
 #include "presence/desktop_presence.h"
 #include "presence/do_not_disturb.h"
+#include "support/input_idle.h"
 #include "support/screen_harness.h"
 
 using namespace pestrel;
@@ -165,6 +166,7 @@ private slots:
     void putsBackWhatAKilledPestrelLeft_data();
     void putsBackWhatAKilledPestrelLeft();
     void restoresTheStateFromBeforeItTookIt();
+    void releasedWhileAway();
     void otherServicesHaveNone();
 
 private:
@@ -367,6 +369,43 @@ void TestDoNotDisturb::restoresTheStateFromBeforeItTookIt() {
     xfconf_->setValue(false);  // and turned it off during the focus window
     doNotDisturb.hold(false);
     QCOMPARE(xfconf_->value(), std::optional<bool>(true));
+}
+
+// A focus window that pauses itself because nobody touched anything gives the desktop its notifications back.
+void TestDoNotDisturb::releasedWhileAway() {
+    become(Desktop::xfce);
+    QTemporaryDir data;
+    test::FakeClock clock;
+    test::CommandLog log;
+    test::LoopbackListener listener;
+    test::InputIdle idle{clock};
+    LocalStore store([folder = data.path()] { return folder; });
+    AudioService audio(test::makeRecordingPlayers(log), clock, PhraseRandomizers(3));
+    SessionControllerArgs args;
+    args.store = &store;
+    args.audio = &audio;
+    args.savedTimers = {SavedTimerEntry{test::window("Essay", 25min), {}}};
+    args.awayAfterSeconds = 60;
+    SessionControllerEnvironment env;
+    env.clock = &clock;
+    env.dataBusEndpoint = listener.url();
+    env.idleSource = &idle;
+    SessionController controller(std::move(args), env);
+    controller.activate();
+    DoNotDisturb doNotDisturb(data.path());
+    DesktopPresence presence(controller, nullptr);
+    presence.followDoNotDisturb(&doNotDisturb);
+    controller.startSession();
+    QTRY_VERIFY(held(Desktop::xfce));
+    QTRY_VERIFY([&] {
+        clock.advance(1s);
+        QCoreApplication::processEvents();
+        return controller.session().pausedForAway();
+    }());
+    QVERIFY(!held(Desktop::xfce));
+    idle.input();
+    controller.togglePause();
+    QTRY_VERIFY(held(Desktop::xfce));
 }
 
 // A notification server without a do-not-disturb Pestrel knows: nothing is held, and the settings say why.
