@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStyleFactory>
 #include <QTextStream>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,7 @@
 #include "desktop/remote_control.h"
 #include "desktop/single_instance.h"
 #include "presence/desktop_presence.h"
+#include "presence/do_not_disturb.h"
 #include "presence/idle_sources.h"
 #include "store/local_store.h"
 #include "store/timer_prefs.h"
@@ -40,6 +42,15 @@ void applyTheme() {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(Theme::palette());
     qApp->setStyleSheet(Theme::styleSheet());
+}
+
+// The data folder, or nothing when there is none.
+QString dataFolder() {
+    try {
+        return applicationSupportDirectory();
+    } catch (const StoreError&) {
+        return {};
+    }
 }
 
 // The root: the navigation stack whose home is the timer screen. It owns the run's one store and one audio
@@ -73,6 +84,11 @@ public:
         navigator->setHome(home_);
         layout->addWidget(navigator);
         presence_ = std::make_unique<DesktopPresence>(home_->controller(), window);
+        doNotDisturb_ = std::make_unique<DoNotDisturb>(dataFolder());
+        presence_->followDoNotDisturb(doNotDisturb_.get());
+        // Found out once the window shows, and at once when a session starts before: a Pestrel killed while
+        // holding it has its do-not-disturb put back here.
+        QTimer::singleShot(0, doNotDisturb_.get(), &DoNotDisturb::detect);
     }
 
     ~PestrelApp() override {
@@ -87,6 +103,8 @@ private:
     std::unique_ptr<LocalStore> store_;
     std::unique_ptr<AudioService> audio_;
     std::unique_ptr<IdleSource> idleSource_;
+    // Destroyed after the presence: when Pestrel quits, what it held is put back.
+    std::unique_ptr<DoNotDisturb> doNotDisturb_;
     std::unique_ptr<DesktopPresence> presence_;
     TimerScreen* home_ = nullptr;
 };
@@ -209,6 +227,7 @@ void appMain(AppView& view, AppInstance& instance) {
                    args.keepInPanel = settings.keepInPanel;
                    args.offerExtend = settings.offerExtend;
                    args.musicFollowsSegments = settings.musicFollowsSegments;
+                   args.doNotDisturb = settings.doNotDisturb;
                    args.distractions = settings.distractions;
                    auto* root = new PestrelApp(std::move(*store), std::move(audio), std::move(args), messenger,
                                                startupNoticeText(startup), viewRef->window());

@@ -56,6 +56,8 @@ private slots:
     void badTimerAndStreamDroppedAlone();
     void desktopKeys_data();
     void desktopKeys();
+    void doNotDisturbKey_data();
+    void doNotDisturbKey();
     void titleWords_data();
     void titleWords();
     void titleRulesRoundTripAndPreviousReader();
@@ -402,6 +404,36 @@ void TestTimerPrefs::desktopKeys() {
     const QString volume = QStringLiteral("\"vol.sfx\":1.0");
     const QString tail = out.mid(out.indexOf(volume) + volume.size());
     QCOMPARE(tail, written.isEmpty() ? QStringLiteral("}") : QStringLiteral(",") + written + QStringLiteral("}"));
+}
+
+// The do-not-disturb switch: an older file without it reads as not chosen (the default, on) and stays without it.
+void TestTimerPrefs::doNotDisturbKey_data() {
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("expected");  // "true", "false", "-" for missing
+    QTest::addColumn<QString>("written");   // what follows the volumes in the next write
+    QTest::newRow("older file") << R"({"keepInPanel":true})"
+                                << "-"
+                                << R"(,"keepInPanel":true})";
+    QTest::newRow("off") << R"({"keepInPanel":false,"doNotDisturb":false})"
+                         << "false"
+                         << R"(,"keepInPanel":false,"doNotDisturb":false})";
+    QTest::newRow("on") << R"({"doNotDisturb":true})"
+                        << "true"
+                        << R"(,"doNotDisturb":true})";
+    QTest::newRow("wrong type") << R"({"doNotDisturb":0})"
+                                << "-"
+                                << "}";
+}
+
+void TestTimerPrefs::doNotDisturbKey() {
+    QFETCH(QString, document);
+    QFETCH(QString, expected);
+    QFETCH(QString, written);
+    const SettingsDocument s = settingsFromJson(Json::parse(document.toStdString()));
+    QCOMPARE(s.doNotDisturb ? QString(*s.doNotDisturb ? "true" : "false") : QStringLiteral("-"), expected);
+    const QString out = dumped(settingsToJson(s));
+    const QString volume = QStringLiteral("\"vol.sfx\":1.0");
+    QCOMPARE(out.mid(out.indexOf(volume) + volume.size()), written);
 }
 
 void TestTimerPrefs::titleWords_data() {

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "presence/do_not_disturb.h"
 #include "presence/media_players.h"
 #include "presence/notifier.h"
 #include "ui/home/session_controller.h"
@@ -119,22 +120,52 @@ bool DesktopPresence::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+void DesktopPresence::followDoNotDisturb(DoNotDisturb* doNotDisturb) {
+    doNotDisturb_ = doNotDisturb;
+    if (!doNotDisturb_) return;
+    connect(doNotDisturb_, &DoNotDisturb::availabilityKnown, this,
+            [this](bool available) { controller_.setDoNotDisturbReachable(available); });
+    syncDoNotDisturb();
+}
+
+bool DesktopPresence::wantsDoNotDisturb() const {
+    return controller_.doNotDisturb() && controller_.engineState() == EngineState::runningFocus;
+}
+
+void DesktopPresence::syncDoNotDisturb() {
+    if (!doNotDisturb_) return;
+    if (!wantsDoNotDisturb()) {
+        // At once: whatever is sent after this (a segment's end notification) reaches a desktop that shows it.
+        doNotDisturb_->hold(false);
+    } else if (!doNotDisturb_->holding()) {
+        // Once the events of this change are through, so that a focus window's own notification ("Rest over")
+        // goes out before the desktop starts holding notifications back.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (doNotDisturb_ && wantsDoNotDisturb()) doNotDisturb_->hold(true);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
 void DesktopPresence::refresh() {
+    syncDoNotDisturb();
     const EngineState engine = controller_.engineState();
     panel_->update(panelStateOf(controller_), panelToolTipOf(controller_), controller_.isActive(),
                    engine == EngineState::paused, controller_.offerExtend() && controller_.canExtend());
     warnOfFocusEnd();
 }
 
-bool DesktopPresence::notify(const QString& summary, const QString& body,
-                             std::optional<DesktopNotifier::Action> action) {
+bool DesktopPresence::notify(const QString& summary, const QString& body, std::optional<DesktopNotifier::Action> action,
+                             bool urgent) {
     if (!controller_.notificationsOn()) return false;
     if (window_ && window_->isVisible() && !window_->isMinimized() && window_->isActiveWindow()) return false;
     std::vector<DesktopNotifier::Action> actions;
     if (action) actions.push_back(std::move(*action));
     // Clicking the notification shows the window; services that draw buttons draw this one as "Show".
     actions.push_back({QString::fromLatin1(DesktopNotifier::kDefaultAction), QStringLiteral("Show")});
-    notifier_->notify(summary, body, actions);
+    notifier_->notify(summary, body, actions, urgent);
     // Each notification replaces the one before.
     unsavedShown_ = false;
     endWarningShown_ = false;
@@ -158,12 +189,17 @@ void DesktopPresence::warnOfFocusEnd() {
     // In a window of under two minutes the warning would come about as soon as it began.
     if (!ending || *now == warned_ || now->length < 2 * kEndWarning || !controller_.offerExtend()) return;
     warned_ = *now;
+    // Pestrel's own do-not-disturb must not hide its own offer: while it holds, the offer goes out as urgent, which
+    // GNOME, Plasma and Xfce show through it (dunst, paused, keeps it until the release).
+    const bool urgent = doNotDisturb_ && doNotDisturb_->holding();
     endWarningShown_ =
         notify(QStringLiteral("Focus ends in a minute"), QString::fromStdString(controller_.sessionName()),
-               DesktopNotifier::Action{QString::fromLatin1(kExtendAction), QStringLiteral("+5 min")});
+               DesktopNotifier::Action{QString::fromLatin1(kExtendAction), QStringLiteral("+5 min")}, urgent);
 }
 
 void DesktopPresence::onSegmentBegan(int index, bool ranOut) {
+    // Released before anything is sent: the call returns once the desktop has answered.
+    syncDoNotDisturb();
     if (!ranOut || index <= 0 || !controller_.engine()) return;
     const auto& segments = controller_.engine()->stream().segments;
     if (static_cast<std::size_t>(index) >= segments.size()) return;
@@ -184,6 +220,7 @@ void DesktopPresence::onSegmentBegan(int index, bool ranOut) {
 }
 
 void DesktopPresence::onCompleted(const SessionRecord& record, std::optional<int> rank) {
+    syncDoNotDisturb();
     QString body = QString::fromStdString(record.name);
     body += record.focusWindows == 1 ? QStringLiteral(" \u00b7 1 focus window")
                                      : QStringLiteral(" \u00b7 %1 focus windows").arg(record.focusWindows);

@@ -22,6 +22,7 @@ class QWidget;
 
 namespace pestrel {
 
+class DoNotDisturb;
 class MusicFollower;
 class SessionController;
 struct SessionRecord;
@@ -53,6 +54,11 @@ public:
     // Brings the main window back, in front.
     void showWindow();
 
+    // Holds the desktop's do-not-disturb (which outlives this object) while focus runs and the switch is on, and
+    // tells the controller whether there is one. It is released before Pestrel's notification of a focus window's
+    // end goes out and taken after the one of a rest's end, so that the desktop shows both.
+    void followDoNotDisturb(DoNotDisturb* doNotDisturb);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -65,11 +71,14 @@ private:
     void onAction(const QString& key);
     // Sends unless notifications are off or Pestrel's window is the active one; whether it sent. `action` is offered
     // before "Show" when given.
-    bool notify(const QString& summary, const QString& body, std::optional<DesktopNotifier::Action> action = {});
+    bool notify(const QString& summary, const QString& body, std::optional<DesktopNotifier::Action> action = {},
+                bool urgent = false);
     // A minute before a focus segment ends, offers "+5 min" once per segment and length; withdraws the offer when
     // it no longer applies (extended, paused, skipped, ended).
     void warnOfFocusEnd();
     void abortFromPanel();
+    bool wantsDoNotDisturb() const;
+    void syncDoNotDisturb();
 
     SessionController& controller_;
     QPointer<QWidget> window_;
@@ -91,6 +100,7 @@ private:
     bool endWarningShown_ = false;  // Pestrel's current notification is the end warning
     // Destroyed first: quitting during a rest plays the paused music again while the session is still there.
     std::unique_ptr<MusicFollower> music_;
+    QPointer<DoNotDisturb> doNotDisturb_;
 };
 
 }  // namespace pestrel

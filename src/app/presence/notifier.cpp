@@ -44,7 +44,8 @@ DesktopNotifier::DesktopNotifier(QObject* parent) : QObject(parent) {
     });
 }
 
-void DesktopNotifier::notify(const QString& summary, const QString& body, const std::vector<Action>& actions) {
+void DesktopNotifier::notify(const QString& summary, const QString& body, const std::vector<Action>& actions,
+                             bool urgent) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     QStringList actionList;
@@ -54,6 +55,7 @@ void DesktopNotifier::notify(const QString& summary, const QString& body, const 
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kAppId));
     hints.insert(QStringLiteral("category"), QStringLiteral("x-pestrel.session"));
+    if (urgent) hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar{2}));
     QDBusMessage call = method(QStringLiteral("Notify"));
     // A service that reads markup in the body would take a session or window name that looks like markup for it.
     const QString shownBody = bodyMarkup_ ? body.toHtmlEscaped() : body;

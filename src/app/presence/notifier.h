@@ -24,8 +24,9 @@ public:
 
     explicit DesktopNotifier(QObject* parent = nullptr);
 
-    // Shows `summary` and `body`; `actions` are offered where the service shows actions.
-    void notify(const QString& summary, const QString& body, const std::vector<Action>& actions);
+    // Shows `summary` and `body`; `actions` are offered where the service shows actions. An `urgent` one is sent
+    // with critical urgency, which most desktops show even while their do-not-disturb holds the others back.
+    void notify(const QString& summary, const QString& body, const std::vector<Action>& actions, bool urgent = false);
     // Withdraws the notification shown last, if it is still there.
     void withdraw();
 

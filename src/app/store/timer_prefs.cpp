@@ -312,6 +312,7 @@ SettingsDocument settingsFromJson(const Json& document) {
     settings.keepInPanel = booleanAt(document, "keepInPanel");
     settings.offerExtend = booleanAt(document, "offerExtend");
     settings.musicFollowsSegments = booleanAt(document, "musicFollowsSegments");
+    settings.doNotDisturb = booleanAt(document, "doNotDisturb");
     settings.distractions = phrasesAt(document, "distractions");
     return settings;
 }
@@ -336,6 +337,7 @@ Json settingsToJson(const SettingsDocument& settings) {
     if (settings.keepInPanel) document["keepInPanel"] = *settings.keepInPanel;
     if (settings.offerExtend) document["offerExtend"] = *settings.offerExtend;
     if (settings.musicFollowsSegments) document["musicFollowsSegments"] = *settings.musicFollowsSegments;
+    if (settings.doNotDisturb) document["doNotDisturb"] = *settings.doNotDisturb;
     if (!settings.distractions.empty()) document["distractions"] = settings.distractions;
     return document;
 }

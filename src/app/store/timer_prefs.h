@@ -101,6 +101,8 @@ struct SettingsDocument {
     std::optional<bool> offerExtend;
     // Music players paused while a rest runs, and played again when it ends.
     std::optional<bool> musicFollowsSegments;
+    // The desktop's own do-not-disturb held while focus runs.
+    std::optional<bool> doNotDisturb;
     // Words that make any window off task when its title holds them.
     std::vector<std::string> distractions;
 };
@@ -111,6 +113,7 @@ inline constexpr std::int64_t kDefaultAwayAfterSeconds = 180;
 inline constexpr bool kDefaultKeepInPanel = true;
 inline constexpr bool kDefaultOfferExtend = true;
 inline constexpr bool kDefaultMusicFollowsSegments = false;
+inline constexpr bool kDefaultDoNotDisturb = true;
 // The longest away threshold a document may give; a larger count reads as missing.
 inline constexpr std::int64_t kMaxAwayAfterSeconds = 24 * 3600;
 

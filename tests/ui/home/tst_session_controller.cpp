@@ -327,6 +327,17 @@ void TestSessionController::desktopSettingsSavedOnceChosen() {
     QCOMPARE(again.controller->awayAfterSeconds(), std::int64_t{0});
     QVERIFY(!again.controller->keepInPanel());
     QVERIFY(!again.controller->offerExtend());
+    QVERIFY(again.controller->doNotDisturb());  // never chosen: the default
+
+    // The do-not-disturb switch is saved once chosen and read back the same way.
+    again.controller->setDoNotDisturb(false);
+    again.controller->persistSettings().waitForFinished();
+    auto saved = again.store->loadSettings();
+    saved.waitForFinished();
+    QVERIFY(QString::fromStdString(saved.result().dump()).endsWith(QStringLiteral(",\"doNotDisturb\":false}")));
+    SessionControllerArgs third;
+    third.doNotDisturb = settingsFromJson(saved.result()).doNotDisturb;
+    QVERIFY(!Harness(third).controller->doNotDisturb());
 }
 
 void TestSessionController::musicSwitchSavedOnceChosen() {

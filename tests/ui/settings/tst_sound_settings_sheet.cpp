@@ -56,6 +56,8 @@ private slots:
     void aRunOfChangesWritesTheSettingsOnce();
     void soundButtonShowsMuteAndOpensTheSheet();
     void desktopSectionChangesAreSaved();
+    void doNotDisturbBoxFollowsTheDesktop_data();
+    void doNotDisturbBoxFollowsTheDesktop();
 };
 
 void TestSoundSettingsSheet::percentages_data() {
@@ -290,6 +292,54 @@ void TestSoundSettingsSheet::desktopSectionChangesAreSaved() {
         QFile file(folder + "/settings.json");
         return file.open(QIODevice::ReadOnly) &&
                file.readAll().endsWith(R"("offerExtend":false,"musicFollowsSegments":true})");
+    }());
+}
+
+// The box is offered where the desktop has a do-not-disturb and its change is saved; where there is none it is
+// greyed out with the reason under it.
+void TestSoundSettingsSheet::doNotDisturbBoxFollowsTheDesktop_data() {
+    QTest::addColumn<bool>("reachable");
+    QTest::newRow("desktop has one") << true;
+    QTest::newRow("desktop has none") << false;
+}
+
+void TestSoundSettingsSheet::doNotDisturbBoxFollowsTheDesktop() {
+    QFETCH(bool, reachable);
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    LocalStore store([folder] { return folder; });
+    test::FakeClock clock;
+    test::CommandLog log;
+    AudioService audio(test::makeRecordingPlayers(log), clock);
+    SessionControllerArgs args;
+    args.store = &store;
+    args.audio = &audio;
+    SessionControllerEnvironment env;
+    env.clock = &clock;
+    TimerScreen screen(args, env);
+    screen.controller().setDoNotDisturbReachable(reachable);
+    screen.resize(480, 720);
+    screen.show();
+    screen.findChild<QToolButton*>("soundButton")->click();
+    SoundSettingsSheet* sheet = openSheet(*screen.window());
+    QVERIFY(sheet);
+    auto* section = sheet->findChild<DesktopSettingsSection*>();
+    QVERIFY(section);
+    QCheckBox* box = section->doNotDisturbBox();
+    QCOMPARE(box->text(), QStringLiteral("Do not disturb while focus runs"));
+    QVERIFY(box->isChecked());
+    QCOMPARE(box->isEnabled(), reachable);
+    auto* note = section->findChild<QLabel*>("doNotDisturbNote");
+    QCOMPARE(note != nullptr, !reachable);
+    if (!reachable) {
+        QCOMPARE(note->text(), QStringLiteral("This desktop has no do-not-disturb Pestrel can reach."));
+        return;
+    }
+    box->click();
+    QVERIFY(!screen.controller().doNotDisturb());
+    QTRY_VERIFY([&] {
+        QFile file(folder + "/settings.json");
+        return file.open(QIODevice::ReadOnly) && file.readAll().endsWith(R"("doNotDisturb":false})");
     }());
 }
 

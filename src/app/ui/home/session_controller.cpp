@@ -65,6 +65,7 @@ SessionController::SessionController(SessionControllerArgs args, SessionControll
       keepInPanel_(args.keepInPanel),
       offerExtend_(args.offerExtend),
       musicFollowsSegments_(args.musicFollowsSegments),
+      doNotDisturb_(args.doNotDisturb),
       distractions_(std::move(args.distractions)),
       idleSource_(environment.idleSource) {
     BinaryMessenger* messenger = environment.messenger;
@@ -239,6 +240,7 @@ QFuture<void> SessionController::persistSettings() {
     document.keepInPanel = keepInPanel_;
     document.offerExtend = offerExtend_;
     document.musicFollowsSegments = musicFollowsSegments_;
+    document.doNotDisturb = doNotDisturb_;
     document.distractions = distractions_;
     return store_->saveSettings(settingsToJson(document));
 }
@@ -283,6 +285,12 @@ void SessionController::setOfferExtend(bool on) {
 void SessionController::setMusicFollowsSegments(bool on) {
     musicFollowsSegments_ = on;
     emit changed();
+    persistSettings();
+}
+
+void SessionController::setDoNotDisturb(bool on) {
+    doNotDisturb_ = on;
+    emit changed();  // taken or released at once while focus runs
     persistSettings();
 }
 

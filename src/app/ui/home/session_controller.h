@@ -58,6 +58,7 @@ struct SessionControllerArgs {
     std::optional<bool> keepInPanel;
     std::optional<bool> offerExtend;
     std::optional<bool> musicFollowsSegments;
+    std::optional<bool> doNotDisturb;
     // Words that make a window off task when its title holds them.
     std::vector<std::string> distractions;
 };
@@ -194,6 +195,12 @@ public:
     // Whether music players pause during rests. A change emits `changed`, so the music follows it at once.
     bool musicFollowsSegments() const { return musicFollowsSegments_.value_or(kDefaultMusicFollowsSegments); }
     void setMusicFollowsSegments(bool on);
+    // The desktop's own do-not-disturb while focus runs; the desktop presence follows it (a change emits changed)
+    // and says whether this desktop has one it can reach.
+    bool doNotDisturb() const { return doNotDisturb_.value_or(kDefaultDoNotDisturb); }
+    void setDoNotDisturb(bool on);
+    bool doNotDisturbReachable() const { return doNotDisturbReachable_; }
+    void setDoNotDisturbReachable(bool reachable) { doNotDisturbReachable_ = reachable; }
 
     // Title rules: the distractions (for every session) and the active timer's or stream's task words. Each change
     // applies at once, to a running session too, and is saved.
@@ -278,6 +285,8 @@ private:
     std::optional<bool> keepInPanel_;
     std::optional<bool> offerExtend_;
     std::optional<bool> musicFollowsSegments_;
+    std::optional<bool> doNotDisturb_;
+    bool doNotDisturbReachable_ = true;  // until the desktop presence finds out
     std::vector<std::string> distractions_;
     IdleSource* idleSource_ = nullptr;
     std::unique_ptr<ClockTimer> persistDebounce_;

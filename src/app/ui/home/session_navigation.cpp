@@ -195,7 +195,8 @@ void SessionNavigation::openSoundSettings() {
         },
         new DesktopSettingsSection(
             {controller_.notificationsOn(), controller_.awayAfterSeconds(), controller_.keepInPanel(),
-             controller_.offerExtend(), controller_.musicFollowsSegments()},
+             controller_.offerExtend(), controller_.musicFollowsSegments(), controller_.doNotDisturb(),
+             controller_.doNotDisturbReachable()},
             {[self](bool on) {
                  if (self) self->setNotifications(on);
              },
@@ -210,6 +211,9 @@ void SessionNavigation::openSoundSettings() {
              },
              [self](bool on) {
                  if (self) self->setMusicFollowsSegments(on);
+             },
+             [self](bool on) {
+                 if (self) self->setDoNotDisturb(on);
              }}));
 }
 

@@ -84,6 +84,20 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
         QStringLiteral("Music players that are playing pause when a rest begins and play again when focus returns"));
     layout->addWidget(music_);
 
+    doNotDisturb_ = makeCheckBox(QStringLiteral("Do not disturb while focus runs"), values.doNotDisturb, this);
+    doNotDisturb_->setObjectName(QStringLiteral("doNotDisturbCheck"));
+    doNotDisturb_->setToolTip(QStringLiteral("Other programs' notifications wait while a focus window runs"));
+    layout->addWidget(doNotDisturb_);
+    if (!values.doNotDisturbReachable) {
+        doNotDisturb_->setEnabled(false);
+        auto* note = textLabel(QStringLiteral("This desktop has no do-not-disturb Pestrel can reach."),
+                               Theme::textSecondary, 11, QFont::Normal);
+        note->setObjectName(QStringLiteral("doNotDisturbNote"));
+        note->setAccessibleName(note->text());
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
+
     connect(notifications_, &QCheckBox::toggled, this, [f = callbacks.notificationsChanged](bool on) {
         if (f) f(on);
     });
@@ -94,6 +108,9 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
         if (f) f(on);
     });
     connect(music_, &QCheckBox::toggled, this, [f = callbacks.musicFollowsSegmentsChanged](bool on) {
+        if (f) f(on);
+    });
+    connect(doNotDisturb_, &QCheckBox::toggled, this, [f = callbacks.doNotDisturbChanged](bool on) {
         if (f) f(on);
     });
     connect(away_, &QComboBox::currentIndexChanged, this, [this, f = callbacks.awayAfterChanged](int index) {

@@ -2,8 +2,9 @@
 
 // The "Desktop" section under the sound sliders: notifications on or off, how long without input pauses a focus
 // window (off, or a number of minutes), whether closing the window during a session keeps Pestrel in the
-// panel, whether "+5 min" is offered while focus runs, and whether music pauses during rests. Like the sliders it
-// stores nothing itself: each change is reported at once.
+// panel, whether "+5 min" is offered while focus runs, whether music pauses during rests, and whether the desktop's
+// own do-not-disturb is held while focus runs. Like the sliders it stores nothing itself: each change is reported at
+// once.
 
 #include <QWidget>
 
@@ -27,6 +28,8 @@ public:
         bool keepInPanel = true;
         bool offerExtend = true;
         bool musicFollowsSegments = false;
+        bool doNotDisturb = true;
+        bool doNotDisturbReachable = true;  // false: the box is disabled and a note says why
     };
     struct Callbacks {
         std::function<void(bool)> notificationsChanged;
@@ -34,6 +37,7 @@ public:
         std::function<void(bool)> keepInPanelChanged;
         std::function<void(bool)> offerExtendChanged;
         std::function<void(bool)> musicFollowsSegmentsChanged;
+        std::function<void(bool)> doNotDisturbChanged;
     };
 
     // The thresholds offered, in seconds; a stored value not among them is offered too.
@@ -46,6 +50,7 @@ public:
     QCheckBox* keepInPanelBox() const { return keepInPanel_; }
     QCheckBox* offerExtendBox() const { return offerExtend_; }
     QCheckBox* musicBox() const { return music_; }
+    QCheckBox* doNotDisturbBox() const { return doNotDisturb_; }
 
 private:
     QCheckBox* notifications_;
@@ -53,6 +58,7 @@ private:
     QCheckBox* keepInPanel_;
     QCheckBox* offerExtend_;
     QCheckBox* music_;
+    QCheckBox* doNotDisturb_;
 };
 
 }  // namespace pestrel
