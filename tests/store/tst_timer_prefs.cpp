@@ -369,6 +369,13 @@ void TestTimerPrefs::desktopKeys_data() {
     QTest::newRow("a day") << R"({"awayAfterSeconds":86400,"keepInPanel":true})"
                            << "-|86400|true"
                            << R"("awayAfterSeconds":86400,"keepInPanel":true)";
+    // Written after the panel key, whatever the document's order.
+    QTest::newRow("pause on suspend") << R"({"pauseOnSuspend":false,"keepInPanel":true})"
+                                      << "-|-|true"
+                                      << R"("keepInPanel":true,"pauseOnSuspend":false)";
+    QTest::newRow("pause on suspend, wrong type") << R"({"pauseOnSuspend":"no"})"
+                                                  << "-|-|-"
+                                                  << "";
 }
 
 void TestTimerPrefs::desktopKeys() {

@@ -310,6 +310,7 @@ SettingsDocument settingsFromJson(const Json& document) {
         seconds && *seconds >= 0 && *seconds <= kMaxAwayAfterSeconds)
         settings.awayAfterSeconds = seconds;
     settings.keepInPanel = booleanAt(document, "keepInPanel");
+    settings.pauseOnSuspend = booleanAt(document, "pauseOnSuspend");
     settings.distractions = phrasesAt(document, "distractions");
     return settings;
 }
@@ -332,6 +333,7 @@ Json settingsToJson(const SettingsDocument& settings) {
     if (settings.notifications) document["notifications"] = *settings.notifications;
     if (settings.awayAfterSeconds) document["awayAfterSeconds"] = *settings.awayAfterSeconds;
     if (settings.keepInPanel) document["keepInPanel"] = *settings.keepInPanel;
+    if (settings.pauseOnSuspend) document["pauseOnSuspend"] = *settings.pauseOnSuspend;
     if (!settings.distractions.empty()) document["distractions"] = settings.distractions;
     return document;
 }

@@ -97,6 +97,8 @@ struct SettingsDocument {
     std::optional<bool> notifications;
     std::optional<std::int64_t> awayAfterSeconds;
     std::optional<bool> keepInPanel;
+    // Pausing a focus window while the computer sleeps.
+    std::optional<bool> pauseOnSuspend;
     // Words that make any window off task when its title holds them.
     std::vector<std::string> distractions;
 };
@@ -105,6 +107,7 @@ struct SettingsDocument {
 inline constexpr bool kDefaultNotifications = true;
 inline constexpr std::int64_t kDefaultAwayAfterSeconds = 180;
 inline constexpr bool kDefaultKeepInPanel = true;
+inline constexpr bool kDefaultPauseOnSuspend = true;
 // The longest away threshold a document may give; a larger count reads as missing.
 inline constexpr std::int64_t kMaxAwayAfterSeconds = 24 * 3600;
 

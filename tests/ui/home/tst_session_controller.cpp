@@ -38,6 +38,7 @@ private slots:
     void formatDuration_data();
     void formatDuration();
     void desktopSettingsSavedOnceChosen();
+    void pauseOnSuspendReachesTheSession();
     void awayNotice_data();
     void awayNotice();
 };
@@ -321,6 +322,27 @@ void TestSessionController::desktopSettingsSavedOnceChosen() {
     QVERIFY(!again.controller->notificationsOn());
     QCOMPARE(again.controller->awayAfterSeconds(), std::int64_t{0});
     QVERIFY(!again.controller->keepInPanel());
+}
+
+// The switch is on in a settings file from before it existed; turned off, the running session hears it at once
+// and the next start reads it back.
+void TestSessionController::pauseOnSuspendReachesTheSession() {
+    Harness h;
+    QVERIFY(h.controller->pauseOnSuspend());
+    QVERIFY(h.controller->session().pauseOnSuspend());
+    h.controller->setPauseOnSuspend(false);
+    QVERIFY(!h.controller->session().pauseOnSuspend());
+    h.controller->persistSettings().waitForFinished();
+    auto f = h.store->loadSettings();
+    f.waitForFinished();
+    const SettingsDocument read = settingsFromJson(f.result());
+    QCOMPARE(read.pauseOnSuspend, std::optional<bool>(false));
+
+    SessionControllerArgs args;
+    args.pauseOnSuspend = read.pauseOnSuspend;
+    Harness again(args);
+    QVERIFY(!again.controller->pauseOnSuspend());
+    QVERIFY(!again.controller->session().pauseOnSuspend());
 }
 
 void TestSessionController::awayNotice_data() {

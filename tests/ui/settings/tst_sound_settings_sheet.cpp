@@ -253,6 +253,8 @@ void TestSoundSettingsSheet::desktopSectionChangesAreSaved() {
     QCOMPARE(away->currentText(), QStringLiteral("90 s"));
     QVERIFY(section->notificationsBox()->isChecked());
     QVERIFY(section->keepInPanelBox()->isChecked());
+    QVERIFY(section->pauseOnSuspendBox()->isChecked());
+    QCOMPARE(section->pauseOnSuspendBox()->text(), QStringLiteral("Pause when the computer sleeps"));
     if (const QByteArray shots = qgetenv("PESTREL_SCREENSHOT_DIR"); !shots.isEmpty()) {
         // Drawn as the app draws it: its palette and style sheet, for this picture only.
         const QPalette plain = QApplication::palette();
@@ -266,15 +268,18 @@ void TestSoundSettingsSheet::desktopSectionChangesAreSaved() {
 
     section->notificationsBox()->click();
     section->keepInPanelBox()->click();
+    section->pauseOnSuspendBox()->click();
     away->setCurrentIndex(0);
     QVERIFY(!screen.controller().notificationsOn());
     QVERIFY(!screen.controller().keepInPanel());
+    QVERIFY(!screen.controller().pauseOnSuspend());
     QCOMPARE(screen.controller().awayAfterSeconds(), std::int64_t{0});
     QTRY_VERIFY(QFile(folder + "/settings.json").exists());
     QTRY_VERIFY([&] {
         QFile file(folder + "/settings.json");
         return file.open(QIODevice::ReadOnly) &&
-               file.readAll().endsWith(R"("notifications":false,"awayAfterSeconds":0,"keepInPanel":false})");
+               file.readAll().endsWith(
+                   R"("notifications":false,"awayAfterSeconds":0,"keepInPanel":false,"pauseOnSuspend":false})");
     }());
 }
 

@@ -45,6 +45,10 @@ QString formatAwayNotice(Duration away) {
     return QStringLiteral("Paused \u2014 you were away for ") + length;
 }
 
+QString sleepPauseNotice() {
+    return QStringLiteral("Paused \u2014 the computer slept");
+}
+
 QString unsavedSessionNotice() {
     return QStringLiteral("Couldn't save this session \u2014 Pestrel will keep trying");
 }
@@ -63,6 +67,7 @@ SessionController::SessionController(SessionControllerArgs args, SessionControll
       notifications_(args.notifications),
       awayAfterSeconds_(args.awayAfterSeconds),
       keepInPanel_(args.keepInPanel),
+      pauseOnSuspend_(args.pauseOnSuspend),
       distractions_(std::move(args.distractions)),
       idleSource_(environment.idleSource) {
     BinaryMessenger* messenger = environment.messenger;
@@ -78,6 +83,7 @@ SessionController::SessionController(SessionControllerArgs args, SessionControll
     connect(session_.get(), &SessionRunner::completed, this, &SessionController::showSessionCompleteDialog);
     session_->setAwayDetection(idleSource_, std::chrono::seconds(awayAfterSeconds()));
     session_->setDistractions(distractions_);
+    session_->setPauseOnSuspend(pauseOnSuspend());
 }
 
 SessionController::~SessionController() {
@@ -225,6 +231,7 @@ QFuture<void> SessionController::persistSettings() {
     document.notifications = notifications_;
     document.awayAfterSeconds = awayAfterSeconds_;
     document.keepInPanel = keepInPanel_;
+    document.pauseOnSuspend = pauseOnSuspend_;
     document.distractions = distractions_;
     return store_->saveSettings(settingsToJson(document));
 }
@@ -257,6 +264,12 @@ void SessionController::setAwayAfterSeconds(std::int64_t seconds) {
 
 void SessionController::setKeepInPanel(bool on) {
     keepInPanel_ = on;
+    persistSettings();
+}
+
+void SessionController::setPauseOnSuspend(bool on) {
+    pauseOnSuspend_ = on;
+    session_->setPauseOnSuspend(on);
     persistSettings();
 }
 

@@ -56,6 +56,7 @@ struct SessionControllerArgs {
     std::optional<bool> notifications;
     std::optional<std::int64_t> awayAfterSeconds;
     std::optional<bool> keepInPanel;
+    std::optional<bool> pauseOnSuspend;
     // Words that make a window off task when its title holds them.
     std::vector<std::string> distractions;
 };
@@ -73,6 +74,8 @@ QString formatDuration(Duration d);
 // The home screen's note while a session is paused because the user was away:
 // "Paused — you were away for 7 min" ("for under a minute", "for 1 h 5 min").
 QString formatAwayNotice(Duration away);
+// The home screen's note while a session is paused because the computer slept: "Paused — the computer slept".
+QString sleepPauseNotice();
 // What the home screen and the desktop say while a finished session could not be stored and is being tried again.
 QString unsavedSessionNotice();
 
@@ -177,6 +180,9 @@ public:
     void setNotifications(bool on);
     void setAwayAfterSeconds(std::int64_t seconds);
     void setKeepInPanel(bool on);
+    // Whether a sleep of the computer pauses running focus.
+    bool pauseOnSuspend() const { return pauseOnSuspend_.value_or(kDefaultPauseOnSuspend); }
+    void setPauseOnSuspend(bool on);
 
     // Title rules: the distractions (for every session) and the active timer's or stream's task words. Each change
     // applies at once, to a running session too, and is saved.
@@ -259,6 +265,7 @@ private:
     std::optional<bool> notifications_;
     std::optional<std::int64_t> awayAfterSeconds_;
     std::optional<bool> keepInPanel_;
+    std::optional<bool> pauseOnSuspend_;
     std::vector<std::string> distractions_;
     IdleSource* idleSource_ = nullptr;
     std::unique_ptr<ClockTimer> persistDebounce_;

@@ -72,10 +72,18 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
     keepInPanel_->setToolTip(QStringLiteral("Closing the window during a session leaves it running in the panel"));
     layout->addWidget(keepInPanel_);
 
+    pauseOnSuspend_ = makeCheckBox(QStringLiteral("Pause when the computer sleeps"), values.pauseOnSuspend, this);
+    pauseOnSuspend_->setObjectName(QStringLiteral("pauseOnSuspendCheck"));
+    pauseOnSuspend_->setToolTip(QStringLiteral("A focus window pauses as the computer goes to sleep"));
+    layout->addWidget(pauseOnSuspend_);
+
     connect(notifications_, &QCheckBox::toggled, this, [f = callbacks.notificationsChanged](bool on) {
         if (f) f(on);
     });
     connect(keepInPanel_, &QCheckBox::toggled, this, [f = callbacks.keepInPanelChanged](bool on) {
+        if (f) f(on);
+    });
+    connect(pauseOnSuspend_, &QCheckBox::toggled, this, [f = callbacks.pauseOnSuspendChanged](bool on) {
         if (f) f(on);
     });
     connect(away_, &QComboBox::currentIndexChanged, this, [this, f = callbacks.awayAfterChanged](int index) {

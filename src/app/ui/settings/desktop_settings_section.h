@@ -1,8 +1,9 @@
 #pragma once
 
 // The "Desktop" section under the sound sliders: notifications on or off, how long without input pauses a focus
-// window (off, or a number of minutes), and whether closing the window during a session keeps Pestrel in the
-// panel. Like the sliders it stores nothing itself: each change is reported at once.
+// window (off, or a number of minutes), whether closing the window during a session keeps Pestrel in the panel,
+// and whether a sleep of the computer pauses focus. Like the sliders it stores nothing itself: each change is
+// reported at once.
 
 #include <QWidget>
 
@@ -24,11 +25,13 @@ public:
         bool notifications = true;
         std::int64_t awayAfterSeconds = 180;
         bool keepInPanel = true;
+        bool pauseOnSuspend = true;
     };
     struct Callbacks {
         std::function<void(bool)> notificationsChanged;
         std::function<void(std::int64_t)> awayAfterChanged;
         std::function<void(bool)> keepInPanelChanged;
+        std::function<void(bool)> pauseOnSuspendChanged;
     };
 
     // The thresholds offered, in seconds; a stored value not among them is offered too.
@@ -39,11 +42,13 @@ public:
     QCheckBox* notificationsBox() const { return notifications_; }
     QComboBox* awayBox() const { return away_; }
     QCheckBox* keepInPanelBox() const { return keepInPanel_; }
+    QCheckBox* pauseOnSuspendBox() const { return pauseOnSuspend_; }
 
 private:
     QCheckBox* notifications_;
     QComboBox* away_;
     QCheckBox* keepInPanel_;
+    QCheckBox* pauseOnSuspend_;
 };
 
 }  // namespace pestrel
