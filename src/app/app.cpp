@@ -17,6 +17,7 @@
 #include "desktop/single_instance.h"
 #include "presence/desktop_presence.h"
 #include "presence/idle_sources.h"
+#include "presence/sleep_watch.h"
 #include "store/local_store.h"
 #include "store/timer_prefs.h"
 #include "toolkit/core/clock.h"
@@ -73,11 +74,13 @@ public:
         navigator->setHome(home_);
         layout->addWidget(navigator);
         presence_ = std::make_unique<DesktopPresence>(home_->controller(), window);
+        sleepWatch_ = std::make_unique<SleepWatch>(home_->controller().session());
     }
 
     ~PestrelApp() override {
         // The screens go first: the session reads the idle source until it is shut down.
         presence_.reset();
+        sleepWatch_.reset();
         qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     }
 
@@ -88,6 +91,7 @@ private:
     std::unique_ptr<AudioService> audio_;
     std::unique_ptr<IdleSource> idleSource_;
     std::unique_ptr<DesktopPresence> presence_;
+    std::unique_ptr<SleepWatch> sleepWatch_;
     TimerScreen* home_ = nullptr;
 };
 
@@ -207,6 +211,7 @@ void appMain(AppView& view, AppInstance& instance) {
                    args.notifications = settings.notifications;
                    args.awayAfterSeconds = settings.awayAfterSeconds;
                    args.keepInPanel = settings.keepInPanel;
+                   args.pauseOnSuspend = settings.pauseOnSuspend;
                    args.distractions = settings.distractions;
                    auto* root = new PestrelApp(std::move(*store), std::move(audio), std::move(args), messenger,
                                                startupNoticeText(startup), viewRef->window());
