@@ -19,6 +19,7 @@
 #include "presence/desktop_presence.h"
 #include "presence/do_not_disturb.h"
 #include "presence/idle_sources.h"
+#include "presence/sleep_watch.h"
 #include "store/local_store.h"
 #include "store/timer_prefs.h"
 #include "toolkit/core/clock.h"
@@ -89,11 +90,13 @@ public:
         // Found out once the window shows, and at once when a session starts before: a Pestrel killed while
         // holding it has its do-not-disturb put back here.
         QTimer::singleShot(0, doNotDisturb_.get(), &DoNotDisturb::detect);
+        sleepWatch_ = std::make_unique<SleepWatch>(home_->controller().session());
     }
 
     ~PestrelApp() override {
         // The screens go first: the session reads the idle source until it is shut down.
         presence_.reset();
+        sleepWatch_.reset();
         qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     }
 
@@ -106,6 +109,7 @@ private:
     // Destroyed after the presence: when Pestrel quits, what it held is put back.
     std::unique_ptr<DoNotDisturb> doNotDisturb_;
     std::unique_ptr<DesktopPresence> presence_;
+    std::unique_ptr<SleepWatch> sleepWatch_;
     TimerScreen* home_ = nullptr;
 };
 
@@ -228,6 +232,7 @@ void appMain(AppView& view, AppInstance& instance) {
                    args.offerExtend = settings.offerExtend;
                    args.musicFollowsSegments = settings.musicFollowsSegments;
                    args.doNotDisturb = settings.doNotDisturb;
+                   args.pauseOnSuspend = settings.pauseOnSuspend;
                    args.distractions = settings.distractions;
                    auto* root = new PestrelApp(std::move(*store), std::move(audio), std::move(args), messenger,
                                                startupNoticeText(startup), viewRef->window());

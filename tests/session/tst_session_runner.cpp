@@ -24,6 +24,7 @@
 using namespace pestrel;
 
 Q_DECLARE_METATYPE(pestrel::SessionStreamRef)
+Q_DECLARE_METATYPE(pestrel::EngineState)
 using namespace pestrel::test;
 using namespace std::chrono_literals;
 
@@ -135,6 +136,9 @@ private slots:
     void awayPausesAsOfTheLastInput();
     void awayStretchIsSilentAndLeftOutOfTheRecord();
     void idleIsReadOnlyWhenAwayCouldBegin();
+    void suspendPausesOnlyRunningFocus_data();
+    void suspendPausesOnlyRunningFocus();
+    void sleepIsLeftOutOfTheRecord();
 };
 
 void TestSessionRunner::offTaskFocusEscalatesThenRecordsAndPosts() {
@@ -673,6 +677,107 @@ void TestSessionRunner::idleIsReadOnlyWhenAwayCouldBegin() {
     QCOMPARE(ms(rig.runner.awayDuration()), 70'000);
     rig.run(5s);
     QCOMPARE(ms(rig.runner.awayDuration()), 70'000);
+}
+
+// The computer sleeps 10 min: the monotonic clock and the timers stand still, the boot-time clock moves on. Only
+// running focus pauses, as of the last count before the sleep or as of the login manager's word that it begins.
+void TestSessionRunner::suspendPausesOnlyRunningFocus_data() {
+    QTest::addColumn<QString>("phase");  // where the sleep falls: "focus", "rest" or "paused" (by hand)
+    QTest::addColumn<QString>("told");   // when the login manager's word is read: "before" or "after" the sleep
+    QTest::addColumn<bool>("switchOn");
+    QTest::addColumn<bool>("forSleep");      // paused because of the sleep
+    QTest::addColumn<EngineState>("state");  // after the wake
+    QTest::addColumn<int>("countedMs");      // taken off the countdown from the last count before the sleep on
+    // Wakes at 19.001 s, sleeps at 20 s, wakes the ticker 1 ms later: nothing after 19.001 s counts.
+    QTest::newRow("focus") << "focus"
+                           << "" << true << true << EngineState::paused << 0;
+    // Told at 20 s: the time up to the word counts.
+    QTest::newRow("focus, told first") << "focus"
+                                       << "before" << true << true << EngineState::paused << 999;
+    // Read only after the wake, before the ticker: the clocks show the sleep, the last count is the moment.
+    QTest::newRow("focus, told after") << "focus"
+                                       << "after" << true << true << EngineState::paused << 0;
+    // The rest goes on in monotonic time: the second after the wake counts, the sleep does not.
+    QTest::newRow("rest") << "rest"
+                          << "" << true << false << EngineState::runningRest << 1000;
+    QTest::newRow("rest, told first") << "rest"
+                                      << "before" << true << false << EngineState::runningRest << 1000;
+    QTest::newRow("already paused") << "paused"
+                                    << "before" << true << false << EngineState::paused << 0;
+    QTest::newRow("switch off") << "focus"
+                                << "" << false << false << EngineState::runningFocus << 1000;
+    QTest::newRow("switch off, told") << "focus"
+                                      << "before" << false << false << EngineState::runningFocus << 1000;
+}
+
+void TestSessionRunner::suspendPausesOnlyRunningFocus() {
+    QFETCH(QString, phase);
+    QFETCH(QString, told);
+    QFETCH(bool, switchOn);
+    QFETCH(bool, forSleep);
+    QFETCH(EngineState, state);
+    QFETCH(int, countedMs);
+
+    Rig rig;
+    test::InputIdle idle(rig.clock);
+    rig.runner.setAwayDetection(&idle, 3min);
+    rig.runner.setPauseOnSuspend(switchOn);
+    rig.runner.load(stream({focus("Essay", 60s), makeRestInterval(30s), focus("Essay", 60s)}), focus("fallback", 1s));
+    rig.runner.start();
+    rig.front(7, "ed");
+    rig.run(phase == "rest" ? 70s : 20s);
+    if (phase == "paused") rig.runner.togglePause();
+    const Duration remaining = rig.runner.remaining();
+    const Duration focusTime = rig.runner.scoreTracker().focusTime;
+    if (told == "before") rig.runner.suspendStarting();
+    rig.clock.suspend(10min);
+    if (told == "after") rig.runner.suspendStarting();
+    rig.run(1s);
+
+    QCOMPARE(rig.runner.pausedForSleep(), forSleep);
+    QVERIFY(!rig.runner.pausedForAway());
+    QCOMPARE(rig.runner.engineState(), state);
+    QCOMPARE(ms(remaining - rig.runner.remaining()), countedMs);
+    QCOMPARE(ms(rig.runner.scoreTracker().focusTime - focusTime), phase == "focus" ? countedMs : 0);
+    // Paused, the session stays as the sleep left it, whatever the clocks do next.
+    if (state == EngineState::paused) {
+        const Duration left = rig.runner.remaining();
+        rig.clock.suspend(1h);
+        rig.run(30s);
+        QCOMPARE(rig.runner.remaining(), left);
+        QCOMPARE(rig.runner.pausedForSleep(), forSleep);
+    }
+}
+
+// A sleep in the middle of a focus window, off task before it: the record after resuming and finishing holds the
+// window's full minute of focus and the score of what was counted, the sleep neither focus nor off task.
+void TestSessionRunner::sleepIsLeftOutOfTheRecord() {
+    Rig rig;
+    QSignalSpy completed(&rig.runner, &SessionRunner::completed);
+    rig.runner.load(stream({focus("Essay", 60s)}), focus("fallback", 1s));
+    rig.runner.start();
+    rig.front(7, "ed");
+    rig.run(10s);
+    rig.front(9, "browser");
+    rig.run(10s);
+    rig.front(7, "ed");  // counts exactly up to 20 s
+    rig.clock.suspend(1h);
+    rig.run(2s);
+    QVERIFY(rig.runner.pausedForSleep());
+    QCOMPARE(ms(rig.runner.remaining()), 40'000);
+    QCOMPARE(ms(rig.runner.focusElapsed()), 20'000);
+    QCOMPARE(ms(rig.runner.scoreTracker().offTaskTime), 10'000);
+
+    // Nothing resumes it but the user.
+    rig.run(5min);
+    QCOMPARE(rig.runner.engineState(), EngineState::paused);
+    rig.runner.togglePause();
+    QVERIFY(!rig.runner.pausedForSleep());
+    rig.run(40s);
+    QTRY_COMPARE(completed.size(), 1);
+    const auto record = completed[0][0].value<SessionRecord>();
+    QCOMPARE(record.totalFocusDuration, std::int64_t{60000});
+    QCOMPARE(record.scorePercent, 83);
 }
 
 QTEST_GUILESS_MAIN(TestSessionRunner)

@@ -386,6 +386,13 @@ void TestTimerPrefs::desktopKeys_data() {
     QTest::newRow("music of a wrong type") << R"({"musicFollowsSegments":"on"})"
                                            << "-|-|-"
                                            << "";
+    // Written after the panel key, whatever the document's order.
+    QTest::newRow("pause on suspend") << R"({"pauseOnSuspend":false,"keepInPanel":true})"
+                                      << "-|-|true"
+                                      << R"("keepInPanel":true,"pauseOnSuspend":false)";
+    QTest::newRow("pause on suspend, wrong type") << R"({"pauseOnSuspend":"no"})"
+                                                  << "-|-|-"
+                                                  << "";
 }
 
 void TestTimerPrefs::desktopKeys() {

@@ -15,6 +15,7 @@ namespace pestrel::test {
 class FakeClock final : public Clock {
 public:
     std::int64_t monotonicMicros() const override { return now_; }
+    std::int64_t bootMicros() const override { return now_ + slept_; }
     QDateTime localNow() const override { return wallStart_.addMSecs(now_ / 1000); }
     std::int64_t epochMicros() const override { return wallStart_.toMSecsSinceEpoch() * 1000 + now_; }
 
@@ -47,6 +48,9 @@ public:
         now_ = end;
     }
     void advance(std::chrono::microseconds d) { advance(d.count()); }
+    // The computer sleeps for `d`: the boot-time clock moves on, the monotonic clock and every timer stand still,
+    // as they do across a suspend. Timers fire after it as the monotonic clock advances again.
+    void suspend(std::chrono::microseconds d) { slept_ += d.count(); }
 
     void setWallStart(const QDateTime& start) { wallStart_ = start; }
     // How many timers are pending.
@@ -81,6 +85,7 @@ private:
     }
 
     std::int64_t now_ = 0;
+    std::int64_t slept_ = 0;
     int nextId_ = 1;
     std::map<int, Entry> entries_;
     QDateTime wallStart_ = QDateTime(QDate(2026, 3, 4), QTime(9, 15));

@@ -52,6 +52,7 @@ QString panelToolTipOf(const SessionController& controller) {
     case EngineState::runningRest: return kind + QStringLiteral(" \u2014 ") + left;
     case EngineState::paused:
         if (controller.session().pausedForAway()) return formatAwayNotice(controller.session().awayDuration());
+        if (controller.session().pausedForSleep()) return sleepPauseNotice();
         return QStringLiteral("Paused \u2014 ") + kind + QStringLiteral(", ") + left;
     default: return QStringLiteral("Pestrel \u2014 ready");
     }

@@ -30,7 +30,7 @@ struct SessionRecord;
 // The panel state of what the controller shows now.
 PanelState panelStateOf(const SessionController& controller);
 // The panel tooltip: "Focus — 12:34 left, on task", "Rest — 04:10 left", "Paused — Focus, 12:34 left",
-// "Paused — you were away for 7 min", or "Pestrel — ready" while ready to start.
+// "Paused — you were away for 7 min", "Paused — the computer slept", or "Pestrel — ready" while ready to start.
 QString panelToolTipOf(const SessionController& controller);
 
 class DesktopPresence final : public QObject {

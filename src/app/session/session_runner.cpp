@@ -136,6 +136,7 @@ void SessionRunner::load(SessionStreamRef stream, const FocusWindowRef& fallback
     focusSpans_.clear();
     awayStart_.reset();
     awayEnd_.reset();
+    pausedForSleep_ = false;
     segmentRanOut_ = false;
     loadCount_ += 1;
     if (stream->taskWords != taskWords_) {
@@ -217,6 +218,7 @@ void SessionRunner::applySoundLevels(const SoundLevels& levels) {
 void SessionRunner::startTicker() {
     ticker_.reset();
     stopwatch_.reset();
+    countedGap_ = sleepGap();
     tickerOn_ = true;
     armTicker();
 }
@@ -253,6 +255,13 @@ void SessionRunner::tickerStep() {
 
 void SessionRunner::catchUp() {
     if (!tickerOn_ || catchingUp_ || !engine_) return;
+    // Every wake-up counts the time first, so the first one after a sleep finds it here, before the sleep is
+    // counted as the little monotonic time it took.
+    if (sleptSinceCounted()) {
+        pauseForSleep();
+        return;
+    }
+    countedGap_ = sleepGap();
     const Duration elapsed{stopwatch_.lap()};
     if (elapsed <= Duration::zero()) return;
     catchingUp_ = true;
@@ -383,6 +392,11 @@ void SessionRunner::readIdleIn(Duration delay) {
 }
 
 void SessionRunner::pollIdle() {
+    // After a sleep the idle time may say the user was away since before it: the sleep decides the moment.
+    if (sleptSinceCounted()) {
+        pauseForSleep();
+        return;
+    }
     const std::optional<Duration> idle = idleSource_ ? idleSource_->idleTime() : std::nullopt;
     if (engineState() == EngineState::runningFocus) {
         if (!idle || *idle < Duration::zero()) {
@@ -432,6 +446,38 @@ void SessionRunner::goAway(Duration idle) {
     engine_->pause();
 }
 
+// ---------------------------------------------------------------------------------------------------------------
+// Sleep
+//
+// Only focus pauses. A rest goes on in monotonic time, which stands still while the computer sleeps, so after
+// the wake it carries on where it was: a rest is not scored and its end only calls the user back, so it is left
+// as it is rather than guessed at.
+
+std::int64_t SessionRunner::sleepGap() const {
+    return clock_.bootMicros() - clock_.monotonicMicros();
+}
+
+bool SessionRunner::sleptSinceCounted() const {
+    return pauseOnSuspend_ && tickerOn_ && engine_ && engineState() == EngineState::runningFocus &&
+           sleepGap() - countedGap_ > Duration(kSleepTolerance).count();
+}
+
+void SessionRunner::pauseForSleep() {
+    // The stopwatch still runs from the last count; the resume starts it afresh, so what followed is dropped.
+    pausedForSleep_ = true;
+    // As after being away, coming back starts a fresh stretch off task rather than a taunt at once.
+    escalator_.reset();
+    engine_->pause();
+}
+
+void SessionRunner::suspendStarting() {
+    if (!pauseOnSuspend_ || engineState() != EngineState::runningFocus) return;
+    // The time up to now is focus, unless the clocks show the sleep has already happened: then this count pauses
+    // as of the one before it.
+    catchUp();
+    if (engineState() == EngineState::runningFocus) pauseForSleep();
+}
+
 void SessionRunner::onEngineEvent(const EngineEvent& event) {
     std::visit(Overloaded{
                    [this](const SegmentStarted& e) {
@@ -474,11 +520,13 @@ void SessionRunner::onEngineEvent(const EngineEvent& event) {
                    [this](const EnginePaused&) { halt(); },
                    [this](const EngineAborted&) {
                        awayStart_.reset();
+                       pausedForSleep_ = false;
                        halt();
                    },
                    [this](const EngineResumed&) {
                        awayStart_.reset();
                        awayEnd_.reset();
+                       pausedForSleep_ = false;
                        presentSince_ = clock_.monotonicMicros();
                        startTicker();
                        maybeStartTick();
@@ -489,6 +537,7 @@ void SessionRunner::onEngineEvent(const EngineEvent& event) {
                    },
                    [this](const StreamCompleted&) {
                        awayStart_.reset();
+                       pausedForSleep_ = false;
                        halt();
                        if (inTickerStep_) {
                            completeAfterStep_ = true;

@@ -89,6 +89,20 @@ public:
     // How long the user was away: up to their first input after the pause, or up to now while none came yet.
     Duration awayDuration() const;
 
+    // A sleep of the computer (suspend to RAM or disk) during focus pauses the session as of the moment it began:
+    // the sleeping stretch counts neither as focus nor as off task, and the user resumes by hand. It is seen either
+    // from the login manager's word that the computer is about to sleep (`suspendStarting`) or, without it, when
+    // the boot-time clock got ahead of the monotonic one by more than kSleepTolerance since the time was last
+    // counted: then the pause is as of that last count, at most a ticker step before the sleep.
+    static constexpr std::chrono::milliseconds kSleepTolerance{2000};
+    void setPauseOnSuspend(bool on) { pauseOnSuspend_ = on; }
+    bool pauseOnSuspend() const { return pauseOnSuspend_; }
+    // The computer is about to sleep. Nothing holds the sleep back for this call, so it may come only after the
+    // wake; the clocks then show the sleep and the pause is as of the last count before it.
+    void suspendStarting();
+    // Whether the session is paused because the computer slept (until it resumes or another session loads).
+    bool pausedForSleep() const { return pausedForSleep_; }
+
     // The title rules: the user's distractions (kept across loads) and the loaded session's task words (each load
     // takes the stream's own). A change judges the frontmost window again at once.
     void setDistractions(const std::vector<std::string>& phrases);
@@ -175,6 +189,12 @@ private:
     void readIdleIn(Duration delay);
     // Pauses as of `idle` ago, giving the idle stretch back to the segment and taking it out of the score.
     void goAway(Duration idle);
+    // How far the boot-time clock is ahead of the monotonic one: it grows by each sleep.
+    std::int64_t sleepGap() const;
+    // Whether a sleep during running focus should pause the session and the clocks show one since the last count.
+    bool sleptSinceCounted() const;
+    // Pauses as of the last count; whatever came after it, asleep or awake, counts for nothing.
+    void pauseForSleep();
     // Posts and announces the finished sessions among `records` that wait for it.
     void announceStored(const std::vector<SessionRecord>& records);
 
@@ -228,6 +248,9 @@ private:
     bool awayPollForReturn_ = false;         // awayPoll_ is the periodic one that waits for the user's return
     std::optional<std::int64_t> awayStart_;  // monotonic micros of the last input before the pause
     std::optional<std::int64_t> awayEnd_;    // monotonic micros of the first input after it
+    bool pauseOnSuspend_ = true;
+    bool pausedForSleep_ = false;
+    std::int64_t countedGap_ = 0;  // sleepGap() when the time was last counted
     // Starting or resuming counts as input: it may come from the panel or a notification without touching
     // the keyboard or the pointer, and must not be followed at once by another pause.
     std::int64_t presentSince_ = 0;

@@ -313,6 +313,7 @@ SettingsDocument settingsFromJson(const Json& document) {
     settings.offerExtend = booleanAt(document, "offerExtend");
     settings.musicFollowsSegments = booleanAt(document, "musicFollowsSegments");
     settings.doNotDisturb = booleanAt(document, "doNotDisturb");
+    settings.pauseOnSuspend = booleanAt(document, "pauseOnSuspend");
     settings.distractions = phrasesAt(document, "distractions");
     return settings;
 }
@@ -338,6 +339,7 @@ Json settingsToJson(const SettingsDocument& settings) {
     if (settings.offerExtend) document["offerExtend"] = *settings.offerExtend;
     if (settings.musicFollowsSegments) document["musicFollowsSegments"] = *settings.musicFollowsSegments;
     if (settings.doNotDisturb) document["doNotDisturb"] = *settings.doNotDisturb;
+    if (settings.pauseOnSuspend) document["pauseOnSuspend"] = *settings.pauseOnSuspend;
     if (!settings.distractions.empty()) document["distractions"] = settings.distractions;
     return document;
 }

@@ -103,6 +103,8 @@ struct SettingsDocument {
     std::optional<bool> musicFollowsSegments;
     // The desktop's own do-not-disturb held while focus runs.
     std::optional<bool> doNotDisturb;
+    // Pausing a focus window while the computer sleeps.
+    std::optional<bool> pauseOnSuspend;
     // Words that make any window off task when its title holds them.
     std::vector<std::string> distractions;
 };
@@ -114,6 +116,7 @@ inline constexpr bool kDefaultKeepInPanel = true;
 inline constexpr bool kDefaultOfferExtend = true;
 inline constexpr bool kDefaultMusicFollowsSegments = false;
 inline constexpr bool kDefaultDoNotDisturb = true;
+inline constexpr bool kDefaultPauseOnSuspend = true;
 // The longest away threshold a document may give; a larger count reads as missing.
 inline constexpr std::int64_t kMaxAwayAfterSeconds = 24 * 3600;
 

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <time.h>
+
 namespace pestrel {
 namespace {
 
@@ -28,10 +30,18 @@ private:
     std::function<void()> callback_;
 };
 
+// CLOCK_BOOTTIME: the monotonic clock plus the time the system was suspended.
+std::int64_t bootTimeMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
+}
+
 class SystemClock final : public Clock {
 public:
-    SystemClock() { elapsed_.start(); }
+    SystemClock() : bootStart_(bootTimeMicros()) { elapsed_.start(); }
     std::int64_t monotonicMicros() const override { return elapsed_.nsecsElapsed() / 1000; }
+    std::int64_t bootMicros() const override { return bootTimeMicros() - bootStart_; }
     std::unique_ptr<ClockTimer> periodic(std::chrono::milliseconds interval, std::function<void()> step) override {
         return std::make_unique<QtClockTimer>(interval, true, std::move(step));
     }
@@ -45,6 +55,7 @@ public:
     }
 
 private:
+    std::int64_t bootStart_;
     QElapsedTimer elapsed_;
 };
 

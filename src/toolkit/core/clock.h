@@ -35,6 +35,10 @@ public:
 
     // Monotonic microseconds since an arbitrary start; never goes back, unaffected by changes of the wall clock.
     virtual std::int64_t monotonicMicros() const = 0;
+    // Microseconds on a clock that, unlike the monotonic one, runs on while the computer sleeps, from an arbitrary
+    // start. Only how far it gets ahead of the monotonic clock means anything: that growth is time spent asleep.
+    // A clock that cannot tell never sleeps.
+    virtual std::int64_t bootMicros() const { return monotonicMicros(); }
     // Calls `step` every `interval` on the UI event loop until the returned handle is cancelled or destroyed.
     virtual std::unique_ptr<ClockTimer> periodic(std::chrono::milliseconds interval, std::function<void()> step) = 0;
     // Calls `fire` once after `delay` unless the returned handle is cancelled or destroyed first.

@@ -39,6 +39,7 @@ private slots:
     void formatDuration();
     void desktopSettingsSavedOnceChosen();
     void musicSwitchSavedOnceChosen();
+    void pauseOnSuspendReachesTheSession();
     void awayNotice_data();
     void awayNotice();
 };
@@ -356,6 +357,27 @@ void TestSessionController::musicSwitchSavedOnceChosen() {
     args.musicFollowsSegments = settingsFromJson(f.result()).musicFollowsSegments;
     Harness again(args);
     QVERIFY(again.controller->musicFollowsSegments());
+}
+
+// The switch is on in a settings file from before it existed; turned off, the running session hears it at once
+// and the next start reads it back.
+void TestSessionController::pauseOnSuspendReachesTheSession() {
+    Harness h;
+    QVERIFY(h.controller->pauseOnSuspend());
+    QVERIFY(h.controller->session().pauseOnSuspend());
+    h.controller->setPauseOnSuspend(false);
+    QVERIFY(!h.controller->session().pauseOnSuspend());
+    h.controller->persistSettings().waitForFinished();
+    auto f = h.store->loadSettings();
+    f.waitForFinished();
+    const SettingsDocument read = settingsFromJson(f.result());
+    QCOMPARE(read.pauseOnSuspend, std::optional<bool>(false));
+
+    SessionControllerArgs args;
+    args.pauseOnSuspend = read.pauseOnSuspend;
+    Harness again(args);
+    QVERIFY(!again.controller->pauseOnSuspend());
+    QVERIFY(!again.controller->session().pauseOnSuspend());
 }
 
 void TestSessionController::awayNotice_data() {

@@ -256,6 +256,8 @@ void TestSoundSettingsSheet::desktopSectionChangesAreSaved() {
     QVERIFY(section->notificationsBox()->isChecked());
     QVERIFY(section->keepInPanelBox()->isChecked());
     QVERIFY(section->offerExtendBox()->isChecked());
+    QVERIFY(section->pauseOnSuspendBox()->isChecked());
+    QCOMPARE(section->pauseOnSuspendBox()->text(), QStringLiteral("Pause when the computer sleeps"));
     if (const QByteArray shots = qgetenv("PESTREL_SCREENSHOT_DIR"); !shots.isEmpty()) {
         // Drawn as the app draws it: its palette and style sheet, for this picture only.
         const QPalette plain = QApplication::palette();
@@ -270,17 +272,20 @@ void TestSoundSettingsSheet::desktopSectionChangesAreSaved() {
     section->notificationsBox()->click();
     section->keepInPanelBox()->click();
     section->offerExtendBox()->click();
+    section->pauseOnSuspendBox()->click();
     away->setCurrentIndex(0);
     QVERIFY(!screen.controller().notificationsOn());
     QVERIFY(!screen.controller().keepInPanel());
     QVERIFY(!screen.controller().offerExtend());
+    QVERIFY(!screen.controller().pauseOnSuspend());
     QCOMPARE(screen.controller().awayAfterSeconds(), std::int64_t{0});
     QTRY_VERIFY(QFile(folder + "/settings.json").exists());
     QTRY_VERIFY([&] {
         QFile file(folder + "/settings.json");
         return file.open(QIODevice::ReadOnly) &&
                file.readAll().endsWith(
-                   R"("notifications":false,"awayAfterSeconds":0,"keepInPanel":false,"offerExtend":false})");
+                   R"("notifications":false,"awayAfterSeconds":0,"keepInPanel":false,"offerExtend":false,)"
+                   R"("pauseOnSuspend":false})");
     }());
 
     // Music during rests: off until chosen, then saved after the keys above.
@@ -291,7 +296,7 @@ void TestSoundSettingsSheet::desktopSectionChangesAreSaved() {
     QTRY_VERIFY([&] {
         QFile file(folder + "/settings.json");
         return file.open(QIODevice::ReadOnly) &&
-               file.readAll().endsWith(R"("offerExtend":false,"musicFollowsSegments":true})");
+               file.readAll().endsWith(R"("offerExtend":false,"musicFollowsSegments":true,"pauseOnSuspend":false})");
     }());
 }
 

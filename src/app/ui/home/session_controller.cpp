@@ -45,6 +45,10 @@ QString formatAwayNotice(Duration away) {
     return QStringLiteral("Paused \u2014 you were away for ") + length;
 }
 
+QString sleepPauseNotice() {
+    return QStringLiteral("Paused \u2014 the computer slept");
+}
+
 QString unsavedSessionNotice() {
     return QStringLiteral("Couldn't save this session \u2014 Pestrel will keep trying");
 }
@@ -66,6 +70,7 @@ SessionController::SessionController(SessionControllerArgs args, SessionControll
       offerExtend_(args.offerExtend),
       musicFollowsSegments_(args.musicFollowsSegments),
       doNotDisturb_(args.doNotDisturb),
+      pauseOnSuspend_(args.pauseOnSuspend),
       distractions_(std::move(args.distractions)),
       idleSource_(environment.idleSource) {
     BinaryMessenger* messenger = environment.messenger;
@@ -81,6 +86,7 @@ SessionController::SessionController(SessionControllerArgs args, SessionControll
     connect(session_.get(), &SessionRunner::completed, this, &SessionController::showSessionCompleteDialog);
     session_->setAwayDetection(idleSource_, std::chrono::seconds(awayAfterSeconds()));
     session_->setDistractions(distractions_);
+    session_->setPauseOnSuspend(pauseOnSuspend());
 }
 
 SessionController::~SessionController() {
@@ -241,6 +247,7 @@ QFuture<void> SessionController::persistSettings() {
     document.offerExtend = offerExtend_;
     document.musicFollowsSegments = musicFollowsSegments_;
     document.doNotDisturb = doNotDisturb_;
+    document.pauseOnSuspend = pauseOnSuspend_;
     document.distractions = distractions_;
     return store_->saveSettings(settingsToJson(document));
 }
@@ -291,6 +298,12 @@ void SessionController::setMusicFollowsSegments(bool on) {
 void SessionController::setDoNotDisturb(bool on) {
     doNotDisturb_ = on;
     emit changed();  // taken or released at once while focus runs
+    persistSettings();
+}
+
+void SessionController::setPauseOnSuspend(bool on) {
+    pauseOnSuspend_ = on;
+    session_->setPauseOnSuspend(on);
     persistSettings();
 }
 

@@ -59,6 +59,7 @@ struct SessionControllerArgs {
     std::optional<bool> offerExtend;
     std::optional<bool> musicFollowsSegments;
     std::optional<bool> doNotDisturb;
+    std::optional<bool> pauseOnSuspend;
     // Words that make a window off task when its title holds them.
     std::vector<std::string> distractions;
 };
@@ -76,6 +77,8 @@ QString formatDuration(Duration d);
 // The home screen's note while a session is paused because the user was away:
 // "Paused — you were away for 7 min" ("for under a minute", "for 1 h 5 min").
 QString formatAwayNotice(Duration away);
+// The home screen's note while a session is paused because the computer slept: "Paused — the computer slept".
+QString sleepPauseNotice();
 // What the home screen and the desktop say while a finished session could not be stored and is being tried again.
 QString unsavedSessionNotice();
 
@@ -201,6 +204,9 @@ public:
     void setDoNotDisturb(bool on);
     bool doNotDisturbReachable() const { return doNotDisturbReachable_; }
     void setDoNotDisturbReachable(bool reachable) { doNotDisturbReachable_ = reachable; }
+    // Whether a sleep of the computer pauses running focus.
+    bool pauseOnSuspend() const { return pauseOnSuspend_.value_or(kDefaultPauseOnSuspend); }
+    void setPauseOnSuspend(bool on);
 
     // Title rules: the distractions (for every session) and the active timer's or stream's task words. Each change
     // applies at once, to a running session too, and is saved.
@@ -287,6 +293,7 @@ private:
     std::optional<bool> musicFollowsSegments_;
     std::optional<bool> doNotDisturb_;
     bool doNotDisturbReachable_ = true;  // until the desktop presence finds out
+    std::optional<bool> pauseOnSuspend_;
     std::vector<std::string> distractions_;
     IdleSource* idleSource_ = nullptr;
     std::unique_ptr<ClockTimer> persistDebounce_;

@@ -196,7 +196,7 @@ void SessionNavigation::openSoundSettings() {
         new DesktopSettingsSection(
             {controller_.notificationsOn(), controller_.awayAfterSeconds(), controller_.keepInPanel(),
              controller_.offerExtend(), controller_.musicFollowsSegments(), controller_.doNotDisturb(),
-             controller_.doNotDisturbReachable()},
+             controller_.doNotDisturbReachable(), controller_.pauseOnSuspend()},
             {[self](bool on) {
                  if (self) self->setNotifications(on);
              },
@@ -214,6 +214,9 @@ void SessionNavigation::openSoundSettings() {
              },
              [self](bool on) {
                  if (self) self->setDoNotDisturb(on);
+             },
+             [self](bool on) {
+                 if (self) self->setPauseOnSuspend(on);
              }}));
 }
 

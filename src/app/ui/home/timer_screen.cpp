@@ -378,6 +378,10 @@ void TimerScreen::refreshStateStrip() {
         icon = IconKind::pause;
         label = formatAwayNotice(s.session().awayDuration());
         color = Theme::accent;
+    } else if (s.session().pausedForSleep()) {
+        icon = IconKind::pause;
+        label = sleepPauseNotice();
+        color = Theme::accent;
     } else if (s.segmentKind() == SegmentKind::rest) {
         icon = IconKind::meditation;
         label = QStringLiteral("REST");

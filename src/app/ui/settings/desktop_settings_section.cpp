@@ -98,6 +98,11 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
         layout->addWidget(note);
     }
 
+    pauseOnSuspend_ = makeCheckBox(QStringLiteral("Pause when the computer sleeps"), values.pauseOnSuspend, this);
+    pauseOnSuspend_->setObjectName(QStringLiteral("pauseOnSuspendCheck"));
+    pauseOnSuspend_->setToolTip(QStringLiteral("A focus window pauses as the computer goes to sleep"));
+    layout->addWidget(pauseOnSuspend_);
+
     connect(notifications_, &QCheckBox::toggled, this, [f = callbacks.notificationsChanged](bool on) {
         if (f) f(on);
     });
@@ -111,6 +116,9 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
         if (f) f(on);
     });
     connect(doNotDisturb_, &QCheckBox::toggled, this, [f = callbacks.doNotDisturbChanged](bool on) {
+        if (f) f(on);
+    });
+    connect(pauseOnSuspend_, &QCheckBox::toggled, this, [f = callbacks.pauseOnSuspendChanged](bool on) {
         if (f) f(on);
     });
     connect(away_, &QComboBox::currentIndexChanged, this, [this, f = callbacks.awayAfterChanged](int index) {

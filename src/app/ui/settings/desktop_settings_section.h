@@ -2,9 +2,9 @@
 
 // The "Desktop" section under the sound sliders: notifications on or off, how long without input pauses a focus
 // window (off, or a number of minutes), whether closing the window during a session keeps Pestrel in the
-// panel, whether "+5 min" is offered while focus runs, whether music pauses during rests, and whether the desktop's
-// own do-not-disturb is held while focus runs. Like the sliders it stores nothing itself: each change is reported at
-// once.
+// panel, whether "+5 min" is offered while focus runs, whether music pauses during rests, whether the desktop's own
+// do-not-disturb is held while focus runs, and whether a sleep of the computer pauses focus. Like the sliders it
+// stores nothing itself: each change is reported at once.
 
 #include <QWidget>
 
@@ -30,6 +30,7 @@ public:
         bool musicFollowsSegments = false;
         bool doNotDisturb = true;
         bool doNotDisturbReachable = true;  // false: the box is disabled and a note says why
+        bool pauseOnSuspend = true;
     };
     struct Callbacks {
         std::function<void(bool)> notificationsChanged;
@@ -38,6 +39,7 @@ public:
         std::function<void(bool)> offerExtendChanged;
         std::function<void(bool)> musicFollowsSegmentsChanged;
         std::function<void(bool)> doNotDisturbChanged;
+        std::function<void(bool)> pauseOnSuspendChanged;
     };
 
     // The thresholds offered, in seconds; a stored value not among them is offered too.
@@ -51,6 +53,7 @@ public:
     QCheckBox* offerExtendBox() const { return offerExtend_; }
     QCheckBox* musicBox() const { return music_; }
     QCheckBox* doNotDisturbBox() const { return doNotDisturb_; }
+    QCheckBox* pauseOnSuspendBox() const { return pauseOnSuspend_; }
 
 private:
     QCheckBox* notifications_;
@@ -59,6 +62,7 @@ private:
     QCheckBox* offerExtend_;
     QCheckBox* music_;
     QCheckBox* doNotDisturb_;
+    QCheckBox* pauseOnSuspend_;
 };
 
 }  // namespace pestrel
