@@ -10,6 +10,9 @@
 
 #include <cstdlib>
 
+#include "presence/wayland_idle_source.h"
+#include "toolkit/core/clock.h"
+
 namespace pestrel {
 
 namespace {
@@ -77,6 +80,9 @@ std::unique_ptr<IdleSource> createIdleSource() {
     if (bus.isConnected() && bus.interface() &&
         bus.interface()->isServiceRegistered(QString::fromLatin1(MutterIdleSource::kService)).value()) {
         return std::make_unique<MutterIdleSource>();
+    }
+    if (session == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        if (auto wayland = WaylandIdleSource::open(nullptr, systemClock())) return wayland;
     }
     return nullptr;
 }

@@ -3,7 +3,8 @@
 // The idle time of a desktop that does not answer "how long since the last input" but announces, once the user has
 // given no input for a set time, that they are idle, and later that they are back. What the session asks of an
 // IdleSource is derived from those two moments:
-//  - after "idle", the last input was the set time before it: the idle time is that time plus the time since;
+//  - after "idle", the last input was the set time before it: the idle time is that time plus the time since (but
+//    never more than the time since the last "back", the latest input known);
 //  - otherwise the last input was at the latest now and at the earliest the last "back" (or when the watch began,
 //    before which nothing is known), and the desktop has not seen the set time pass without input. The idle time
 //    given is the longest it can be, the time since then, held below the set time: so the session never counts the
@@ -36,8 +37,10 @@ public:
     // Nothing while nothing is watched.
     std::optional<Duration> idleTime(std::int64_t nowMicros) const {
         if (threshold_ <= Duration::zero()) return std::nullopt;
-        if (idledAt_) return threshold_ + Duration(std::max<std::int64_t>(0, nowMicros - *idledAt_));
         const Duration since(std::max<std::int64_t>(0, nowMicros - activeSince_));
+        // A compositor's timer may fire a little early (KWin's by up to 5%); the last input was no earlier than
+        // the last "back" all the same.
+        if (idledAt_) return std::min(since, threshold_ + Duration(std::max<std::int64_t>(0, nowMicros - *idledAt_)));
         return std::min(since, std::max(Duration::zero(), threshold_ - std::chrono::milliseconds(1)));
     }
     Duration threshold() const { return threshold_; }
