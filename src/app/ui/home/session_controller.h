@@ -177,6 +177,8 @@ public:
     void setNotifications(bool on);
     void setAwayAfterSeconds(std::int64_t seconds);
     void setKeepInPanel(bool on);
+    // Whether the desktop can tell when the user is away (an idle source exists): else the threshold has no effect.
+    bool awayDetectable() const { return idleSource_ != nullptr; }
 
     // Title rules: the distractions (for every session) and the active timer's or stream's task words. Each change
     // applies at once, to a running session too, and is saved.

@@ -193,17 +193,17 @@ void SessionNavigation::openSoundSettings() {
         [self] {
             if (self && self->hasScreen()) emit self->changed();
         },
-        new DesktopSettingsSection(
-            {controller_.notificationsOn(), controller_.awayAfterSeconds(), controller_.keepInPanel()},
-            {[self](bool on) {
-                 if (self) self->setNotifications(on);
-             },
-             [self](std::int64_t seconds) {
-                 if (self) self->setAwayAfterSeconds(seconds);
-             },
-             [self](bool on) {
-                 if (self) self->setKeepInPanel(on);
-             }}));
+        new DesktopSettingsSection({controller_.notificationsOn(), controller_.awayAfterSeconds(),
+                                    controller_.keepInPanel(), controller_.awayDetectable()},
+                                   {[self](bool on) {
+                                        if (self) self->setNotifications(on);
+                                    },
+                                    [self](std::int64_t seconds) {
+                                        if (self) self->setAwayAfterSeconds(seconds);
+                                    },
+                                    [self](bool on) {
+                                        if (self) self->setKeepInPanel(on);
+                                    }}));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

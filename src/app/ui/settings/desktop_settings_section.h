@@ -1,8 +1,9 @@
 #pragma once
 
 // The "Desktop" section under the sound sliders: notifications on or off, how long without input pauses a focus
-// window (off, or a number of minutes), and whether closing the window during a session keeps Pestrel in the
-// panel. Like the sliders it stores nothing itself: each change is reported at once.
+// window (off, or a number of minutes; a note instead where the desktop cannot tell), and whether closing the
+// window during a session keeps Pestrel in the panel. Like the sliders it stores nothing itself: each change is
+// reported at once.
 
 #include <QWidget>
 
@@ -24,6 +25,8 @@ public:
         bool notifications = true;
         std::int64_t awayAfterSeconds = 180;
         bool keepInPanel = true;
+        // Whether the desktop tells Pestrel when the user is away; where it does not, a note takes the combo's place.
+        bool awayDetectable = true;
     };
     struct Callbacks {
         std::function<void(bool)> notificationsChanged;
@@ -37,12 +40,12 @@ public:
     DesktopSettingsSection(Values values, Callbacks callbacks, QWidget* parent = nullptr);
 
     QCheckBox* notificationsBox() const { return notifications_; }
-    QComboBox* awayBox() const { return away_; }
+    QComboBox* awayBox() const { return away_; }  // null where the desktop cannot tell
     QCheckBox* keepInPanelBox() const { return keepInPanel_; }
 
 private:
     QCheckBox* notifications_;
-    QComboBox* away_;
+    QComboBox* away_ = nullptr;
     QCheckBox* keepInPanel_;
 };
 
