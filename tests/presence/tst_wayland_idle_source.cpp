@@ -1,9 +1,18 @@
 // The Wayland idle source on a real compositor: headless KWin (tests/support/kwin-session), which announces idleness
-// through ext-idle-notify. Input comes from KWin's own fake input device, which a test client may use once KWin is
-// told to skip its permission checks; it passes through KWin's input handling as a keyboard's or a mouse's would.
+// through ext-idle-notify, on its own and under a running session. Input comes from KWin's own fake input device, which
+// a test client may use once KWin is told to skip its permission checks; it passes through KWin's input handling as a
+// keyboard's or a mouse's would.
 
+#include "audio/audio_service.h"
+#include "databus/databus.h"
+#include "monitor/monitor_service.h"
 #include "presence/wayland_idle_source.h"
+#include "session/session_runner.h"
+#include "store/local_store.h"
 #include "support/compositor_session.h"
+#include "support/loopback_listener.h"
+#include "support/recording_player.h"
+#include "support/scripted_host.h"
 #include "toolkit/core/clock.h"
 
 #include <QTest>
@@ -73,6 +82,7 @@ private slots:
     void cleanupTestCase();
     void idleAfterTheThresholdUntilInput();
     void thresholdIsWatchedAsSet();
+    void sessionPausesAsOfTheLastInput();
 
 private:
     std::unique_ptr<WaylandIdleSource> open() {
@@ -151,6 +161,76 @@ void TestWaylandIdleSource::thresholdIsWatchedAsSet() {
 
     source->setThreshold(Duration::zero());
     QVERIFY(!source->idleTime());
+}
+
+// A session on the real clock with this source: paused as of the last input, however late the compositor's word
+// came, with the stretch counted as neither focus nor off task; and back at the next input.
+void TestWaylandIdleSource::sessionPausesAsOfTheLastInput() {
+    const Clock& clock = systemClock();
+    QTemporaryDir dir;
+    test::CommandLog log;
+    test::LoopbackListener listener;
+    LocalMessengerPair pair;
+    auto host = std::make_shared<test::ScriptedHost>(pair.host());
+    LocalStore store([path = dir.path()] { return path; });
+    AudioService audio(test::makeRecordingPlayers(log), systemClock(), PhraseRandomizers(3));
+    SessionRunner runner(systemClock(), audio, store, std::make_unique<MonitorService>(pair.app()),
+                         std::make_unique<DataBus>(listener.url()));
+    test::serveFrontmostWindow(pair.host(), host);
+    runner.init();
+    test::flush();
+    FakeInput input(kwin_->display());
+    QVERIFY(input.ok());
+    const auto source = open();
+    QVERIFY(source);
+
+    constexpr Duration kThreshold = 2s;
+    runner.setAwayDetection(source.get(), kThreshold);
+    runner.load(std::make_shared<const SessionStream>(
+                    SessionStream{"Essay", {makeFocusWindow({"Essay", 10min, FeedbackMode::drill, {}, {}})}}),
+                makeFocusWindow({"fallback", 1s, FeedbackMode::drill, {}, {}}));
+    runner.start();
+    const std::int64_t started = clock.monotonicMicros();
+    // Working a while: the last input comes a second into the session.
+    QTRY_VERIFY(clock.monotonicMicros() - started >= 1'000'000);
+    const std::int64_t lastInput = clock.monotonicMicros();
+    input.nudge();
+    const std::int64_t lastInputDone = clock.monotonicMicros();
+
+    QTRY_VERIFY_WITH_TIMEOUT(runner.pausedForAway(), 15000);
+    const std::int64_t pausedBy = clock.monotonicMicros();
+    QCOMPARE(runner.engineState(), EngineState::paused);
+    // The focus counted ends at the input: not before it (allowing KWin's timers their 5%), and no later than a
+    // threshold before the pause was seen.
+    const std::int64_t focus = runner.focusElapsed().count();
+    qInfo("paused as of %lld ms into the session; the input was at %lld ms, the pause seen at %lld ms",
+          static_cast<long long>(focus / 1000), static_cast<long long>((lastInput - started) / 1000),
+          static_cast<long long>((pausedBy - started) / 1000));
+    QVERIFY2(focus >= lastInput - started - Duration(kThreshold).count() / 20, qPrintable(QString::number(focus)));
+    QVERIFY2(focus <= pausedBy - started - Duration(kThreshold).count() * 19 / 20 &&
+                 focus <= lastInputDone - started + Duration(kThreshold).count() / 2,
+             qPrintable(QString::number(focus)));
+    QCOMPARE(runner.scoreTracker().focusTime, runner.focusElapsed());
+    QCOMPARE(runner.scoreTracker().offTaskTime, Duration::zero());
+    QCOMPARE(runner.remaining(), Duration(10min) - runner.focusElapsed());
+
+    // Back: the away time stops growing at the input.
+    const std::int64_t backAt = clock.monotonicMicros();
+    input.nudge();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const Duration away = runner.awayDuration();
+            return away < Duration(clock.monotonicMicros() - lastInput - 500'000);
+        }(),
+        15000);
+    const Duration away = runner.awayDuration();
+    QVERIFY(runner.pausedForAway());
+    // From the pause's start (at most half a threshold after the input, above) to the return.
+    QVERIFY2(away.count() >= backAt - lastInputDone - Duration(kThreshold).count() / 2,
+             qPrintable(QString::number(away.count())));
+    QTRY_VERIFY(clock.monotonicMicros() - backAt >= 1'500'000);
+    QCOMPARE(runner.awayDuration(), away);
+    runner.shutDown();
 }
 
 QTEST_GUILESS_MAIN(TestWaylandIdleSource)
