@@ -134,6 +134,7 @@ private slots:
     void unrunnableStreamLoadsTheFallback();
     void awayPausesAsOfTheLastInput_data();
     void awayPausesAsOfTheLastInput();
+    void awayStretchIsSilentAndLeftOutOfTheRecord_data();
     void awayStretchIsSilentAndLeftOutOfTheRecord();
     void idleIsReadOnlyWhenAwayCouldBegin();
     void suspendPausesOnlyRunningFocus_data();
@@ -546,15 +547,23 @@ void TestSessionRunner::awayPausesAsOfTheLastInput_data() {
     QTest::addColumn<int>("focusMs");  // focus time counted in the score
     QTest::addColumn<int>("offTaskMs");
     QTest::addColumn<int>("remainingMs");
+    QTest::addColumn<bool>("notified");  // the desktop announces idle and back rather than answering
     // Idle from 10 s, found at 40 s: the 30 s between count for nothing and are back on the countdown.
-    QTest::newRow("on task") << false << 30 << QList<int>{10'000} << 50'000 << true << 10'000 << 0 << 110'000;
-    QTest::newRow("off task") << true << 30 << QList<int>{10'000} << 50'000 << true << 10'000 << 10'000 << 110'000;
+    QTest::newRow("on task") << false << 30 << QList<int>{10'000} << 50'000 << true << 10'000 << 0 << 110'000 << false;
+    QTest::newRow("off task") << true << 30 << QList<int>{10'000} << 50'000 << true << 10'000 << 10'000 << 110'000
+                              << false;
     // Input between two ticker steps: the stretch starts at that exact moment, inside a step.
-    QTest::newRow("input mid-step") << true << 20 << QList<int>{7'100} << 40'000 << true << 7'100 << 7'100 << 112'900;
+    QTest::newRow("input mid-step") << true << 20 << QList<int>{7'100} << 40'000 << true << 7'100 << 7'100 << 112'900
+                                    << false;
     QTest::newRow("back before the threshold")
-        << true << 30 << QList<int>{10'000, 39'000} << 60'000 << false << 60'000 << 60'000 << 60'000;
+        << true << 30 << QList<int>{10'000, 39'000} << 60'000 << false << 60'000 << 60'000 << 60'000 << false;
     QTest::newRow("threshold zero is off")
-        << true << 0 << QList<int>{} << 60'000 << false << 60'000 << 60'000 << 60'000;
+        << true << 0 << QList<int>{} << 60'000 << false << 60'000 << 60'000 << 60'000 << false;
+    // Told "idle" at 27.1 s, 20 s after the input: the pause still goes back to the input itself.
+    QTest::newRow("notified, off task") << true << 20 << QList<int>{7'100} << 40'000 << true << 7'100 << 7'100
+                                        << 112'900 << true;
+    QTest::newRow("notified, back before the threshold")
+        << true << 30 << QList<int>{10'000, 39'000} << 60'000 << false << 60'000 << 60'000 << 60'000 << true;
 }
 
 void TestSessionRunner::awayPausesAsOfTheLastInput() {
@@ -566,10 +575,14 @@ void TestSessionRunner::awayPausesAsOfTheLastInput() {
     QFETCH(int, focusMs);
     QFETCH(int, offTaskMs);
     QFETCH(int, remainingMs);
+    QFETCH(bool, notified);
 
     Rig rig;
-    test::InputIdle idle(rig.clock);
-    rig.runner.setAwayDetection(&idle, std::chrono::seconds(thresholdS));
+    test::InputIdle polled(rig.clock);
+    test::NotifiedInputIdle announced(rig.clock);
+    IdleSource& source = notified ? static_cast<IdleSource&>(announced) : polled;
+    const auto input = [&] { notified ? announced.input() : polled.input(); };
+    rig.runner.setAwayDetection(&source, std::chrono::seconds(thresholdS));
     rig.runner.load(stream({focus("Essay", 120s)}), focus("fallback", 1s));
     rig.runner.start();
     if (offTask) rig.front(9, "browser");
@@ -581,7 +594,7 @@ void TestSessionRunner::awayPausesAsOfTheLastInput() {
     };
     for (int at : inputsMs) {
         runTo(at);
-        idle.input();
+        input();
     }
     runTo(runMs);
     QCOMPARE(rig.runner.pausedForAway(), paused);
@@ -592,15 +605,25 @@ void TestSessionRunner::awayPausesAsOfTheLastInput() {
     QCOMPARE(ms(rig.runner.remaining()), remainingMs);
 }
 
+void TestSessionRunner::awayStretchIsSilentAndLeftOutOfTheRecord_data() {
+    QTest::addColumn<bool>("notified");  // the desktop announces idle and back rather than answering
+    QTest::newRow("asked") << false;
+    QTest::newRow("notified") << true;
+}
+
 void TestSessionRunner::awayStretchIsSilentAndLeftOutOfTheRecord() {
+    QFETCH(bool, notified);
     Rig rig;
-    test::InputIdle idle(rig.clock);
+    test::InputIdle polled(rig.clock);
+    test::NotifiedInputIdle announced(rig.clock);
+    IdleSource& source = notified ? static_cast<IdleSource&>(announced) : polled;
+    const auto input = [&] { notified ? announced.input() : polled.input(); };
     QSignalSpy completed(&rig.runner, &SessionRunner::completed);
-    rig.runner.setAwayDetection(&idle, 25s);
+    rig.runner.setAwayDetection(&source, 25s);
     rig.runner.load(stream({focus("Essay", 60s)}), focus("fallback", 1s));
     rig.runner.start();
     rig.front(9, "browser");
-    idle.input();
+    input();
 
     // Off task and idle: the escalator speaks at 10 s and 20 s, then at 25 s the session pauses as of 0 s.
     rig.run(26s);
@@ -615,7 +638,7 @@ void TestSessionRunner::awayStretchIsSilentAndLeftOutOfTheRecord() {
     rig.run(60s);
     QVERIFY(rig.log.matching("voice play").isEmpty());
     QCOMPARE(ms(rig.runner.awayDuration()), 86'000);
-    idle.input();
+    input();
     rig.run(30s);
     QCOMPARE(ms(rig.runner.awayDuration()), 86'000);
     QVERIFY(rig.runner.pausedForAway());
@@ -629,10 +652,10 @@ void TestSessionRunner::awayStretchIsSilentAndLeftOutOfTheRecord() {
     QVERIFY(rig.log.matching("sfx play").isEmpty());
     // Switching windows and working on: input often enough that nobody is away.
     rig.front(7, "ed");
-    idle.input();
+    input();
     for (int i = 0; i < 5; ++i) {
         rig.run(10s);
-        idle.input();
+        input();
     }
 
     // The record holds the full minute of focus: 10 s off task after the return, the away stretch neither way.

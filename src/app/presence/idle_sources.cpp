@@ -10,6 +10,9 @@
 
 #include <cstdlib>
 
+#include "presence/wayland_idle_source.h"
+#include "toolkit/core/clock.h"
+
 namespace pestrel {
 
 namespace {
@@ -70,13 +73,19 @@ std::unique_ptr<IdleSource> createX11IdleSource(const char* display) {
 
 std::unique_ptr<IdleSource> createIdleSource() {
     const QByteArray session = qgetenv("XDG_SESSION_TYPE");
-    if (session != "wayland" && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+    // Under a Wayland compositor the X server is Xwayland, which sees the input of X clients only: a user typing
+    // into a native window would look idle to it.
+    const bool wayland = session == "wayland" || (session != "x11" && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    if (!wayland && !qEnvironmentVariableIsEmpty("DISPLAY")) {
         if (auto x11 = createX11IdleSource()) return x11;
     }
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected() && bus.interface() &&
         bus.interface()->isServiceRegistered(QString::fromLatin1(MutterIdleSource::kService)).value()) {
         return std::make_unique<MutterIdleSource>();
+    }
+    if (wayland) {
+        if (auto notified = WaylandIdleSource::open(nullptr, systemClock())) return notified;
     }
     return nullptr;
 }

@@ -18,6 +18,9 @@ public:
 
     // Time since the last input, or nothing when it cannot be read right now.
     virtual std::optional<Duration> idleTime() = 0;
+    // The time without input the session counts as away (zero: not watched). A source that is told by the desktop
+    // after a set time, rather than asked, watches for this one; one that can always be asked ignores it.
+    virtual void setThreshold(Duration /*threshold*/) {}
 };
 
 }  // namespace pestrel

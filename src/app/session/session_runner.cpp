@@ -361,6 +361,7 @@ void SessionRunner::halt() {
 void SessionRunner::setAwayDetection(IdleSource* source, Duration threshold) {
     idleSource_ = source;
     awayThreshold_ = std::max(Duration::zero(), threshold);
+    if (idleSource_) idleSource_->setThreshold(awayThreshold_);
     if (awayThreshold_ == Duration::zero()) focusSpans_.clear();
     awayPoll_.reset();  // the next reading was timed for the old threshold
     syncAwayWatch();

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "support/input_idle.h"
 #include "support/screen_harness.h"
 #include "toolkit/widgets/bottom_sheet.h"
 #include "ui/home/timer_screen.h"
@@ -55,6 +56,7 @@ private slots:
     void tickFollowsItsLevelOnlyWhileFocusRuns();
     void aRunOfChangesWritesTheSettingsOnce();
     void soundButtonShowsMuteAndOpensTheSheet();
+    void desktopSectionChangesAreSaved_data();
     void desktopSectionChangesAreSaved();
     void doNotDisturbBoxFollowsTheDesktop_data();
     void doNotDisturbBoxFollowsTheDesktop();
@@ -226,12 +228,27 @@ void TestSoundSettingsSheet::soundButtonShowsMuteAndOpensTheSheet() {
     QVERIFY(!BottomSheet::openOn(screen.window()));
 }
 
+void TestSoundSettingsSheet::desktopSectionChangesAreSaved_data() {
+    QTest::addColumn<bool>("detectable");  // whether the desktop has an idle source
+    QTest::addColumn<QString>("saved");    // the end of the settings file after the changes
+    QTest::newRow("away combo") << true
+                                << R"("notifications":false,"awayAfterSeconds":0,"keepInPanel":false,)"
+                                   R"("offerExtend":false,"pauseOnSuspend":false})";
+    // Nothing to choose: the note stands in the combo's place and the stored threshold is kept as it was.
+    QTest::newRow("desktop cannot tell") << false
+                                         << R"("notifications":false,"awayAfterSeconds":90,"keepInPanel":false,)"
+                                            R"("offerExtend":false,"pauseOnSuspend":false})";
+}
+
 void TestSoundSettingsSheet::desktopSectionChangesAreSaved() {
+    QFETCH(bool, detectable);
+    QFETCH(QString, saved);
     QTemporaryDir dir;
     const QString folder = dir.path();
     LocalStore store([folder] { return folder; });
     test::FakeClock clock;
     test::CommandLog log;
+    test::InputIdle idle(clock);
     AudioService audio(test::makeRecordingPlayers(log), clock);
     SessionControllerArgs args;
     args.store = &store;
@@ -240,6 +257,7 @@ void TestSoundSettingsSheet::desktopSectionChangesAreSaved() {
     args.awayAfterSeconds = 90;
     SessionControllerEnvironment env;
     env.clock = &clock;
+    if (detectable) env.idleSource = &idle;
     TimerScreen screen(args, env);
     screen.resize(480, 720);
     screen.show();
@@ -249,10 +267,21 @@ void TestSoundSettingsSheet::desktopSectionChangesAreSaved() {
     auto* section = sheet->findChild<DesktopSettingsSection*>();
     QVERIFY(section);
     QComboBox* away = section->awayBox();
-    QStringList offered;
-    for (int i = 0; i < away->count(); ++i) offered << away->itemText(i);
-    QCOMPARE(offered, (QStringList{"Off", "1 min", "90 s", "2 min", "3 min", "5 min", "10 min", "15 min", "30 min"}));
-    QCOMPARE(away->currentText(), QStringLiteral("90 s"));
+    auto* note = section->findChild<QLabel*>("awayUnavailableNote");
+    if (detectable) {
+        QVERIFY(away && away->isVisible());
+        QVERIFY(!note);
+        QStringList offered;
+        for (int i = 0; i < away->count(); ++i) offered << away->itemText(i);
+        QCOMPARE(offered,
+                 (QStringList{"Off", "1 min", "90 s", "2 min", "3 min", "5 min", "10 min", "15 min", "30 min"}));
+        QCOMPARE(away->currentText(), QStringLiteral("90 s"));
+    } else {
+        QVERIFY(!away);
+        QVERIFY(section->findChildren<QComboBox*>().isEmpty());
+        QVERIFY(note && note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("This desktop does not tell Pestrel when you are away."));
+    }
     QVERIFY(section->notificationsBox()->isChecked());
     QVERIFY(section->keepInPanelBox()->isChecked());
     QVERIFY(section->offerExtendBox()->isChecked());
@@ -264,7 +293,8 @@ void TestSoundSettingsSheet::desktopSectionChangesAreSaved() {
         QApplication::setPalette(Theme::palette());
         qApp->setStyleSheet(Theme::styleSheet());
         QTest::qWait(600);  // the sheet slides in
-        screen.window()->grab().save(QString::fromLocal8Bit(shots) + "/sound-sheet-desktop.png");
+        screen.window()->grab().save(QString::fromLocal8Bit(shots) +
+                                     (detectable ? "/sound-sheet-desktop.png" : "/sound-sheet-desktop-no-away.png"));
         qApp->setStyleSheet(QString());
         QApplication::setPalette(plain);
     }
@@ -273,19 +303,16 @@ void TestSoundSettingsSheet::desktopSectionChangesAreSaved() {
     section->keepInPanelBox()->click();
     section->offerExtendBox()->click();
     section->pauseOnSuspendBox()->click();
-    away->setCurrentIndex(0);
+    if (away) away->setCurrentIndex(0);
     QVERIFY(!screen.controller().notificationsOn());
     QVERIFY(!screen.controller().keepInPanel());
     QVERIFY(!screen.controller().offerExtend());
     QVERIFY(!screen.controller().pauseOnSuspend());
-    QCOMPARE(screen.controller().awayAfterSeconds(), std::int64_t{0});
+    QCOMPARE(screen.controller().awayAfterSeconds(), std::int64_t{detectable ? 0 : 90});
     QTRY_VERIFY(QFile(folder + "/settings.json").exists());
     QTRY_VERIFY([&] {
         QFile file(folder + "/settings.json");
-        return file.open(QIODevice::ReadOnly) &&
-               file.readAll().endsWith(
-                   R"("notifications":false,"awayAfterSeconds":0,"keepInPanel":false,"offerExtend":false,)"
-                   R"("pauseOnSuspend":false})");
+        return file.open(QIODevice::ReadOnly) && file.readAll().endsWith(saved.toUtf8());
     }());
 
     // Music during rests: off until chosen, then saved after the keys above.

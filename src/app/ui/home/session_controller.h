@@ -207,6 +207,8 @@ public:
     // Whether a sleep of the computer pauses running focus.
     bool pauseOnSuspend() const { return pauseOnSuspend_.value_or(kDefaultPauseOnSuspend); }
     void setPauseOnSuspend(bool on);
+    // Whether the desktop can tell when the user is away (an idle source exists): else the threshold has no effect.
+    bool awayDetectable() const { return idleSource_ != nullptr; }
 
     // Title rules: the distractions (for every session) and the active timer's or stream's task words. Each change
     // applies at once, to a running session too, and is saved.

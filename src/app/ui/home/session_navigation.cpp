@@ -196,7 +196,7 @@ void SessionNavigation::openSoundSettings() {
         new DesktopSettingsSection(
             {controller_.notificationsOn(), controller_.awayAfterSeconds(), controller_.keepInPanel(),
              controller_.offerExtend(), controller_.musicFollowsSegments(), controller_.doNotDisturb(),
-             controller_.doNotDisturbReachable(), controller_.pauseOnSuspend()},
+             controller_.doNotDisturbReachable(), controller_.pauseOnSuspend(), controller_.awayDetectable()},
             {[self](bool on) {
                  if (self) self->setNotifications(on);
              },

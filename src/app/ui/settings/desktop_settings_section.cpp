@@ -47,25 +47,34 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
     notifications_->setToolTip(QStringLiteral("When a focus window or a rest ends while Pestrel is in the background"));
     layout->addWidget(notifications_);
 
-    auto* awayRow = new QHBoxLayout;
-    awayRow->setSpacing(8);
-    auto* awayLabel = textLabel(QStringLiteral("Pause when away for"), Theme::textPrimary, 12, QFont::Medium);
-    awayRow->addWidget(awayLabel);
-    awayRow->addStretch(1);
-    away_ = new QComboBox(this);
-    away_->setObjectName(QStringLiteral("awayThresholdCombo"));
-    away_->setAccessibleName(QStringLiteral("Pause when away for"));
-    away_->setFocusPolicy(Qt::StrongFocus);
-    std::vector<std::int64_t> offered(std::begin(kThresholds), std::end(kThresholds));
-    const std::int64_t current = std::max<std::int64_t>(0, values.awayAfterSeconds);
-    if (std::find(offered.begin(), offered.end(), current) == offered.end()) {
-        offered.insert(std::upper_bound(offered.begin(), offered.end(), current), current);
+    if (values.awayDetectable) {
+        auto* awayRow = new QHBoxLayout;
+        awayRow->setSpacing(8);
+        auto* awayLabel = textLabel(QStringLiteral("Pause when away for"), Theme::textPrimary, 12, QFont::Medium);
+        awayRow->addWidget(awayLabel);
+        awayRow->addStretch(1);
+        away_ = new QComboBox(this);
+        away_->setObjectName(QStringLiteral("awayThresholdCombo"));
+        away_->setAccessibleName(QStringLiteral("Pause when away for"));
+        away_->setFocusPolicy(Qt::StrongFocus);
+        std::vector<std::int64_t> offered(std::begin(kThresholds), std::end(kThresholds));
+        const std::int64_t current = std::max<std::int64_t>(0, values.awayAfterSeconds);
+        if (std::find(offered.begin(), offered.end(), current) == offered.end()) {
+            offered.insert(std::upper_bound(offered.begin(), offered.end(), current), current);
+        }
+        for (std::int64_t seconds : offered) away_->addItem(formatAwayThreshold(seconds), QVariant::fromValue(seconds));
+        away_->setCurrentIndex(away_->findData(QVariant::fromValue(current)));
+        awayLabel->setBuddy(away_);
+        awayRow->addWidget(away_);
+        layout->addLayout(awayRow);
+    } else {
+        auto* note = textLabel(QStringLiteral("This desktop does not tell Pestrel when you are away."),
+                               Theme::textSecondary, 12, QFont::Normal);
+        note->setObjectName(QStringLiteral("awayUnavailableNote"));
+        note->setAccessibleName(note->text());
+        note->setWordWrap(true);
+        layout->addWidget(note);
     }
-    for (std::int64_t seconds : offered) away_->addItem(formatAwayThreshold(seconds), QVariant::fromValue(seconds));
-    away_->setCurrentIndex(away_->findData(QVariant::fromValue(current)));
-    awayLabel->setBuddy(away_);
-    awayRow->addWidget(away_);
-    layout->addLayout(awayRow);
 
     keepInPanel_ = makeCheckBox(QStringLiteral("Keep running in the panel"), values.keepInPanel, this);
     keepInPanel_->setObjectName(QStringLiteral("keepInPanelCheck"));
@@ -121,9 +130,11 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
     connect(pauseOnSuspend_, &QCheckBox::toggled, this, [f = callbacks.pauseOnSuspendChanged](bool on) {
         if (f) f(on);
     });
-    connect(away_, &QComboBox::currentIndexChanged, this, [this, f = callbacks.awayAfterChanged](int index) {
-        if (f && index >= 0) f(away_->itemData(index).toLongLong());
-    });
+    if (away_) {
+        connect(away_, &QComboBox::currentIndexChanged, this, [this, f = callbacks.awayAfterChanged](int index) {
+            if (f && index >= 0) f(away_->itemData(index).toLongLong());
+        });
+    }
 }
 
 }  // namespace pestrel

@@ -1,10 +1,10 @@
 #pragma once
 
 // The "Desktop" section under the sound sliders: notifications on or off, how long without input pauses a focus
-// window (off, or a number of minutes), whether closing the window during a session keeps Pestrel in the
-// panel, whether "+5 min" is offered while focus runs, whether music pauses during rests, whether the desktop's own
-// do-not-disturb is held while focus runs, and whether a sleep of the computer pauses focus. Like the sliders it
-// stores nothing itself: each change is reported at once.
+// window (off, or a number of minutes; a note instead where the desktop cannot tell), whether closing the window
+// during a session keeps Pestrel in the panel, whether "+5 min" is offered while focus runs, whether music pauses
+// during rests, whether the desktop's own do-not-disturb is held while focus runs, and whether a sleep of the computer
+// pauses focus. Like the sliders it stores nothing itself: each change is reported at once.
 
 #include <QWidget>
 
@@ -31,6 +31,8 @@ public:
         bool doNotDisturb = true;
         bool doNotDisturbReachable = true;  // false: the box is disabled and a note says why
         bool pauseOnSuspend = true;
+        // Whether the desktop tells Pestrel when the user is away; where it does not, a note takes the combo's place.
+        bool awayDetectable = true;
     };
     struct Callbacks {
         std::function<void(bool)> notificationsChanged;
@@ -48,7 +50,7 @@ public:
     DesktopSettingsSection(Values values, Callbacks callbacks, QWidget* parent = nullptr);
 
     QCheckBox* notificationsBox() const { return notifications_; }
-    QComboBox* awayBox() const { return away_; }
+    QComboBox* awayBox() const { return away_; }  // null where the desktop cannot tell
     QCheckBox* keepInPanelBox() const { return keepInPanel_; }
     QCheckBox* offerExtendBox() const { return offerExtend_; }
     QCheckBox* musicBox() const { return music_; }
@@ -57,7 +59,7 @@ public:
 
 private:
     QCheckBox* notifications_;
-    QComboBox* away_;
+    QComboBox* away_ = nullptr;
     QCheckBox* keepInPanel_;
     QCheckBox* offerExtend_;
     QCheckBox* music_;
