@@ -42,10 +42,49 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
     heading->setAccessibleName(heading->text());
     layout->addWidget(heading);
 
-    notifications_ = makeCheckBox(QStringLiteral("Notifications"), values.notifications, this);
-    notifications_->setObjectName(QStringLiteral("notificationsCheck"));
-    notifications_->setToolTip(QStringLiteral("When a focus window or a rest ends while Pestrel is in the background"));
-    layout->addWidget(notifications_);
+    // A switch: a check box that reports each change at once.
+    const auto addSwitch = [this, layout](const QString& text, bool on, const char* name, const QString& toolTip,
+                                          std::function<void(bool)> changed) {
+        QCheckBox* box = makeCheckBox(text, on, this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setToolTip(toolTip);
+        layout->addWidget(box);
+        connect(box, &QCheckBox::toggled, this, [f = std::move(changed)](bool checked) {
+            if (f) f(checked);
+        });
+        return box;
+    };
+    const auto addNote = [this, layout](const QString& text, const char* name) {
+        auto* note = textLabel(text, Theme::textSecondary, 12, QFont::Normal);
+        note->setObjectName(QString::fromLatin1(name));
+        note->setAccessibleName(note->text());
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    };
+
+    // What reaches the user while focus runs, then what Pestrel does around it, then what pauses it.
+    notifications_ = addSwitch(QStringLiteral("Notifications"), values.notifications, "notificationsCheck",
+                               QStringLiteral("When a focus window or a rest ends while Pestrel is in the background"),
+                               std::move(callbacks.notificationsChanged));
+    doNotDisturb_ =
+        addSwitch(QStringLiteral("Do not disturb while focus runs"), values.doNotDisturb, "doNotDisturbCheck",
+                  QStringLiteral("Other programs' notifications wait while a focus window runs"),
+                  std::move(callbacks.doNotDisturbChanged));
+    if (!values.doNotDisturbReachable) {
+        doNotDisturb_->setEnabled(false);
+        addNote(QStringLiteral("This desktop has no do-not-disturb Pestrel can reach."), "doNotDisturbNote");
+    }
+    keepInPanel_ = addSwitch(QStringLiteral("Keep running in the panel"), values.keepInPanel, "keepInPanelCheck",
+                             QStringLiteral("Closing the window during a session leaves it running in the panel"),
+                             std::move(callbacks.keepInPanelChanged));
+    offerExtend_ = addSwitch(
+        QStringLiteral("Offer \u201c+5 min\u201d while focus runs"), values.offerExtend, "offerExtendCheck",
+        QStringLiteral("On the home screen, in the panel menu and in a notification a minute before focus ends"),
+        std::move(callbacks.offerExtendChanged));
+    music_ = addSwitch(
+        QStringLiteral("Pause music during rests"), values.musicFollowsSegments, "musicFollowsSegmentsCheck",
+        QStringLiteral("Music players that are playing pause when a rest begins and play again when focus returns"),
+        std::move(callbacks.musicFollowsSegmentsChanged));
 
     if (values.awayDetectable) {
         auto* awayRow = new QHBoxLayout;
@@ -67,74 +106,16 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
         awayLabel->setBuddy(away_);
         awayRow->addWidget(away_);
         layout->addLayout(awayRow);
-    } else {
-        auto* note = textLabel(QStringLiteral("This desktop does not tell Pestrel when you are away."),
-                               Theme::textSecondary, 12, QFont::Normal);
-        note->setObjectName(QStringLiteral("awayUnavailableNote"));
-        note->setAccessibleName(note->text());
-        note->setWordWrap(true);
-        layout->addWidget(note);
-    }
-
-    keepInPanel_ = makeCheckBox(QStringLiteral("Keep running in the panel"), values.keepInPanel, this);
-    keepInPanel_->setObjectName(QStringLiteral("keepInPanelCheck"));
-    keepInPanel_->setToolTip(QStringLiteral("Closing the window during a session leaves it running in the panel"));
-    layout->addWidget(keepInPanel_);
-
-    offerExtend_ = makeCheckBox(QStringLiteral("Offer \u201c+5 min\u201d while focus runs"), values.offerExtend, this);
-    offerExtend_->setObjectName(QStringLiteral("offerExtendCheck"));
-    offerExtend_->setToolTip(
-        QStringLiteral("On the home screen, in the panel menu and in a notification a minute before focus ends"));
-    layout->addWidget(offerExtend_);
-
-    music_ = makeCheckBox(QStringLiteral("Pause music during rests"), values.musicFollowsSegments, this);
-    music_->setObjectName(QStringLiteral("musicFollowsSegmentsCheck"));
-    music_->setToolTip(
-        QStringLiteral("Music players that are playing pause when a rest begins and play again when focus returns"));
-    layout->addWidget(music_);
-
-    doNotDisturb_ = makeCheckBox(QStringLiteral("Do not disturb while focus runs"), values.doNotDisturb, this);
-    doNotDisturb_->setObjectName(QStringLiteral("doNotDisturbCheck"));
-    doNotDisturb_->setToolTip(QStringLiteral("Other programs' notifications wait while a focus window runs"));
-    layout->addWidget(doNotDisturb_);
-    if (!values.doNotDisturbReachable) {
-        doNotDisturb_->setEnabled(false);
-        auto* note = textLabel(QStringLiteral("This desktop has no do-not-disturb Pestrel can reach."),
-                               Theme::textSecondary, 11, QFont::Normal);
-        note->setObjectName(QStringLiteral("doNotDisturbNote"));
-        note->setAccessibleName(note->text());
-        note->setWordWrap(true);
-        layout->addWidget(note);
-    }
-
-    pauseOnSuspend_ = makeCheckBox(QStringLiteral("Pause when the computer sleeps"), values.pauseOnSuspend, this);
-    pauseOnSuspend_->setObjectName(QStringLiteral("pauseOnSuspendCheck"));
-    pauseOnSuspend_->setToolTip(QStringLiteral("A focus window pauses as the computer goes to sleep"));
-    layout->addWidget(pauseOnSuspend_);
-
-    connect(notifications_, &QCheckBox::toggled, this, [f = callbacks.notificationsChanged](bool on) {
-        if (f) f(on);
-    });
-    connect(keepInPanel_, &QCheckBox::toggled, this, [f = callbacks.keepInPanelChanged](bool on) {
-        if (f) f(on);
-    });
-    connect(offerExtend_, &QCheckBox::toggled, this, [f = callbacks.offerExtendChanged](bool on) {
-        if (f) f(on);
-    });
-    connect(music_, &QCheckBox::toggled, this, [f = callbacks.musicFollowsSegmentsChanged](bool on) {
-        if (f) f(on);
-    });
-    connect(doNotDisturb_, &QCheckBox::toggled, this, [f = callbacks.doNotDisturbChanged](bool on) {
-        if (f) f(on);
-    });
-    connect(pauseOnSuspend_, &QCheckBox::toggled, this, [f = callbacks.pauseOnSuspendChanged](bool on) {
-        if (f) f(on);
-    });
-    if (away_) {
         connect(away_, &QComboBox::currentIndexChanged, this, [this, f = callbacks.awayAfterChanged](int index) {
             if (f && index >= 0) f(away_->itemData(index).toLongLong());
         });
+    } else {
+        addNote(QStringLiteral("This desktop does not tell Pestrel when you are away."), "awayUnavailableNote");
     }
+    pauseOnSuspend_ =
+        addSwitch(QStringLiteral("Pause when the computer sleeps"), values.pauseOnSuspend, "pauseOnSuspendCheck",
+                  QStringLiteral("A focus window pauses as the computer goes to sleep"),
+                  std::move(callbacks.pauseOnSuspendChanged));
 }
 
 }  // namespace pestrel
