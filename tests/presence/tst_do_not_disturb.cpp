@@ -9,7 +9,6 @@
 #include <QDBusVariant>
 #include <QFile>
 #include <QMutex>
-#include <QProcess>
 #include <QThread>
 #include <QtTest>
 
@@ -18,6 +17,7 @@
 #include "presence/desktop_presence.h"
 #include "presence/do_not_disturb.h"
 #include "support/input_idle.h"
+#include "support/private_bus.h"
 #include "support/screen_harness.h"
 
 using namespace pestrel;
@@ -177,7 +177,7 @@ private:
     // Whether the desktop holds notifications back now.
     bool held(Desktop desktop) const;
 
-    QProcess bus_;
+    std::unique_ptr<test::PrivateSessionBus> bus_;
     QThread thread_;
     CallLog log_;
     NotificationService* notifications_ = nullptr;
@@ -186,13 +186,9 @@ private:
 
 void TestDoNotDisturb::initTestCase() {
     // A bus of this test's own, so no notification daemon or settings store of the desktop answers.
-    bus_.start(QStringLiteral("dbus-daemon"),
-               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    QVERIFY(bus_.waitForStarted(5000));
-    QVERIFY(bus_.waitForReadyRead(5000));
-    const QByteArray address = bus_.readLine().trimmed();
-    QVERIFY(!address.isEmpty());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    bus_ = std::make_unique<test::PrivateSessionBus>();
+    QVERIFY(!bus_->address().isEmpty());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
     QVERIFY(QDBusConnection::sessionBus().isConnected());
 
     notifications_ = new NotificationService(log_);
@@ -202,7 +198,7 @@ void TestDoNotDisturb::initTestCase() {
     connect(&thread_, &QThread::finished, notifications_, &QObject::deleteLater);
     connect(&thread_, &QThread::finished, xfconf_, &QObject::deleteLater);
     thread_.start();
-    QDBusConnection services = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("services"));
+    QDBusConnection services = QDBusConnection::connectToBus(bus_->address(), QStringLiteral("services"));
     QVERIFY(services.isConnected());
     QVERIFY(services.registerObject(QStringLiteral("/org/freedesktop/Notifications"), notifications_,
                                     QDBusConnection::ExportAllSlots));
@@ -215,8 +211,7 @@ void TestDoNotDisturb::cleanupTestCase() {
     QDBusConnection::disconnectFromBus(QStringLiteral("services"));
     thread_.quit();
     thread_.wait();
-    bus_.terminate();
-    bus_.waitForFinished(5000);
+    bus_.reset();
 }
 
 void TestDoNotDisturb::become(Desktop desktop) {

@@ -17,6 +17,7 @@
 #include "presence/media_players.h"
 #include "session/idle_source.h"
 #include "support/input_idle.h"
+#include "support/private_bus.h"
 #include "support/screen_harness.h"
 #include "support/scripted_host.h"
 
@@ -232,20 +233,16 @@ private slots:
     void restRightAfterARestKeepsTheMusicPaused();
 
 private:
-    QProcess bus_;
+    std::unique_ptr<test::PrivateSessionBus> bus_;
     QTemporaryDir files_;
     QString tone_;
 };
 
 void TestMediaPlayers::initTestCase() {
     // A bus of this test's own, so no player of the desktop is paused and only this test's players are seen.
-    bus_.start(QStringLiteral("dbus-daemon"),
-               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    QVERIFY(bus_.waitForStarted(5000));
-    QVERIFY(bus_.waitForReadyRead(5000));
-    const QByteArray address = bus_.readLine().trimmed();
-    QVERIFY(!address.isEmpty());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    bus_ = std::make_unique<test::PrivateSessionBus>();
+    QVERIFY(!bus_->address().isEmpty());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
     QVERIFY(QDBusConnection::sessionBus().isConnected());
     QVERIFY2(QFile::exists(QStringLiteral("/etc/mpv/scripts/mpris.so")), "mpv-mpris missing: scripts/install-deps");
     tone_ = files_.filePath(QStringLiteral("tone.wav"));
@@ -253,8 +250,7 @@ void TestMediaPlayers::initTestCase() {
 }
 
 void TestMediaPlayers::cleanupTestCase() {
-    bus_.terminate();
-    bus_.waitForFinished();
+    bus_.reset();
 }
 
 void TestMediaPlayers::playersFollowTheSegments() {

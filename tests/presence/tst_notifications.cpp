@@ -4,12 +4,12 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QtTest>
 
 #include "presence/desktop_presence.h"
 #include "presence/notifier.h"
 #include "support/faulty_file_ops.h"
+#include "support/private_bus.h"
 #include "support/screen_harness.h"
 
 using namespace pestrel;
@@ -65,19 +65,15 @@ private slots:
     void unsavedSessionToldOnceWhileAway();
 
 private:
-    QProcess bus_;
+    std::unique_ptr<test::PrivateSessionBus> bus_;
     RecordingService service_;
 };
 
 void TestNotifications::initTestCase() {
     // A bus of this test's own, so no notification daemon of the desktop (or one a bus started on demand) answers.
-    bus_.start(QStringLiteral("dbus-daemon"),
-               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    QVERIFY(bus_.waitForStarted(5000));
-    QVERIFY(bus_.waitForReadyRead(5000));
-    const QByteArray address = bus_.readLine().trimmed();
-    QVERIFY(!address.isEmpty());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    bus_ = std::make_unique<test::PrivateSessionBus>();
+    QVERIFY(!bus_->address().isEmpty());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
     QDBusConnection bus = QDBusConnection::sessionBus();
     QVERIFY(bus.isConnected());
     QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service_,
@@ -88,8 +84,7 @@ void TestNotifications::initTestCase() {
 
 void TestNotifications::cleanupTestCase() {
     QDBusConnection::sessionBus().unregisterService(QStringLiteral("org.freedesktop.Notifications"));
-    bus_.terminate();
-    bus_.waitForFinished(5000);
+    bus_.reset();
 }
 
 void TestNotifications::segmentEndsAndCompletionNotify() {

@@ -7,8 +7,8 @@
 
 #include "presence/desktop_presence.h"
 #include "presence/sleep_watch.h"
+#include "support/private_bus.h"
 #include "support/screen_harness.h"
-#include "support/system_bus.h"
 
 using namespace pestrel;
 using namespace std::chrono_literals;
