@@ -22,8 +22,10 @@ namespace {
 constexpr const char* kNotifierInterface = "ext_idle_notifier_v1";
 // Version 2 adds the request that counts input alone.
 constexpr std::uint32_t kMaxNotifierVersion = 2;
-// A compositor answers from memory; a longer silence at start-up means it is stuck, and Pestrel goes on without.
-constexpr std::chrono::milliseconds kAnswerTimeout{1000};
+// A compositor answers from memory, but one still busy bringing up a session (Pestrel started at log-in, or both
+// cores taken) can be silent for a few seconds; giving up then would leave the whole run without away detection.
+// A longer silence means it is stuck, and Pestrel goes on without.
+constexpr std::chrono::milliseconds kAnswerTimeout{5000};
 
 }  // namespace
 
