@@ -10,11 +10,10 @@
 #include "on_task_rig.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTest>
-#include <QThread>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -112,22 +111,23 @@ struct PrivateDisplay {
     }
 
     bool start() {
-        for (int n = 170; n < 190 && !c; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
-            name = QStringLiteral(":%1").arg(n);
-            server.start(QStringLiteral("Xvfb"),
-                         {name, QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
-                          QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("800x600x24")});
-            for (int i = 0; i < 100 && !c; ++i) {
-                QThread::msleep(50);
-                xcb_connection_t* tried = xcb_connect(name.toLatin1().constData(), nullptr);
-                if (!xcb_connection_has_error(tried))
-                    c = tried;
-                else
-                    xcb_disconnect(tried);
-            }
-            if (!c) server.kill();
+        // Xvfb picks a free display itself and says which once it listens, so no display number is guessed and
+        // none is taken while a lock file lies about it.
+        server.start(
+            QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+             QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("800x600x24")});
+        const QDeadlineTimer deadline(30'000);
+        while (!server.canReadLine() && server.state() != QProcess::NotRunning && !deadline.hasExpired())
+            server.waitForReadyRead(100);
+        if (!server.canReadLine()) return false;
+        name = u':' + QString::fromLatin1(server.readLine().trimmed());
+        xcb_connection_t* tried = xcb_connect(name.toLatin1().constData(), nullptr);
+        if (xcb_connection_has_error(tried)) {
+            xcb_disconnect(tried);
+            return false;
         }
+        c = tried;
         if (!c) return false;
         root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         active = atom("_NET_ACTIVE_WINDOW");
@@ -163,8 +163,12 @@ struct PrivateDisplay {
     }
     ~PrivateDisplay() {
         if (c) xcb_disconnect(c);
-        server.kill();
-        server.waitForFinished(3000);
+        // Asked to end, so that it removes its lock file and socket; killed only when it does not.
+        server.terminate();
+        if (!server.waitForFinished(5000)) {
+            server.kill();
+            server.waitForFinished(5000);
+        }
     }
 };
 
