@@ -20,13 +20,6 @@ import tempfile
 import threading
 import time
 
-try:
-    import pyatspi  # noqa: F401  (the accessibility bindings come with the system's Python)
-except ImportError:
-    if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
-        os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
-    raise
-
 sys.path.insert(0, os.path.dirname(__file__))
 from e2e_off_task_test import SinkMonitor, activate, assert_phrase_after_ten_seconds, xterm  # noqa: E402
 from pestrel_driver import PestrelDriver, wait  # noqa: E402

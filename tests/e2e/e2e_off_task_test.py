@@ -15,15 +15,10 @@ import sys
 import threading
 import time
 
-try:
-    import pyatspi  # the accessibility bindings come with the system's Python
-except ImportError:
-    if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
-        os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
-    raise
-
 sys.path.insert(0, os.path.dirname(__file__))
-from pestrel_driver import PestrelDriver  # noqa: E402
+from pestrel_driver import PestrelDriver  # noqa: E402  (first: it sees that the system's Python runs this)
+
+import pyatspi  # noqa: E402
 
 WORK_TITLE = "pestrel-e2e-work"
 OTHER_TITLE = "pestrel-e2e-other"

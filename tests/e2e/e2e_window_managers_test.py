@@ -17,13 +17,6 @@ import sys
 import tempfile
 import time
 
-try:
-    import pyatspi  # noqa: F401  (the accessibility bindings come with the system's Python)
-except ImportError:
-    if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
-        os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
-    raise
-
 sys.path.insert(0, os.path.dirname(__file__))
 from pestrel_driver import PestrelDriver  # noqa: E402
 

@@ -5,10 +5,18 @@ name, presses them and reads labels.
 """
 import os
 import subprocess
+import sys
 import tempfile
 import time
 
-import pyatspi
+try:
+    import pyatspi  # the accessibility bindings come with the system's Python
+except ImportError:
+    # Run by another Python (a virtual environment's): the test starts again under the system's, before it has
+    # done anything, as every end-to-end test imports this module first.
+    if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
+        os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
+    raise
 
 
 def wait(probe, timeout, what, interval=0.05):

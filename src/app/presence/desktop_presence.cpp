@@ -113,8 +113,7 @@ bool DesktopPresence::eventFilter(QObject* watched, QEvent* event) {
             notifier_->notify(QStringLiteral("Pestrel is still running"),
                               QStringLiteral("The session goes on in the panel. Quit from the panel icon's menu."),
                               {{QString::fromLatin1(DesktopNotifier::kDefaultAction), QStringLiteral("Show")}});
-            unsavedShown_ = false;
-            endWarningShown_ = false;
+            shown_ = Shown::other;
         }
         return true;
     }
@@ -168,8 +167,7 @@ bool DesktopPresence::notify(const QString& summary, const QString& body, std::o
     actions.push_back({QString::fromLatin1(DesktopNotifier::kDefaultAction), QStringLiteral("Show")});
     notifier_->notify(summary, body, actions, urgent);
     // Each notification replaces the one before.
-    unsavedShown_ = false;
-    endWarningShown_ = false;
+    shown_ = Shown::other;
     return true;
 }
 
@@ -183,9 +181,9 @@ void DesktopPresence::warnOfFocusEnd() {
     // From when the countdown reads 01:00 (it shows whole seconds rounded down).
     const Duration left = controller_.remaining();
     const bool ending = now && std::chrono::floor<std::chrono::seconds>(left) <= kEndWarning && left > Duration::zero();
-    if (endWarningShown_ && !(ending && *now == warned_)) {
+    if (shown_ == Shown::endWarning && !(ending && *now == warned_)) {
         notifier_->withdraw();
-        endWarningShown_ = false;
+        shown_ = Shown::other;
     }
     // In a window of under two minutes the warning would come about as soon as it began.
     if (!ending || *now == warned_ || now->length < 2 * kEndWarning || !controller_.offerExtend()) return;
@@ -193,9 +191,9 @@ void DesktopPresence::warnOfFocusEnd() {
     // Pestrel's own do-not-disturb must not hide its own offer: while it holds, the offer goes out as urgent, which
     // GNOME, Plasma and Xfce show through it (dunst, paused, keeps it until the release).
     const bool urgent = doNotDisturb_ && doNotDisturb_->holding();
-    endWarningShown_ =
-        notify(QStringLiteral("Focus ends in a minute"), QString::fromStdString(controller_.sessionName()),
-               DesktopNotifier::Action{QString::fromLatin1(kExtendAction), QStringLiteral("+5 min")}, urgent);
+    if (notify(QStringLiteral("Focus ends in a minute"), QString::fromStdString(controller_.sessionName()),
+               DesktopNotifier::Action{QString::fromLatin1(kExtendAction), QStringLiteral("+5 min")}, urgent))
+        shown_ = Shown::endWarning;
 }
 
 void DesktopPresence::onSegmentBegan(int index, bool ranOut) {
@@ -234,8 +232,9 @@ void DesktopPresence::onSessionUnsavedChanged(bool unsaved) {
         // The body names the session, as the other notifications do: the latest one still to store.
         const auto& waiting = controller_.session().saver().unsaved();
         const QString name = waiting.empty() ? QString() : QString::fromStdString(waiting.back().name);
-        unsavedShown_ = notify(unsavedSessionNotice(), name);
-    } else if (std::exchange(unsavedShown_, false)) {
+        if (notify(unsavedSessionNotice(), name)) shown_ = Shown::unsavedSession;
+    } else if (shown_ == Shown::unsavedSession) {
+        shown_ = Shown::other;
         notifier_->withdraw();
     }
 }

@@ -85,7 +85,9 @@ private:
     std::unique_ptr<PanelIcon> panel_;
     std::unique_ptr<DesktopNotifier> notifier_;
     bool toldAboutPanel_ = false;
-    bool unsavedShown_ = false;  // Pestrel's current notification is the one about an unsaved session
+    // Which of Pestrel's notifications is the current one, for those it may withdraw again.
+    enum class Shown { other, unsavedSession, endWarning };
+    Shown shown_ = Shown::other;
     // The focus segment the last end warning was for: the session's load count, the segment's index and its length
     // then (a longer segment after "+5 min" is warned of again).
     struct WarnedSegment {
@@ -97,7 +99,6 @@ private:
     // The focus segment that runs or is paused now, if any.
     std::optional<WarnedSegment> focusSegmentNow() const;
     WarnedSegment warned_;
-    bool endWarningShown_ = false;  // Pestrel's current notification is the end warning
     // Destroyed first: quitting during a rest plays the paused music again while the session is still there.
     std::unique_ptr<MusicFollower> music_;
     QPointer<DoNotDisturb> doNotDisturb_;
