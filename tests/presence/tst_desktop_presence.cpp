@@ -7,61 +7,15 @@
 
 #include "presence/desktop_presence.h"
 #include "session/idle_source.h"
-#include "support/input_idle.h"
-#include "support/screen_harness.h"
-#include "support/scripted_host.h"
+#include "support/presence_rig.h"
 
 using namespace pestrel;
 using namespace std::chrono_literals;
 
 namespace {
 
-// A controller on the manual clock whose host reports the frontmost window, and the desktop presence over it.
-struct Rig {
-    QTemporaryDir dir;
-    test::FakeClock clock;
-    test::CommandLog log;
-    test::LoopbackListener listener;
-    LocalMessengerPair pair;
-    std::shared_ptr<test::ScriptedHost> host = std::make_shared<test::ScriptedHost>(pair.host());
-    test::InputIdle idle{clock};
-    std::unique_ptr<LocalStore> store;
-    std::unique_ptr<AudioService> audio;
-    QWidget window;
-    std::unique_ptr<SessionController> controller;
-    std::unique_ptr<DesktopPresence> presence;
-
-    Rig() {
-        test::serveFrontmostWindow(pair.host(), host);
-        const QString folder = dir.path();
-        store = std::make_unique<LocalStore>([folder] { return folder; });
-        audio = std::make_unique<AudioService>(test::makeRecordingPlayers(log), clock, PhraseRandomizers(3));
-        SessionControllerArgs args;
-        args.store = store.get();
-        args.audio = audio.get();
-        args.savedTimers = {SavedTimerEntry{test::window("Essay", 25min), {}}};
-        args.readyFocusSeconds = 90;
-        args.readyRestSeconds = 30;
-        args.readyWindows = 2;
-        SessionControllerEnvironment env;
-        env.clock = &clock;
-        env.messenger = &pair.app();
-        env.dataBusEndpoint = listener.url();
-        env.idleSource = &idle;
-        controller = std::make_unique<SessionController>(std::move(args), env);
-        controller->attach(&window);
-        controller->activate();
-        test::flush();
-        controller->monitor().setSelectedWindows({{7, std::string("ed")}});
-        controller->onSelectionChanged();
-        presence = std::make_unique<DesktopPresence>(*controller, &window);
-    }
-    void run(Duration d) {
-        for (Duration t{0}; t < d; t += 200ms) {
-            clock.advance(200ms);
-            QCoreApplication::processEvents();
-        }
-    }
+// The presence rig, with what these tests read of the panel.
+struct Rig : test::PresenceRig {
     void front(std::int64_t id, const char* app, std::optional<std::string> title = std::nullopt) {
         host->sink->success(title ? test::frontmost(id, std::string(app), *title)
                                   : test::frontmost(id, std::string(app)));

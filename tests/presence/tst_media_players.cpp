@@ -16,10 +16,8 @@
 #include "presence/desktop_presence.h"
 #include "presence/media_players.h"
 #include "session/idle_source.h"
-#include "support/input_idle.h"
+#include "support/presence_rig.h"
 #include "support/private_bus.h"
-#include "support/screen_harness.h"
-#include "support/scripted_host.h"
 
 using namespace pestrel;
 using namespace std::chrono_literals;
@@ -97,59 +95,19 @@ QString status(const QString& instance) {
     return {};
 }
 
-// A controller on the manual clock with the quick stream (90 s focus windows with 30 s rests between them) and the
-// desktop presence over it, as the program builds them.
-struct Rig {
-    QTemporaryDir dir;
-    test::FakeClock clock;
-    test::CommandLog log;
-    test::LoopbackListener listener;
-    LocalMessengerPair pair;
-    std::shared_ptr<test::ScriptedHost> host = std::make_shared<test::ScriptedHost>(pair.host());
-    test::InputIdle idle{clock};
-    std::unique_ptr<LocalStore> store;
-    std::unique_ptr<AudioService> audio;
-    QWidget window;
-    std::unique_ptr<SessionController> controller;
-    std::unique_ptr<DesktopPresence> presence;
-
-    explicit Rig(std::optional<bool> music, std::int64_t windows = 2) {
-        test::serveFrontmostWindow(pair.host(), host);
-        const QString folder = dir.path();
-        store = std::make_unique<LocalStore>([folder] { return folder; });
-        audio = std::make_unique<AudioService>(test::makeRecordingPlayers(log), clock, PhraseRandomizers(3));
-        SessionControllerArgs args;
-        args.store = store.get();
-        args.audio = audio.get();
-        args.savedTimers = {SavedTimerEntry{test::window("Essay", 25min), {}}};
-        args.readyFocusSeconds = 90;
-        args.readyRestSeconds = 30;
-        args.readyWindows = windows;
-        args.awayAfterSeconds = 0;
-        args.musicFollowsSegments = music;
-        SessionControllerEnvironment env;
-        env.clock = &clock;
-        env.messenger = &pair.app();
-        env.dataBusEndpoint = listener.url();
-        env.idleSource = &idle;
-        controller = std::make_unique<SessionController>(std::move(args), env);
-        controller->attach(&window);
-        controller->activate();
-        test::flush();
-        controller->monitor().setSelectedWindows({{7, std::string("ed")}});
-        controller->onSelectionChanged();
-        presence = std::make_unique<DesktopPresence>(*controller, &window);
-    }
+// The presence rig with the music switch as a settings file gives it (absent: an older file) and no away
+// detection.
+struct Rig : test::PresenceRig {
+    explicit Rig(std::optional<bool> music, std::int64_t windows = 2)
+        : PresenceRig([&](SessionControllerArgs& args) {
+              args.readyWindows = windows;
+              args.awayAfterSeconds = 0;
+              args.musicFollowsSegments = music;
+          }) {}
     void start() {
         controller->startSession();
         host->sink->success(test::frontmost(7, std::string("ed")));
         test::flush();
-    }
-    void run(Duration d) {
-        for (Duration t{0}; t < d; t += 200ms) {
-            clock.advance(200ms);
-            QCoreApplication::processEvents();
-        }
     }
     // Runs up to the moment `kind` begins, and stops there before any answer from the bus is read.
     void runUntil(SegmentKind kind) {
