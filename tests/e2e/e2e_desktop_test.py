@@ -305,7 +305,10 @@ def status_notifier_item(program, work):
             assert label in labels, (label, labels)
         snapshot("panel-sni")
 
-        # The menu works from the panel: its Quit ends the program.
+        # The menu works from the panel: its Quit ends the program, even during a session that closing the
+        # window would keep in the panel.
+        driver.press("1-min test")
+        driver.wait_for("ON TASK", timeout=10)
         quit_id = None
         for m in re.finditer(r"\((\d+), \{([^}]*)\}", layout):
             if "'label': <'Quit'>" in m.group(2):
@@ -313,7 +316,7 @@ def status_notifier_item(program, work):
         assert quit_id, layout
         gdbus("--dest", service, "--object-path", menu_path, "--method", "com.canonical.dbusmenu.Event", quit_id,
               "clicked", "<0>", "0")
-        driver.process.wait(10)
+        assert driver.process.wait(10) == 0
     finally:
         driver.close()
         host.terminate()

@@ -84,12 +84,15 @@ DesktopPresence::DesktopPresence(SessionController& controller, QWidget* window,
     connect(panel_.get(), &PanelIcon::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
     if (window_) window_->installEventFilter(this);
+    // Quitting closes every window first: that close must not be taken for the user's, kept in the panel.
+    qApp->installEventFilter(this);
     refresh();
     panel_->show();
     music_ = std::make_unique<MusicFollower>(controller_);
 }
 
 DesktopPresence::~DesktopPresence() {
+    qApp->removeEventFilter(this);
     if (window_) window_->removeEventFilter(this);
 }
 
@@ -103,8 +106,9 @@ void DesktopPresence::showWindow() {
 }
 
 bool DesktopPresence::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_ && event->type() == QEvent::Close && controller_.keepInPanel() && controller_.isActive() &&
-        PanelIcon::hostAvailable()) {
+    if (watched == qApp && event->type() == QEvent::Quit) quitting_ = true;
+    if (watched == window_ && event->type() == QEvent::Close && !quitting_ && controller_.keepInPanel() &&
+        controller_.isActive() && PanelIcon::hostAvailable()) {
         event->ignore();
         // Hidden rather than closed: the program goes on with its one window out of sight.
         QApplication::setQuitOnLastWindowClosed(false);

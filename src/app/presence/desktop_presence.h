@@ -85,6 +85,7 @@ private:
     std::unique_ptr<PanelIcon> panel_;
     std::unique_ptr<DesktopNotifier> notifier_;
     bool toldAboutPanel_ = false;
+    bool quitting_ = false;  // from the application's quit on: its windows' closes are not the user's
     // Which of Pestrel's notifications is the current one, for those it may withdraw again.
     enum class Shown { other, unsavedSession, endWarning };
     Shown shown_ = Shown::other;
