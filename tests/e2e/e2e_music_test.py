@@ -71,9 +71,13 @@ def main(program):
         wait(lambda: players(env).get("mpv") == "Playing", 20, "mpv playing on the session bus")
 
         def heard(status, what):
-            wait(lambda: players(env).get("mpv") == status, 20, what)
+            try:
+                wait(lambda: players(env).get("mpv") == status, 20, what)
+            except AssertionError as failure:
+                raise AssertionError(f"{failure}; the players now: {players(env)}") from None
 
-        driver = PestrelDriver(program, data_home=data_home)
+        # Pestrel says what it did to each player, should the music not come back.
+        driver = PestrelDriver(program, data_home=data_home, extra_env={"QT_LOGGING_RULES": "pestrel.music.debug=true"})
         driver.wait_for("Pick your focus windows below", timeout=20)
         control(program, env, "--start", "Sprint")
         wait(lambda: segment(program, env) == "focus", 10, "the first focus window")

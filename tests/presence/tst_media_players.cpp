@@ -120,9 +120,10 @@ struct Rig : test::PresenceRig {
 };
 
 // A player of the test's own: plays until paused, answers as `kind` says, and keeps the calls it was sent.
+// `lateNews` reports its playing once more just before it takes a pause, as a player that sends its changes late.
 class FakePlayer final : public QDBusVirtualObject {
 public:
-    enum class Kind { plain, silent, cannotPause };
+    enum class Kind { plain, silent, cannotPause, lateNews };
 
     explicit FakePlayer(Kind kind) : kind_(kind) {}
 
@@ -134,11 +135,9 @@ public:
         } else if (message.member() == QLatin1String("Pause") && kind_ == Kind::cannotPause) {
             connection.send(message.createErrorReply(QDBusError::NotSupported, QStringLiteral("cannot pause")));
         } else if (message.member() == QLatin1String("Pause") || message.member() == QLatin1String("Play")) {
+            if (kind_ == Kind::lateNews && message.member() == QLatin1String("Pause")) report(connection);
             status = message.member() == QLatin1String("Pause") ? QStringLiteral("Paused") : QStringLiteral("Playing");
-            QDBusMessage changed =
-                QDBusMessage::createSignal(kPlayerPath, kPropertiesInterface, QStringLiteral("PropertiesChanged"));
-            changed << kPlayerInterface << QVariantMap{{QStringLiteral("PlaybackStatus"), status}} << QStringList();
-            connection.send(changed);
+            report(connection);
             connection.send(message.createReply());
         } else {
             connection.send(message.createErrorReply(QDBusError::UnknownMethod, message.member()));
@@ -151,6 +150,13 @@ public:
     QStringList calls;
 
 private:
+    void report(const QDBusConnection& connection) const {
+        QDBusMessage changed =
+            QDBusMessage::createSignal(kPlayerPath, kPropertiesInterface, QStringLiteral("PropertiesChanged"));
+        changed << kPlayerInterface << QVariantMap{{QStringLiteral("PlaybackStatus"), status}} << QStringList();
+        connection.send(changed);
+    }
+
     Kind kind_;
 };
 
@@ -304,6 +310,7 @@ void TestMediaPlayers::playersThatMisbehaveAreSkipped() {
     BusPlayer leaving(QStringLiteral("leaving"), FakePlayer::Kind::plain, {QStringLiteral("leaving")});
     BusPlayer silent(QStringLiteral("silent"), FakePlayer::Kind::silent, {QStringLiteral("silent")});
     BusPlayer stubborn(QStringLiteral("stubborn"), FakePlayer::Kind::cannotPause, {QStringLiteral("stubborn")});
+    BusPlayer late(QStringLiteral("late"), FakePlayer::Kind::lateNews, {QStringLiteral("late")});
     // A player on Pestrel's own connection, as the program would offer one.
     FakePlayer own(FakePlayer::Kind::plain);
     QDBusConnection pestrel = QDBusConnection::sessionBus();
@@ -320,11 +327,14 @@ void TestMediaPlayers::playersThatMisbehaveAreSkipped() {
     QCOMPARE(silent.player.calls, QStringList({"Get"}));
     QCOMPARE(stubborn.player.calls, QStringList({"Get", "Pause"}));
     QVERIFY(own.calls.isEmpty());
-    QCOMPARE(players.held().size(), 2);
+    // Its playing reported before it answered the pause is old news: it stays held.
+    QCOMPARE(late.player.status, QStringLiteral("Paused"));
+    QCOMPARE(players.held().size(), 3);
     QVERIFY(players.held().contains(kPrefix + QStringLiteral("leaving")));
+    QVERIFY(players.held().contains(kPrefix + QStringLiteral("late")));
 
     leaving.leave();
-    QTRY_COMPARE_WITH_TIMEOUT(players.held().size(), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(players.held().size(), 2, kWait);
     QVERIFY(!players.held().contains(kPrefix + QStringLiteral("leaving")));
 
     players.resume();
@@ -332,6 +342,7 @@ void TestMediaPlayers::playersThatMisbehaveAreSkipped() {
     QTRY_VERIFY_WITH_TIMEOUT(players.settled(), kWait);
     QCOMPARE(plain.player.calls, QStringList({"Get", "Pause", "Get", "Play"}));
     QCOMPARE(plain.player.status, QStringLiteral("Playing"));
+    QCOMPARE(late.player.status, QStringLiteral("Playing"));
     QCOMPARE(silent.player.calls, QStringList({"Get"}));
     QCOMPARE(stubborn.player.calls, QStringList({"Get", "Pause"}));
     QVERIFY(own.calls.isEmpty());

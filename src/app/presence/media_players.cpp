@@ -4,6 +4,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QLoggingCategory>
 
 #include <utility>
 #include <vector>
@@ -13,6 +14,9 @@
 namespace pestrel {
 
 namespace {
+
+// What happened to each player, for finding out why music did not come back: QT_LOGGING_RULES=pestrel.music.debug=true
+Q_LOGGING_CATEGORY(musicLog, "pestrel.music", QtWarningMsg)
 
 const QString kBusService = QStringLiteral("org.freedesktop.DBus");
 const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
@@ -105,9 +109,15 @@ void MediaPlayers::consider(const QString& name, int round) {
         call(statusCall(owner), [this, owner, name, round](const QDBusMessage& answer) {
             if (round != round_ || held_.count(owner) != 0 || statusOf(answer) != kPlaying) return;
             hold(owner, name);
+            pausing_.insert(owner);
+            qCDebug(musicLog) << "pausing" << name << owner;
             call(playerCall(owner, QStringLiteral("Pause")), [this, owner](const QDBusMessage& paused) {
+                pausing_.erase(owner);
                 // A player that cannot pause is not Pestrel's to play again.
-                if (paused.type() != QDBusMessage::ReplyMessage) forget(owner);
+                if (paused.type() != QDBusMessage::ReplyMessage) {
+                    qCDebug(musicLog) << "pause refused by" << owner << paused.errorMessage();
+                    forget(owner);
+                }
             });
         });
     });
@@ -121,7 +131,9 @@ void MediaPlayers::hold(const QString& owner, const QString& name) {
 }
 
 void MediaPlayers::forget(const QString& owner) {
+    pausing_.erase(owner);
     if (held_.erase(owner) == 0) return;
+    qCDebug(musicLog) << "no longer holding" << owner;
     bus_.disconnect(owner, kPlayerPath, kPropertiesInterface, QStringLiteral("PropertiesChanged"), this,
                     kPropertiesSlot);
     watcher_->removeWatchedService(owner);
@@ -129,8 +141,9 @@ void MediaPlayers::forget(const QString& owner) {
 
 void MediaPlayers::onPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&,
                                        const QDBusMessage& message) {
-    if (interface != kPlayerInterface) return;
+    if (interface != kPlayerInterface || pausing_.count(message.service()) != 0) return;
     const auto status = changed.constFind(kStatus);
+    if (status != changed.constEnd()) qCDebug(musicLog) << message.service() << "reports" << status->toString();
     // Playing or stopped is the user's doing (Pestrel's own pause only ever reports "Paused"): from now on the
     // player is the user's, and a later pause by the user stays.
     if (status != changed.constEnd() && status->toString() != kPaused) forget(message.service());
@@ -146,11 +159,15 @@ std::map<QString, QString> MediaPlayers::releaseAll() {
 }
 
 void MediaPlayers::resume() {
+    qCDebug(musicLog) << "resuming" << held();
     for (const auto& [owner, name] : releaseAll()) {
         // Asked again rather than trusted: a player that reports no changes may have been played meanwhile. A
         // pause still on its way is answered first, as a connection's calls are taken in order.
         call(statusCall(owner), [this, owner = owner, name = name](const QDBusMessage& answer) {
-            if (statusOf(answer) != kPaused) return;
+            if (statusOf(answer) != kPaused) {
+                qCDebug(musicLog) << owner << "left as it is:" << statusOf(answer) << answer.errorMessage();
+                return;
+            }
             // A rest that began again meanwhile (a focus window skipped at once) keeps it, still paused by Pestrel.
             if (resting_) {
                 hold(owner, name);
@@ -162,6 +179,7 @@ void MediaPlayers::resume() {
 }
 
 void MediaPlayers::resumeNow() {
+    qCDebug(musicLog) << "resuming before quitting" << held();
     const std::map<QString, QString> released = releaseAll();
     std::vector<QString> owners;
     owners.reserve(released.size());
@@ -174,8 +192,12 @@ void MediaPlayers::resumeNow() {
     played.reserve(owners.size());
     for (std::size_t i = 0; i < owners.size(); ++i) {
         asked[i].waitForFinished();
-        if (statusOf(asked[i].reply()) == kPaused)
+        const QDBusMessage answer = asked[i].reply();
+        if (statusOf(answer) == kPaused) {
             played.push_back(bus_.asyncCall(playerCall(owners[i], QStringLiteral("Play")), milliseconds(kQuitTimeout)));
+        } else {
+            qCDebug(musicLog) << owners[i] << "left as it is:" << statusOf(answer) << answer.errorMessage();
+        }
     }
     for (QDBusPendingCall& pending : played) pending.waitForFinished();
 }

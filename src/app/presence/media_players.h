@@ -34,7 +34,7 @@ public:
     // How long a player may take to answer a call before it is skipped.
     static constexpr std::chrono::milliseconds kCallTimeout{2000};
     // The same, for the resume that quitting waits for.
-    static constexpr std::chrono::milliseconds kQuitTimeout{500};
+    static constexpr std::chrono::milliseconds kQuitTimeout{1000};
 
     explicit MediaPlayers(QDBusConnection bus, QObject* parent = nullptr);
     ~MediaPlayers() override;
@@ -71,6 +71,8 @@ private:
     QDBusServiceWatcher* watcher_;
     // Held players by the unique bus name of their connection, with the name they were found under.
     std::map<QString, QString> held_;
+    // Held players whose answer to Pestrel's pause has not come yet: what they report meanwhile predates it.
+    std::set<QString> pausing_;
     // The connections asked in the current round, so a player with two names is asked once.
     std::set<QString> asked_;
     // Each pause and resume starts a new round; answers to an older round's questions are ignored.
