@@ -334,7 +334,14 @@ def without_a_host(program, work):
         driver.wait_for("ON TASK", timeout=10)
         window_id = wait(lambda: pestrel_window(driver), 10, "the Pestrel window")
         close_window(window_id)
-        driver.process.wait(10)
+        try:
+            driver.process.wait(10)
+        except subprocess.TimeoutExpired:
+            # A window still shown never had the close: the key went to the window manager before the window was
+            # in front. Hidden, it was kept in a panel that is not there.
+            assert pestrel_window(driver), "closing the window hid it with no panel to keep it in"
+            close_window(window_id)
+            driver.process.wait(10)
     finally:
         driver.close()
 
