@@ -61,3 +61,30 @@ function(pestrel_add_test name)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
   endif()
 endfunction()
+
+# pestrel_add_root_rows(<test> <suite>=<row> ...)
+#
+# Runs <test> once more against each newer Debian's desktop: `<test>_<row>` (for example
+# tst_kwin_window_system_kwin-6.7) with PESTREL_DESKTOP_ROOT=<suite>, whose compositor then runs inside that suite's
+# root (tests/support/desktop-root, made once per machine). A root that cannot be made (no way to the package
+# archive) makes the row Skipped, listed in ctest's summary. The rows need root rights to mount into the root, and
+# run alone like the compositor tests they repeat; the sanitizer tree leaves them out.
+function(pestrel_add_root_rows test)
+  get_test_property(${test} ENVIRONMENT env)
+  get_test_property(${test} LABELS labels)
+  get_test_property(${test} TIMEOUT timeout)
+  foreach(pair IN LISTS ARGN)
+    string(REPLACE "=" ";" parts "${pair}")
+    list(GET parts 0 suite)
+    list(GET parts 1 row)
+    add_test(NAME ${test}_${row} COMMAND ${test})
+    # The first row of a suite may make its root: minutes of download, once a week.
+    math(EXPR row_timeout "${timeout} + 1200")
+    set_tests_properties(${test}_${row} PROPERTIES
+      ENVIRONMENT "${env};PESTREL_DESKTOP_ROOT=${suite}"
+      LABELS "${labels};desktop-root;nosan"
+      TIMEOUT ${row_timeout}
+      RUN_SERIAL TRUE
+      SKIP_REGULAR_EXPRESSION "desktop-root: cannot make")
+  endforeach()
+endfunction()

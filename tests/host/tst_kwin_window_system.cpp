@@ -163,6 +163,7 @@ void TestKWinWindowSystem::startBackend() {
 
 void TestKWinWindowSystem::initTestCase() {
     kwin_ = std::make_unique<CompositorSession>(QStringLiteral(PESTREL_KWIN_SESSION_SCRIPT), QStringLiteral("KDE"));
+    if (kwin_->skipped()) QSKIP(qPrintable(kwin_->error()));
     QVERIFY2(kwin_->ok(), qPrintable(kwin_->error()));
 
     // A desktop entry for the work window's id names it and gives its icon (one from the hicolor theme).

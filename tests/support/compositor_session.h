@@ -4,10 +4,17 @@
 // tests/support/kwin-session or tests/support/gnome-session (`script start DIR`), driven through the script's other
 // commands (`script COMMAND DIR ARGS...`) and stopped by pid when this object goes; plus native clients on it. The
 // test process joins that bus: create the session before anything in the process has used the session bus.
+//
+// With PESTREL_DESKTOP_ROOT set to a Debian suite (trixie, forky), the compositor is that release's: the script runs
+// inside the suite's root (tests/support/desktop-root, made once per machine), which shares /tmp with this process,
+// so the sockets and folders the script prints are at the same paths here. When the root cannot be made the
+// session is `skipped()`, with the reason in `error()`.
 
 #include "support/native_clients.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -24,6 +31,7 @@ public:
           desktop_(std::move(desktop)),
           folder_(QDir::tempPath() + QStringLiteral("/pestrel-desktop-XXXXXX")) {
         folder_.setAutoRemove(false);  // the script removes it with the compositor
+        if (!suite_.isEmpty() && !enterRoot()) return;
         QString out;
         ok_ = command(QStringLiteral("start"), {}, &out, environment);
         for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -32,11 +40,17 @@ public:
         ok_ = ok_ && !display().isEmpty() && !bus().isEmpty();
         if (ok_) qputenv("DBUS_SESSION_BUS_ADDRESS", bus().toUtf8());
     }
-    ~CompositorSession() { stop(); }
+    ~CompositorSession() {
+        stop();
+        if (!rootedScript_.isEmpty()) QFile::remove(rootedScript_);
+    }
     CompositorSession(const CompositorSession&) = delete;
     CompositorSession& operator=(const CompositorSession&) = delete;
 
     bool ok() const { return ok_; }
+    bool skipped() const { return skipped_; }
+    // The Debian suite whose compositor this is; empty for this machine's own.
+    QString suite() const { return suite_; }
     QString error() const { return error_; }
     // What start printed, such as WAYLAND_DISPLAY (the socket's absolute path) and DBUS_SESSION_BUS_ADDRESS.
     QString value(const QString& key) const { return values_.value(key); }
@@ -51,7 +65,13 @@ public:
         for (auto it = environment.begin(); it != environment.end(); ++it) env.insert(it.key(), it.value());
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(QStringLiteral("bash"), QStringList{script_, name, folder_.path()} + arguments);
+        QStringList call{script_, name, folder_.path()};
+        if (!suite_.isEmpty()) {
+            call = QStringList{rootScript(),         QStringLiteral("enter"), suite_,       QStringLiteral("/tmp"),
+                               QStringLiteral("--"), QStringLiteral("bash"),  rootedScript_} +
+                   call.mid(1);
+        }
+        process.start(QStringLiteral("bash"), call + arguments);
         // Longer than the scripts' own deadlines, which allow for busy cores.
         const bool finished = process.waitForFinished(150000);
         const bool good = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
@@ -86,10 +106,37 @@ public:
     }
 
 private:
+    QString rootScript() const { return QFileInfo(script_).dir().filePath(QStringLiteral("desktop-root")); }
+
+    // Makes the root when needed and puts a copy of the script where the root sees it; false when skipped.
+    bool enterRoot() {
+        QProcess ensure;
+        ensure.start(QStringLiteral("bash"), {rootScript(), QStringLiteral("ensure"), suite_});
+        // Making a root downloads a desktop: minutes, once a week.
+        ensure.waitForFinished(1800000);
+        if (ensure.exitStatus() != QProcess::NormalExit || ensure.exitCode() != 0) {
+            skipped_ = ensure.exitCode() == 3;
+            error_ = QString::fromUtf8(ensure.readAllStandardError()).trimmed();
+            return false;
+        }
+        // Which release the row ran against, in the test's log.
+        QProcess versions;
+        versions.start(QStringLiteral("bash"), {rootScript(), QStringLiteral("versions"), suite_});
+        versions.waitForFinished(60000);
+        qInfo("%s root: %s", qPrintable(suite_),
+              qPrintable(QString::fromUtf8(versions.readAllStandardOutput()).trimmed().replace('\n', ", ")));
+        rootedScript_ = folder_.path() + QStringLiteral(".script");
+        QFile::remove(rootedScript_);
+        return QFile::copy(script_, rootedScript_);
+    }
+
     QString script_;
     QString desktop_;
+    QString suite_ = qEnvironmentVariable("PESTREL_DESKTOP_ROOT");
+    QString rootedScript_;
     QTemporaryDir folder_;
     bool ok_ = false;
+    bool skipped_ = false;
     bool stopped_ = false;
     QString error_;
     QMap<QString, QString> values_;
