@@ -176,6 +176,7 @@ void TestGnomeShellWindowSystem::initTestCase() {
         QMap<QString, QString>{
             {QStringLiteral("PESTREL_GNOME_EXTENSION"), QStringLiteral(PESTREL_GNOME_EXTENSION)},
             {QStringLiteral("PESTREL_GNOME_EXTENSION_PROGRAMS"), QCoreApplication::applicationFilePath()}});
+    if (shell_->skipped()) QSKIP(qPrintable(shell_->error()));
     QVERIFY2(shell_->ok(), qPrintable(shell_->error()));
     // gnome-extensions (the backend runs it to turn the extension on) changes the settings of the session's user,
     // which this Shell keeps in a key file in its home.

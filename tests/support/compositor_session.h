@@ -6,12 +6,13 @@
 // test process joins that bus: create the session before anything in the process has used the session bus.
 //
 // With PESTREL_DESKTOP_ROOT set to a Debian suite (trixie, forky), the compositor is that release's: the script runs
-// inside the suite's root (tests/support/desktop-root, made once per machine), which shares /tmp with this process,
-// so the sockets and folders the script prints are at the same paths here. When the root cannot be made the
-// session is `skipped()`, with the reason in `error()`.
+// inside the suite's root (tests/support/desktop-root, made once per machine), which sees /tmp, the sources and the
+// build at their paths here, so the sockets and folders the script prints are the same on both sides. When the root
+// cannot be made the session is `skipped()`, with the reason in `error()`.
 
 #include "support/native_clients.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,11 +64,13 @@ public:
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (auto it = environment.begin(); it != environment.end(); ++it) env.insert(it.key(), it.value());
+        // The test may move HOME or the cache folder after the start: the root stays where it was found.
+        if (!rootCache_.isEmpty()) env.insert(QStringLiteral("PESTREL_ROOT_CACHE"), rootCache_);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         QStringList call{script_, name, folder_.path()};
         if (!suite_.isEmpty()) {
-            call = QStringList{rootScript(),         QStringLiteral("enter"), suite_,       QStringLiteral("/tmp"),
+            call = QStringList{rootScript(),         QStringLiteral("enter"), suite_,       sharedFolders(),
                                QStringLiteral("--"), QStringLiteral("bash"),  rootedScript_} +
                    call.mid(1);
         }
@@ -107,6 +110,16 @@ public:
 
 private:
     QString rootScript() const { return QFileInfo(script_).dir().filePath(QStringLiteral("desktop-root")); }
+    // What the root sees at the same paths: /tmp (sockets, the session's folder), the sources (the scripts) and the
+    // build (the extension, the programs a script names).
+    QString sharedFolders() const {
+        QDir sources = QFileInfo(script_).dir();
+        sources.cdUp();
+        sources.cdUp();
+        QDir build(QCoreApplication::applicationDirPath());
+        build.cdUp();
+        return QStringList{QStringLiteral("/tmp"), sources.absolutePath(), build.absolutePath()}.join(QLatin1Char(':'));
+    }
 
     // Makes the root when needed and puts a copy of the script where the root sees it; false when skipped.
     bool enterRoot() {
@@ -125,6 +138,7 @@ private:
         versions.waitForFinished(60000);
         qInfo("%s root: %s", qPrintable(suite_),
               qPrintable(QString::fromUtf8(versions.readAllStandardOutput()).trimmed().replace('\n', ", ")));
+        rootCache_ = QFileInfo(QString::fromUtf8(ensure.readAllStandardOutput()).trimmed()).absolutePath();
         rootedScript_ = folder_.path() + QStringLiteral(".script");
         QFile::remove(rootedScript_);
         return QFile::copy(script_, rootedScript_);
@@ -134,6 +148,7 @@ private:
     QString desktop_;
     QString suite_ = qEnvironmentVariable("PESTREL_DESKTOP_ROOT");
     QString rootedScript_;
+    QString rootCache_;  // where the suite's root was found, for every later command
     QTemporaryDir folder_;
     bool ok_ = false;
     bool skipped_ = false;
