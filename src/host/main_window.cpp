@@ -6,6 +6,7 @@
 #include "toolkit/widgets/app_view.h"
 
 #include <QApplication>
+#include <QScreen>
 
 namespace pestrel {
 
@@ -17,7 +18,9 @@ void configureHostApplication() {
 
 MainWindow::MainWindow(std::shared_ptr<WindowSystem> windowSystem, QWidget* parent)
     : QMainWindow(parent), plugins_(messengers_.host()), appView_(new AppView(this)) {
-    resize(kDefaultSize);
+    // On a small or scaled screen the default size can be taller than the screen: the window opens at what fits.
+    const QScreen* where = screen();
+    resize(where ? openingSize(where->availableGeometry().size(), kFrameAllowance) : kDefaultSize);
     setMinimumSize(kMinimumSize);
     // Installing the content must not resize the window. Only the size is set back: where the window goes is the
     // window manager's choice.
@@ -32,6 +35,11 @@ MainWindow::MainWindow(std::shared_ptr<WindowSystem> windowSystem, QWidget* pare
     }
     setWindowTitle(QStringLiteral("Pestrel"));
     setAttribute(Qt::WA_QuitOnClose);
+}
+
+QSize MainWindow::openingSize(const QSize& available, const QSize& frame) {
+    const QSize room = available - frame;
+    return kDefaultSize.boundedTo(room).expandedTo(kMinimumSize);
 }
 
 MainWindow::~MainWindow() {

@@ -26,6 +26,14 @@ public:
     static constexpr QSize kDefaultSize{480, 720};
     // The smallest size at which every control of the home screen shows without scrolling.
     static constexpr QSize kMinimumSize{400, 560};
+    // Room kept for the window manager's title bar and borders while they are not known yet (before the first
+    // show), in the screen's logical pixels: a tall title bar and thin borders.
+    static constexpr QSize kFrameAllowance{16, 48};
+
+    // The size the window opens at on a screen whose free area (without panels and docks) is `available`, with
+    // `frame` the room the title bar and borders take: the default size where it fits, else as much as fits, and
+    // never below the minimum.
+    static QSize openingSize(const QSize& available, const QSize& frame);
 
     // `windowSystem` answers the monitor plug-in; the window keeps it alive.
     explicit MainWindow(std::shared_ptr<WindowSystem> windowSystem, QWidget* parent = nullptr);

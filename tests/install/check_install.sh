@@ -20,8 +20,12 @@ fail() { echo "$*"; exit 1; }
 
 mkdir -p "$prefix"
 manifest=$work/install_manifest.txt
-cmake --install "$build" --prefix "$prefix" > /dev/null
-cp "$build/install_manifest.txt" "$manifest"
+# CMake writes the list of what it installed into the build tree, as the package test's cpack does too: one at a time.
+{
+  flock 8
+  cmake --install "$build" --prefix "$prefix" > /dev/null
+  cp "$build/install_manifest.txt" "$manifest"
+} 8>"$build/install_manifest.lock"
 program="$prefix/bin/Pestrel"
 [ -x "$program" ] || fail "no $program"
 app=$(ldd "$program" | awk '/libApp\.so/ { print $3 }')

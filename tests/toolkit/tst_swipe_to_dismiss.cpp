@@ -58,6 +58,7 @@ private slots:
     void swipeOutcome_data();
     void swipeOutcome();
     void deleteKeyAsksToo();
+    void backgroundOnlyWhereTheRowMovedAway();
 };
 
 void TestSwipeToDismiss::swipeOutcome_data() {
@@ -108,6 +109,34 @@ void TestSwipeToDismiss::deleteKeyAsksToo() {
     f.drag(-200, 0);
     QTest::qWait(300);
     QCOMPARE(f.asked, 1);
+}
+
+// Painted under the row as well, the background would tint the row's soft edges, which at a fractional screen scale
+// fall inside device pixels: it shows only where the row has moved away (and just under its rounded end).
+void TestSwipeToDismiss::backgroundOnlyWhereTheRowMovedAway() {
+    QWidget window;
+    auto* content = new QWidget;  // paints nothing of its own: whatever lies under it shows through
+    auto* row = new SwipeToDismiss(
+        content, [](QPainter& p, const QRect& r) { p.fillRect(r, Qt::red); }, [](const std::function<void(bool)>&) {},
+        [] {}, &window);
+    row->setGeometry(0, 0, 300, 40);
+    window.resize(300, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A swipe held part of the way, not released.
+    const QPoint start = content->mapToGlobal(QPoint(290, 20));
+    auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, content->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(content, &e);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, start - QPoint(25 * i, 0), Qt::NoButton, Qt::LeftButton);
+    QTRY_VERIFY(row->offset() >= 60);
+
+    const QImage image = row->grab().toImage();
+    QCOMPARE(image.pixelColor(295, 20), QColor(Qt::red));
+    QVERIFY(image.pixelColor(20, 20) != QColor(Qt::red));
+    send(QEvent::MouseButtonRelease, start - QPoint(100, 0), Qt::LeftButton, Qt::NoButton);
 }
 
 QTEST_MAIN(TestSwipeToDismiss)

@@ -10,6 +10,12 @@
 #include <algorithm>
 
 namespace pestrel {
+namespace {
+
+// How far a child's rounded corner reaches in from its edge.
+constexpr int kCornerReach = 16;
+
+}  // namespace
 
 SwipeToDismiss::SwipeToDismiss(QWidget* child, BackgroundPainter background, Confirm confirm,
                                std::function<void()> onDismissed, QWidget* parent)
@@ -74,6 +80,10 @@ void SwipeToDismiss::paintEvent(QPaintEvent*) {
     if (offset_ <= 0 || !background_) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Only where the child has moved away, and as far under its right edge as a rounded corner reaches: under the
+    // child itself the background would tint the child's soft edges, which at a fractional scale fall inside
+    // device pixels.
+    painter.setClipRect(QRect(width() - offset_ - kCornerReach, 0, offset_ + kCornerReach, height()));
     background_(painter, rect());
 }
 

@@ -17,6 +17,7 @@
 #include "ui/style/controls.h"
 #include "ui/style/display_text.h"
 #include "ui/style/fonts.h"
+#include "ui/style/icons.h"
 #include "ui/style/labels.h"
 #include "ui/style/motion.h"
 #include "ui/style/selection_border.h"
@@ -464,6 +465,31 @@ private slots:
         }
         QVERIFY2(drawn, "no trash can on the card");
         QVERIFY2(fine, "the trash can is a ratio-1 picture scaled up");
+    }
+
+    // An icon asked for at a scaled screen's ratio is drawn at that many device pixels, not resampled from a
+    // picture made for another ratio (blurry at 125 % and 150 %).
+    void iconsDrawnAtTheAskedRatio_data() {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("size");
+        QTest::newRow("100 %") << 1.0 << 20;
+        QTest::newRow("125 %") << 1.25 << 20;
+        QTest::newRow("150 %") << 1.5 << 20;
+        QTest::newRow("150 %, small") << 1.5 << 16;
+        QTest::newRow("200 %") << 2.0 << 24;
+        QTest::newRow("300 %") << 3.0 << 22;
+    }
+    void iconsDrawnAtTheAskedRatio() {
+        QFETCH(qreal, ratio);
+        QFETCH(int, size);
+        const QIcon icon = makeIcon(IconKind::history, Theme::textPrimary);
+        const QPixmap pixmap = icon.pixmap(QSize(size, size), ratio);
+        QCOMPARE(pixmap.size(), QSize(size, size) * ratio);
+        QCOMPARE(pixmap.devicePixelRatio(), ratio);
+        QCOMPARE(pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 iconPixmap(IconKind::history, Theme::textPrimary, size, ratio)
+                     .toImage()
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
 
     // Not a check: writes a picture of every control when PESTREL_SCREENSHOT is set, for a person to look at.

@@ -43,7 +43,7 @@ QLabel* dragHandle(int size, const QColor& color) {
     handle->setObjectName(QStringLiteral("dragHandle"));
     handle->setAccessibleName(QStringLiteral("Drag to reorder"));
     handle->setToolTip(QStringLiteral("Drag to reorder"));
-    handle->setPixmap(iconPixmap(IconKind::dragHandle, color, size));
+    handle->setPixmap(iconPixmap(IconKind::dragHandle, color, size, handle->devicePixelRatioF()));
     handle->setFixedSize(size + 4, size + 4);
     handle->setAlignment(Qt::AlignCenter);
     return handle;

@@ -1,9 +1,11 @@
 #include "ui/style/icons.h"
 
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pestrel {
@@ -299,6 +301,40 @@ void draw(QPainter& p, IconKind kind, const QColor& color) {
     }
 }
 
+// Draws the icon afresh at whatever size in device pixels it is asked for, so it stays sharp at any screen scale
+// (a set of pixmaps made beforehand would be resampled at 125 % or 150 %).
+class VectorIconEngine final : public QIconEngine {
+public:
+    VectorIconEngine(IconKind kind, const QColor& color, const QColor& disabledColor)
+        : kind_(kind), color_(color), disabledColor_(disabledColor) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        const qreal side = std::min(rect.width(), rect.height());
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->translate(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2);
+        painter->scale(side / 24.0, side / 24.0);
+        draw(*painter, kind_, mode == QIcon::Disabled ? disabledColor_ : color_);
+        painter->restore();
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pixmap;
+    }
+    QIconEngine* clone() const override { return new VectorIconEngine(kind_, color_, disabledColor_); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {QSize(16, 16), QSize(20, 20), QSize(24, 24), QSize(32, 32), QSize(48, 48)};
+    }
+
+private:
+    IconKind kind_;
+    QColor color_;
+    QColor disabledColor_;
+};
+
 }  // namespace
 
 QPixmap iconPixmap(IconKind kind, const QColor& color, int size, qreal devicePixelRatio) {
@@ -313,16 +349,12 @@ QPixmap iconPixmap(IconKind kind, const QColor& color, int size, qreal devicePix
 }
 
 QIcon makeIcon(IconKind kind, const QColor& color, const QColor& disabledColor) {
-    // Screens ask for the same few icons on every refresh; draw each one once.
+    // Screens ask for the same few icons on every refresh; make each one once.
     static QHash<QString, QIcon> cache;
     const QString key =
         QStringLiteral("%1/%2/%3").arg(static_cast<int>(kind)).arg(color.rgba()).arg(disabledColor.rgba());
     if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
-    QIcon icon;
-    for (int size : {16, 20, 24, 32, 48}) {
-        icon.addPixmap(iconPixmap(kind, color, size, 2.0), QIcon::Normal);
-        icon.addPixmap(iconPixmap(kind, disabledColor, size, 2.0), QIcon::Disabled);
-    }
+    QIcon icon(new VectorIconEngine(kind, color, disabledColor));
     cache.insert(key, icon);
     return icon;
 }
