@@ -66,7 +66,7 @@ endfunction()
 #
 # Runs <test> once more against each newer Debian's desktop: `<test>_<row>` (for example
 # tst_kwin_window_system_kwin-6.7) with PESTREL_DESKTOP_ROOT=<suite>, whose compositor then runs inside that suite's
-# root (tests/support/desktop-root, made once per machine). A root that cannot be made (no way to the package
+# root (tests/support/debian-root, made once per machine). A root that cannot be made (no way to the package
 # archive) makes the row Skipped, listed in ctest's summary. The rows need root rights to mount into the root, and
 # run alone like the compositor tests they repeat; the sanitizer tree leaves them out.
 function(pestrel_add_root_rows test)
@@ -82,9 +82,9 @@ function(pestrel_add_root_rows test)
     math(EXPR row_timeout "${timeout} + 1200")
     set_tests_properties(${test}_${row} PROPERTIES
       ENVIRONMENT "${env};PESTREL_DESKTOP_ROOT=${suite}"
-      LABELS "${labels};desktop-root;nosan"
+      LABELS "${labels};debian-root;nosan"
       TIMEOUT ${row_timeout}
       RUN_SERIAL TRUE
-      SKIP_REGULAR_EXPRESSION "desktop-root: cannot make")
+      SKIP_REGULAR_EXPRESSION "debian-root: cannot make")
   endforeach()
 endfunction()

@@ -2,7 +2,7 @@
 # check_package.sh BUILD
 #
 # The Debian package as a new user meets it: built from the tree as `make deb` builds it, installed with
-# `apt-get install ./pestrel_*.deb` into a clean Debian 12 root (tests/package/clean-root, through an overlay so
+# `apt-get install ./pestrel_*.deb` into a clean Debian 12 root (tests/support/debian-root, through an overlay so
 # the cached root stays clean), and started from there twice: on an X server (Xvfb) and in a Wayland session
 # (headless sway, without XWayland, so the window is there only when Qt's Wayland platform is). Each time its
 # window maps and `Pestrel --status` answers. The displays and the session bus run outside the root; the program
@@ -15,6 +15,11 @@
 # from the clean root. When the root cannot be made or the packages cannot be fetched (no way to the package
 # archive), it says so and exits 77, which CTest reports as skipped. Prints how long each step took.
 set -uo pipefail
+# Everything below mounts in a mount namespace of its own: a run that is killed leaves no mount of the machine's
+# /dev or /sys inside a folder that a later clean-up would remove.
+if [ -z "${PESTREL_PACKAGE_NAMESPACE:-}" ] && [ "$(id -u)" -eq 0 ]; then
+  PESTREL_PACKAGE_NAMESPACE=1 exec unshare --mount --propagation private bash "$0" "$@"
+fi
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
@@ -30,7 +35,7 @@ for tool in cpack Xvfb xdotool dbus-daemon; do
   command -v "$tool" >/dev/null || skip "$tool is missing (make deps)"
 done
 
-root=$(bash "$here/clean-root" ensure $suite) || skip "no clean Debian 12 root could be made (see above)"
+root=$(bash "$source_dir/tests/support/debian-root" ensure bookworm-clean) || skip "no clean Debian 12 root could be made (see above)"
 echo "root ready: $(elapsed)"
 
 # World-readable, so that sway, which runs as an unprivileged user, reaches its folder inside.

@@ -6,7 +6,7 @@
 // test process joins that bus: create the session before anything in the process has used the session bus.
 //
 // With PESTREL_DESKTOP_ROOT set to a Debian suite (trixie, forky), the compositor is that release's: the script runs
-// inside the suite's root (tests/support/desktop-root, made once per machine), which sees /tmp, the sources and the
+// inside the suite's root (tests/support/debian-root, made once per machine), which sees /tmp, the sources and the
 // build at their paths here, so the sockets and folders the script prints are the same on both sides. When the root
 // cannot be made the session is `skipped()`, with the reason in `error()`.
 
@@ -109,7 +109,7 @@ public:
     }
 
 private:
-    QString rootScript() const { return QFileInfo(script_).dir().filePath(QStringLiteral("desktop-root")); }
+    QString rootScript() const { return QFileInfo(script_).dir().filePath(QStringLiteral("debian-root")); }
     // What the root sees at the same paths: /tmp (sockets, the session's folder), the sources (the scripts) and the
     // build (the extension, the programs a script names).
     QString sharedFolders() const {
