@@ -59,6 +59,7 @@ private slots:
     void agreesWithTheJsonParser_data();
     void agreesWithTheJsonParser();
     void agreesOnEveryTruncationAndCorruption();
+    void agreesWhereverAStringStops();
     void joinWritesCompactArray();
 };
 
@@ -123,6 +124,24 @@ void TestHistoryFile::agreesOnEveryTruncationAndCorruption() {
             std::string corrupted = text;
             corrupted[at] = replacement;
             QVERIFY2(fast(corrupted) == reference(corrupted), corrupted.c_str());
+        }
+    }
+}
+
+void TestHistoryFile::agreesWhereverAStringStops() {
+    // Strings are read several bytes at a time: each byte a plain run stops at, at every place in a word, with
+    // plain bytes before and after it, in a record's name and at the end of its last string.
+    const std::vector<std::string> stops = {"\"",   "\\\"",     "\\n",  "\t",   std::string(1, '\0'), "\x1f",
+                                            "\x7f", "\xC3\xA9", "\xC3", "\xFF", "\xF0\x9F\x98\x80",   " ",
+                                            "~"};
+    for (const std::string& stop : stops) {
+        for (std::size_t before = 0; before < 18; ++before) {
+            const std::string inner = std::string(before, 'a') + stop + std::string(before % 9, 'b');
+            for (const std::string& text :
+                 {"[" + record({.name = "\"" + inner + "\""}) + "]", "[" + record({.id = "\"" + inner + "\""}) + "]",
+                  "[" + kRecord.substr(0, kRecord.size() - 2) + inner + "\"}]"}) {
+                QVERIFY2(fast(text) == reference(text), text.c_str());
+            }
         }
     }
 }
