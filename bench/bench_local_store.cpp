@@ -55,13 +55,20 @@ struct Fixture {
     }
 };
 
+// The records a load gives, as the future holds them (QFuture::result() would copy them). They go with the
+// future, at the end of the full expression, as they go when a page or the session is done with them.
+const std::vector<SessionRecord>& loaded(LocalStore& store, QFuture<std::vector<SessionRecord>>&& future = {}) {
+    future = store.loadSessions();
+    future.waitForFinished();
+    return *future.constBegin();
+}
+
 void addLoadTop10(benchmark::State& state) {
     Fixture fixture(state.range(0));
     std::int64_t next = state.range(0);
     for (auto _ : state) {
         fixture.store->addSession(makeRecord(next++)).waitForFinished();
-        const auto records = fixture.store->loadSessions().result();
-        benchmark::DoNotOptimize(LocalStore::top10(records));
+        benchmark::DoNotOptimize(LocalStore::top10(loaded(*fixture.store)));
     }
 }
 
@@ -82,7 +89,7 @@ void addKeepingPending(benchmark::State& state) {
 
 void loadOnly(benchmark::State& state) {
     Fixture fixture(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(fixture.store->loadSessions().result());
+    for (auto _ : state) benchmark::DoNotOptimize(loaded(*fixture.store).size());
 }
 
 void top10Only(benchmark::State& state) {

@@ -1,7 +1,6 @@
 #include "store/history_file.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -120,6 +119,7 @@ std::optional<SessionRecord> plainRecord(Cursor& c) {
     std::array<std::string_view, 7> texts{};
     std::array<std::int64_t, 7> numbers{};
     unsigned seen = 0;
+    std::size_t count = 0;  // of the keys seen
     Cursor r = c;
     if (!r.at('{')) return std::nullopt;
     ++r.pos;
@@ -132,7 +132,7 @@ std::optional<SessionRecord> plainRecord(Cursor& c) {
         ++r.pos;
         r.skipSpace();
         // The keys come in the order this application writes them, as a rule.
-        std::size_t k = std::size_t(std::popcount(seen));
+        std::size_t k = count++;
         if (k >= kKeys.size() || kKeys[k] != key) {
             k = 0;
             while (k < kKeys.size() && kKeys[k] != key) ++k;

@@ -51,7 +51,7 @@ struct StoredJson {
 
 // The bytes of `path`: nothing when there is no such file, and an empty array with `damaged` set when what is
 // there can never be read as a document: not a regular file (a folder, a pipe), not readable for this user, or
-// larger than `maxBytes`. Throws StoreError when opening or reading fails otherwise, which may pass. With `info`,
+// larger than `maxBytes`. Throws StoreError when opening or reading fails otherwise, which may pass. With `status`,
 // the status of the file read (all zero when there was none to read).
 std::optional<QByteArray> readStoredBytes(const QString& path, qint64 maxBytes, bool& damaged,
                                           struct stat* status = nullptr) {
@@ -280,18 +280,14 @@ std::vector<SessionRecord> readHistoryRecords(const QString& path, KnownHistory&
                                         // A record that cannot be read hides only itself.
                                         if (record) records.push_back(std::move(*record).withFiguresInRange());
                                     });
-    if (!valid) {
-        records.clear();
-        records.shrink_to_fit();
-        return records;
-    }
-    records.shrink_to_fit();
+    if (!valid) return {};
+    if (records.capacity() - records.size() > records.size() / 8) records.shrink_to_fit();
     shape.rememberIn(known, path, info, *bytes, valid);
     return records;
 }
 
-// Adds the element texts `added` to the end of the history at `path` when `known` still describes that file:
-// its bytes up to the closing bracket are copied to the new file, and only the new elements written after them.
+// Adds `added` to the end of the history at `path` when `known` still describes that file: its bytes up to the
+// closing bracket are copied to the new file, and only the new records written after them.
 // False, with nothing written, when the file is not the one known; throws StoreError when the write fails.
 bool appendToKnownHistory(const QString& path, const std::vector<SessionRecord>& added, KnownHistory& known,
                           FileOps& ops) {
