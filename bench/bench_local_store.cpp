@@ -1,7 +1,8 @@
 // What the session controller does when a session completes: add the record, read the history back, take the
 // top ten. Histories of 1,000 to 100,000 records; each iteration adds one more, so the size grows by the
 // iteration count (small next to the history). Beside it each step alone: reading the history, adding one record
-// with the flushes to disk and without them (what the write costs besides waiting for the disk), the ranking.
+// with the flushes to disk and without them (what the write costs besides waiting for the disk), the ranking. The
+// adds alone start from a store that has read the history once, as the running app has.
 
 #include <benchmark/benchmark.h>
 #include <QByteArray>
@@ -76,6 +77,7 @@ void addLoadTop10(benchmark::State& state) {
 void addOnly(benchmark::State& state) {
     UnflushedFileOps unflushed;
     Fixture fixture(state.range(0), state.range(1) != 0 ? pestrel::systemFileOps() : unflushed);
+    fixture.store->loadSessions().waitForFinished();  // as the app has, once it has shown or counted the history
     std::int64_t next = state.range(0);
     for (auto _ : state) fixture.store->addSession(makeRecord(next++)).waitForFinished();
 }
@@ -83,6 +85,7 @@ void addOnly(benchmark::State& state) {
 // What the session's end does: adding one record through the path that also takes in held-back sessions.
 void addKeepingPending(benchmark::State& state) {
     Fixture fixture(state.range(0));
+    fixture.store->loadSessions().waitForFinished();
     std::int64_t next = state.range(0);
     for (auto _ : state) fixture.store->addSessionsKeepingPending({makeRecord(next++)}).waitForFinished();
 }

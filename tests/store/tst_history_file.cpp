@@ -71,6 +71,8 @@ void TestHistoryFile::agreesWithTheJsonParser_data() {
     row("empty array", "[]");
     row("spaces everywhere", " \n[ \t" + kRecord + " ,\r\n" + kRecord + " ] \n");
     row("byte-order mark", "\xEF\xBB\xBF[" + kRecord + "]");
+    row("byte-order mark inside", "[1,\xEF\xBB\xBF" + kRecord + "]");
+    row("byte-order mark before a value", "[\xEF\xBB\xBF{\"id\":1}]");
     row("other values", "[1,\"x\"," + kRecord + ",null,[2,{\"a\":\"]\"}],true,-0.5e3]");
     row("escaped quote and bracket", "[" + record({.name = R"("a \"]\" \\ \u00e9 \ud83d\ude00")"}) + "]");
     row("non-ASCII name", "[" + record({.name = "\"Zoë ✓ 😀\""}) + "]");

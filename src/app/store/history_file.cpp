@@ -202,7 +202,9 @@ bool visitHistory(std::string_view text, const HistoryVisitor& visit) {
             const std::size_t start = c.pos;
             std::optional<SessionRecord> record = plainRecord(c);
             if (!record) {
-                if (!skipValue(c)) return false;
+                // The general parser passes over a byte-order mark at the start of what it is given, which is not
+                // JSON anywhere but at the start of the file.
+                if (c.at('\xEF') || !skipValue(c)) return false;
                 const Json value = parseBoundedJson(text.substr(start, c.pos - start));
                 if (value.is_discarded()) return false;
                 record = SessionRecord::fromJson(value);
