@@ -594,6 +594,7 @@ QFuture<PendingSessionsResult> LocalStore::addSessionsKeepingPending(std::vector
                     if (ids.count(r.id) == 0) added.push_back(r);
                 if (!added.empty() && !appendToKnownHistory(path, added, *known, *ops)) {
                     std::vector<std::string> addedTexts;
+                    addedTexts.reserve(added.size());
                     for (const SessionRecord& r : added) addedTexts.push_back(compact(r.toJson()));
                     auto texts = history.texts();
                     texts.insert(texts.end(), addedTexts.begin(), addedTexts.end());
