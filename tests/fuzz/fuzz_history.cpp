@@ -1,6 +1,6 @@
 // libFuzzer target for the history reader (`make fuzz`). Any bytes must read as elements or as damage without a
-// crash; what reads must be valid JSON, the fast path for flat records must agree with the general parser, and
-// the elements written back must read back the same.
+// crash; what reads must be valid JSON, the fast path for flat records must agree with the general parser, the
+// elements written back must read back the same, and so must they with a record added at the end.
 
 #include <cstdint>
 #include <cstdlib>
@@ -39,5 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((*again)[i].text != (*elements)[i].text) std::abort();
         if (recordText((*again)[i].record) != recordText((*elements)[i].record)) std::abort();
     }
+    // An add to a compact history keeps its bytes up to the closing bracket and writes only the new record after
+    // them: the same text as joining every element again, and it reads back with the record last.
+    const std::string added = recordText(pestrel::SessionRecord{"1", "n", "", 1, 1, 1, "c"});
+    const std::string appended = joined.substr(0, joined.size() - 1) + (texts.empty() ? "" : ",") + added + "]";
+    texts.push_back(added);
+    if (appended != pestrel::joinHistory(texts)) std::abort();
+    const auto withAdded = pestrel::parseHistory(appended);
+    if (!withAdded || withAdded->size() != elements->size() + 1 || recordText(withAdded->back().record) != added)
+        std::abort();
     return 0;
 }

@@ -59,6 +59,7 @@ private slots:
     void agreesWithTheJsonParser_data();
     void agreesWithTheJsonParser();
     void agreesOnEveryTruncationAndCorruption();
+    void agreesWhereverAStringStops();
     void joinWritesCompactArray();
 };
 
@@ -70,6 +71,8 @@ void TestHistoryFile::agreesWithTheJsonParser_data() {
     row("empty array", "[]");
     row("spaces everywhere", " \n[ \t" + kRecord + " ,\r\n" + kRecord + " ] \n");
     row("byte-order mark", "\xEF\xBB\xBF[" + kRecord + "]");
+    row("byte-order mark inside", "[1,\xEF\xBB\xBF" + kRecord + "]");
+    row("byte-order mark before a value", "[\xEF\xBB\xBF{\"id\":1}]");
     row("other values", "[1,\"x\"," + kRecord + ",null,[2,{\"a\":\"]\"}],true,-0.5e3]");
     row("escaped quote and bracket", "[" + record({.name = R"("a \"]\" \\ \u00e9 \ud83d\ude00")"}) + "]");
     row("non-ASCII name", "[" + record({.name = "\"Zoë ✓ 😀\""}) + "]");
@@ -123,6 +126,24 @@ void TestHistoryFile::agreesOnEveryTruncationAndCorruption() {
             std::string corrupted = text;
             corrupted[at] = replacement;
             QVERIFY2(fast(corrupted) == reference(corrupted), corrupted.c_str());
+        }
+    }
+}
+
+void TestHistoryFile::agreesWhereverAStringStops() {
+    // Strings are read several bytes at a time: each byte a plain run stops at, at every place in a word, with
+    // plain bytes before and after it, in a record's name and at the end of its last string.
+    const std::vector<std::string> stops = {"\"",   "\\\"",     "\\n",  "\t",   std::string(1, '\0'), "\x1f",
+                                            "\x7f", "\xC3\xA9", "\xC3", "\xFF", "\xF0\x9F\x98\x80",   " ",
+                                            "~"};
+    for (const std::string& stop : stops) {
+        for (std::size_t before = 0; before < 18; ++before) {
+            const std::string inner = std::string(before, 'a') + stop + std::string(before % 9, 'b');
+            for (const std::string& text :
+                 {"[" + record({.name = "\"" + inner + "\""}) + "]", "[" + record({.id = "\"" + inner + "\""}) + "]",
+                  "[" + kRecord.substr(0, kRecord.size() - 2) + inner + "\"}]"}) {
+                QVERIFY2(fast(text) == reference(text), text.c_str());
+            }
         }
     }
 }

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -77,6 +79,9 @@ public:
     ssize_t write(int fd, const void* data, std::size_t size) override {
         return fails("write") ? -1 : FileOps::write(fd, data, size);
     }
+    ssize_t copy(int fromFd, off_t* from, int toFd, std::size_t size) override {
+        return fails("copy") ? -1 : FileOps::copy(fromFd, from, toFd, size);
+    }
     int setMode(int fd, mode_t mode) override { return fails("mode") ? -1 : FileOps::setMode(fd, mode); }
     int syncFile(int fd) override { return fails("fsync") ? -1 : FileOps::syncFile(fd); }
     int close(int fd) override {
@@ -144,6 +149,11 @@ private slots:
     void killedWriterLeavesAWholeFile();
     void failedWriteStepKeepsTheOldFile_data();
     void failedWriteStepKeepsTheOldFile();
+    void addsWriteWhatAWholeRewriteWould_data();
+    void addsWriteWhatAWholeRewriteWould();
+    void addsSeeTheFileChangedByOthers_data();
+    void addsSeeTheFileChangedByOthers();
+    void failedCopyKeepsTheHistory();
 
 private:
     std::unique_ptr<QTemporaryDir> root_;
@@ -643,6 +653,121 @@ void TestLocalStore::failedWriteStepKeepsTheOldFile() {
     }
     // No new file is left beside the two.
     QCOMPARE(QDir(dir_).entryList(QDir::Files | QDir::Hidden), (QStringList{"sessions.json", "settings.json"}));
+}
+
+void TestLocalStore::addsWriteWhatAWholeRewriteWould_data() {
+    QTest::addColumn<QByteArray>("stored");  // the file before the adds; null for none
+    QTest::addColumn<QByteArray>("kept");    // the elements of it that stay, as "a,b"
+    QTest::addColumn<bool>("keptAside");
+    const QByteArray a = recordText("a").toUtf8();
+    const QByteArray bad = R"({"id":"bad","scorePercent":"high"})";
+    QTest::newRow("no file") << QByteArray() << QByteArray() << false;
+    QTest::newRow("empty array") << QByteArray("[]") << QByteArray() << false;
+    QTest::newRow("records") << "[" + a + "," + recordText("b").toUtf8() + "]" << a + "," + recordText("b").toUtf8()
+                             << false;
+    QTest::newRow("unreadable elements") << "[1," + bad + "," + a + "]"
+                                         << "1," + bad + "," + a << false;
+    QTest::newRow("spaced and marked") << "\xEF\xBB\xBF [ " + a + " ,\n" + bad + " ]\n" << a + "," + bad << false;
+    QTest::newRow("empty file") << QByteArray("") << QByteArray() << true;
+    QTest::newRow("torn") << "[" + a + "," + a.left(20) << QByteArray() << true;
+}
+
+void TestLocalStore::addsWriteWhatAWholeRewriteWould() {
+    // Adds that copy the known file's bytes and write only the new records leave exactly the compact array that
+    // reading and rewriting every element would, whatever the file was before.
+    QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, kept);
+    QFETCH(bool, keptAside);
+    if (!stored.isNull()) writeFile(path("sessions.json"), stored);
+    LocalStore store;
+    const auto before = await(store.loadSessions());  // the store now knows the file
+    QCOMPARE(failureOf(store.addSession(record("n1", 10))), QString());
+    QCOMPARE(failureOf(store.addSession(record("n2", 20))), QString());
+    QCOMPARE(await(store.addSessionsKeepingPending({record("n3", 30), record("n1", 10)})).stored.size(), 2u);
+    QCOMPARE(failureOf(store.addSession(record("n4", 40))), QString());
+
+    QByteArray expected = "[" + kept;
+    for (const char* id : {"n1", "n2", "n3", "n4"})
+        expected += (expected.size() > 1 ? "," : "") + q(record(id, std::atoi(id + 1) * 10).toJson().dump()).toUtf8();
+    expected += "]";
+    QCOMPARE(readAll(path("sessions.json")), expected);
+    QStringList expectedIds = ids(before);
+    expectedIds << "n1"
+                << "n2"
+                << "n3"
+                << "n4";
+    QCOMPARE(ids(await(store.loadSessions())), expectedIds);
+    QCOMPARE(QDir(dir_).entryList({"sessions.json.damaged-*"}).size(), keptAside ? 1 : 0);
+    QCOMPARE(QDir(dir_).entryList({"*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestLocalStore::addsSeeTheFileChangedByOthers_data() {
+    QTest::addColumn<QString>("change");
+    // Another writer's new file in place of the known one.
+    QTest::newRow("replaced") << "replaced";
+    // The same file rewritten in place to the same size, its modification time put back: only its last bytes
+    // tell.
+    QTest::newRow("same size and time") << "same size and time";
+    QTest::newRow("removed") << "removed";
+    QTest::newRow("damaged") << "damaged";
+}
+
+void TestLocalStore::addsSeeTheFileChangedByOthers() {
+    QFETCH(QString, change);
+    const QByteArray a = recordText("a").toUtf8();
+    writeFile(path("sessions.json"), "[" + a + "]");
+    LocalStore store;
+    QCOMPARE(ids(await(store.loadSessions())), QStringList{"a"});
+
+    QByteArray now;  // what the other writer left
+    if (change == "replaced") {
+        now = "[" + a + "," + recordText("x").toUtf8() + "]";
+        const QString other = path("other.json");
+        writeFile(other, now);
+        QVERIFY(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path("sessions.json"))) == 0);
+    } else if (change == "same size and time") {
+        now = "[" + q(record("x", 50, "2025-03-04T09:15:02.999").toJson().dump()).toUtf8() + "]";
+        QCOMPARE(now.size(), a.size() + 2);
+        struct stat info {};
+        QVERIFY(::stat(QFile::encodeName(path("sessions.json")).constData(), &info) == 0);
+        QFile file(path("sessions.json"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(now), now.size());
+        file.close();
+        const timespec times[2] = {info.st_atim, info.st_mtim};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path("sessions.json")).constData(), times, 0) == 0);
+    } else if (change == "removed") {
+        QVERIFY(QFile::remove(path("sessions.json")));
+        now = "[]";
+    } else {
+        writeFile(path("sessions.json"), "[" + a + ",");
+        now = "[]";
+    }
+    // "x" is in the file now, so the held-back record of that id is not added again.
+    QCOMPARE(failureOf(store.addSession(record("n", 10))), QString());
+    QVERIFY(await(store.addSessionsKeepingPending({record("x", 50)})).stored.size() == 1);
+    QByteArray expected = now.chopped(1) + (now.size() > 2 ? "," : "") + q(record("n", 10).toJson().dump()).toUtf8();
+    if (now == "[]") expected += "," + recordText("x").toUtf8();
+    expected += "]";
+    QCOMPARE(QString::fromUtf8(readAll(path("sessions.json"))), QString::fromUtf8(expected));
+}
+
+void TestLocalStore::failedCopyKeepsTheHistory() {
+    const QByteArray stored = "[" + recordText("a").toUtf8() + "]";
+    writeFile(path("sessions.json"), stored);
+    FailingFileOps failing("copy");
+    {
+        LocalStore store(applicationSupportDirectory, failing);
+        QCOMPARE(ids(await(store.loadSessions())), QStringList{"a"});
+        const QString error = failureOf(store.addSession(record("b", 50)));
+        QVERIFY2(error.contains("sessions.json") && error.contains("Input/output error"), qPrintable(error));
+    }
+    QCOMPARE(readAll(path("sessions.json")), stored);
+    QCOMPARE(QDir(dir_).entryList(QDir::Files | QDir::Hidden), QStringList{"sessions.json"});
+    // A store that can copy adds to it as usual.
+    LocalStore store;
+    QCOMPARE(failureOf(store.addSession(record("c", 50))), QString());
+    QCOMPARE(ids(await(store.loadSessions())), (QStringList{"a", "c"}));
 }
 
 int main(int argc, char** argv) {

@@ -23,6 +23,18 @@ ssize_t FileOps::write(int fd, const void* data, std::size_t size) {
     return ::write(fd, data, size);
 }
 
+ssize_t FileOps::copy(int fromFd, off_t* from, int toFd, std::size_t size) {
+    const ssize_t copied = ::copy_file_range(fromFd, from, toFd, nullptr, size, 0);
+    if (copied >= 0 || (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)) return copied;
+    // A file system or kernel that cannot copy in place: through a buffer.
+    char buffer[1 << 16];
+    const ssize_t got = ::pread(fromFd, buffer, std::min(size, sizeof buffer), *from);
+    if (got <= 0) return got;
+    const ssize_t put = ::write(toFd, buffer, std::size_t(got));
+    if (put > 0) *from += put;
+    return put;
+}
+
 int FileOps::setMode(int fd, mode_t mode) {
     return ::fchmod(fd, mode);
 }
@@ -88,6 +100,20 @@ bool isTemporaryNameOf(std::string_view name, std::string_view base) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+bool copyAll(FileOps& ops, KeptBytes kept, int fd) {
+    off_t from = 0;
+    for (std::size_t left = kept.size; left > 0;) {
+        const ssize_t n = ops.copy(kept.fd, &from, fd, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;  // the file is shorter than it was when the write was planned
+            return false;
+        }
+        left -= std::size_t(n);
+    }
+    return true;
+}
+
 bool writeAll(FileOps& ops, int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -109,6 +135,11 @@ std::string folderOf(const std::string& path) {
 
 std::optional<WriteFailure> writeFileAtomically(const std::string& path, std::string_view bytes, NewFileAccess access,
                                                 FileOps& ops) {
+    return writeFileAtomically(path, KeptBytes{}, bytes, access, ops);
+}
+
+std::optional<WriteFailure> writeFileAtomically(const std::string& path, KeptBytes kept, std::string_view bytes,
+                                                NewFileAccess access, FileOps& ops, struct stat* written) {
     const auto failed = [](WriteFailure::Step step) { return WriteFailure{step, errno}; };
 
     // A file that is replaced keeps its permissions; the new one gets them before it holds any of the data.
@@ -131,7 +162,8 @@ std::optional<WriteFailure> writeFileAtomically(const std::string& path, std::st
     if (fd < 0) return failed(WriteFailure::Step::write);
 
     std::optional<WriteFailure> failure;
-    if ((mode && ops.setMode(fd, *mode) != 0) || !writeAll(ops, fd, bytes) || ops.syncFile(fd) != 0)
+    if ((mode && ops.setMode(fd, *mode) != 0) || !copyAll(ops, kept, fd) || !writeAll(ops, fd, bytes) ||
+        ops.syncFile(fd) != 0 || (written != nullptr && ::fstat(fd, written) != 0))
         failure = failed(WriteFailure::Step::write);
     // The descriptor is gone after close, whether it succeeds or not.
     if (ops.close(fd) != 0 && !failure) failure = failed(WriteFailure::Step::write);

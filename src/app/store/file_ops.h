@@ -4,6 +4,7 @@
 // the atomic write made of them.
 // Each step returns what its POSIX call returns (-1 with errno set on failure); the default is the POSIX call.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -24,6 +25,9 @@ public:
     // symbolic link included, which is never followed. A descriptor.
     virtual int createNew(const char* path, mode_t mode);
     virtual ssize_t write(int fd, const void* data, std::size_t size);
+    // Copies `size` bytes from the offset `*from` of `fromFd` to the end of `toFd` and moves `*from` past them; the
+    // number copied, which may be fewer. The default lets the kernel copy (copy_file_range), else reads and writes.
+    virtual ssize_t copy(int fromFd, off_t* from, int toFd, std::size_t size);
     // Sets the permission bits of an open file, whatever the umask.
     virtual int setMode(int fd, mode_t mode);
     // Flushes the file's data to the disk.
@@ -58,6 +62,18 @@ struct WriteFailure {
 // success; after a failed folder flush the new file is in place but may not be on the disk yet.
 std::optional<WriteFailure> writeFileAtomically(const std::string& path, std::string_view bytes, NewFileAccess access,
                                                 FileOps& ops = systemFileOps());
+
+// The start of an open file that a write takes over unchanged: its first `size` bytes.
+struct KeptBytes {
+    int fd = -1;
+    std::size_t size = 0;
+};
+
+// As above, with the new file made of the `kept` bytes and then `bytes`; a failure to copy them fails the write
+// step. With `written`, the new file's status as it was written (its identity and size) on success.
+std::optional<WriteFailure> writeFileAtomically(const std::string& path, KeptBytes kept, std::string_view bytes,
+                                                NewFileAccess access, FileOps& ops = systemFileOps(),
+                                                struct stat* written = nullptr);
 
 // Removes the new files that writes of `path` left behind when they were cut short (a crash, a kill, a power cut):
 // regular files named as writeFileAtomically names them. Call it where no write of `path` can be under way.

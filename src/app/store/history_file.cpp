@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -45,10 +46,29 @@ std::size_t utf8Sequence(std::string_view s, std::size_t i) {
     return 0;
 }
 
+// Whether any of the eight bytes of `word` is a quote, a backslash, a control character or not ASCII: a byte a
+// string's plain run of ASCII stops at. May also say so when such a byte comes before another one (a borrow
+// carries over), never when there is none.
+constexpr bool endsAsciiRun(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    const auto zeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v; };
+    return ((zeroByte(word ^ (kOnes * '"')) | zeroByte(word ^ (kOnes * '\\')) | ((word - kOnes * 0x20) & ~word) |
+             word) &
+            kHighs) != 0;
+}
+
 // A string without escapes at the cursor, as its content; false (cursor unmoved) for anything else.
 bool plainString(Cursor& c, std::string_view& out) {
     if (!c.at('"')) return false;
+    const char* data = c.text.data();
     for (std::size_t i = c.pos + 1; i < c.text.size();) {
+        // Runs of plain ASCII eight bytes at a time; the byte that ends one is looked at below.
+        for (std::uint64_t word = 0; i + sizeof word <= c.text.size(); i += sizeof word) {
+            std::memcpy(&word, data + i, sizeof word);
+            if (endsAsciiRun(word)) break;
+        }
+        if (i >= c.text.size()) break;
         const auto ch = static_cast<unsigned char>(c.text[i]);
         if (ch == '"') {
             out = c.text.substr(c.pos + 1, i - c.pos - 1);
@@ -99,6 +119,7 @@ std::optional<SessionRecord> plainRecord(Cursor& c) {
     std::array<std::string_view, 7> texts{};
     std::array<std::int64_t, 7> numbers{};
     unsigned seen = 0;
+    std::size_t count = 0;  // of the keys seen
     Cursor r = c;
     if (!r.at('{')) return std::nullopt;
     ++r.pos;
@@ -110,8 +131,12 @@ std::optional<SessionRecord> plainRecord(Cursor& c) {
         if (!r.at(':')) return std::nullopt;
         ++r.pos;
         r.skipSpace();
-        std::size_t k = 0;
-        while (k < kKeys.size() && kKeys[k] != key) ++k;
+        // The keys come in the order this application writes them, as a rule.
+        std::size_t k = count++;
+        if (k >= kKeys.size() || kKeys[k] != key) {
+            k = 0;
+            while (k < kKeys.size() && kKeys[k] != key) ++k;
+        }
         if (k == kKeys.size() || (seen & (1u << k)) != 0) return std::nullopt;
         seen |= 1u << k;
         const bool integer = k >= 3 && k <= 5;
@@ -163,14 +188,13 @@ bool skipValue(Cursor& c) {
 
 }  // namespace
 
-std::optional<std::vector<HistoryElement>> parseHistory(std::string_view text) {
+bool visitHistory(std::string_view text, const HistoryVisitor& visit) {
     Cursor c{text};
     if (text.substr(0, 3) == "\xEF\xBB\xBF") c.pos = 3;  // a byte-order mark is allowed at the start
     c.skipSpace();
-    if (!c.at('[')) return std::nullopt;
+    if (!c.at('[')) return false;
     ++c.pos;
     c.skipSpace();
-    std::vector<HistoryElement> elements;
     if (c.at(']')) {
         ++c.pos;
     } else {
@@ -178,24 +202,34 @@ std::optional<std::vector<HistoryElement>> parseHistory(std::string_view text) {
             const std::size_t start = c.pos;
             std::optional<SessionRecord> record = plainRecord(c);
             if (!record) {
-                if (!skipValue(c)) return std::nullopt;
+                // The general parser passes over a byte-order mark at the start of what it is given, which is not
+                // JSON anywhere but at the start of the file.
+                if (c.at('\xEF') || !skipValue(c)) return false;
                 const Json value = parseBoundedJson(text.substr(start, c.pos - start));
-                if (value.is_discarded()) return std::nullopt;
+                if (value.is_discarded()) return false;
                 record = SessionRecord::fromJson(value);
             }
-            elements.push_back({text.substr(start, c.pos - start), std::move(record)});
+            visit(text.substr(start, c.pos - start), std::move(record));
             c.skipSpace();
             if (c.at(']')) {
                 ++c.pos;
                 break;
             }
-            if (!c.at(',')) return std::nullopt;
+            if (!c.at(',')) return false;
             ++c.pos;
             c.skipSpace();
         }
     }
     c.skipSpace();
-    if (c.pos != text.size()) return std::nullopt;
+    return c.pos == text.size();
+}
+
+std::optional<std::vector<HistoryElement>> parseHistory(std::string_view text) {
+    std::vector<HistoryElement> elements;
+    const bool valid = visitHistory(text, [&](std::string_view element, std::optional<SessionRecord>&& record) {
+        elements.push_back({element, std::move(record)});
+    });
+    if (!valid) return std::nullopt;
     return elements;
 }
 

@@ -8,6 +8,7 @@
 // array whose elements nest no deeper than kMaxJsonDepth.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,12 @@ struct HistoryElement {
 // The elements of a history text in stored order, or nothing when the text is not one valid JSON array.
 // The views point into `text`.
 std::optional<std::vector<HistoryElement>> parseHistory(std::string_view text);
+
+// Hands each element of a history text to `visit` in stored order, as parseHistory reads them, without keeping
+// them; whether the text is one valid JSON array. When it is not, the elements visited before that was found out
+// are to be disregarded.
+using HistoryVisitor = std::function<void(std::string_view text, std::optional<SessionRecord>&& record)>;
+bool visitHistory(std::string_view text, const HistoryVisitor& visit);
 
 // A compact JSON array of the given element texts, in order.
 std::string joinHistory(const std::vector<std::string_view>& elements);

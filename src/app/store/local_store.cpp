@@ -1,11 +1,14 @@
 #include "store/local_store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
+#include <QScopeGuard>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -48,8 +51,11 @@ struct StoredJson {
 
 // The bytes of `path`: nothing when there is no such file, and an empty array with `damaged` set when what is
 // there can never be read as a document: not a regular file (a folder, a pipe), not readable for this user, or
-// larger than `maxBytes`. Throws StoreError when opening or reading fails otherwise, which may pass.
-std::optional<QByteArray> readStoredBytes(const QString& path, qint64 maxBytes, bool& damaged) {
+// larger than `maxBytes`. Throws StoreError when opening or reading fails otherwise, which may pass. With `status`,
+// the status of the file read (all zero when there was none to read).
+std::optional<QByteArray> readStoredBytes(const QString& path, qint64 maxBytes, bool& damaged,
+                                          struct stat* status = nullptr) {
+    if (status != nullptr) *status = {};
     damaged = false;
     const QFileInfo info(path);
     if (!info.exists()) return std::nullopt;
@@ -60,6 +66,7 @@ std::optional<QByteArray> readStoredBytes(const QString& path, qint64 maxBytes, 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw StoreError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
+    if (status != nullptr && ::fstat(file.handle(), status) != 0) *status = {};
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw StoreError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
@@ -92,14 +99,18 @@ QString moveAside(const QString& path, FileOps& ops) {
 
 // Writes `text` over `path` in one step (see writeFileAtomically); a new file is readable by this user alone
 // unless `access` says otherwise. Throws StoreError when any step fails.
-void writeAtomic(const QString& path, const std::string& text, FileOps& ops,
-                 NewFileAccess access = NewFileAccess::owner) {
-    const auto failure = writeFileAtomically(QFile::encodeName(path).toStdString(), text, access, ops);
-    if (!failure) return;
+void throwWriteFailure(const QString& path, const WriteFailure* failure) {
+    if (failure == nullptr) return;
     const QString what = failure->step == WriteFailure::Step::write     ? QStringLiteral("write")
                          : failure->step == WriteFailure::Step::replace ? QStringLiteral("replace")
                                                                         : QStringLiteral("flush the folder of");
     throw StoreError(QStringLiteral("Unable to %1 %2: %3").arg(what, path, systemError(failure->error)));
+}
+
+void writeAtomic(const QString& path, const std::string& text, FileOps& ops,
+                 NewFileAccess access = NewFileAccess::owner) {
+    const auto failure = writeFileAtomically(QFile::encodeName(path).toStdString(), text, access, ops);
+    throwWriteFailure(path, failure ? &*failure : nullptr);
 }
 
 std::string compact(const Json& value) {
@@ -145,16 +156,96 @@ bool isDamaged(const StoredJson& stored, bool (Json::*expected)() const noexcept
            (stored.state == StoredJson::State::parsed && !(stored.value.*expected)());
 }
 
-// The history file as stored, every element kept in file order whether it can be read as a record or not.
-// Throws StoreError when the file exists but cannot be read.
+}  // namespace
+
+// What the sessions worker knows of the history file as it last read or wrote it: which file it was, that it held
+// a valid array written compact (every element as stored, joined by single commas, nothing around them: what
+// joinHistory writes), how many elements, and the ids of its readable records. While the file on disk is still
+// that one, records are added by copying its bytes up to the closing bracket and writing only the new ones, which
+// is exactly what rewriting the whole array would write.
+struct KnownHistory {
+    std::string path;  // in the file system's encoding; empty when nothing is known
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    std::string tail;  // the file's last bytes, checked against the file before it is copied
+    std::size_t elements = 0;
+    std::vector<std::size_t> idHashes;  // in file order; a search through them all takes well under a millisecond
+
+    void forget() { path.clear(); }
+
+    static std::size_t hashOf(std::string_view id) { return std::hash<std::string_view>{}(id); }
+
+    // Whether `info` is the status of the file this describes.
+    bool describes(const std::string& file, const struct stat& info) const {
+        return !path.empty() && file == path && S_ISREG(info.st_mode) && info.st_dev == device &&
+               info.st_ino == inode && info.st_size == size && info.st_mtim.tv_sec == modified.tv_sec &&
+               info.st_mtim.tv_nsec == modified.tv_nsec;
+    }
+    // Whether the history may hold a readable record with `id` (a hash seen; false means surely not).
+    bool mayHold(std::string_view id) const {
+        return std::find(idHashes.begin(), idHashes.end(), hashOf(id)) != idHashes.end();
+    }
+
+    // Remembers the file `file` with status `info` and content ending in `tail`.
+    void remember(const std::string& file, const struct stat& info, std::string_view lastBytes) {
+        path = file;
+        device = info.st_dev;
+        inode = info.st_ino;
+        size = info.st_size;
+        modified = info.st_mtim;
+        tail.assign(lastBytes.substr(lastBytes.size() - std::min<std::size_t>(lastBytes.size(), kTailBytes)));
+    }
+
+    static constexpr std::size_t kTailBytes = 64;
+};
+
+namespace {
+
+// Gathers what KnownHistory keeps while a history text is read element by element.
+struct HistoryShape {
+    std::size_t elements = 0;
+    std::size_t textBytes = 0;
+    std::vector<std::size_t> idHashes;
+
+    void add(std::string_view text, const std::optional<SessionRecord>& record) {
+        ++elements;
+        textBytes += text.size();
+        if (record) idHashes.push_back(KnownHistory::hashOf(record->id));
+    }
+    // Whether a text of `size` bytes with these elements is exactly their compact join.
+    bool compact(std::size_t size) const { return size == 2 + textBytes + (elements > 0 ? elements - 1 : 0); }
+
+    // Makes `known` describe the file read, when it was valid and compact; forgets it otherwise.
+    void rememberIn(KnownHistory& known, const QString& path, const struct stat& info, const QByteArray& bytes,
+                    bool valid) {
+        known.forget();
+        if (!valid || info.st_size != bytes.size() || !compact(std::size_t(bytes.size()))) return;
+        known.remember(QFile::encodeName(path).toStdString(), info, std::string_view(bytes.constData(), bytes.size()));
+        known.elements = elements;
+        known.idHashes = std::move(idHashes);
+    }
+};
+
+// The history file as stored, every element kept in file order whether it can be read as a record or not; with
+// `known`, remembers the file there. Throws StoreError when the file exists but cannot be read.
 struct StoredHistory {
-    explicit StoredHistory(const QString& path) {
-        auto stored = readStoredBytes(path, kMaxHistoryBytes, damaged);
+    StoredHistory(const QString& path, KnownHistory& known) {
+        known.forget();
+        struct stat info {};
+        auto stored = readStoredBytes(path, kMaxHistoryBytes, damaged, &info);
         if (!stored || damaged) return;
         bytes = std::move(*stored);
-        auto parsed = parseHistory(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-        damaged = !parsed;
-        if (parsed) elements = std::move(*parsed);
+        HistoryShape shape;
+        const bool valid = visitHistory(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                                        [&](std::string_view text, std::optional<SessionRecord>&& record) {
+                                            shape.add(text, record);
+                                            elements.push_back({text, std::move(record)});
+                                        });
+        damaged = !valid;
+        if (!valid) elements.clear();
+        shape.rememberIn(known, path, info, bytes, valid);
     }
     StoredHistory(const StoredHistory&) = delete;
     StoredHistory& operator=(const StoredHistory&) = delete;
@@ -170,6 +261,72 @@ struct StoredHistory {
     std::vector<HistoryElement> elements;
     bool damaged = false;
 };
+
+// The readable records of the history file at `path` as loadSessions gives them, remembering the file in `known`.
+// Throws StoreError when the file exists but cannot be read.
+std::vector<SessionRecord> readHistoryRecords(const QString& path, KnownHistory& known) {
+    known.forget();
+    std::vector<SessionRecord> records;
+    bool damaged = false;
+    struct stat info {};
+    const auto bytes = readStoredBytes(path, kMaxHistoryBytes, damaged, &info);
+    if (!bytes || damaged) return records;
+    HistoryShape shape;
+    // About 170 bytes a record as the app writes them: enough room for most files without growing.
+    records.reserve(std::size_t(bytes->size()) / 160);
+    const bool valid = visitHistory(std::string_view(bytes->constData(), std::size_t(bytes->size())),
+                                    [&](std::string_view text, std::optional<SessionRecord>&& record) {
+                                        shape.add(text, record);
+                                        // A record that cannot be read hides only itself.
+                                        if (record) records.push_back(std::move(*record).withFiguresInRange());
+                                    });
+    if (!valid) return {};
+    if (records.capacity() - records.size() > records.size() / 8) records.shrink_to_fit();
+    shape.rememberIn(known, path, info, *bytes, valid);
+    return records;
+}
+
+// Adds `added` to the end of the history at `path` when `known` still describes that file: its bytes up to the
+// closing bracket are copied to the new file, and only the new records written after them.
+// False, with nothing written, when the file is not the one known; throws StoreError when the write fails.
+bool appendToKnownHistory(const QString& path, const std::vector<SessionRecord>& added, KnownHistory& known,
+                          FileOps& ops) {
+    if (added.empty() || known.path.empty()) return false;
+    const std::string file = QFile::encodeName(path).toStdString();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        known.forget();
+        return false;
+    }
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    struct stat info {};
+    std::string tail(known.tail.size(), '\0');
+    if (::fstat(fd, &info) != 0 || !known.describes(file, info) ||
+        ::pread(fd, tail.data(), tail.size(), info.st_size - off_t(tail.size())) != ssize_t(tail.size()) ||
+        tail != known.tail) {
+        known.forget();
+        return false;
+    }
+    // The kept bytes end before the closing bracket; the new ones carry on the array and close it again.
+    std::string more;
+    for (const SessionRecord& record : added) {
+        if (known.elements > 0 || !more.empty()) more += ',';
+        more += compact(record.toJson());
+    }
+    more += ']';
+    const std::size_t kept = std::size_t(info.st_size) - 1;
+    struct stat written {};
+    const auto failure = writeFileAtomically(file, KeptBytes{fd, kept}, more, NewFileAccess::owner, ops, &written);
+    if (failure) {
+        known.forget();
+        throwWriteFailure(path, &*failure);
+    }
+    const std::string newTail = known.tail.substr(0, known.tail.size() - 1) + more;
+    known.remember(file, written, newTail);
+    known.elements += added.size();
+    for (const SessionRecord& record : added) known.idHashes.push_back(KnownHistory::hashOf(record.id));
+    return true;
+}
 
 }  // namespace
 
@@ -191,7 +348,8 @@ QString applicationSupportDirectory() {
 
 // ---- LocalStore ------------------------------------------------------------------------------------------
 
-LocalStore::LocalStore(DirectoryLookup lookup, FileOps& ops) : lookup_(std::move(lookup)), ops_(&ops) {
+LocalStore::LocalStore(DirectoryLookup lookup, FileOps& ops)
+    : lookup_(std::move(lookup)), ops_(&ops), knownHistory_(std::make_shared<KnownHistory>()) {
     settingsWorker_.setMaxThreadCount(1);
     sessionsWorker_.setMaxThreadCount(1);
 }
@@ -253,41 +411,39 @@ QFuture<void> LocalStore::saveSettings(Json document) {
 }
 
 QFuture<std::vector<SessionRecord>> LocalStore::loadSessions() {
-    return runOn(sessionsWorker_, [lookup = lookup_] {
-        std::vector<SessionRecord> records;
+    return runOn(sessionsWorker_, [lookup = lookup_, known = knownHistory_] {
         try {
-            StoredHistory history(lookup() + QLatin1Char('/') + kSessionsFile);
-            records.reserve(history.elements.size());
-            // A record that cannot be read hides only itself.
-            for (auto& element : history.elements)
-                if (element.record) records.push_back(std::move(*element.record).withFiguresInRange());
+            return readHistoryRecords(lookup() + QLatin1Char('/') + kSessionsFile, *known);
         } catch (const std::exception&) {
-            records.clear();
+            return std::vector<SessionRecord>();
         }
-        return records;
     });
 }
 
 QFuture<void> LocalStore::addSession(SessionRecord record) {
-    return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, record = std::move(record)] {
+    return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, known = knownHistory_, record = std::move(record)] {
         const QString path = lookup() + QLatin1Char('/') + kSessionsFile;
-        const StoredHistory history(path);
+        const std::vector<SessionRecord> added{record};
+        if (appendToKnownHistory(path, added, *known, *ops)) return;
+        const StoredHistory history(path, *known);
+        if (appendToKnownHistory(path, added, *known, *ops)) return;
         auto texts = history.texts();
-        const std::string added = compact(record.toJson());
-        texts.push_back(added);
+        const std::string text = compact(record.toJson());
+        texts.push_back(text);
         replaceFile(path, history.damaged, joinHistory(texts), *ops);
     });
 }
 
 QFuture<void> LocalStore::updateSession(SessionRecord record) {
-    return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, record = std::move(record)] {
+    return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, known = knownHistory_, record = std::move(record)] {
         const QString path = lookup() + QLatin1Char('/') + kSessionsFile;
-        const StoredHistory history(path);
+        const StoredHistory history(path, *known);
         for (std::size_t i = 0; i < history.elements.size(); ++i) {
             if (history.elements[i].record && history.elements[i].record->id == record.id) {
                 auto texts = history.texts();
                 const std::string updated = compact(record.toJson());
                 texts[i] = updated;
+                known->forget();
                 replaceFile(path, history.damaged, joinHistory(texts), *ops);
                 return;
             }
@@ -296,33 +452,36 @@ QFuture<void> LocalStore::updateSession(SessionRecord record) {
 }
 
 QFuture<void> LocalStore::deleteSession(std::string id) {
-    return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, id = std::move(id)] {
+    return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, known = knownHistory_, id = std::move(id)] {
         const QString path = lookup() + QLatin1Char('/') + kSessionsFile;
-        const StoredHistory history(path);
+        const StoredHistory history(path, *known);
         std::vector<std::string_view> kept;
         for (const auto& element : history.elements)
             if (!element.record || element.record->id != id) kept.push_back(element.text);
+        known->forget();
         replaceFile(path, history.damaged, joinHistory(kept), *ops);
     });
 }
 
 QFuture<void> LocalStore::exportSessions(QString path, ExportFormat format) {
-    return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, path = std::move(path), format] {
-        const StoredHistory history(lookup() + QLatin1Char('/') + kSessionsFile);
-        if (history.damaged) throw StoreError(QStringLiteral("The history cannot be read, so it was not exported"));
-        // A file the user saves somewhere gets the permissions any new file of theirs gets there.
-        if (format == ExportFormat::json)
-            return writeAtomic(path, joinHistory(history.texts()), *ops, NewFileAccess::umask);
-        std::vector<SessionRecord> records;
-        records.reserve(history.elements.size());
-        for (const auto& element : history.elements)
-            if (element.record) records.push_back(element.record->withFiguresInRange());
-        writeAtomic(path, historyToCsv(records), *ops, NewFileAccess::umask);
-    });
+    return runOn(sessionsWorker_,
+                 [lookup = lookup_, ops = ops_, known = knownHistory_, path = std::move(path), format] {
+                     const StoredHistory history(lookup() + QLatin1Char('/') + kSessionsFile, *known);
+                     if (history.damaged)
+                         throw StoreError(QStringLiteral("The history cannot be read, so it was not exported"));
+                     // A file the user saves somewhere gets the permissions any new file of theirs gets there.
+                     if (format == ExportFormat::json)
+                         return writeAtomic(path, joinHistory(history.texts()), *ops, NewFileAccess::umask);
+                     std::vector<SessionRecord> records;
+                     records.reserve(history.elements.size());
+                     for (const auto& element : history.elements)
+                         if (element.record) records.push_back(element.record->withFiguresInRange());
+                     writeAtomic(path, historyToCsv(records), *ops, NewFileAccess::umask);
+                 });
 }
 
 QFuture<ImportSummary> LocalStore::importSessions(QString path) {
-    return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, path = std::move(path)] {
+    return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, known = knownHistory_, path = std::move(path)] {
         bool damaged = false;
         const auto bytes = readStoredBytes(path, kMaxHistoryBytes, damaged);
         if (!bytes) throw StoreError(QStringLiteral("%1 does not exist").arg(path));
@@ -335,7 +494,7 @@ QFuture<ImportSummary> LocalStore::importSessions(QString path) {
                                  .arg(QFileInfo(path).fileName()));
 
         const QString target = lookup() + QLatin1Char('/') + kSessionsFile;
-        const StoredHistory history(target);
+        const StoredHistory history(target, *known);
         std::set<std::string_view> ids;
         for (const auto& element : history.elements)
             if (element.record) ids.insert(element.record->id);
@@ -362,6 +521,7 @@ QFuture<ImportSummary> LocalStore::importSessions(QString path) {
             throw StoreError(QStringLiteral("%1 was not imported: with its sessions the history would be larger "
                                             "than 256 MiB, more than Pestrel can read.")
                                  .arg(QFileInfo(path).fileName()));
+        known->forget();
         replaceFile(target, history.damaged, joinHistory(texts), *ops);
         return summary;
     });
@@ -402,7 +562,7 @@ std::vector<SessionRecord> readPendingSessions(const QString& path, FileOps& ops
 }  // namespace
 
 QFuture<PendingSessionsResult> LocalStore::addSessionsKeepingPending(std::vector<SessionRecord> records) {
-    return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, records = std::move(records)] {
+    return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, known = knownHistory_, records = std::move(records)] {
         const QString folder = lookup();
         const QString path = folder + QLatin1Char('/') + kSessionsFile;
         const QString pendingPath = folder + QLatin1Char('/') + kPendingSessionsFile;
@@ -421,17 +581,25 @@ QFuture<PendingSessionsResult> LocalStore::addSessionsKeepingPending(std::vector
         }
 
         try {
-            const StoredHistory history(path);
-            std::set<std::string_view> ids;
-            for (const auto& element : history.elements)
-                if (element.record) ids.insert(element.record->id);
-            std::vector<std::string> added;
-            for (const SessionRecord& r : pending)
-                if (ids.count(r.id) == 0) added.push_back(compact(r.toJson()));
-            if (!added.empty()) {
-                auto texts = history.texts();
-                texts.insert(texts.end(), added.begin(), added.end());
-                replaceFile(path, history.damaged, joinHistory(texts), *ops);
+            // A history known to hold none of the records takes them without being read.
+            const bool noneHeld = std::none_of(pending.begin(), pending.end(),
+                                               [&](const SessionRecord& r) { return known->mayHold(r.id); });
+            if (!noneHeld || !appendToKnownHistory(path, pending, *known, *ops)) {
+                const StoredHistory history(path, *known);
+                std::set<std::string_view> ids;
+                for (const auto& element : history.elements)
+                    if (element.record) ids.insert(element.record->id);
+                std::vector<SessionRecord> added;
+                for (const SessionRecord& r : pending)
+                    if (ids.count(r.id) == 0) added.push_back(r);
+                if (!added.empty() && !appendToKnownHistory(path, added, *known, *ops)) {
+                    std::vector<std::string> addedTexts;
+                    addedTexts.reserve(added.size());
+                    for (const SessionRecord& r : added) addedTexts.push_back(compact(r.toJson()));
+                    auto texts = history.texts();
+                    texts.insert(texts.end(), addedTexts.begin(), addedTexts.end());
+                    replaceFile(path, history.damaged, joinHistory(texts), *ops);
+                }
             }
         } catch (...) {
             // They wait beside the history for the next write, whichever run makes it; the history's failure is

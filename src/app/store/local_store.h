@@ -4,11 +4,15 @@
 // Beside them "history.pending.json" holds, while there are any, the finished sessions the history could not take
 // in yet: a JSON array of record objects like the history's, in the order they finished.
 //
-// Every operation reads or writes a whole file; nothing is cached, and the directory is looked up again for each
-// operation. Operations run on a worker of their own file, one at a time in the order they were called, so two
-// writes never interleave and a read-modify-write of the history never loses another one's change. Each returns
-// a QFuture that can be waited on anywhere or continued with QFuture::then(context, ...) on the UI thread.
-// Loads never fail. A failed write carries a StoreError.
+// The directory is looked up again for each operation, and every operation reads or writes a whole file, with one
+// exception: adding sessions to a history the store has read or written before, and that is still the file it
+// was then (same file, size, modification time and last bytes), copies the file's bytes as they are and writes
+// only the new records, instead of reading and writing every record again. The new file is written and renamed
+// onto the old one in the same way, so the history is one whole JSON array at every moment. Operations run on a worker
+// of their own file, one at a time in the order they were called, so two writes never interleave and a
+// read-modify-write of the history never loses another one's change. Each returns a QFuture that can be waited on
+// anywhere or continued with QFuture::then(context, ...) on the UI thread. Loads never fail. A failed write carries a
+// StoreError.
 //
 // A write goes to a new file "<name>.<random>.tmp" (writeFileAtomically), is flushed to disk and renamed onto
 // "<name>", and the folder is flushed, so a reader sees the old file or the new one whole; a write that fails at
@@ -25,6 +29,7 @@
 #include <QThreadPool>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +78,8 @@ struct PendingSessionsResult {
     std::vector<SessionRecord> stored;
     QString keptAside;  // the name a damaged pending file was moved to, beside the history; empty if none
 };
+
+struct KnownHistory;
 
 class LocalStore final {
 public:
@@ -124,6 +131,8 @@ public:
 private:
     DirectoryLookup lookup_;
     FileOps* ops_;
+    // What the sessions worker last read or wrote of the history; used on that worker alone.
+    std::shared_ptr<KnownHistory> knownHistory_;
     QThreadPool settingsWorker_;
     QThreadPool sessionsWorker_;
 };

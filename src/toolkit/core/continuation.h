@@ -5,9 +5,10 @@
 //   onFinished(context, future, onValue [, onFailure]);
 //
 // Once `future` has finished, `onValue` runs on `context`'s thread with the result (no argument for
-// QFuture<void>). The failure rule: a future that threw, was cancelled or finished without a result runs
-// `onFailure` instead (with the exception, or a null one when there is none; a handler may also take no
-// argument), and a missing `onFailure` means nothing runs. Neither runs once `context` is gone.
+// QFuture<void>), handed as the future holds it: a handler that takes a const reference copies nothing. The failure
+// rule: a future that threw, was cancelled or finished without a result runs `onFailure` instead (with the exception,
+// or a null one when there is none; a handler may also take no argument), and a missing `onFailure` means nothing runs.
+// Neither runs once `context` is gone.
 //
 // QFuture::then with a context object asserts when the context dies first, which a screen closed during a file
 // write would trigger; a watcher owned by the context simply goes with it.
@@ -60,7 +61,7 @@ void onFinished(QObject* context, QFuture<T> future, OnValue onValue, OnFailure 
                          } else if constexpr (std::is_void_v<T>) {
                              onValue();
                          } else {
-                             onValue(done.result());
+                             onValue(*done.constBegin());
                          }
                      });
     watcher->setFuture(std::move(future));

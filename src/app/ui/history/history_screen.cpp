@@ -247,6 +247,14 @@ void HistoryScreen::setEntries(std::vector<SessionEntry> entries) {
     recentHeading_->setVisible(!recent.empty());
     empty_->setVisible(entries_.empty());
     scroll_->setVisible(!entries_.empty());
+
+    std::set<const SessionEntry*> shown(board.begin(), board.end());
+    shown.insert(recent.begin(), recent.end());
+    std::vector<SessionEntry> shownEntries;
+    shownEntries.reserve(shown.size());
+    for (SessionEntry& e : entries_)
+        if (shown.count(&e) != 0) shownEntries.push_back(std::move(e));
+    entries_ = std::move(shownEntries);
 }
 
 QStringList HistoryScreen::rowKeys() const {

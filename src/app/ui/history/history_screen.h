@@ -63,6 +63,7 @@ public:
     // Shows `entries` (in history-file order). Rows of records that stay in the same part keep their widgets,
     // and with them any edit in progress.
     void setEntries(std::vector<SessionEntry> entries);
+    // The entries shown, in history-file order. Only they are kept: a long history is held once, by the loader.
     const std::vector<SessionEntry>& entries() const { return entries_; }
 
     // The shown rows' keys in order: "leaderboard-<id>" and "recent-<id>".

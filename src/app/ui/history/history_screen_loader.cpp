@@ -34,14 +34,20 @@ HistoryScreenLoader::HistoryScreenLoader(LocalStore& store, QWidget* parent)
     reload();
 }
 
+const std::vector<SessionRecord>& HistoryScreenLoader::records() const {
+    static const std::vector<SessionRecord> kNone;
+    return loaded_.isValid() && loaded_.resultCount() > 0 ? *loaded_.constBegin() : kNone;
+}
+
 // A store operation that fails leaves the page as it is.
 
 void HistoryScreenLoader::reload() {
-    onFinished(this, store_.loadSessions(), [this](const std::vector<SessionRecord>& records) {
-        records_ = records;
+    const QFuture<std::vector<SessionRecord>> load = store_.loadSessions();
+    onFinished(this, load, [this, load](const std::vector<SessionRecord>& records) {
+        loaded_ = load;
         std::vector<SessionEntry> entries;
-        entries.reserve(records_.size());
-        for (const SessionRecord& record : records_) {
+        entries.reserve(records.size());
+        for (const SessionRecord& record : records) {
             // A record whose completion time cannot be read is left out; the others still show.
             if (auto entry = toEntry(record)) entries.push_back(std::move(*entry));
         }

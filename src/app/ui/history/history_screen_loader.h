@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QWidget>
 
 #include <functional>
@@ -25,7 +26,7 @@ public:
 
     HistoryScreen* screen() const { return screen_; }
     // The records as last loaded, in file order.
-    const std::vector<SessionRecord>& records() const { return records_; }
+    const std::vector<SessionRecord>& records() const;
 
     // Loads the records and shows them.
     void reload();
@@ -56,7 +57,8 @@ private:
 
     LocalStore& store_;
     HistoryScreen* screen_;
-    std::vector<SessionRecord> records_;
+    // The last load that finished: the records stay where it put them rather than be copied.
+    QFuture<std::vector<SessionRecord>> loaded_;
 };
 
 }  // namespace pestrel

@@ -257,10 +257,12 @@ void StatsScreen::reload() {
     const quint64 generation = ++generation_;
     const QDate today = today_();
     const Qt::DayOfWeek firstDay = firstDayOfWeek_;
-    // The history is read on the store's worker and the figures computed on the shared pool.
+    // The history is read on the store's worker and the figures computed on the shared pool, from the records as
+    // the future holds them (a continuation given the records themselves would be given a copy).
     QFuture<HistoryStats> figures = store_.loadSessions().then(
-        QtFuture::Launch::Async,
-        [today, firstDay](const std::vector<SessionRecord>& r) { return computeHistoryStats(r, today, firstDay); });
+        QtFuture::Launch::Async, [today, firstDay](QFuture<std::vector<SessionRecord>> read) {
+            return computeHistoryStats(*read.constBegin(), today, firstDay);
+        });
     onFinished(this, std::move(figures), [this, generation](const HistoryStats& stats) {
         if (generation == generation_) showStats(stats);
     });
