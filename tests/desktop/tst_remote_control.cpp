@@ -47,18 +47,19 @@ public:
     ~Program() override { leave(); }
 
     bool connected() const { return bus_.isConnected(); }
-    // Asks the control on the connection `service` for the status; true once it answered.
-    bool askStatus(const QString& service) {
+    // Asks the control on the connection `service` for the status; the control answers on the test's own event
+    // loop, so the caller waits for the answer with the loop running.
+    QDBusPendingCall askStatus(const QString& service) {
         QDBusMessage call =
             QDBusMessage::createMethodCall(service, QString::fromLatin1(kControlPath),
                                            QString::fromLatin1(kControlInterface), QStringLiteral("Status"));
-        QDBusPendingCall pending = bus_.asyncCall(call);
-        // The control answers on this thread's event loop: wait for the answer with it running.
-        QTRY_VERIFY_WITH_TIMEOUT(pending.isFinished(), 10'000);
-        return !pending.isError();
+        return bus_.asyncCall(call);
     }
+    // Leaves the bus as a program that ends does: the connection closes once nothing holds it.
     void leave() {
-        if (bus_.isConnected()) QDBusConnection::disconnectFromBus(name_);
+        if (!bus_.isConnected()) return;
+        bus_ = QDBusConnection(QString());
+        QDBusConnection::disconnectFromBus(name_);
     }
 
     // The time left of each line heard, and its state.
@@ -106,7 +107,7 @@ void TestRemoteControl::timeLeftGoesOutWhileFollowed() {
     RemoteControl control;
     QVERIFY(control.exportOn(QDBusConnection::sessionBus()));
     const QString service = QDBusConnection::sessionBus().baseService();
-    // One program only listens; the other will follow.
+    // Both programs listen; one of them will also follow.
     Program watcher(bus_->address(), QStringLiteral("watcher"));
     Program follower(bus_->address(), QStringLiteral("follower"));
     QVERIFY(watcher.connected() && follower.connected());
@@ -129,7 +130,9 @@ void TestRemoteControl::timeLeftGoesOutWhileFollowed() {
     // A program asks for the status: from then on every second goes out, to everyone who listens.
     target.now.state = QStringLiteral("running");
     control.statusMayHaveChanged();
-    QVERIFY(follower.askStatus(service));
+    QDBusPendingCall asked = follower.askStatus(service);
+    QTRY_VERIFY(asked.isFinished());
+    QVERIFY(!asked.isError());
     QVERIFY(control.followed());
     target.now.remainingSeconds = 98;
     control.statusMayHaveChanged();
@@ -137,7 +140,7 @@ void TestRemoteControl::timeLeftGoesOutWhileFollowed() {
     control.statusMayHaveChanged();
     const Lines followed{{"running", 100}, {"paused", 99}, {"running", 99}, {"running", 98}, {"running", 97}};
     QTRY_COMPARE(watcher.lines, followed);
-    QTRY_COMPARE(follower.lines, (Lines{{"running", 98}, {"running", 97}}));
+    QTRY_COMPARE(follower.lines, followed);
 
     // The follower leaves the bus: the seconds stay home again.
     follower.leave();
