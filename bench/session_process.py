@@ -77,7 +77,7 @@ def usage(pid, first, last):
     """CPU and wake-ups between two samples of process `pid`: the total CPU share (% of one core) and by thread
     name, the wake-ups per second of the main thread and of all the others together (each split into voluntary
     and all), by thread name, and the number of threads at each end. A thread that began in between counts from
-    zero."""
+    zero; one that ended counts the one wake-up it ended with."""
     (cpu0, switches0, t0), (cpu1, switches1, t1) = first, last
     wall = t1 - t0
     main = str(pid)
@@ -97,6 +97,13 @@ def usage(pid, first, last):
         into = main_wakeups if tid == main else other_wakeups
         into[0] += voluntary_rate
         into[1] += all_rate
+    # A thread that ended in between (a pool's idle thread expiring) woke at least once, to end.
+    ended = [tid for tid in switches0 if tid not in switches1]
+    for tid in ended:
+        name = cpu0.get(tid, ("?", 0))[0]
+        wakeups[name] = wakeups.get(name, 0.0) + 1 / wall
+        other_wakeups[0] += 1 / wall
+        other_wakeups[1] += 1 / wall
     return {
         "threads": by_name,
         "total": sum(by_name.values()),
