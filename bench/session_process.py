@@ -1,10 +1,18 @@
 """Measures the running Pestrel program: launch to first frame, CPU over a one-minute test session, and for a focus
 session with a picked window in front, once with the tick sounding and once with it silenced: CPU per thread and
 in total, resident memory, and wake-ups per second (context switches). With a second argument, also the bare Qt
-window of bench/redraw_reference.cpp, the floor those figures stand on. Prints the figures; asserts nothing.
+window of bench/redraw_reference.cpp, the floor those figures stand on: it is measured in every round, beside the
+two sessions, and each session's CPU is also given as its ratio to the reference of its round. Prints the figures;
+asserts nothing.
 
-PESTREL_BENCH_RUNS (default 3) and PESTREL_BENCH_SECONDS (default 60) set how many runs of how long the running
-session is measured for; the figures are the medians of the runs.
+PESTREL_BENCH_RUNS (default 5) and PESTREL_BENCH_SECONDS (default 30) set how many rounds of how long the running
+session and the reference are measured for; the figures are the medians of the rounds, each with the median of the
+machine's one-minute load average at the end of its runs. PESTREL_BENCH_LAUNCH=0 leaves out the launch and
+one-minute-session figures.
+
+CPU is counted in clock ticks (10 ms) per minute, from the kernel's per-thread run time in nanoseconds. A wake-up is
+a context switch of a thread, voluntary (it slept and was woken) or not (another task took the processor); both are
+counted, and the voluntary ones are also given apart, since the others grow with the machine's load.
 
 PESTREL_BENCH_FRONT=chromium measures only what a browser in front costs: focus sessions with the tick off and a
 distraction set, with the picked window in front, alternately an xterm and a Chromium window showing a static local page, and prints
@@ -47,16 +55,67 @@ def thread_cpu_seconds(pid):
 
 
 def thread_switches(pid):
-    """Context switches of each thread so far, by thread id: every one is a wake-up of that thread."""
+    """Context switches of each thread so far, by thread id: (voluntary, not voluntary). A voluntary one is a
+    wake-up of that thread; the others are the processor taken from it, more of them the busier the machine."""
     switches = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{tid}/status") as f:
                 fields = dict(line.split(":", 1) for line in f if ":" in line)
-            switches[tid] = int(fields["voluntary_ctxt_switches"]) + int(fields["nonvoluntary_ctxt_switches"])
+            switches[tid] = (int(fields["voluntary_ctxt_switches"]), int(fields["nonvoluntary_ctxt_switches"]))
         except (FileNotFoundError, ProcessLookupError, KeyError, ValueError):
             pass
     return switches
+
+
+def sample(pid):
+    """What the figures of a run are taken from: CPU and switches of each thread, and the time."""
+    return thread_cpu_seconds(pid), thread_switches(pid), time.monotonic()
+
+
+def usage(pid, first, last):
+    """CPU and wake-ups between two samples of process `pid`: the total CPU share (% of one core) and by thread
+    name, the wake-ups per second of the main thread and of all the others together (each split into voluntary
+    and all), by thread name, and the number of threads at each end. A thread that began in between counts from
+    zero; one that ended counts the one wake-up it ended with."""
+    (cpu0, switches0, t0), (cpu1, switches1, t1) = first, last
+    wall = t1 - t0
+    main = str(pid)
+    by_name = {}
+    for tid, (name, cpu) in cpu1.items():
+        used = cpu - cpu0.get(tid, (name, 0.0))[1]
+        by_name[name] = by_name.get(name, 0.0) + 100 * used / wall
+    wakeups = {}
+    main_wakeups = [0.0, 0.0]
+    other_wakeups = [0.0, 0.0]
+    for tid, (voluntary, forced) in switches1.items():
+        name = cpu1.get(tid, cpu0.get(tid, ("?", 0)))[0]
+        v0, f0 = switches0.get(tid, (0, 0))
+        voluntary_rate = (voluntary - v0) / wall
+        all_rate = (voluntary - v0 + forced - f0) / wall
+        wakeups[name] = wakeups.get(name, 0.0) + all_rate
+        into = main_wakeups if tid == main else other_wakeups
+        into[0] += voluntary_rate
+        into[1] += all_rate
+    # A thread that ended in between (a pool's idle thread expiring) woke at least once, to end.
+    ended = [tid for tid in switches0 if tid not in switches1]
+    for tid in ended:
+        name = cpu0.get(tid, ("?", 0))[0]
+        wakeups[name] = wakeups.get(name, 0.0) + 1 / wall
+        other_wakeups[0] += 1 / wall
+        other_wakeups[1] += 1 / wall
+    return {
+        "threads": by_name,
+        "total": sum(by_name.values()),
+        "audio": sum(v for k, v in by_name.items() if AUDIO_THREAD.search(k)),
+        "wakeups": wakeups,
+        "wakeups_total": sum(wakeups.values()),
+        "main_voluntary": main_wakeups[0],
+        "main_wakeups": main_wakeups[1],
+        "other_voluntary": other_wakeups[0],
+        "other_wakeups": other_wakeups[1],
+        "thread_count": (len(cpu0), len(cpu1)),
+    }
 
 
 # Threads that exist for sound: Qt Multimedia's player and output threads, PulseAudio client loops.
@@ -102,11 +161,37 @@ def load_average():
 
 
 def main(program, reference=None):
-    runs = int(os.environ.get("PESTREL_BENCH_RUNS", "3"))
-    seconds = float(os.environ.get("PESTREL_BENCH_SECONDS", "60"))
+    runs = int(os.environ.get("PESTREL_BENCH_RUNS", "5"))
+    seconds = float(os.environ.get("PESTREL_BENCH_SECONDS", "30"))
     if os.environ.get("PESTREL_BENCH_FRONT") == "chromium":
         compare_fronts(program, runs, seconds)
         return
+    # A build tree that was built without its assets has no tick to sound (and draws in fallback typefaces): its
+    # figures would not be the program's.
+    if not os.path.isdir(os.path.join(os.path.dirname(program), "assets", "audio", "tick")):
+        print(f"warning: no sounds beside {program}: build the target pestrel_assets; the tick cannot sound")
+    if os.environ.get("PESTREL_BENCH_LAUNCH", "1") != "0":
+        measure_launch(program)
+        measure_session(program)
+    if not (reference and os.path.exists(reference)):
+        reference = None
+    # Rounds of the reference window and the two sessions, one after the other, so that a change in the machine's
+    # other load falls on all three; each session is set against the reference of its own round.
+    rounds = []
+    for _ in range(runs):
+        rounds.append({
+            "reference": measure_reference(reference, seconds) if reference else None,
+            "on": measure_running(program, True, seconds),
+            "off": measure_running(program, False, seconds),
+        })
+    for key, what in (("on", "tick on (0.5)"), ("off", "tick off")):
+        report_running("picked window in front, " + what, [r[key] for r in rounds], seconds)
+    if reference:
+        report_reference([r["reference"] for r in rounds], seconds)
+        report_ratios(rounds)
+
+
+def measure_launch(program):
     load = load_average()
     launches = [first_frame_ms(program) for _ in range(5)]
     walls = sorted(wall for wall, _, _ in launches)
@@ -119,13 +204,6 @@ def main(program, reference=None):
         wall = statistics.median(m[name][0] for _, _, m in launches if name in m)
         cpu = statistics.median(m[name][1] for _, _, m in launches if name in m)
         print(f"    {name:<24} {wall:6.0f} ms wall {cpu:6.0f} ms cpu")
-
-    measure_session(program)
-    for tick in (True, False):
-        what = "picked window in front, " + ("tick on (0.5)" if tick else "tick off")
-        report_running(what, [measure_running(program, tick, seconds) for _ in range(runs)], seconds)
-    if reference and os.path.exists(reference):
-        report_reference([measure_reference(reference, seconds) for _ in range(runs)], seconds)
 
 
 def measure_session(program):
@@ -224,26 +302,12 @@ def measure_running(program, tick, seconds, front_kind=XtermFront, distractions=
         subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
         driver.wait_for("ON TASK", timeout=10)
         time.sleep(3)
-        before, switches0, t0 = thread_cpu_seconds(proc.pid), thread_switches(proc.pid), time.monotonic()
+        first = sample(proc.pid)
         time.sleep(seconds)
-        after, switches1, t1 = thread_cpu_seconds(proc.pid), thread_switches(proc.pid), time.monotonic()
-        wall = t1 - t0
-        by_name = {}
-        for tid, (name, cpu) in after.items():
-            used = cpu - before.get(tid, (name, 0.0))[1]
-            by_name[name] = by_name.get(name, 0.0) + 100 * used / wall
-        wakeups = {}
-        for tid, count in switches1.items():
-            name = after.get(tid, before.get(tid, ("?", 0)))[0]
-            wakeups[name] = wakeups.get(name, 0.0) + (count - switches0.get(tid, 0)) / wall
-        return {
-            "threads": by_name,
-            "total": sum(by_name.values()),
-            "audio": sum(v for k, v in by_name.items() if AUDIO_THREAD.search(k)),
-            "rss": memory_kib(proc.pid, "VmRSS") / 1024,
-            "wakeups": wakeups,
-            "wakeups_total": sum(wakeups.values()),
-        }
+        figures = usage(proc.pid, first, sample(proc.pid))
+        figures["rss"] = memory_kib(proc.pid, "VmRSS") / 1024
+        figures["load"] = float(load_average())
+        return figures
     finally:
         if driver:
             driver.close()
@@ -267,48 +331,90 @@ def compare_fronts(program, runs, seconds):
 
 
 def measure_reference(reference, seconds):
-    """One run of the bare Qt window that redraws a label once a second: its CPU share and wake-ups."""
+    """One run of the bare Qt window that redraws a label once a second, with the same xterm in front as the
+    sessions have: its CPU, wake-ups and memory."""
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)
-    proc = subprocess.Popen([reference], env=env)
+    front = XtermFront()
+    proc = None
     try:
+        window = front.window()
+        proc = subprocess.Popen([reference], env=env)
+        wait(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid)],
+                                    capture_output=True, text=True).stdout.split(), 20, "the reference window")
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
         time.sleep(3)
-        before, switches0, t0 = thread_cpu_seconds(proc.pid), thread_switches(proc.pid), time.monotonic()
+        first = sample(proc.pid)
         time.sleep(seconds)
-        after, switches1, t1 = thread_cpu_seconds(proc.pid), thread_switches(proc.pid), time.monotonic()
-        used = sum(cpu - before.get(tid, (name, 0.0))[1] for tid, (name, cpu) in after.items())
-        woken = sum(count - switches0.get(tid, 0) for tid, count in switches1.items())
-        return 100 * used / (t1 - t0), woken / (t1 - t0)
+        figures = usage(proc.pid, first, sample(proc.pid))
+        figures["rss"] = memory_kib(proc.pid, "VmRSS") / 1024
+        figures["load"] = float(load_average())
+        return figures
     finally:
-        proc.terminate()
-        proc.wait(10)
+        if proc:
+            proc.terminate()
+            proc.wait(10)
+        front.close()
+
+
+def median(values):
+    values = list(values)
+    return statistics.median(values) if values else 0.0
+
+
+def ticks_per_minute(share):
+    """A CPU share in % of one core as clock ticks (10 ms) per minute."""
+    return share / 100 * 60 * TICKS
+
+
+def figure(name, value, unit, runs, precision=2, extra=""):
+    """One figure line: the median, its unit, the machine's load beside it and what else is worth knowing."""
+    load = median(r["load"] for r in runs)
+    print(f"{name}: {value:.{precision}f} {unit} (load {load:.2f}{extra})")
 
 
 def report_reference(runs, seconds):
-    shares = [share for share, _ in runs]
     print(f"Reference: a bare Qt window that changes one label once a second, median of {len(runs)} runs of "
           f"{seconds:.0f} s")
-    print(f"  {'all threads':<20} {statistics.median(shares):7.3f} % of one core"
-          f"  (runs: {', '.join('%.3f' % x for x in shares)})")
-    print(f"  {'wake-ups':<20} {statistics.median(w for _, w in runs):7.1f} per second")
+    share = median(r["total"] for r in runs)
+    figure("reference CPU", ticks_per_minute(share), "ticks/min", runs,
+           extra=f"; {share:.3f} % of one core; runs: {', '.join('%.2f' % ticks_per_minute(r['total']) for r in runs)}")
+    figure("reference wake-ups, main thread", median(r["main_wakeups"] for r in runs), "per second", runs,
+           extra=f"; voluntary {median(r['main_voluntary'] for r in runs):.2f}")
+    figure("reference wake-ups, other threads", median(r["other_wakeups"] for r in runs), "per second", runs,
+           extra=f"; voluntary {median(r['other_voluntary'] for r in runs):.2f}")
+    figure("reference RSS", median(r["rss"] for r in runs), "MiB", runs, precision=1)
+
+
+def report_ratios(rounds):
+    """Each session's CPU over the reference's of the same round; the median of the rounds."""
+    for key, what in (("on", "tick on"), ("off", "tick off")):
+        ratios = [r[key]["total"] / r["reference"]["total"] for r in rounds if r["reference"]["total"] > 0]
+        loads = [r[key] for r in rounds]
+        figure(f"CPU ratio to the reference, {what}", median(ratios), "x", loads,
+               extra=f"; runs: {', '.join('%.2f' % x for x in ratios)}")
 
 
 def report_running(what, runs, seconds):
-    def median(values):
-        return statistics.median(values) if values else 0.0
-
     print(f"Focus session, {what}: median of {len(runs)} runs of {seconds:.0f} s")
-    print(f"  {'all threads':<20} {median([r['total'] for r in runs]):7.3f} % of one core"
-          f"  (runs: {', '.join('%.3f' % r['total'] for r in runs)})")
+    short = what.split(", ")[-1].replace(" (0.5)", "")
+    share = median(r["total"] for r in runs)
+    figure(f"Pestrel CPU, {short}", ticks_per_minute(share), "ticks/min", runs,
+           extra=f"; {share:.3f} % of one core; runs: {', '.join('%.2f' % ticks_per_minute(r['total']) for r in runs)}")
+    figure(f"Pestrel wake-ups, main thread, {short}", median(r["main_wakeups"] for r in runs), "per second", runs,
+           extra=f"; voluntary {median(r['main_voluntary'] for r in runs):.2f}")
+    figure(f"Pestrel wake-ups, other threads, {short}", median(r["other_wakeups"] for r in runs), "per second", runs,
+           extra=f"; voluntary {median(r['other_voluntary'] for r in runs):.2f}")
+    figure(f"Pestrel RSS, {short}", median(r["rss"] for r in runs), "MiB", runs, precision=1)
     print(f"  {'audio threads':<20} {median([r['audio'] for r in runs]):7.3f} % of one core")
-    print(f"  {'RSS':<20} {median([r['rss'] for r in runs]):7.1f} MiB")
-    print(f"  {'wake-ups':<20} {median([r['wakeups_total'] for r in runs]):7.1f} per second")
+    print(f"  {'threads':<20} {median(r['thread_count'][0] for r in runs):7.0f} at the start, "
+          f"{median(r['thread_count'][1] for r in runs):.0f} at the end")
     names = sorted({n for r in runs for n in r["threads"]}, key=lambda n: -median([r["threads"].get(n, 0) for r in runs]))
     for name in names:
         cpu = median([r["threads"].get(name, 0.0) for r in runs])
         wake = median([r["wakeups"].get(name, 0.0) for r in runs])
         if cpu > 0.0005 or wake > 0.05:
-            print(f"    {name:<18} {cpu:7.3f} % {wake:7.1f} wake-ups/s")
+            print(f"    {name:<18} {cpu:7.3f} % {wake:7.2f} wake-ups/s")
 
 
 if __name__ == "__main__":

@@ -19,7 +19,14 @@ int main(int argc, char** argv) {
     // under another id. X11 stays the fallback when Qt cannot use the compositor.
     if (session.isWayland() && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "wayland;xcb");
 
+    // On X11, window contents go to the server over the connection, not through a shared memory segment: with the
+    // segment, Qt waits for a round trip to the server before it paints over what the last frame showed, and that
+    // wakes the thread that reads the connection, and this one once more, with every new second of the countdown.
+    // Only for this process's own connection: programs started from here get the environment as it was.
+    const bool ownSharedMemoryChoice = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (ownSharedMemoryChoice) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
+    if (ownSharedMemoryChoice) qunsetenv("QT_XCB_NO_MITSHM");
     // Log-out's SIGTERM takes Pestrel down as Quit does, with its clean-up.
     pestrel::quitOnTerminationSignals();
     pestrel::traceStartup("application");

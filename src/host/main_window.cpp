@@ -8,12 +8,19 @@
 #include <QApplication>
 #include <QScreen>
 
+#ifdef PESTREL_HAVE_X11
+#include "host/x11/x11_display.h"
+#endif
+
 namespace pestrel {
 
 void configureHostApplication() {
     QApplication::setApplicationName(QString::fromLatin1(kAppId));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
     QApplication::setQuitOnLastWindowClosed(true);
+#ifdef PESTREL_HAVE_X11
+    widenDisplaySendBuffer();
+#endif
 }
 
 MainWindow::MainWindow(std::shared_ptr<WindowSystem> windowSystem, QWidget* parent)

@@ -1,6 +1,7 @@
 #include "desktop/remote_control.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 
 #include <unistd.h>
 
@@ -11,8 +12,17 @@ RemoteControl::RemoteControl(QObject* parent) : QObject(parent) {}
 RemoteControl::~RemoteControl() = default;
 
 bool RemoteControl::exportOn(QDBusConnection connection) {
-    return connection.registerObject(QString::fromLatin1(kControlPath), this,
-                                     QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals);
+    if (!connection.registerObject(QString::fromLatin1(kControlPath), this,
+                                   QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals))
+        return false;
+    delete followers_;
+    // Watching no name yet (a watcher made with a name, even an empty one, watches that).
+    followers_ = new QDBusServiceWatcher(this);
+    followers_->setConnection(connection);
+    followers_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(followers_, &QDBusServiceWatcher::serviceUnregistered, this,
+            [this](const QString& name) { followers_->removeWatchedService(name); });
+    return true;
 }
 
 void RemoteControl::attach(ControlTarget* target) {
@@ -27,10 +37,27 @@ void RemoteControl::detach() {
 
 void RemoteControl::statusMayHaveChanged() {
     if (!target_) return;
-    QByteArray line = statusToJson(target_->status());
-    if (lastStatus_ == line) return;
-    lastStatus_ = line;
-    emit StatusChanged(QString::fromUtf8(line));
+    const ControlStatus status = target_->status();
+    if (lastSent_ == status) return;
+    if (lastSent_ && !followed()) {
+        ControlStatus timeAlone = *lastSent_;
+        timeAlone.remainingSeconds = status.remainingSeconds;
+        if (timeAlone == status) return;
+    }
+    lastSent_ = status;
+    emit StatusChanged(QString::fromUtf8(statusToJson(status)));
+}
+
+bool RemoteControl::followed() const {
+    return followers_ && !followers_->watchedServices().isEmpty();
+}
+
+void RemoteControl::noteFollower() {
+    if (!followers_ || !calledFromDBus()) return;
+    // The watch is asked of the bus before the answer goes out, and a caller leaves only after its answer: its
+    // leaving is always seen.
+    const QString caller = message().service();
+    if (!caller.isEmpty() && !followers_->watchedServices().contains(caller)) followers_->addWatchedService(caller);
 }
 
 bool RemoteControl::callerAllowed() {
@@ -101,6 +128,7 @@ void RemoteControl::Show() {
 
 QString RemoteControl::Status() {
     if (!callerAllowed()) return {};
+    noteFollower();
     if (target_) return QString::fromUtf8(statusToJson(target_->status()));
     if (!calledFromDBus()) return {};
     setDelayedReply(true);

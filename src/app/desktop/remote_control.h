@@ -6,6 +6,11 @@
 // StatusChanged(s). A command that cannot be carried out answers the error io.pestrel.Pestrel.Error.Refused with
 // a message for people. Only processes of this user may call; the others get org.freedesktop.DBus.Error.AccessDenied.
 // Calls that arrive before the app is ready (a second launch while the first is still starting) wait for it.
+//
+// StatusChanged carries every change of the state, the segment, the task, its reason, the session or the score.
+// The time left changes every second; a change of it alone goes out while a follower is on the bus: a program that
+// called Status (as `Pestrel --status --follow` does before it waits for the signal) and has not left the bus
+// since. A running session that nobody follows thus sends nothing every second, and wakes no thread for it.
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -15,6 +20,8 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+class QDBusServiceWatcher;
 
 #include "desktop/control_status.h"
 
@@ -62,8 +69,11 @@ public:
     // detached first.
     void attach(ControlTarget* target);
     void detach();
-    // Call when what the status shows may have changed: StatusChanged goes out when the line differs.
+    // Call when what the status shows may have changed: StatusChanged goes out when the line differs (and, for the
+    // time left alone, when some program follows).
     void statusMayHaveChanged();
+    // Whether a program that asked for the status is still on the bus.
+    bool followed() const;
 
     // The interface's methods and signal, named as D-Bus names them on the wire.
     // NOLINTBEGIN(readability-identifier-naming)
@@ -88,9 +98,15 @@ private:
     // Whether the caller is a process of this user; answers AccessDenied when not.
     bool callerAllowed();
 
+    // Notes the caller of Status as a follower until it leaves the bus.
+    void noteFollower();
+
     ControlTarget* target_ = nullptr;
     std::vector<std::function<void()>> waiting_;
-    std::optional<QByteArray> lastStatus_;
+    // The status the last StatusChanged carried.
+    std::optional<ControlStatus> lastSent_;
+    // The followers' unique bus names; told when one leaves.
+    QDBusServiceWatcher* followers_ = nullptr;
 };
 
 }  // namespace pestrel

@@ -34,6 +34,8 @@ std::vector<QWidget*> HorizontalStrip::items() const {
 }
 
 void HorizontalStrip::setItems(const std::vector<QWidget*>& items) {
+    // The same items in the same order: taking them out and back would lay the row out and paint it again.
+    if (items == this->items()) return;
     for (QWidget* old : this->items()) {
         layout_->removeWidget(old);
         if (std::find(items.begin(), items.end(), old) == items.end()) delete old;

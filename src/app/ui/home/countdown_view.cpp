@@ -1,5 +1,6 @@
 #include "ui/home/countdown_view.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -50,9 +51,9 @@ void CountdownView::setValues(const QString& text, FeedbackMode mode, double pro
     text_ = text;
     mode_ = mode;
     hairline_ = showHairline;
-    // As one rectangle: a region of several (digits and hairline) made every such repaint here wake Qt's thread
-    // pool, which cost more than the few extra pixels.
-    if (!dirty.isEmpty()) update(dirty.boundingRect());
+    // The changed cells and the hairline apart, not the rectangle around them: every repainted pixel also goes to
+    // the display server, and that rectangle is three times what changed.
+    if (!dirty.isEmpty()) update(dirty);
 }
 
 long CountdownView::fillPixels(double progress) const {
@@ -115,7 +116,7 @@ QRectF CountdownView::box() const {
     return boxFor(size(), hairline_);
 }
 
-void CountdownView::paintEvent(QPaintEvent*) {
+void CountdownView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -123,18 +124,23 @@ void CountdownView::paintEvent(QPaintEvent*) {
     if (area.height() <= 0) return;
 
     const TextPlacement placed = placement(text_);
-    drawText(p, placed);
-
-    if (hairline_) {
-        const QRectF track(area.left(), area.bottom() + kHairlineGap, area.width(), 2);
-        p.fillRect(track, Theme::outline);
-        // Whole device pixels, so that the fill looks the same however many seconds were skipped between paints.
-        p.fillRect(QRectF(track.left(), track.top(), fillPixels(progress_) / devicePixelRatioF(), 2), Theme::accent);
-    }
-    if (hasFocus()) {
-        p.setPen(QPen(Theme::accent, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    // One rectangle of the repainted region at a time: clipped to several at once, the raster engine blends the
+    // characters' images span by span on Qt's thread pool, and a new second would wake its threads.
+    for (const QRect& part : event->region()) {
+        p.setClipRect(part);
+        drawText(p, placed);
+        if (hairline_) {
+            const QRectF track(area.left(), area.bottom() + kHairlineGap, area.width(), 2);
+            p.fillRect(track, Theme::outline);
+            // Whole device pixels, so that the fill looks the same however many seconds were skipped between paints.
+            p.fillRect(QRectF(track.left(), track.top(), fillPixels(progress_) / devicePixelRatioF(), 2),
+                       Theme::accent);
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(Theme::accent, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+        }
     }
 }
 

@@ -46,17 +46,24 @@ public:
         setFocusPolicy(Qt::StrongFocus);
     }
 
+    // Repaints and tells assistive technology only what changed: the strip is presented again at every refresh
+    // of the window list, which mostly finds the windows as they were.
     void present(const WindowInfo& window, bool selected, const std::optional<QByteArray>& thumbnail,
                  const QImage& icon) {
         const QString label = windowLabel(window);
-        setAccessibleName(label);
-        setChecked(selected);
+        if (accessibleName() != label) setAccessibleName(label);
+        if (isChecked() != selected) setChecked(selected);
+        bool changed = false;
         if (thumbnail != bytes_) {
             bytes_ = thumbnail;
             image_ = decodeThumbnail(thumbnail);
+            changed = true;
         }
-        icon_ = icon;
-        update();
+        if (icon.cacheKey() != icon_.cacheKey()) {
+            icon_ = icon;
+            changed = true;
+        }
+        if (changed) update();
     }
     bool hasPicture() const { return !image_.isNull(); }
 
@@ -233,6 +240,8 @@ void WindowCarousel::refresh() {
         for (WindowInfo& window : listed) {
             if (window.appId != std::optional<std::string>(kAppId)) kept.push_back(std::move(window));
         }
+        // The same windows as before: nothing to forget or to draw again.
+        if (kept == windows_) return;
         windows_ = std::move(kept);
         forgetClosedWindows();
         redraw();
