@@ -4,6 +4,7 @@
 #include "app.h"
 #include "host/backend_choice.h"
 #include "host/main_window.h"
+#include "language/translations.h"
 #include "toolkit/core/quit_signals.h"
 #include "toolkit/core/startup_trace.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     if (session.isWayland() && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "wayland;xcb");
 
     QApplication app(argc, argv);
+    pestrel::installTranslations();
     // Log-out's SIGTERM takes Pestrel down as Quit does, with its clean-up.
     pestrel::quitOnTerminationSignals();
     pestrel::traceStartup("application");

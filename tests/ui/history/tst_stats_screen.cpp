@@ -77,13 +77,15 @@ void applyAppLook() {
 // A store over a fresh folder holding `records`, and the statistics page over it, loaded.
 struct Page {
     QTemporaryDir dir;
+    test::FakeClock clock;
     std::unique_ptr<LocalStore> store;
     std::unique_ptr<StatsScreen> page;
 
     explicit Page(const std::vector<SessionRecord>& records) {
         writeHistory(dir.path(), records);
         store = std::make_unique<LocalStore>([folder = dir.path()] { return folder; });
-        page = std::make_unique<StatsScreen>(*store, [] { return kToday; });
+        clock.setWallStart(QDateTime(kToday, QTime(12, 0)));
+        page = std::make_unique<StatsScreen>(*store, clock);
         QSignalSpy loaded(page.get(), &StatsScreen::reloaded);
         page->resize(480, 720);
         page->show();
@@ -192,14 +194,14 @@ void TestStatsScreen::spanSwitch() {
     Page p(fixture());
     QCOMPARE(p.page->dailyChart()->days().size(), std::size_t{14});
     // Switched as assistive technology does it: toggled, without a click.
-    p.page->findChild<QPushButton*>("span30")->toggle();
+    p.page->findChild<QAbstractButton*>("span30")->toggle();
     QCOMPARE(p.page->spanDays(), 30);
     QCOMPARE(p.page->dailyChart()->days().size(), std::size_t{30});
     QCOMPARE(p.page->dailyChart()->days().front().date, kToday.addDays(-29));
     QCOMPARE(p.page->scoreChart()->points().size(), std::size_t{20});
     QCOMPARE(QAccessible::queryAccessibleInterface(p.page->dailyChart())->childCount(), 30);
-    QVERIFY(!p.page->findChild<QPushButton*>("span14")->isChecked());
-    p.page->findChild<QPushButton*>("span14")->click();
+    QVERIFY(!p.page->findChild<QAbstractButton*>("span14")->isChecked());
+    p.page->findChild<QAbstractButton*>("span14")->click();
     QCOMPARE(p.page->dailyChart()->days().size(), std::size_t{14});
 }
 
@@ -236,7 +238,7 @@ void TestStatsScreen::exportAndImportFromTheMenu() {
     QTemporaryDir dir;
     writeHistory(dir.path(), {rec("1", "2025-03-04T09:10:00.000", 90, 50, "Tax, \"final\"")});
     LocalStore store([folder = dir.path()] { return folder; });
-    HistoryScreenLoader loader(store);
+    HistoryScreenLoader loader(store, systemClock());
     loader.resize(480, 720);
     loader.show();
     QTRY_COMPARE(loader.records().size(), std::size_t{1});

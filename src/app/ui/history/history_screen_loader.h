@@ -11,6 +11,7 @@
 
 namespace pestrel {
 
+class Clock;
 class HistoryScreen;
 class LocalStore;
 class StatsScreen;
@@ -21,7 +22,8 @@ class StatsScreen;
 class HistoryScreenLoader final : public QWidget {
     Q_OBJECT
 public:
-    explicit HistoryScreenLoader(LocalStore& store, QWidget* parent = nullptr);
+    // `clock` is the app's clock, which the statistics page asks for the date.
+    HistoryScreenLoader(LocalStore& store, const Clock& clock, QWidget* parent = nullptr);
 
     HistoryScreen* screen() const { return screen_; }
     // The records as last loaded, in file order.
@@ -55,6 +57,7 @@ private:
     void update(const std::string& id, std::function<SessionRecord(const SessionRecord&)> change);
 
     LocalStore& store_;
+    const Clock& clock_;
     HistoryScreen* screen_;
     std::vector<SessionRecord> records_;
 };

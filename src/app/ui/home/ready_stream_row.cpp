@@ -51,7 +51,8 @@ QPushButton* ReadyStreamRow::readyStat(const QString& objectName, void (SessionC
 }
 
 QString ReadyStreamRow::windowsLabel(int windows) {
-    return windows == 1 ? QStringLiteral("\u00D7 1 window") : QStringLiteral("\u00D7 %1 windows").arg(windows);
+    // English counts 1 apart; the %n forms carry every language's plural forms.
+    return windows == 1 ? tr("\u00D7 1 window") : tr("\u00D7 %n windows", nullptr, windows);
 }
 
 void ReadyStreamRow::refresh() {
@@ -60,8 +61,10 @@ void ReadyStreamRow::refresh() {
         b->setText(text);
         b->setAccessibleName(text);
     };
-    set(focus_, QStringLiteral("Focus ") + formatMinutesLabel(controller_.readyFocusLength()));
-    set(rest_, QStringLiteral("Rest ") + formatMinutesLabel(controller_.readyRestLength()));
+    //: The focus length of the ready session, such as 25 min
+    set(focus_, tr("Focus %1").arg(formatMinutesLabel(controller_.readyFocusLength())));
+    //: The rest length between focus windows, such as 5 min
+    set(rest_, tr("Rest %1").arg(formatMinutesLabel(controller_.readyRestLength())));
     set(windows_, windowsLabel(controller_.readyWindows()));
 }
 

@@ -48,12 +48,12 @@ QString alarmLabel(const std::optional<std::string>& key) {
 }  // namespace
 
 QString relativeLabel(const std::optional<LocalDateTime>& lastUsedAt, LocalDateTime now) {
-    if (!lastUsedAt) return QStringLiteral("Never");
+    if (!lastUsedAt) return TimerListSheet::tr("Never");
     const std::int64_t minutes = (now.microsecondsSinceEpoch - lastUsedAt->microsecondsSinceEpoch) / kMicrosPerMinute;
-    if (minutes < 1) return QStringLiteral("Just now");
-    if (minutes < 60) return QStringLiteral("%1m ago").arg(minutes);
-    if (minutes >= 24 * 60) return QStringLiteral("%1d ago").arg(minutes / (24 * 60));
-    return QStringLiteral("%1h ago").arg(minutes / 60);
+    if (minutes < 1) return TimerListSheet::tr("Just now");
+    if (minutes < 60) return TimerListSheet::tr("%nm ago", nullptr, int(minutes));
+    if (minutes >= 24 * 60) return TimerListSheet::tr("%nd ago", nullptr, int(minutes / (24 * 60)));
+    return TimerListSheet::tr("%nh ago", nullptr, int(minutes / 60));
 }
 
 namespace {
@@ -91,7 +91,7 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(0);
-    auto* title = plainLabel(QStringLiteral("Your timers"));
+    auto* title = plainLabel(tr("Your timers"));
     title->setObjectName(QStringLiteral("sheetTitle"));
     title->setFont(pixelSizedFont(QFont(), 18, QFont::DemiBold));
     column->addWidget(title);
@@ -127,7 +127,7 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
         const QString name = QString::fromStdString(r.window->name);
         auto* card = new TapCard(Theme::surfaceRaised, 12);
         card->setObjectName(QStringLiteral("timerRow_%1").arg(position));
-        card->setAccessibleName(r.isActive ? name + QStringLiteral(", active") : name);
+        card->setAccessibleName(r.isActive ? tr("%1, active").arg(name) : name);
         card->setSelectedState(r.isActive);
         auto* inner = new QWidget;
         auto* row = new QHBoxLayout(inner);
@@ -146,7 +146,7 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
         nameLabel->setFont(pixelSizedFont(QFont(), 16, QFont::DemiBold));
         first->addWidget(nameLabel, 1);
         first->addSpacing(8);
-        auto* minutes = plainLabel(QStringLiteral("%1 min").arg(r.window->duration.count() / kMicrosPerMinute));
+        auto* minutes = plainLabel(tr("%n min", nullptr, int(r.window->duration.count() / kMicrosPerMinute)));
         minutes->setFont(pixelSizedFont(QFont(), 13, QFont::Normal));
         minutes->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary.name()));
         first->addWidget(minutes);
@@ -172,8 +172,8 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
         row->addLayout(text, 1);
         auto* edit = new QToolButton;
         edit->setObjectName(QStringLiteral("editButton"));
-        edit->setToolTip(fullTextToolTip(QStringLiteral("Edit ") + name));
-        edit->setAccessibleName(shortenedForDisplay(QStringLiteral("Edit ") + name, kToolTipLimit));
+        edit->setToolTip(fullTextToolTip(tr("Edit %1").arg(name)));
+        edit->setAccessibleName(tr("Edit %1").arg(shortenedForDisplay(name, kToolTipLimit)));
         edit->setAutoRaise(true);
         edit->setIconSize(QSize(18, 18));
         edit->setIcon(makeIcon(IconKind::edit, Theme::textPrimary));
@@ -195,8 +195,7 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
     page->addWidget(new TimerListScroll(list), 1);
     column = page;
     column->addSpacing(16);
-    auto* add =
-        new PrimaryButton(QStringLiteral("New timer"), [choose] { choose(QVariantList{QStringLiteral("new")}); });
+    auto* add = new PrimaryButton(tr("New timer"), [choose] { choose(QVariantList{QStringLiteral("new")}); });
     add->setObjectName(QStringLiteral("newTimerButton"));
     add->setIcon(makeIcon(IconKind::add, Theme::onAccent, Theme::onAccent));
     add->setExpand(true);
@@ -204,7 +203,7 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
 }
 
 void showTimerListSheet(QWidget* context, TimerListSheetArgs args, std::function<void()> closed) {
-    auto* sheet = new BottomSheet(QStringLiteral("Your timers"), context);
+    auto* sheet = new BottomSheet(TimerListSheet::tr("Your timers"), context);
     sheet->setContent(new TimerListSheet(args, [sheet](const QVariant& choice) { sheet->finishWith(choice); }));
     sheet->present([args = std::move(args), closed = std::move(closed)](std::optional<QVariant> result) {
         if (result) {
