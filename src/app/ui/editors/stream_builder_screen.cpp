@@ -316,6 +316,7 @@ StreamBuilderScreen::StreamBuilderScreen(StreamBuilderScreenArgs args, QWidget* 
     emptyHint_ = plainLabel(tr("No focus windows yet \u2014 add one below."));
     emptyHint_->setObjectName(QStringLiteral("emptyHint"));
     emptyHint_->setAlignment(Qt::AlignCenter);
+    emptyHint_->setWordWrap(true);
     emptyHint_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textMuted.name()));
     body->addWidget(emptyHint_, 1);
 

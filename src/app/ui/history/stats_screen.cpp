@@ -70,13 +70,17 @@ QLabel* heading(const QString& text) {
     return label;
 }
 
+// Captions and figures wrap: in a narrow window or a language of longer words the cards grow taller, not wider.
 QLabel* caption(const QString& text) {
-    return textLabel(text, Theme::textSecondary, 11, QFont::DemiBold);
+    QLabel* label = textLabel(text, Theme::textSecondary, 11, QFont::DemiBold);
+    label->setWordWrap(true);
+    return label;
 }
 
 // A big figure in the app's rounded display face.
 QLabel* figure() {
     auto* label = textLabel({}, Theme::accent, 22, QFont::Bold);
+    label->setWordWrap(true);
     QFont f = label->font();
     f.setFamily(displayFontFamily(QStringLiteral("Fredoka")));
     label->setFont(f);
@@ -101,8 +105,8 @@ QRadioButton* segment(const QString& text, const QString& accessibleName) {
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral(
         "QRadioButton { background: #1E242E; color: #9AA4B2; border: none; border-radius: 8px; padding: 4px 10px;"
-        " font-weight: 600; }"
-        "QRadioButton::indicator { width: 0; height: 0; }"
+        " font-weight: 600; spacing: 0; }"
+        "QRadioButton::indicator { width: 0; height: 0; border: none; image: none; }"
         "QRadioButton:checked { background: #FFB02E; color: #1A1205; }"
         "QRadioButton:focus { border: 2px solid #FFB02E; padding: 2px 8px; }"));
     return button;
@@ -186,7 +190,10 @@ StatsScreen::StatsScreen(LocalStore& store, const Clock& clock, QWidget* parent)
     auto* dailyCard = new Card;
     auto* dailyLayout = cardLayout(dailyCard);
     auto* dailyHead = new QHBoxLayout;
-    dailyHead->addWidget(heading(tr("Focus per day")), 1);
+    // The heading wraps before the switch leaves the card.
+    QLabel* dailyHeading = heading(tr("Focus per day"));
+    dailyHeading->setWordWrap(true);
+    dailyHead->addWidget(dailyHeading, 1);
     span14_->setObjectName(QStringLiteral("span14"));
     span30_->setObjectName(QStringLiteral("span30"));
     // One choice of two, named as a whole: a group box without a frame holds the two radio buttons.
@@ -229,6 +236,7 @@ StatsScreen::StatsScreen(LocalStore& store, const Clock& clock, QWidget* parent)
     legendRow->setSpacing(4);
     const auto legendPart = [&](const QString& text, const QColor& color) {
         QLabel* part = textLabel(text, color, 10, QFont::Normal);
+        part->setWordWrap(true);
         legendRow->addWidget(part);
     };
     legendPart(QStringLiteral("\u25CF"), Theme::textSecondary);

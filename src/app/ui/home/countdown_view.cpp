@@ -20,7 +20,7 @@ CountdownView::CountdownView(QWidget* parent) : QWidget(parent) {
     // Opaque: a new second repaints this view alone, not the page beneath it as well.
     pageBackground(this);
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumHeight(60);
+    setMinimumHeight(54);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 

@@ -31,6 +31,16 @@ QLabel* small(const QString& text) {
     return l;
 }
 
+// A sound's name or the time since last use in a row: cut short before the row outgrows a narrow sheet, so that
+// the mode badge beside it stays whole.
+QLabel* smallElided(const QString& text) {
+    auto* l = new ElidedLabel(text);
+    l->setFont(pixelSizedFont(QFont(), 11, QFont::Normal));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary.name()));
+    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    return l;
+}
+
 // A row's name: cut with an ellipsis, never widening the sheet.
 QLabel* elidedName(const QString& text) {
     auto* label = new ElidedLabel(text);
@@ -159,13 +169,13 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
         second->addSpacing(8);
         second->addWidget(iconLabel(IconKind::timer, Theme::textSecondary, 13));
         second->addSpacing(3);
-        second->addWidget(small(tickLabel(r.window->tickSound)));
+        second->addWidget(smallElided(tickLabel(r.window->tickSound)));
         second->addSpacing(8);
         second->addWidget(iconLabel(IconKind::bell, Theme::textSecondary, 13));
         second->addSpacing(3);
-        second->addWidget(small(alarmLabel(r.window->alarmSound)));
+        second->addWidget(smallElided(alarmLabel(r.window->alarmSound)));
         second->addStretch(1);
-        auto* used = small(relativeLabel(r.lastUsedAt, args.now));
+        auto* used = smallElided(relativeLabel(r.lastUsedAt, args.now));
         used->setObjectName(QStringLiteral("lastUsed"));
         second->addWidget(used);
         text->addLayout(second);

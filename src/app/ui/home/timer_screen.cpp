@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 #include "ui/home/phrase_chips_editor.h"
 #include "ui/home/ready_stream_row.h"
 #include "ui/home/window_carousel.h"
+#include "ui/style/adaptive_row.h"
 #include "ui/style/controls.h"
 #include "ui/style/icons.h"
 #include "ui/style/labels.h"
@@ -32,8 +34,24 @@ namespace {
 class InfoColumn final : public QScrollArea {
 public:
     QSize minimumSizeHint() const override {
-        const int content = widget() ? widget()->minimumSizeHint().height() : 0;
+        int content = 0;
+        if (QWidget* w = widget()) {
+            // Lines that wrap (a longer sentence, values one under the other) take their height at this width.
+            content = w->hasHeightForWidth() ? w->heightForWidth(viewport()->width()) : w->minimumSizeHint().height();
+        }
         return {QScrollArea::minimumSizeHint().width(), content};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width()) updateGeometry();
+    }
+
+    // A line of the column shown or hidden changes that height: the screen's layout asks again.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
     }
 };
 
@@ -60,7 +78,8 @@ TimerScreen::TimerScreen(SessionControllerArgs args, SessionControllerEnvironmen
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(16, 10, 16, 12);
-    root->setSpacing(8);
+    // Tight enough that a language of longer words, whose controls take two lines, still fits the smallest window.
+    root->setSpacing(6);
     root->addWidget(buildTopBar());
 
     // Said while a finished session is not in the history yet, and gone once a retry stores it.
@@ -211,7 +230,9 @@ QWidget* TimerScreen::buildStateStrip() {
     stateLabel_ = plainLabel();
     stateLabel_->setObjectName(QStringLiteral("stateLabel"));
     stateLabel_->setFont(sizedFont(font(), 10.5, QFont::DemiBold));
-    row->addWidget(stateLabel_);
+    // A longer sentence wraps onto a second line rather than running out of the window.
+    stateLabel_->setWordWrap(true);
+    row->addWidget(stateLabel_, 0);
     row->addStretch(1);
     return strip;
 }
@@ -239,10 +260,9 @@ QWidget* TimerScreen::buildControlsRow() {
     ready->addWidget(startHint_);
     stack->addWidget(readyControls_);
 
-    activeControls_ = new QWidget;
-    auto* row = new QHBoxLayout(activeControls_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    // Four side by side while they fit, two by two in a narrow window or a language of longer words.
+    auto* row = new AdaptiveRow(2, true, 8);
+    activeControls_ = row;
     pauseButton_ = new SecondaryButton(tr("Pause"), {}, activeControls_);
     pauseButton_->setObjectName(QStringLiteral("pauseButton"));
     pauseButton_->setExpand(true);
@@ -255,10 +275,10 @@ QWidget* TimerScreen::buildControlsRow() {
     extendButton_->setExpand(true);
     abortButton_ = new DestructiveButton(tr("Abort"), {}, activeControls_);
     abortButton_->setObjectName(QStringLiteral("abortButton"));
-    row->addWidget(pauseButton_, 1);
-    row->addWidget(skipButton_, 1);
-    row->addWidget(extendButton_, 1);
-    row->addWidget(abortButton_, 1);
+    row->addControl(pauseButton_);
+    row->addControl(skipButton_);
+    row->addControl(extendButton_);
+    row->addControl(abortButton_);
     stack->addWidget(activeControls_);
 
     // After a session ended (completed or aborted) the way on is to load it again, as a pick from the timers

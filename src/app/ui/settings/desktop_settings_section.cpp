@@ -4,6 +4,9 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -22,8 +25,66 @@ QString formatAwayThreshold(std::int64_t seconds) {
 
 namespace {
 
+// A check box whose text wraps onto more lines in a narrow sheet (or a language of longer words) instead of
+// widening the sheet past the window.
+class WrappingCheckBox final : public QCheckBox {
+public:
+    WrappingCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QSize sizeHint() const override {
+        const QSize one = QCheckBox::sizeHint();
+        return {one.width(), heightForWidth(one.width())};
+    }
+    QSize minimumSizeHint() const override {
+        // About twelve characters across; the text takes the lines it needs below that.
+        const int width = textLeft() + fontMetrics().averageCharWidth() * 12;
+        return {width, heightForWidth(width)};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QRect text = fontMetrics().boundingRect(QRect(0, 0, std::max(1, width - textLeft()), 100000),
+                                                      Qt::TextWordWrap, this->text());
+        return std::max(QCheckBox::sizeHint().height(), text.height() + 4);
+    }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QRect indicator = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+        QStyleOptionButton box = option;
+        box.rect = QStyle::visualRect(
+            layoutDirection(), rect(),
+            QRect(indicator.x(), (height() - indicator.height()) / 2, indicator.width(), indicator.height()));
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, this);
+        const QRect text = QStyle::visualRect(layoutDirection(), rect(), rect().adjusted(textLeft(), 0, 0, 0));
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        p.drawText(text, Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignLeft, this->text());
+        if (hasFocus() && option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = text;
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+        }
+    }
+
+private:
+    int textLeft() const {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        return style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this).left();
+    }
+};
+
 QCheckBox* makeCheckBox(const QString& text, bool checked, QWidget* parent) {
-    auto* box = new QCheckBox(text, parent);
+    auto* box = new WrappingCheckBox(text, parent);
     box->setAccessibleName(text);
     box->setChecked(checked);
     box->setFocusPolicy(Qt::StrongFocus);
@@ -56,6 +117,7 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
     };
     const auto addNote = [this, layout](const QString& text, const char* name) {
         auto* note = textLabel(text, Theme::textSecondary, 12, QFont::Normal);
+        note->setWordWrap(true);
         note->setObjectName(QString::fromLatin1(name));
         note->setAccessibleName(note->text());
         note->setWordWrap(true);
@@ -88,8 +150,8 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
         auto* awayRow = new QHBoxLayout;
         awayRow->setSpacing(8);
         auto* awayLabel = textLabel(tr("Pause when away for"), Theme::textPrimary, 12, QFont::Medium);
-        awayRow->addWidget(awayLabel);
-        awayRow->addStretch(1);
+        awayLabel->setWordWrap(true);
+        awayRow->addWidget(awayLabel, 1);
         away_ = new QComboBox(this);
         away_->setObjectName(QStringLiteral("awayThresholdCombo"));
         away_->setAccessibleName(tr("Pause when away for"));

@@ -56,7 +56,7 @@ QPixmap checkCircle(int size, qreal dpr) {
 ModeCard::ModeCard(const ModeInfo& info, bool selected, std::function<void()> onTap, std::function<void()> onPreview,
                    QWidget* parent)
     : QAbstractButton(parent), info_(info), preview_(new QToolButton(this)) {
-    setObjectName(QStringLiteral("modeCard_") + info.title);
+    setObjectName(QStringLiteral("modeCard_") + QString::fromUtf8(feedbackModeName(info.mode)));
     setText(info.title);
     setAccessibleName(info.title);
     setAccessibleDescription(info.description);
@@ -77,7 +77,10 @@ ModeCard::ModeCard(const ModeInfo& info, bool selected, std::function<void()> on
     column->setSpacing(3);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    titleRow->addWidget(passThroughLabel(info.title, Theme::textPrimary, 13, QFont::DemiBold));
+    // Every text wraps, so that a language of longer words makes the card taller, never wider than the window.
+    auto* title = passThroughLabel(info.title, Theme::textPrimary, 13, QFont::DemiBold);
+    title->setWordWrap(true);
+    titleRow->addWidget(title);
     if (selected) {
         auto* check = plainLabel();
         check->setObjectName(QStringLiteral("selectedMark"));
@@ -88,8 +91,11 @@ ModeCard::ModeCard(const ModeInfo& info, bool selected, std::function<void()> on
     titleRow->addStretch(1);
     column->addLayout(titleRow);
     auto* description = passThroughLabel(info.description, Theme::textSecondary, 11, QFont::Normal);
+    description->setWordWrap(true);
     column->addWidget(description);
-    column->addWidget(passThroughLabel(tr("6 voices, 30 phrases"), Theme::textMuted, 9, QFont::Normal));
+    auto* counts = passThroughLabel(tr("6 voices, 30 phrases"), Theme::textMuted, 9, QFont::Normal);
+    counts->setWordWrap(true);
+    column->addWidget(counts);
     layout->addLayout(column, 1);
 
     const QString previewName = tr("Preview %1").arg(info.title);
@@ -130,6 +136,7 @@ ModePicker::ModePicker(AudioService& audio, std::optional<FeedbackMode> current,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     auto* heading = passThroughLabel(tr("Choose a mode"), Theme::textPrimary, 16, QFont::DemiBold);
+    heading->setWordWrap(true);
     heading->setAccessibleName(heading->text());
     layout->addWidget(heading);
     for (const ModeInfo& info : modeInfos()) {
