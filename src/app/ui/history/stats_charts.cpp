@@ -368,7 +368,7 @@ void ScoreTrendChart::paintEvent(QPaintEvent*) {
     if (points_.empty()) {
         p.setPen(Theme::textMuted);
         p.setFont(smallFont(this, 11));
-        p.drawText(plot, Qt::AlignCenter, tr("No sessions in the last %1 days").arg(spanDays_));
+        p.drawText(plot, Qt::AlignCenter | Qt::TextWordWrap, tr("No sessions in the last %1 days").arg(spanDays_));
         return;
     }
     // First and last dates under the line.
