@@ -108,6 +108,8 @@ private slots:
     void chartsStateEachFigure_data();
     void chartsStateEachFigure();
     void spanSwitch();
+    void spanSwitchIsOneChoiceOfTwo();
+    void glanceHeadingsOnOneLine();
     void updatesWhenASessionCompletes();
     void exportAndImportFromTheMenu();
     void pictures_data();
@@ -205,6 +207,51 @@ void TestStatsScreen::spanSwitch() {
     QCOMPARE(p.page->dailyChart()->days().size(), std::size_t{14});
 }
 
+// Assistive technology hears one choice of two, named as a whole, not two check boxes: two radio buttons in a
+// named group, and checking one releases the other.
+void TestStatsScreen::spanSwitchIsOneChoiceOfTwo() {
+    Page p({});
+    auto* span14 = p.page->findChild<QAbstractButton*>("span14");
+    auto* span30 = p.page->findChild<QAbstractButton*>("span30");
+    QAccessibleInterface* first = QAccessible::queryAccessibleInterface(span14);
+    QAccessibleInterface* second = QAccessible::queryAccessibleInterface(span30);
+    QVERIFY(first && second);
+    QCOMPARE(first->role(), QAccessible::RadioButton);
+    QCOMPARE(second->role(), QAccessible::RadioButton);
+    QCOMPARE(first->text(QAccessible::Name), "Last 14 days");
+    QVERIFY(first->state().checked && !second->state().checked);
+    QAccessibleInterface* group = first->parent();
+    QVERIFY(group && group == second->parent());
+    QCOMPARE(group->role(), QAccessible::Grouping);
+    QCOMPARE(group->text(QAccessible::Name), "Days shown");
+    // The arrow keys move the choice within the group, as radio buttons do.
+    span14->setFocus();
+    QTest::keyClick(span14, Qt::Key_Right);
+    QVERIFY(span30->isChecked() && !span14->isChecked());
+    QCOMPARE(p.page->spanDays(), 30);
+}
+
+// "TODAY" and "THIS WEEK" sit on one line when one card has more lines under its heading than the other.
+void TestStatsScreen::glanceHeadingsOnOneLine() {
+    // Nothing today; yesterday, in this week, a session with a score: two lines under "THIS WEEK", one under "TODAY".
+    Page p({rec("1", "2025-03-03T09:10:00.000", 90, 50)});
+    QCOMPARE(text(p.page.get(), "todayDetail"), "No sessions");
+    QCOMPARE(text(p.page.get(), "weekDetail"), "1 session\n90% on task");
+    QLabel* today = nullptr;
+    QLabel* week = nullptr;
+    for (QLabel* label : p.page->findChildren<QLabel*>()) {
+        if (label->text() == "TODAY") today = label;
+        if (label->text() == "THIS WEEK") week = label;
+    }
+    QVERIFY(today && week);
+    QApplication::processEvents();
+    const QRect todayText(today->mapTo(p.page.get(), today->contentsRect().topLeft()), today->sizeHint());
+    const QRect weekText(week->mapTo(p.page.get(), week->contentsRect().topLeft()), week->sizeHint());
+    QCOMPARE(today->mapTo(p.page.get(), QPoint(0, 0)).y(), week->mapTo(p.page.get(), QPoint(0, 0)).y());
+    QCOMPARE(today->height(), week->height());
+    QCOMPARE(todayText.y(), weekText.y());
+}
+
 void TestStatsScreen::updatesWhenASessionCompletes() {
     SessionControllerArgs args;
     args.savedTimers = {SavedTimerEntry{test::window("Morning", 60s), {}}};
@@ -229,6 +276,8 @@ void TestStatsScreen::updatesWhenASessionCompletes() {
     QTRY_VERIFY(h.dialog("Session complete"));
     QTRY_COMPARE(stats->stats().readable, 1);
     QVERIFY(reloaded.count() >= 1);
+    // Today is the app's clock's day, the day the session ended on it, whatever the computer's calendar says.
+    QCOMPARE(stats->stats().todayFigures.sessions, 1);
     // The history page under it has the record too.
     QTRY_COMPARE(loader->records().size(), std::size_t{1});
     Harness::press(h.dialog("Session complete"), "Close");
