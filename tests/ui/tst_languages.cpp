@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyleFactory>
 #include <QToolButton>
@@ -318,6 +319,12 @@ void TestLanguages::homeScreenKeepsEveryControlWhole() {
         // The content fits the size asked for: the window does not have to grow.
         settleLayouts();
         QCOMPARE(w.navigator.size(), size);
+        // The information column shows all of its lines: nothing of the home screen hides below a fold.
+        auto* info = w.screen->findChild<QAbstractScrollArea*>(QStringLiteral("infoColumn"));
+        QVERIFY(info);
+        QVERIFY2(
+            info->verticalScrollBar()->maximum() == 0,
+            qPrintable(QStringLiteral("%1 scrolls by %2").arg(modeName).arg(info->verticalScrollBar()->maximum())));
         QStringList found = faults(w.screen, &w.navigator);
         QVERIFY2(found.isEmpty(), qPrintable(modeName + QStringLiteral(" ready: ") + found.join(QStringLiteral("\n"))));
         if (mode != FeedbackMode::encourage) continue;
@@ -349,7 +356,7 @@ void TestLanguages::everyScreenAndDialog_data() {
     const QStringList every = {"timers",           "mode picker",    "sounds",        "edit timer",   "new timer",
                                "stream builder",   "history",        "statistics",    "abort",        "edit session",
                                "session complete", "focus duration", "rest duration", "window count", "delete timer"};
-    for (const Language language : {Language::pseudo, Language::rightToLeft}) {
+    for (const Language language : {Language::english, Language::pseudo, Language::rightToLeft}) {
         for (const QSize size : {kDefaultWindow, kMinimumWindow}) {
             for (const QString& which : every) {
                 QTest::addRow("%s %dx%d %s", qPrintable(languageName(language)), size.width(), size.height(),

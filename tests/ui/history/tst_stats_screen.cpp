@@ -109,6 +109,7 @@ private slots:
     void chartsStateEachFigure();
     void spanSwitch();
     void spanSwitchIsOneChoiceOfTwo();
+    void glanceHeadingsOnOneLine_data();
     void glanceHeadingsOnOneLine();
     void updatesWhenASessionCompletes();
     void exportAndImportFromTheMenu();
@@ -232,9 +233,17 @@ void TestStatsScreen::spanSwitchIsOneChoiceOfTwo() {
 }
 
 // "TODAY" and "THIS WEEK" sit on one line when one card has more lines under its heading than the other.
+void TestStatsScreen::glanceHeadingsOnOneLine_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("minimum") << 400;
+    QTest::newRow("wide") << 900;
+}
+
 void TestStatsScreen::glanceHeadingsOnOneLine() {
+    QFETCH(int, width);
     // Nothing today; yesterday, in this week, a session with a score: two lines under "THIS WEEK", one under "TODAY".
     Page p({rec("1", "2025-03-03T09:10:00.000", 90, 50)});
+    p.page->resize(width, 720);
     QCOMPARE(text(p.page.get(), "todayDetail"), "No sessions");
     QCOMPARE(text(p.page.get(), "weekDetail"), "1 session\n90% on task");
     QLabel* today = nullptr;

@@ -17,8 +17,8 @@ ReadyStreamRow::ReadyStreamRow(SessionController& controller, QWidget* parent)
     setObjectName(QStringLiteral("readyRow"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    // One line with dots between the values while it fits, one value under the other when it does not.
-    auto* row = new AdaptiveRow(1, false, 0);
+    // One line with dots between the values while it fits, else two values to a line, else one.
+    auto* row = new AdaptiveRow(2, false, 0);
     column->addWidget(row);
     const auto dot = [] {
         auto* l = plainLabel(QStringLiteral(" \u00B7 "));

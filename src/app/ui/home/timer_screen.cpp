@@ -37,7 +37,8 @@ public:
         int content = 0;
         if (QWidget* w = widget()) {
             // Lines that wrap (a longer sentence, values one under the other) take their height at this width.
-            content = w->hasHeightForWidth() ? w->heightForWidth(viewport()->width()) : w->minimumSizeHint().height();
+            content = w->minimumSizeHint().height();
+            if (w->hasHeightForWidth()) content = std::max(content, w->heightForWidth(viewport()->width()));
         }
         return {QScrollArea::minimumSizeHint().width(), content};
     }
@@ -53,6 +54,38 @@ protected:
         if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
         return QScrollArea::eventFilter(watched, event);
     }
+};
+
+// The state strip's sentence: one line while it fits, wrapped onto more when the window or a longer language asks.
+// (A plain word-wrapping label wraps even a short sentence, to keep its shape.)
+class StripLabel final : public QLabel {
+public:
+    StripLabel() {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+    }
+    QSize sizeHint() const override {
+        const int width = fontMetrics().horizontalAdvance(text()) + 2 * margin() + 2;
+        return {width, heightForWidth(width)};
+    }
+    // As tall as its lines at the width it has (one line before it has one), so that the column above asks for
+    // what it shows.
+    QSize minimumSizeHint() const override {
+        const int width = std::min(sizeHint().width(), fontMetrics().averageCharWidth() * 12);
+        return {width, heightForWidth(laidOut_ ? this->width() : sizeHint().width())};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        if (!laidOut_ || heightForWidth(event->size().width()) != heightForWidth(event->oldSize().width())) {
+            laidOut_ = true;
+            updateGeometry();
+        }
+    }
+
+private:
+    bool laidOut_ = false;
 };
 
 QToolButton* makeToolButton(const QString& accessibleName, QWidget* parent) {
@@ -227,11 +260,9 @@ QWidget* TimerScreen::buildStateStrip() {
     stateIcon_->setObjectName(QStringLiteral("stateIcon"));
     stateIcon_->setFixedSize(20, 20);
     row->addWidget(stateIcon_);
-    stateLabel_ = plainLabel();
+    stateLabel_ = new StripLabel;
     stateLabel_->setObjectName(QStringLiteral("stateLabel"));
     stateLabel_->setFont(sizedFont(font(), 10.5, QFont::DemiBold));
-    // A longer sentence wraps onto a second line rather than running out of the window.
-    stateLabel_->setWordWrap(true);
     row->addWidget(stateLabel_, 0);
     row->addStretch(1);
     return strip;
