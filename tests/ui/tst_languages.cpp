@@ -17,10 +17,12 @@
 #include <QStyleFactory>
 #include <QToolButton>
 #include <QtTest>
+#include <nlohmann/json.hpp>
 
 #include "audio/audio_service.h"
 #include "language/translations.h"
 #include "store/local_store.h"
+#include "store/session_record.h"
 #include "support/dialogs.h"
 #include "support/fake_clock.h"
 #include "support/loopback_listener.h"
@@ -29,6 +31,7 @@
 #include "support/scripted_host.h"
 #include "toolkit/widgets/bottom_sheet.h"
 #include "toolkit/widgets/navigator.h"
+#include "ui/history/history_rows.h"
 #include "ui/home/timer_screen.h"
 #include "ui/style/controls.h"
 #include "ui/style/fonts.h"
@@ -95,6 +98,20 @@ struct Window {
                                                                              record(2, "Browser", "Reference manual"),
                                                                              record(3, "Terminal", "make test")});
         const QString folder = dir.path();
+        // A short history, so that its page and the statistics show rows and figures.
+        Json history = Json::array();
+        const QDate day = clock.localNow().date();
+        const auto session = [&](const char* id, const char* name, int score, int daysAgo) {
+            const std::string at = day.addDays(-daysAgo).toString(Qt::ISODate).toStdString() + "T10:30:00.000";
+            history.push_back(SessionRecord{id, name, "", score, 1, std::int64_t{25} * 60'000, at}.toJson());
+        };
+        session("1", "Write the quarterly report for the board", 92, 0);
+        session("2", "Inbox", 64, 1);
+        session("3", "Reading", 78, 3);
+        QFile file(folder + "/sessions.json");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(history.dump()));
+        file.close();
         store = std::make_unique<LocalStore>([folder] { return folder; });
         audio = std::make_unique<AudioService>(makeRecordingPlayers(log), clock, PhraseRandomizers(5));
         SessionControllerArgs args;
@@ -148,6 +165,8 @@ QString nameOf(QWidget* w) {
 // Whether `button` shows all of its text: it is given at least the width its text asks for.
 bool textFits(QAbstractButton* button) {
     if (button->text().isEmpty()) return true;
+    // A session's name or label on the history page: a name, cut short by design (its tooltip holds it whole).
+    if (qobject_cast<TextButton*>(button)) return true;
     if (auto* tool = qobject_cast<QToolButton*>(button); tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
         return true;
     // A text that wraps fits when it has the height its lines take at its width.
@@ -353,9 +372,10 @@ void TestLanguages::everyScreenAndDialog_data() {
     QTest::addColumn<Language>("language");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("which");
-    const QStringList every = {"timers",           "mode picker",    "sounds",        "edit timer",   "new timer",
-                               "stream builder",   "history",        "statistics",    "abort",        "edit session",
-                               "session complete", "focus duration", "rest duration", "window count", "delete timer"};
+    const QStringList every = {"timers",        "mode picker",    "sounds",           "edit timer",
+                               "new timer",     "stream builder", "history",          "statistics",
+                               "abort",         "edit session",   "session complete", "focus duration",
+                               "rest duration", "window count",   "delete timer",     "typed duration"};
     for (const Language language : {Language::english, Language::pseudo, Language::rightToLeft}) {
         for (const QSize size : {kDefaultWindow, kMinimumWindow}) {
             for (const QString& which : every) {
@@ -404,6 +424,17 @@ void TestLanguages::everyScreenAndDialog() {
         c.editRestDuration();
     } else if (which == "window count") {
         c.editWindowCount();
+    } else if (which == "typed duration") {
+        // The keyboard prompt opens from the picker's large value.
+        c.editFocusDuration();
+        QApplication::processEvents();
+        QAbstractButton* value = nullptr;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (auto* d = qobject_cast<ModalDialog*>(widget); d && d->isOpen())
+                value = d->findChild<QAbstractButton*>(QStringLiteral("valueButton"));
+        }
+        QVERIFY(value);
+        value->click();
     }
     QApplication::processEvents();
     if (which == "statistics") {

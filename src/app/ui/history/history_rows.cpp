@@ -159,7 +159,8 @@ LeaderboardRow::LeaderboardRow(int rank, SessionEntry entry, const HistoryAction
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 10, 16, 10);
     layout->setSpacing(12);
-    rankLabel_->setFixedWidth(32);
+    // Wide enough for "#10" in the row's figures, or for the rank as the language writes it.
+    rankLabel_->setMinimumWidth(32);
     rankLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(rankLabel_);
 

@@ -24,13 +24,6 @@ namespace {
 
 constexpr std::int64_t kMicrosPerMinute = 60'000'000;
 
-QLabel* small(const QString& text) {
-    auto* l = plainLabel(text);
-    l->setFont(pixelSizedFont(QFont(), 11, QFont::Normal));
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary.name()));
-    return l;
-}
-
 // A sound's name or the time since last use in a row: cut short before the row outgrows a narrow sheet, so that
 // the mode badge beside it stays whole.
 QLabel* smallElided(const QString& text) {
