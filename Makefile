@@ -6,6 +6,7 @@
 # make fuzz   fuzz every reader of outside input for FUZZ_SECONDS each (clang, libFuzzer, ASan/UBSan)
 # make tidy   clang-tidy on every source of src/ (`make test` checks the changed ones)
 # make format rewrite the C++ files with clang-format (`make test` checks them)
+# make translations  refresh translations/*.ts from the texts of src/ (`make test` fails while one is out of date)
 # make install    build and install into PREFIX (~/.local for a user, /usr/local as root)
 # make uninstall  remove what the last `make install` wrote
 # make deb        build a Debian package (pestrel_<version>_<arch>.deb in the build folder)
@@ -24,7 +25,8 @@ JOBS       ?= $(shell nproc)
 SUDO       := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 PREFIX     ?= $(shell [ "$$(id -u)" -eq 0 ] && echo /usr/local || echo $$HOME/.local)
 
-.PHONY: deps configure build run test test-main test-asan test-repeat bench fuzz clean format tidy install uninstall deb
+.PHONY: deps configure build run test test-main test-asan test-repeat bench fuzz clean format tidy translations \
+  install uninstall deb
 
 deps:
 	@bash scripts/install-deps
@@ -105,6 +107,9 @@ fuzz: deps
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+translations: deps
+	bash scripts/update-translations
 
 tidy: build
 	bash scripts/check-tidy $(BUILD) --all

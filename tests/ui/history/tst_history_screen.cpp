@@ -71,7 +71,7 @@ struct Page {
         writeHistory(dir.path(), records);
         const QString folder = dir.path();
         store = std::make_unique<LocalStore>([folder] { return folder; });
-        loader = std::make_unique<HistoryScreenLoader>(*store);
+        loader = std::make_unique<HistoryScreenLoader>(*store, systemClock());
         // The first load's result arrives through the event loop, so the spy is in place before it.
         QSignalSpy loaded(loader.get(), &HistoryScreenLoader::reloaded);
         loader->resize(600, 900);
@@ -387,7 +387,7 @@ void TestHistoryScreen::damagedHistoryOpensAndStillRecords() {
     const QString folder = dir.path();
     const QByteArray damage = test::writeDamage(folder + "/sessions.json", kind, "array", limit);
     LocalStore store([folder] { return folder; });
-    HistoryScreenLoader loader(store);
+    HistoryScreenLoader loader(store, systemClock());
     QSignalSpy loaded(&loader, &HistoryScreenLoader::reloaded);
     loader.resize(600, 900);
     loader.show();

@@ -77,13 +77,15 @@ void applyAppLook() {
 // A store over a fresh folder holding `records`, and the statistics page over it, loaded.
 struct Page {
     QTemporaryDir dir;
+    test::FakeClock clock;
     std::unique_ptr<LocalStore> store;
     std::unique_ptr<StatsScreen> page;
 
     explicit Page(const std::vector<SessionRecord>& records) {
         writeHistory(dir.path(), records);
         store = std::make_unique<LocalStore>([folder = dir.path()] { return folder; });
-        page = std::make_unique<StatsScreen>(*store, [] { return kToday; });
+        clock.setWallStart(QDateTime(kToday, QTime(12, 0)));
+        page = std::make_unique<StatsScreen>(*store, clock);
         QSignalSpy loaded(page.get(), &StatsScreen::reloaded);
         page->resize(480, 720);
         page->show();
@@ -106,6 +108,9 @@ private slots:
     void chartsStateEachFigure_data();
     void chartsStateEachFigure();
     void spanSwitch();
+    void spanSwitchIsOneChoiceOfTwo();
+    void glanceHeadingsOnOneLine_data();
+    void glanceHeadingsOnOneLine();
     void updatesWhenASessionCompletes();
     void exportAndImportFromTheMenu();
     void pictures_data();
@@ -192,15 +197,68 @@ void TestStatsScreen::spanSwitch() {
     Page p(fixture());
     QCOMPARE(p.page->dailyChart()->days().size(), std::size_t{14});
     // Switched as assistive technology does it: toggled, without a click.
-    p.page->findChild<QPushButton*>("span30")->toggle();
+    p.page->findChild<QAbstractButton*>("span30")->toggle();
     QCOMPARE(p.page->spanDays(), 30);
     QCOMPARE(p.page->dailyChart()->days().size(), std::size_t{30});
     QCOMPARE(p.page->dailyChart()->days().front().date, kToday.addDays(-29));
     QCOMPARE(p.page->scoreChart()->points().size(), std::size_t{20});
     QCOMPARE(QAccessible::queryAccessibleInterface(p.page->dailyChart())->childCount(), 30);
-    QVERIFY(!p.page->findChild<QPushButton*>("span14")->isChecked());
-    p.page->findChild<QPushButton*>("span14")->click();
+    QVERIFY(!p.page->findChild<QAbstractButton*>("span14")->isChecked());
+    p.page->findChild<QAbstractButton*>("span14")->click();
     QCOMPARE(p.page->dailyChart()->days().size(), std::size_t{14});
+}
+
+// Assistive technology hears one choice of two, named as a whole, not two check boxes: two radio buttons in a
+// named group, and checking one releases the other.
+void TestStatsScreen::spanSwitchIsOneChoiceOfTwo() {
+    Page p({});
+    auto* span14 = p.page->findChild<QAbstractButton*>("span14");
+    auto* span30 = p.page->findChild<QAbstractButton*>("span30");
+    QAccessibleInterface* first = QAccessible::queryAccessibleInterface(span14);
+    QAccessibleInterface* second = QAccessible::queryAccessibleInterface(span30);
+    QVERIFY(first && second);
+    QCOMPARE(first->role(), QAccessible::RadioButton);
+    QCOMPARE(second->role(), QAccessible::RadioButton);
+    QCOMPARE(first->text(QAccessible::Name), "Last 14 days");
+    QVERIFY(first->state().checked && !second->state().checked);
+    QAccessibleInterface* group = first->parent();
+    QVERIFY(group && group == second->parent());
+    QCOMPARE(group->role(), QAccessible::Grouping);
+    QCOMPARE(group->text(QAccessible::Name), "Days shown");
+    // The arrow keys move the choice within the group, as radio buttons do.
+    span14->setFocus();
+    QTest::keyClick(span14, Qt::Key_Right);
+    QVERIFY(span30->isChecked() && !span14->isChecked());
+    QCOMPARE(p.page->spanDays(), 30);
+}
+
+// "TODAY" and "THIS WEEK" sit on one line when one card has more lines under its heading than the other.
+void TestStatsScreen::glanceHeadingsOnOneLine_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("minimum") << 400;
+    QTest::newRow("wide") << 900;
+}
+
+void TestStatsScreen::glanceHeadingsOnOneLine() {
+    QFETCH(int, width);
+    // Nothing today; yesterday, in this week, a session with a score: two lines under "THIS WEEK", one under "TODAY".
+    Page p({rec("1", "2025-03-03T09:10:00.000", 90, 50)});
+    p.page->resize(width, 720);
+    QCOMPARE(text(p.page.get(), "todayDetail"), "No sessions");
+    QCOMPARE(text(p.page.get(), "weekDetail"), "1 session\n90% on task");
+    QLabel* today = nullptr;
+    QLabel* week = nullptr;
+    for (QLabel* label : p.page->findChildren<QLabel*>()) {
+        if (label->text() == "TODAY") today = label;
+        if (label->text() == "THIS WEEK") week = label;
+    }
+    QVERIFY(today && week);
+    QApplication::processEvents();
+    const QRect todayText(today->mapTo(p.page.get(), today->contentsRect().topLeft()), today->sizeHint());
+    const QRect weekText(week->mapTo(p.page.get(), week->contentsRect().topLeft()), week->sizeHint());
+    QCOMPARE(today->mapTo(p.page.get(), QPoint(0, 0)).y(), week->mapTo(p.page.get(), QPoint(0, 0)).y());
+    QCOMPARE(today->height(), week->height());
+    QCOMPARE(todayText.y(), weekText.y());
 }
 
 void TestStatsScreen::updatesWhenASessionCompletes() {
@@ -227,6 +285,8 @@ void TestStatsScreen::updatesWhenASessionCompletes() {
     QTRY_VERIFY(h.dialog("Session complete"));
     QTRY_COMPARE(stats->stats().readable, 1);
     QVERIFY(reloaded.count() >= 1);
+    // Today is the app's clock's day, the day the session ended on it, whatever the computer's calendar says.
+    QCOMPARE(stats->stats().todayFigures.sessions, 1);
     // The history page under it has the record too.
     QTRY_COMPARE(loader->records().size(), std::size_t{1});
     Harness::press(h.dialog("Session complete"), "Close");
@@ -236,7 +296,7 @@ void TestStatsScreen::exportAndImportFromTheMenu() {
     QTemporaryDir dir;
     writeHistory(dir.path(), {rec("1", "2025-03-04T09:10:00.000", 90, 50, "Tax, \"final\"")});
     LocalStore store([folder = dir.path()] { return folder; });
-    HistoryScreenLoader loader(store);
+    HistoryScreenLoader loader(store, systemClock());
     loader.resize(480, 720);
     loader.show();
     QTRY_COMPARE(loader.records().size(), std::size_t{1});

@@ -19,6 +19,7 @@
 #include "ui/editors/value_dialogs.h"
 #include "ui/home/timer_list_sheet.h"
 #include "ui/home/timer_screen.h"
+#include "ui/style/labels.h"
 
 using namespace pestrel;
 using namespace std::chrono_literals;
@@ -511,7 +512,10 @@ void TestSavedTimers::sheetClosesBeforeItsCallbackRuns() {
         QCOMPARE(card->accessibleName(), QStringLiteral("Essay, active"));
         const auto labels = card->findChildren<QLabel*>();
         QStringList texts;
-        for (QLabel* l : labels) texts << l->text();
+        for (QLabel* l : labels) {
+            const auto* elided = qobject_cast<ElidedLabel*>(l);
+            texts << (elided ? elided->fullText() : l->text());
+        }
         QVERIFY2(texts.contains("25 min") && texts.contains("Soft beep") && texts.contains("Bell") &&
                      texts.contains("Never"),
                  qPrintable(texts.join('|')));

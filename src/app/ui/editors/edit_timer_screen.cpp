@@ -64,17 +64,17 @@ void setMark(QLabel* mark, IconKind kind, const QColor& color) {
 
 QString soundLabel(const std::array<SoundOption, 3>& options, const std::optional<std::string>& key) {
     for (const SoundOption& o : options) {
-        if (key && *key == o.key) return QString::fromUtf8(o.label);
+        if (key && *key == o.key) return EditTimerScreen::tr(o.label);
     }
-    return QString::fromUtf8(options.front().label);
+    return EditTimerScreen::tr(options.front().label);
 }
 
 QString modeTitle(FeedbackMode mode) {
     switch (mode) {
-    case FeedbackMode::taunt: return QStringLiteral("Taunt");
-    case FeedbackMode::encourage: return QStringLiteral("Encourage");
-    case FeedbackMode::drill: return QStringLiteral("Drill Sergeant");
-    case FeedbackMode::explicit_: return QStringLiteral("Explicit");
+    case FeedbackMode::taunt: return EditTimerScreen::tr("Taunt");
+    case FeedbackMode::encourage: return EditTimerScreen::tr("Encourage");
+    case FeedbackMode::drill: return EditTimerScreen::tr("Drill Sergeant");
+    case FeedbackMode::explicit_: return EditTimerScreen::tr("Explicit");
     }
     return {};
 }
@@ -132,7 +132,7 @@ EditTimerScreen::EditTimerScreen(EditTimerScreenArgs args, QWidget* parent)
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->addWidget(makePageBar(args_.window ? QStringLiteral("Edit Timer") : QStringLiteral("New Timer"), [this] {
+    root->addWidget(makePageBar(args_.window ? tr("Edit Timer") : tr("New Timer"), [this] {
         if (Navigator* navigator = Navigator::of(this)) navigator->pop();
     }));
 
@@ -141,18 +141,19 @@ EditTimerScreen::EditTimerScreen(EditTimerScreenArgs args, QWidget* parent)
     column->setContentsMargins(20, 8, 20, 20);
     column->setSpacing(6);
 
-    auto* nameCaption = plainLabel(QStringLiteral("Timer name"));
+    auto* nameCaption = plainLabel(tr("Timer name"));
     nameCaption->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary.name()));
     column->addWidget(nameCaption);
+    // A new timer's name is stored as it stands, so its suggestion stays in the one language of stored names.
     nameField_ =
         new QLineEdit(args_.window ? QString::fromStdString(args_.window->name) : QStringLiteral("Focus Session"));
     nameField_->setObjectName(QStringLiteral("timerNameField"));
-    nameField_->setAccessibleName(QStringLiteral("Timer name"));
+    nameField_->setAccessibleName(tr("Timer name"));
     connect(nameField_, &QLineEdit::textChanged, this, &EditTimerScreen::refresh);
     column->addWidget(nameField_);
 
     auto* durationRow = new QHBoxLayout;
-    auto* durationHeading = heading(QStringLiteral("Duration"));
+    auto* durationHeading = heading(tr("Duration"));
     durationHeading->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textMuted.name()));
     durationRow->addWidget(durationHeading);
     durationRow->addStretch(1);
@@ -170,27 +171,27 @@ EditTimerScreen::EditTimerScreen(EditTimerScreenArgs args, QWidget* parent)
     column->addSpacing(8);
     column->addLayout(durationRow);
 
-    slider_ = makeAccentSlider(1, maxMinutes_, 1, QStringLiteral("Duration in minutes"));
+    slider_ = makeAccentSlider(1, maxMinutes_, 1, tr("Duration in minutes"));
     connect(slider_, &QSlider::valueChanged, this, [this](int minutes) {
         duration_ = std::chrono::minutes(minutes);
         refresh();
     });
     column->addWidget(slider_);
 
-    column->addWidget(heading(QStringLiteral("Mode")));
+    column->addWidget(heading(tr("Mode")));
     for (FeedbackMode m : kFeedbackModes) column->addWidget(buildModeRow(m));
-    column->addWidget(heading(QStringLiteral("Tick sound")));
+    column->addWidget(heading(tr("Tick sound")));
     for (const SoundOption& o : kTickOptions) column->addWidget(buildSoundRow(o, true));
-    column->addWidget(heading(QStringLiteral("Alarm")));
+    column->addWidget(heading(tr("Alarm")));
     for (const SoundOption& o : kAlarmOptions) column->addWidget(buildSoundRow(o, false));
 
     column->addSpacing(16);
-    saveButton_ = new PrimaryButton(QStringLiteral("Save"), {});
+    saveButton_ = new PrimaryButton(tr("Save"), {});
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     saveButton_->setExpand(true);
     column->addWidget(saveButton_);
     if (args_.onDelete) {
-        auto* del = new DestructiveButton(QStringLiteral("Delete"), [this] { confirmDelete(); });
+        auto* del = new DestructiveButton(tr("Delete"), [this] { confirmDelete(); });
         del->setObjectName(QStringLiteral("deleteButton"));
         column->addSpacing(8);
         column->addWidget(del, 0, Qt::AlignHCenter);
@@ -241,8 +242,7 @@ QWidget* EditTimerScreen::addRow(const QString& objectName, const QString& label
 QWidget* EditTimerScreen::buildModeRow(FeedbackMode mode) {
     const QString label = modeTitle(mode);
     return addRow(
-        QStringLiteral("modeRow_") + QString::fromUtf8(feedbackModeName(mode)), label,
-        QStringLiteral("Preview ") + label,
+        QStringLiteral("modeRow_") + QString::fromUtf8(feedbackModeName(mode)), label, tr("Preview %1").arg(label),
         [this, mode] {
             if (args_.onPreviewPhrase) args_.onPreviewPhrase(mode);
         },
@@ -250,12 +250,12 @@ QWidget* EditTimerScreen::buildModeRow(FeedbackMode mode) {
 }
 
 QWidget* EditTimerScreen::buildSoundRow(const SoundOption& option, bool tick) {
-    const QString label = QString::fromUtf8(option.label);
+    const QString label = tr(option.label);
     const std::string key = option.key;
     const std::string asset = option.asset;
     return addRow(
         QString::fromLatin1(tick ? "tickRow_" : "alarmRow_") + QString::fromStdString(key), label,
-        QStringLiteral("Preview ") + label,
+        tr("Preview %1").arg(label),
         [this, asset] {
             if (args_.onPreviewSound) args_.onPreviewSound(asset);
         },
@@ -266,8 +266,7 @@ QWidget* EditTimerScreen::buildSoundRow(const SoundOption& option, bool tick) {
 void EditTimerScreen::refresh() {
     const QString label = formatDurationLabel(duration_);
     durationValue_->setText(label);
-    durationValue_->setAccessibleName(QStringLiteral("Duration, ") + label +
-                                      QStringLiteral(". Tap to set exact value."));
+    durationValue_->setAccessibleName(tr("Duration, %1. Tap to set exact value.").arg(label));
     {
         const QSignalBlocker quiet(slider_);
         slider_->setValue(static_cast<int>(std::clamp<std::int64_t>(wholeSeconds(duration_) / 60, 1, maxMinutes_)));
@@ -298,14 +297,14 @@ void EditTimerScreen::save() {
 }
 
 void EditTimerScreen::editDurationByKeyboard() {
-    auto* dialog = themedDialog(QStringLiteral("Set duration"), this);
+    auto* dialog = themedDialog(tr("Set duration"), this);
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* field = new QLineEdit(seedDurationInput(duration_));
     field->setObjectName(QStringLiteral("valueField"));
-    field->setAccessibleName(QStringLiteral("Duration"));
-    field->setPlaceholderText(QStringLiteral("e.g. 25 or 12:30"));
+    field->setAccessibleName(tr("Duration"));
+    field->setPlaceholderText(tr("e.g. 25 or 12:30"));
     field->selectAll();
     auto* error = plainLabel();
     error->setObjectName(QStringLiteral("errorLine"));
@@ -314,16 +313,16 @@ void EditTimerScreen::editDurationByKeyboard() {
     layout->addWidget(field);
     layout->addWidget(error);
     dialog->setContent(content);
-    dialog->addButton(QStringLiteral("Cancel"), QVariant());
+    dialog->addButton(tr("Cancel"), QVariant());
     const auto set = [dialog, field, error] {
         if (const auto d = parseDurationInput(field->text())) {
             dialog->finishWith(QVariant::fromValue<qint64>(d->count()));
             return;
         }
-        error->setText(QStringLiteral("Enter minutes (e.g. 25) or mm:ss (e.g. 12:30)"));
+        error->setText(tr("Enter minutes (e.g. 25) or mm:ss (e.g. 12:30)"));
         error->show();
     };
-    dialog->addActionButton(QStringLiteral("Set"), set, ModalDialog::ButtonRole::primary);
+    dialog->addActionButton(tr("Set"), set, ModalDialog::ButtonRole::primary);
     QPointer<EditTimerScreen> self(this);
     dialog->present([self](std::optional<QVariant> result) {
         if (!self || !result || !result->isValid()) return;
@@ -334,10 +333,10 @@ void EditTimerScreen::editDurationByKeyboard() {
 }
 
 void EditTimerScreen::confirmDelete() {
-    auto* dialog = themedDialog(QStringLiteral("Delete timer?"), this);
-    dialog->setMessage(QStringLiteral("This cannot be undone."));
-    dialog->addButton(QStringLiteral("Cancel"), false);
-    dialog->addButton(QStringLiteral("Delete"), true, ModalDialog::ButtonRole::destructive);
+    auto* dialog = themedDialog(tr("Delete timer?"), this);
+    dialog->setMessage(tr("This cannot be undone."));
+    dialog->addButton(tr("Cancel"), false);
+    dialog->addButton(tr("Delete"), true, ModalDialog::ButtonRole::destructive);
     QPointer<EditTimerScreen> self(this);
     dialog->present([self](std::optional<QVariant> result) {
         if (self && result && result->toBool() && self->args_.onDelete) self->args_.onDelete();

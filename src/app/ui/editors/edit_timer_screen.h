@@ -31,14 +31,17 @@ struct SoundOption {
     const char* asset;
 };
 
-inline constexpr std::array<SoundOption, 3> kTickOptions = {{{"clocktick", "Clock tick", "audio/tick/clocktick.mp3"},
-                                                             {"metronome", "Metronome", "audio/tick/metronome.ogg"},
-                                                             {"beep", "Soft beep", "audio/tick/beep.mp3"}}};
-inline constexpr std::array<SoundOption, 3> kAlarmOptions = {{{"bell", "Bell", "audio/alarm/bell.mp3"},
-                                                              {"chime", "Chime", "audio/alarm/chime.mp3"},
-                                                              {"horn", "Horn", "audio/alarm/horn.mp3"}}};
+// The labels are marked for translation and translated where shown (soundLabel).
+inline constexpr std::array<SoundOption, 3> kTickOptions = {
+    {{"clocktick", QT_TRANSLATE_NOOP("pestrel::EditTimerScreen", "Clock tick"), "audio/tick/clocktick.mp3"},
+     {"metronome", QT_TRANSLATE_NOOP("pestrel::EditTimerScreen", "Metronome"), "audio/tick/metronome.ogg"},
+     {"beep", QT_TRANSLATE_NOOP("pestrel::EditTimerScreen", "Soft beep"), "audio/tick/beep.mp3"}}};
+inline constexpr std::array<SoundOption, 3> kAlarmOptions = {
+    {{"bell", QT_TRANSLATE_NOOP("pestrel::EditTimerScreen", "Bell"), "audio/alarm/bell.mp3"},
+     {"chime", QT_TRANSLATE_NOOP("pestrel::EditTimerScreen", "Chime"), "audio/alarm/chime.mp3"},
+     {"horn", QT_TRANSLATE_NOOP("pestrel::EditTimerScreen", "Horn"), "audio/alarm/horn.mp3"}}};
 
-// The label of a stored sound name; the first option's label for an absent or unknown name.
+// The label of a stored sound name, translated; the first option's label for an absent or unknown name.
 QString soundLabel(const std::array<SoundOption, 3>& options, const std::optional<std::string>& key);
 
 // The mode's name in the editor: "Taunt", "Encourage", "Drill Sergeant", "Explicit".

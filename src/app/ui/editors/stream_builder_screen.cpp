@@ -41,8 +41,8 @@ std::int64_t wholeMinutes(Duration d) {
 QLabel* dragHandle(int size, const QColor& color) {
     auto* handle = plainLabel();
     handle->setObjectName(QStringLiteral("dragHandle"));
-    handle->setAccessibleName(QStringLiteral("Drag to reorder"));
-    handle->setToolTip(QStringLiteral("Drag to reorder"));
+    handle->setAccessibleName(StreamBuilderScreen::tr("Drag to reorder"));
+    handle->setToolTip(StreamBuilderScreen::tr("Drag to reorder"));
     handle->setPixmap(iconPixmap(IconKind::dragHandle, color, size, handle->devicePixelRatioF()));
     handle->setFixedSize(size + 4, size + 4);
     handle->setAlignment(Qt::AlignCenter);
@@ -104,12 +104,12 @@ public:
         editorRow->setSpacing(4);
         nameEditor_ = new QLineEdit;
         nameEditor_->setObjectName(QStringLiteral("focusNameField"));
-        nameEditor_->setAccessibleName(QStringLiteral("Window name"));
+        nameEditor_->setAccessibleName(StreamBuilderScreen::tr("Window name"));
         nameEditor_->setStyleSheet(QStringLiteral("QLineEdit { padding: 3px 6px; }"));
         connect(nameEditor_, &QLineEdit::editingFinished, this, [this] { saveName(); });
         auto* done = new QToolButton;
         done->setObjectName(QStringLiteral("renameDone"));
-        done->setAccessibleName(QStringLiteral("Done"));
+        done->setAccessibleName(StreamBuilderScreen::tr("Done"));
         done->setAutoRaise(true);
         done->setIcon(makeIcon(IconKind::check, Theme::accent));
         connect(done, &QToolButton::clicked, this, [this] { saveName(); });
@@ -134,8 +134,8 @@ public:
 
         auto* play = new QToolButton;
         play->setObjectName(QStringLiteral("previewButton"));
-        play->setToolTip(QStringLiteral("Preview"));
-        play->setAccessibleName(QStringLiteral("Preview"));
+        play->setToolTip(StreamBuilderScreen::tr("Preview"));
+        play->setAccessibleName(StreamBuilderScreen::tr("Preview"));
         play->setAutoRaise(true);
         play->setIconSize(QSize(22, 22));
         play->setIcon(makeIcon(IconKind::play, Theme::textPrimary));
@@ -150,10 +150,10 @@ public:
         if (!editing_ && nameEditor_->text() != name) nameEditor_->setText(name);
         name_->setText(shortenedForDisplay(name));
         name_->setToolTip(fullTextToolTip(name));
-        name_->setAccessibleName(QStringLiteral("Rename ") + shortenedForDisplay(name, kToolTipLimit));
+        name_->setAccessibleName(StreamBuilderScreen::tr("Rename %1").arg(shortenedForDisplay(name, kToolTipLimit)));
         const QString label = formatDurationLabel(window_->duration);
         duration_->setText(label);
-        duration_->setAccessibleName(label + QStringLiteral(". Tap to change."));
+        duration_->setAccessibleName(StreamBuilderScreen::tr("%1. Tap to change.").arg(label));
         badge_->setMode(window_->mode);
     }
 
@@ -196,8 +196,8 @@ private:
 
     void editDuration() {
         QPointer<FocusCard> self(this);
-        showDurationDialog(this, wholeMinutes(window_->duration), maxMinutes_, QStringLiteral("Focus duration"),
-                           [self](std::optional<int> m) {
+        showDurationDialog(this, wholeMinutes(window_->duration), maxMinutes_,
+                           StreamBuilderScreen::tr("Focus duration"), [self](std::optional<int> m) {
                                if (self && m) self->callbacks_.onReschedule(std::chrono::minutes(*m));
                            });
     }
@@ -239,14 +239,14 @@ public:
     void setSegment(const Segment& segment) override {
         rest_ = std::get<RestIntervalRef>(segment);
         const QString label = formatDurationLabel(rest_->duration);
-        label_->setText(QStringLiteral("Rest ") + label);
-        label_->setAccessibleName(QStringLiteral("Rest, ") + label + QStringLiteral(". Tap to change."));
+        label_->setText(StreamBuilderScreen::tr("Rest %1").arg(label));
+        label_->setAccessibleName(StreamBuilderScreen::tr("Rest, %1. Tap to change.").arg(label));
     }
 
 private:
     void editDuration() {
         QPointer<RestCard> self(this);
-        showDurationDialog(this, wholeMinutes(rest_->duration), maxMinutes_, QStringLiteral("Rest duration"),
+        showDurationDialog(this, wholeMinutes(rest_->duration), maxMinutes_, StreamBuilderScreen::tr("Rest duration"),
                            [self](std::optional<int> m) {
                                if (self && m) self->onReschedule_(std::chrono::minutes(*m));
                            });
@@ -264,22 +264,22 @@ void showDurationDialog(QWidget* parent, std::int64_t initialMinutes, int maxMin
                         std::function<void(std::optional<int>)> done) {
     auto* dialog = themedDialog(title, parent);
     const int start = static_cast<int>(std::clamp<std::int64_t>(initialMinutes, 1, std::max(1, maxMinutes)));
-    auto* value = plainLabel(QStringLiteral("%1 min").arg(start));
+    auto* value = plainLabel(StreamBuilderScreen::tr("%n min", nullptr, start));
     value->setObjectName(QStringLiteral("minutesValue"));
     value->setFont(pixelSizedFont(value->font(), 22, QFont::DemiBold));
     value->setAlignment(Qt::AlignCenter);
     QSlider* slider = makeAccentSlider(1, std::max(1, maxMinutes), start, title);
     QObject::connect(slider, &QSlider::valueChanged, value,
-                     [value](int m) { value->setText(QStringLiteral("%1 min").arg(m)); });
+                     [value](int m) { value->setText(StreamBuilderScreen::tr("%n min", nullptr, m)); });
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(value);
     layout->addWidget(slider);
     dialog->setContent(content);
-    dialog->addButton(QStringLiteral("Cancel"), QVariant());
+    dialog->addButton(StreamBuilderScreen::tr("Cancel"), QVariant());
     dialog->addActionButton(
-        QStringLiteral("Save"), [dialog, slider] { dialog->finishWith(slider->value()); },
+        StreamBuilderScreen::tr("Save"), [dialog, slider] { dialog->finishWith(slider->value()); },
         ModalDialog::ButtonRole::primary);
     dialog->present([done = std::move(done)](std::optional<QVariant> result) {
         done(result && result->isValid() ? std::optional<int>(result->toInt()) : std::nullopt);
@@ -298,24 +298,25 @@ StreamBuilderScreen::StreamBuilderScreen(StreamBuilderScreenArgs args, QWidget* 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->addWidget(makePageBar(QStringLiteral("Build a stream"), [this] {
+    root->addWidget(makePageBar(tr("Build a stream"), [this] {
         if (args_.onDiscard) args_.onDiscard();
     }));
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(20, 8, 20, 16);
     body->setSpacing(10);
-    auto* caption = plainLabel(QStringLiteral("Stream name"));
+    auto* caption = plainLabel(tr("Stream name"));
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary.name()));
     body->addWidget(caption);
     nameEdit_ = new QLineEdit(args_.stream ? QString::fromStdString(args_.stream->name) : todayLabel());
     nameEdit_->setObjectName(QStringLiteral("streamNameField"));
-    nameEdit_->setAccessibleName(QStringLiteral("Stream name"));
+    nameEdit_->setAccessibleName(tr("Stream name"));
     body->addWidget(nameEdit_);
 
-    emptyHint_ = plainLabel(QStringLiteral("No focus windows yet \u2014 add one below."));
+    emptyHint_ = plainLabel(tr("No focus windows yet \u2014 add one below."));
     emptyHint_->setObjectName(QStringLiteral("emptyHint"));
     emptyHint_->setAlignment(Qt::AlignCenter);
+    emptyHint_->setWordWrap(true);
     emptyHint_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textMuted.name()));
     body->addWidget(emptyHint_, 1);
 
@@ -332,9 +333,9 @@ StreamBuilderScreen::StreamBuilderScreen(StreamBuilderScreenArgs args, QWidget* 
     listArea_ = scroll;
     body->addWidget(scroll, 1);
 
-    auto* add = new QPushButton(makeIcon(IconKind::add, Theme::accent), QStringLiteral("Add focus window"));
+    auto* add = new QPushButton(makeIcon(IconKind::add, Theme::accent), tr("Add focus window"));
     add->setObjectName(QStringLiteral("addFocusWindowButton"));
-    add->setAccessibleName(QStringLiteral("Add focus window"));
+    add->setAccessibleName(tr("Add focus window"));
     add->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
                                       " border-radius: 8px; padding: 9px 16px; }"
                                       "QPushButton:focus { border: 2px solid %1; padding: 8px 15px; }")
@@ -344,12 +345,12 @@ StreamBuilderScreen::StreamBuilderScreen(StreamBuilderScreenArgs args, QWidget* 
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    auto* discard = new SecondaryButton(QStringLiteral("Discard"), [this] {
+    auto* discard = new SecondaryButton(tr("Discard"), [this] {
         if (args_.onDiscard) args_.onDiscard();
     });
     discard->setObjectName(QStringLiteral("discardButton"));
     discard->setExpand(true);
-    saveButton_ = new PrimaryButton(QStringLiteral("Save"), {});
+    saveButton_ = new PrimaryButton(tr("Save"), {});
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     saveButton_->setExpand(true);
     buttons->addWidget(discard, 1);
@@ -430,6 +431,7 @@ void StreamBuilderScreen::addFocusWindow() {
     const auto focusCount = std::count_if(items_.begin(), items_.end(),
                                           [](const SegmentItem& i) { return asFocusWindow(i.segment) != nullptr; });
     if (!items_.empty()) items_.push_back(SegmentItem{nextId_++, makeRestInterval(std::chrono::minutes(5))});
+    // The new window's name is stored as it stands, so it stays in the one language of stored names.
     items_.push_back(SegmentItem{nextId_++, makeFocusWindow({"Focus #" + std::to_string(focusCount + 1),
                                                              std::chrono::minutes(std::min(maxMinutes_, 20)),
                                                              FeedbackMode::taunt, std::nullopt, std::nullopt})});

@@ -1,5 +1,6 @@
 #include "ui/editors/value_dialogs.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,7 +61,7 @@ QPushButton* makeValueButton(const QString& text, QWidget* parent) {
 void setValueText(QPushButton* button, const QString& text) {
     button->setText(text);
     button->setAccessibleName(text);
-    button->setToolTip(QStringLiteral("Tap to type a value"));
+    button->setToolTip(QCoreApplication::translate("pestrel::ValueDialogs", "Tap to type a value"));
 }
 
 QWidget* column(std::initializer_list<QWidget*> children) {
@@ -91,7 +92,7 @@ QString formatMinutesLabel(Duration d) {
     const std::int64_t total = wholeSeconds(d);
     const std::int64_t m = total / 60;
     const std::int64_t s = total % 60;
-    if (s == 0) return QString::number(m) + QStringLiteral(" min");
+    if (s == 0) return QCoreApplication::translate("pestrel::ValueDialogs", "%n min", nullptr, int(m));
     return QString::number(m) + u':' + QStringLiteral("%1").arg(std::abs(s), 2, 10, QLatin1Char('0'));
 }
 
@@ -176,9 +177,9 @@ void pickDurationDialog(QWidget* parent, Duration initial, int maxMinutes, int m
         });
     });
     dialog->setContent(column({value, slider}));
-    dialog->addButton(QStringLiteral("Cancel"), QVariant());
+    dialog->addButton(QCoreApplication::translate("pestrel::ValueDialogs", "Cancel"), QVariant());
     dialog->addActionButton(
-        QStringLiteral("Save"),
+        QCoreApplication::translate("pestrel::ValueDialogs", "Save"),
         [dialog, working] { dialog->finishWith(QVariant::fromValue<qint64>(working->count())); },
         ModalDialog::ButtonRole::primary);
     dialog->present([done = std::move(done)](std::optional<QVariant> result) {
@@ -187,18 +188,20 @@ void pickDurationDialog(QWidget* parent, Duration initial, int maxMinutes, int m
 }
 
 void promptKeyboardDuration(QWidget* parent, Duration current, int minMinutes, int maxMinutes, DurationResult done) {
-    auto* dialog = themedDialog(QStringLiteral("Enter duration"), parent);
-    auto* field = makeField(seedMinutesInput(current), QStringLiteral("Duration"));
-    static const QString help = QStringLiteral("Minutes (e.g. 25) or mm:ss (e.g. 12:30)");
+    auto* dialog = themedDialog(QCoreApplication::translate("pestrel::ValueDialogs", "Enter duration"), parent);
+    auto* field =
+        makeField(seedMinutesInput(current), QCoreApplication::translate("pestrel::ValueDialogs", "Duration"));
+    const QString help =
+        QCoreApplication::translate("pestrel::ValueDialogs", "Minutes (e.g. 25) or mm:ss (e.g. 12:30)");
     auto* note = plainLabel(help);
     note->setObjectName(QStringLiteral("helpLine"));
     note->setWordWrap(true);
-    QObject::connect(field, &QLineEdit::textChanged, note, [note] {
+    QObject::connect(field, &QLineEdit::textChanged, note, [note, help] {
         note->setText(help);
         note->setStyleSheet({});
     });
     dialog->setContent(column({field, note}));
-    dialog->addButton(QStringLiteral("Cancel"), QVariant());
+    dialog->addButton(QCoreApplication::translate("pestrel::ValueDialogs", "Cancel"), QVariant());
     const auto set = [=] {
         const std::optional<Duration> d = parseDurationInput(field->text());
         if (d && *d > Duration::zero()) {
@@ -207,10 +210,12 @@ void promptKeyboardDuration(QWidget* parent, Duration current, int minMinutes, i
             dialog->finishWith(QVariant::fromValue<qint64>(Duration(std::chrono::seconds(s)).count()));
             return;
         }
-        note->setText(QStringLiteral("Enter minutes (e.g. 25) or mm:ss (e.g. 12:30)"));
+        note->setText(
+            QCoreApplication::translate("pestrel::ValueDialogs", "Enter minutes (e.g. 25) or mm:ss (e.g. 12:30)"));
         note->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::danger.name()));
     };
-    dialog->addActionButton(QStringLiteral("Set"), set, ModalDialog::ButtonRole::primary);
+    dialog->addActionButton(QCoreApplication::translate("pestrel::ValueDialogs", "Set"), set,
+                            ModalDialog::ButtonRole::primary);
     dialog->present([done = std::move(done)](std::optional<QVariant> result) {
         done(hasValue(result) ? std::optional<Duration>(Duration(result->toLongLong())) : std::nullopt);
     });
@@ -218,11 +223,13 @@ void promptKeyboardDuration(QWidget* parent, Duration current, int minMinutes, i
 }
 
 void pickIntDialog(QWidget* parent, int current, CountResult done) {
-    auto* dialog = themedDialog(QStringLiteral("Number of focus windows"), parent);
+    auto* dialog =
+        themedDialog(QCoreApplication::translate("pestrel::ValueDialogs", "Number of focus windows"), parent);
     auto working = std::make_shared<int>(std::clamp(current, kMinCount, kMaxCount));
     auto* value = makeValueButton(QString(), dialog);
     setValueText(value, QString::number(*working));
-    QSlider* slider = makeAccentSlider(kMinCount, kMaxCount, *working, QStringLiteral("Number of focus windows"));
+    QSlider* slider = makeAccentSlider(kMinCount, kMaxCount, *working,
+                                       QCoreApplication::translate("pestrel::ValueDialogs", "Number of focus windows"));
     QObject::connect(slider, &QSlider::valueChanged, dialog, [working, value](int n) {
         *working = n;
         setValueText(value, QString::number(n));
@@ -237,25 +244,27 @@ void pickIntDialog(QWidget* parent, int current, CountResult done) {
         });
     });
     dialog->setContent(column({value, slider}));
-    dialog->addButton(QStringLiteral("Cancel"), QVariant());
+    dialog->addButton(QCoreApplication::translate("pestrel::ValueDialogs", "Cancel"), QVariant());
     dialog->addActionButton(
-        QStringLiteral("Save"), [dialog, working] { dialog->finishWith(*working); }, ModalDialog::ButtonRole::primary);
+        QCoreApplication::translate("pestrel::ValueDialogs", "Save"),
+        [dialog, working] { dialog->finishWith(*working); }, ModalDialog::ButtonRole::primary);
     dialog->present([done = std::move(done)](std::optional<QVariant> result) {
         done(hasValue(result) ? std::optional<int>(result->toInt()) : std::nullopt);
     });
 }
 
 void promptKeyboardInt(QWidget* parent, int current, CountResult done) {
-    auto* dialog = themedDialog(QStringLiteral("Enter a value"), parent);
-    auto* field = makeField(QString::number(current), QStringLiteral("Value"));
+    auto* dialog = themedDialog(QCoreApplication::translate("pestrel::ValueDialogs", "Enter a value"), parent);
+    auto* field = makeField(QString::number(current), QCoreApplication::translate("pestrel::ValueDialogs", "Value"));
     field->setInputMethodHints(Qt::ImhDigitsOnly);
     dialog->setContent(column({field}));
-    dialog->addButton(QStringLiteral("Cancel"), QVariant());
+    dialog->addButton(QCoreApplication::translate("pestrel::ValueDialogs", "Cancel"), QVariant());
     const auto set = [dialog, field] {
         const std::optional<int> n = parseCountInput(field->text());
         dialog->finishWith(n ? QVariant(*n) : QVariant());
     };
-    dialog->addActionButton(QStringLiteral("Set"), set, ModalDialog::ButtonRole::primary);
+    dialog->addActionButton(QCoreApplication::translate("pestrel::ValueDialogs", "Set"), set,
+                            ModalDialog::ButtonRole::primary);
     dialog->present([done = std::move(done)](std::optional<QVariant> result) {
         done(hasValue(result) ? std::optional<int>(result->toInt()) : std::nullopt);
     });

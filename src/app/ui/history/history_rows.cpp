@@ -68,7 +68,8 @@ private:
 };
 
 QString scoreText(int percent) {
-    return QString::number(percent) + QStringLiteral("%");
+    //: A session's on-task score in percent
+    return LeaderboardRow::tr("%1%").arg(percent);
 }
 
 }  // namespace
@@ -129,8 +130,8 @@ QLineEdit* buildEditor(QWidget* editor, qreal pointSize, const QColor& color, in
     field->setStyleSheet(QStringLiteral("QLineEdit { padding: 1px 6px; } QLineEdit:focus { padding: 0px 5px; }"));
     auto* check = new QToolButton(editor);
     check->setObjectName(QStringLiteral("saveEdit"));
-    check->setAccessibleName(QStringLiteral("Save"));
-    check->setToolTip(QStringLiteral("Save"));
+    check->setAccessibleName(LeaderboardRow::tr("Save"));
+    check->setToolTip(LeaderboardRow::tr("Save"));
     check->setAutoRaise(true);
     check->setIcon(makeIcon(IconKind::check, Theme::accent));
     check->setIconSize(QSize(checkSize, checkSize));
@@ -158,7 +159,8 @@ LeaderboardRow::LeaderboardRow(int rank, SessionEntry entry, const HistoryAction
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 10, 16, 10);
     layout->setSpacing(12);
-    rankLabel_->setFixedWidth(32);
+    // Wide enough for "#10" in the row's figures, or for the rank as the language writes it.
+    rankLabel_->setMinimumWidth(32);
     rankLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(rankLabel_);
 
@@ -168,7 +170,7 @@ LeaderboardRow::LeaderboardRow(int rank, SessionEntry entry, const HistoryAction
     styleText(nameButton_, Theme::textPrimary, 16, QFont::DemiBold);
     connect(nameButton_, &QAbstractButton::clicked, this, [this] { startEditing(true); });
     labelButton_->setObjectName(QStringLiteral("labelButton"));
-    labelButton_->setPlaceholder(QStringLiteral("Add label"));
+    labelButton_->setPlaceholder(tr("Add label"));
     styleText(labelButton_, Theme::textMuted, 12, QFont::Normal);
     connect(labelButton_, &QAbstractButton::clicked, this, [this] { startEditing(false); });
     nameEditor_->hide();
@@ -190,16 +192,15 @@ void LeaderboardRow::setEntry(int rank, SessionEntry entry) {
 }
 
 void LeaderboardRow::showState() {
-    rankLabel_->setText(QStringLiteral("#") + QString::number(rank_));
+    rankLabel_->setText(tr("#%1").arg(rank_));
     const QString name = QString::fromStdString(entry_.name);
     const QString label = QString::fromStdString(entry_.label);
     nameButton_->setText(shortenedForDisplay(name));
     nameButton_->setToolTip(fullTextToolTip(name));
-    nameButton_->setAccessibleName(QStringLiteral("Rename ") + shortenedForDisplay(name, kToolTipLimit));
+    nameButton_->setAccessibleName(tr("Rename %1").arg(shortenedForDisplay(name, kToolTipLimit)));
     labelButton_->setText(shortenedForDisplay(label));
     labelButton_->setToolTip(fullTextToolTip(label));
-    labelButton_->setAccessibleName(QStringLiteral("Edit label, currently ") +
-                                    shortenedForDisplay(label, kToolTipLimit));
+    labelButton_->setAccessibleName(tr("Edit label, currently %1").arg(shortenedForDisplay(label, kToolTipLimit)));
     score_->setText(scoreText(entry_.scorePercent));
     date_->setText(formatDate(entry_.completedAt));
     nameButton_->setVisible(!editingName_);
@@ -214,7 +215,7 @@ void LeaderboardRow::startEditing(bool name) {
         field = name ? buildEditor(nameEditor_, 16, Theme::textPrimary, 18, [this] { saveName(); })
                      : buildEditor(labelEditor_, 12, Theme::textSecondary, 14, [this] { saveLabel(); });
         field->setObjectName(name ? QStringLiteral("nameField") : QStringLiteral("labelField"));
-        field->setAccessibleName(name ? QStringLiteral("Name") : QStringLiteral("Label"));
+        field->setAccessibleName(name ? tr("Name") : tr("Label"));
         const QString text = QString::fromStdString(name ? entry_.name : entry_.label);
         // A field keeps 32767 characters unless told otherwise; saving it unchanged must not cut a longer text.
         field->setMaxLength(std::max<int>(field->maxLength(), int(std::min<qsizetype>(text.size(), INT_MAX))));
@@ -275,7 +276,7 @@ RecentRow::RecentRow(SessionEntry entry, QWidget* parent)
       date_(new FiguresLabel(QStringLiteral("dateText"), Theme::textMuted, 12, QFont::Normal)) {
     // A recent row has no control of its own: it takes focus itself, so that Delete can reach it.
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleDescription(QStringLiteral("Press Delete to remove it from your history."));
+    setAccessibleDescription(tr("Press Delete to remove it from your history."));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 8);
     layout->setSpacing(12);
@@ -295,7 +296,8 @@ void RecentRow::setEntry(SessionEntry entry) {
     name_->setAccessibleName(shortenedForDisplay(QString::fromStdString(entry_.name), kToolTipLimit));
     score_->setText(scoreText(entry_.scorePercent));
     date_->setText(formatDate(entry_.completedAt));
-    setAccessibleName(name + QStringLiteral(", ") + score_->text() + QStringLiteral(", ") + date_->text());
+    //: A recent session: its name, score and date
+    setAccessibleName(tr("%1, %2, %3").arg(name, score_->text(), date_->text()));
 }
 
 void RecentRow::paintEvent(QPaintEvent*) {

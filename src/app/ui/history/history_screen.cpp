@@ -1,5 +1,6 @@
 #include "ui/history/history_screen.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -48,12 +49,12 @@ QString formatDate(LocalDateTime time) {
 }
 
 void confirmDeleteDialog(QWidget* context, const std::string& name, std::function<void(bool)> done) {
-    auto* dialog = themedDialog(QStringLiteral("Delete session?"), context);
+    auto* dialog = themedDialog(HistoryScreen::tr("Delete session?"), context);
     dialog->setObjectName(QStringLiteral("confirmDeleteDialog"));
-    dialog->setMessage(QStringLiteral("This removes \"") + shortenedForDisplay(QString::fromStdString(name)) +
-                       QStringLiteral("\" from your history."));
-    dialog->addButton(QStringLiteral("Cancel"), false);
-    dialog->addButton(QStringLiteral("Delete"), true, ModalDialog::ButtonRole::destructive);
+    dialog->setMessage(HistoryScreen::tr("This removes \"%1\" from your history.")
+                           .arg(shortenedForDisplay(QString::fromStdString(name))));
+    dialog->addButton(HistoryScreen::tr("Cancel"), false);
+    dialog->addButton(HistoryScreen::tr("Delete"), true, ModalDialog::ButtonRole::destructive);
     dialog->present([done = std::move(done)](std::optional<QVariant> value) {
         if (done) done(value && value->toBool());
     });
@@ -67,12 +68,12 @@ HistoryScreen::HistoryScreen(HistoryActions actions, QWidget* parent)
       scroll_(new QScrollArea),
       list_(new QWidget),
       listLayout_(new QVBoxLayout(list_)),
-      empty_(textLabel(QStringLiteral("No sessions yet \u2014 finish a focus session to get on the board."),
-                       Theme::textSecondary, 16, QFont::Normal)),
-      topHeading_(textLabel(QStringLiteral("Top 10"), Theme::textPrimary, 18, QFont::DemiBold)),
-      recentHeading_(textLabel(QStringLiteral("Recent"), Theme::textPrimary, 18, QFont::DemiBold)) {
+      empty_(textLabel(tr("No sessions yet \u2014 finish a focus session to get on the board."), Theme::textSecondary,
+                       16, QFont::Normal)),
+      topHeading_(textLabel(tr("Top 10"), Theme::textPrimary, 18, QFont::DemiBold)),
+      recentHeading_(textLabel(tr("Recent"), Theme::textPrimary, 18, QFont::DemiBold)) {
     setObjectName(QStringLiteral("historyScreen"));
-    setAccessibleName(QStringLiteral("History"));
+    setAccessibleName(tr("History"));
     pageBackground(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -83,23 +84,23 @@ HistoryScreen::HistoryScreen(HistoryActions actions, QWidget* parent)
     barLayout->setContentsMargins(12, 10, 12, 10);
     auto* back = new QToolButton;
     back->setObjectName(QStringLiteral("backButton"));
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setToolTip(QStringLiteral("Back"));
-    back->setArrowType(Qt::LeftArrow);
+    back->setAccessibleName(tr("Back"));
+    back->setToolTip(tr("Back"));
+    back->setArrowType(QApplication::isRightToLeft() ? Qt::RightArrow : Qt::LeftArrow);
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] {
         if (Navigator* navigator = Navigator::of(this)) navigator->pop();
     });
     barLayout->addWidget(back);
-    auto* title = textLabel(QStringLiteral("History"), Theme::textPrimary, 18, QFont::DemiBold);
+    auto* title = textLabel(tr("History"), Theme::textPrimary, 18, QFont::DemiBold);
     title->setAccessibleName(title->text());
     barLayout->addWidget(title, 1);
     if (actions_.onStats) {
         auto* stats = new QToolButton;
         stats->setObjectName(QStringLiteral("statsButton"));
-        stats->setText(QStringLiteral("Stats"));
-        stats->setAccessibleName(QStringLiteral("Stats"));
-        stats->setToolTip(QStringLiteral("Statistics"));
+        stats->setText(tr("Stats"));
+        stats->setAccessibleName(tr("Stats"));
+        stats->setToolTip(tr("Statistics"));
         stats->setAutoRaise(true);
         stats->setFocusPolicy(Qt::StrongFocus);
         connect(stats, &QToolButton::clicked, this, [this] { actions_.onStats(); });
@@ -108,8 +109,8 @@ HistoryScreen::HistoryScreen(HistoryActions actions, QWidget* parent)
     if (actions_.onExport || actions_.onImport) {
         auto* more = new QToolButton;
         more->setObjectName(QStringLiteral("historyMenuButton"));
-        more->setAccessibleName(QStringLiteral("More"));
-        more->setToolTip(QStringLiteral("Export or import"));
+        more->setAccessibleName(tr("More"));
+        more->setToolTip(tr("Export or import"));
         more->setAutoRaise(true);
         more->setFocusPolicy(Qt::StrongFocus);
         more->setIconSize(QSize(22, 22));
@@ -122,12 +123,10 @@ HistoryScreen::HistoryScreen(HistoryActions actions, QWidget* parent)
             connect(action, &QAction::triggered, this, std::move(run));
         };
         if (actions_.onExport) {
-            add(QStringLiteral("Export as CSV\u2026"), "exportCsvAction",
-                [this] { actions_.onExport(ExportFormat::csv); });
-            add(QStringLiteral("Export as JSON\u2026"), "exportJsonAction",
-                [this] { actions_.onExport(ExportFormat::json); });
+            add(tr("Export as CSV\u2026"), "exportCsvAction", [this] { actions_.onExport(ExportFormat::csv); });
+            add(tr("Export as JSON\u2026"), "exportJsonAction", [this] { actions_.onExport(ExportFormat::json); });
         }
-        if (actions_.onImport) add(QStringLiteral("Import\u2026"), "importAction", [this] { actions_.onImport(); });
+        if (actions_.onImport) add(tr("Import\u2026"), "importAction", [this] { actions_.onImport(); });
         more->setMenu(menu);
         barLayout->addWidget(more);
     }

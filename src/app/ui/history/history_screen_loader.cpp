@@ -19,9 +19,10 @@
 
 namespace pestrel {
 
-HistoryScreenLoader::HistoryScreenLoader(LocalStore& store, QWidget* parent)
+HistoryScreenLoader::HistoryScreenLoader(LocalStore& store, const Clock& clock, QWidget* parent)
     : QWidget(parent),
       store_(store),
+      clock_(clock),
       screen_(new HistoryScreen({[this](const std::string& id, const std::string& name) { rename(id, name); },
                                  [this](const std::string& id, const std::string& label) { relabel(id, label); },
                                  [this](const std::string& id) { deleteRecord(id); }, [this] { openStats(); },
@@ -80,7 +81,7 @@ void HistoryScreenLoader::relabel(const std::string& id, const std::string& labe
 void HistoryScreenLoader::openStats() {
     Navigator* navigator = Navigator::of(this);
     if (!navigator) return;
-    auto* page = new StatsScreen(store_);
+    auto* page = new StatsScreen(store_, clock_);
     navigator->push(page);
     emit statsOpened(page);
 }
@@ -95,11 +96,7 @@ QString failureText(const std::exception_ptr& error) {
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
-    return QStringLiteral("The operation did not finish.");
-}
-
-QString count(int n, const char* one, const char* many) {
-    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+    return HistoryScreenLoader::tr("The operation did not finish.");
 }
 
 }  // namespace
@@ -108,7 +105,7 @@ void HistoryScreenLoader::tell(bool ok, const QString& title, const QString& mes
     auto* dialog = new ModalDialog(title, this);
     dialog->setObjectName(QStringLiteral("transferDialog"));
     dialog->setMessage(message);
-    dialog->addButton(QStringLiteral("OK"), true, ModalDialog::ButtonRole::primary);
+    dialog->addButton(tr("OK"), true, ModalDialog::ButtonRole::primary);
     dialog->present({});
     emit transferFinished(ok, message);
 }
@@ -118,8 +115,8 @@ void HistoryScreenLoader::exportHistory(ExportFormat format) {
     const QString suffix = csv ? QStringLiteral("csv") : QStringLiteral("json");
     FileRequest request;
     request.kind = FileRequest::Kind::save;
-    request.title = csv ? QStringLiteral("Export history as CSV") : QStringLiteral("Export history as JSON");
-    request.nameFilter = csv ? QStringLiteral("CSV files (*.csv)") : QStringLiteral("JSON files (*.json)");
+    request.title = csv ? tr("Export history as CSV") : tr("Export history as JSON");
+    request.nameFilter = csv ? tr("CSV files (*.csv)") : tr("JSON files (*.json)");
     request.defaultSuffix = suffix;
     request.suggestedName =
         QStringLiteral("pestrel-history-") + QDate::currentDate().toString(Qt::ISODate) + QLatin1Char('.') + suffix;
@@ -129,40 +126,48 @@ void HistoryScreenLoader::exportHistory(ExportFormat format) {
         onFinished(
             self.data(), self->store_.exportSessions(path, format),
             [self, path] {
-                self->tell(true, QStringLiteral("History exported"),
-                           QStringLiteral("Saved to ") + QFileInfo(path).fileName() + QLatin1Char('.'));
+                self->tell(true, tr("History exported"), tr("Saved to %1.").arg(QFileInfo(path).fileName()));
             },
-            [self](const std::exception_ptr& error) {
-                self->tell(false, QStringLiteral("Export failed"), failureText(error));
-            });
+            [self](const std::exception_ptr& error) { self->tell(false, tr("Export failed"), failureText(error)); });
     });
 }
 
 void HistoryScreenLoader::importHistory() {
     FileRequest request;
     request.kind = FileRequest::Kind::open;
-    request.title = QStringLiteral("Import history");
-    request.nameFilter = QStringLiteral("Pestrel history (*.json);;All files (*)");
+    request.title = tr("Import history");
+    request.nameFilter = tr("Pestrel history (*.json);;All files (*)");
     QPointer<HistoryScreenLoader> self(this);
     chooseFile(this, request, [self](const QString& path) {
         if (!self || path.isEmpty()) return;
         onFinished(
             self.data(), self->store_.importSessions(path),
             [self](const ImportSummary& summary) {
-                QString message = count(summary.added, "session added", "sessions added");
-                if (summary.alreadyPresent > 0)
-                    message += QStringLiteral(", ") + count(summary.alreadyPresent, "was", "were") +
-                               QStringLiteral(" already in your history");
-                if (summary.unreadable > 0)
-                    message +=
-                        QStringLiteral(", ") + count(summary.unreadable, "could not be read", "could not be read");
-                message += QLatin1Char('.');
+                // One sentence for each combination, so that no language has to join the parts as English does.
+                // English counts 1 apart; the %n forms carry every language's plural forms.
+                const QString added =
+                    summary.added == 1 ? tr("1 session added") : tr("%n sessions added", nullptr, summary.added);
+                const QString present = summary.alreadyPresent == 1
+                                            ? tr("1 was already in your history")
+                                            : tr("%n were already in your history", nullptr, summary.alreadyPresent);
+                const QString unreadable = tr("%n could not be read", nullptr, summary.unreadable);
+                QString message;
+                if (summary.alreadyPresent > 0 && summary.unreadable > 0) {
+                    //: The parts of an import's report: sessions added, already there, unreadable
+                    message = tr("%1, %2, %3.").arg(added, present, unreadable);
+                } else if (summary.alreadyPresent > 0 || summary.unreadable > 0) {
+                    //: The parts of an import's report: sessions added, and already there or unreadable
+                    message = tr("%1, %2.").arg(added, summary.alreadyPresent > 0 ? present : unreadable);
+                } else {
+                    //: An import's report: the sessions added
+                    message = tr("%1.").arg(added);
+                }
                 self->reload();
-                self->tell(true, QStringLiteral("Import finished"), message);
+                self->tell(true, tr("Import finished"), message);
             },
             [self](const std::exception_ptr& error) {
-                self->tell(false, QStringLiteral("Import failed"),
-                           failureText(error) + QStringLiteral(" Your history was not changed."));
+                //: %1 says why the import failed
+                self->tell(false, tr("Import failed"), tr("%1 Your history was not changed.").arg(failureText(error)));
             });
     });
 }

@@ -12,6 +12,7 @@
 
 namespace pestrel {
 
+class Clock;
 class HistoryScreen;
 class LocalStore;
 class StatsScreen;
@@ -22,7 +23,8 @@ class StatsScreen;
 class HistoryScreenLoader final : public QWidget {
     Q_OBJECT
 public:
-    explicit HistoryScreenLoader(LocalStore& store, QWidget* parent = nullptr);
+    // `clock` is the app's clock, which the statistics page asks for the date.
+    HistoryScreenLoader(LocalStore& store, const Clock& clock, QWidget* parent = nullptr);
 
     HistoryScreen* screen() const { return screen_; }
     // The records as last loaded, in file order.
@@ -56,6 +58,7 @@ private:
     void update(const std::string& id, std::function<SessionRecord(const SessionRecord&)> change);
 
     LocalStore& store_;
+    const Clock& clock_;
     HistoryScreen* screen_;
     // The last load that finished: the records stay where it put them rather than be copied.
     QFuture<std::vector<SessionRecord>> loaded_;

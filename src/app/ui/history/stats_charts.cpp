@@ -28,8 +28,21 @@ int wholeMinutes(std::int64_t ms) {
     return int(std::min(minutes, kMostMinutes));
 }
 
-QString plural(int n, const char* one, const char* many) {
-    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+// Counts in words; English counts 1 apart, the %n forms carry every language's plural forms.
+QString minutesText(int n) {
+    return n == 1 ? ChartWidget::tr("1 minute") : ChartWidget::tr("%n minutes", nullptr, n);
+}
+
+QString sessionsText(int n) {
+    return n == 1 ? ChartWidget::tr("1 session") : ChartWidget::tr("%n sessions", nullptr, n);
+}
+
+// The widest short weekday name of the locale, for the heat map's row labels.
+qreal weekdayColumn(const QFontMetrics& fm) {
+    int widest = 0;
+    for (int day = 1; day <= 7; ++day)
+        widest = std::max(widest, fm.horizontalAdvance(QLocale().dayName(day, QLocale::ShortFormat)));
+    return widest;
 }
 
 QFont smallFont(const QWidget* widget, qreal points = 9) {
@@ -116,17 +129,18 @@ QAccessibleInterface* chartFactory(const QString&, QObject* object) {
 }
 
 QString dayName(QDate date) {
-    return QLocale().toString(date, QStringLiteral("dddd, MMMM d"));
+    //: The date format of a day in the charts' spoken descriptions (see QDate::toString)
+    return QLocale().toString(date, ChartWidget::tr("dddd, MMMM d"));
 }
 
 }  // namespace
 
 QString formatFocusTime(std::int64_t ms) {
     const int minutes = wholeMinutes(std::max<std::int64_t>(0, ms));
-    if (minutes < 60) return QString::number(minutes) + QStringLiteral(" min");
+    if (minutes < 60) return ChartWidget::tr("%1 min").arg(minutes);
     const int rest = minutes % 60;
-    return QString::number(minutes / 60) + QStringLiteral(" h") +
-           (rest ? QStringLiteral(" ") + QString::number(rest) + QStringLiteral(" min") : QString());
+    if (rest == 0) return ChartWidget::tr("%1 h").arg(minutes / 60);
+    return ChartWidget::tr("%1 h %2 min").arg(minutes / 60).arg(rest);
 }
 
 // ---- ChartWidget ---------------------------------------------------------------------------------------------
@@ -174,14 +188,17 @@ void DailyFocusChart::setDays(std::vector<DayFigures> days) {
     days_ = std::move(days);
     std::int64_t total = 0;
     for (const DayFigures& d : days_) total = saturatingAdd(total, d.focusMs);
-    setAccessibleName(QStringLiteral("Focus minutes per day, last %1 days: %2 in total")
-                          .arg(days_.size())
-                          .arg(plural(wholeMinutes(total), "minute", "minutes")));
+    setAccessibleName(
+        tr("Focus minutes per day, last %1 days: %2 in total").arg(days_.size()).arg(minutesText(wholeMinutes(total))));
     std::vector<Part> parts;
     parts.reserve(days_.size());
     for (const DayFigures& d : days_) {
-        QString name = dayName(d.date) + QStringLiteral(": ") + plural(wholeMinutes(d.focusMs), "minute", "minutes");
-        if (d.sessions > 0) name += QStringLiteral(" in ") + plural(d.sessions, "session", "sessions");
+        //: A day of the chart: its date, its focus minutes and the sessions they took
+        const QString name =
+            d.sessions > 0 ? tr("%1: %2 in %3")
+                                 .arg(dayName(d.date), minutesText(wholeMinutes(d.focusMs)), sessionsText(d.sessions))
+                           //: A day of the chart: its date and its focus minutes
+                           : tr("%1: %2").arg(dayName(d.date), minutesText(wholeMinutes(d.focusMs)));
         parts.push_back({name, {}});
     }
     setParts(std::move(parts));
@@ -190,7 +207,7 @@ void DailyFocusChart::setDays(std::vector<DayFigures> days) {
 
 QRectF DailyFocusChart::plotRect() const {
     const QFontMetrics fm(smallFont(this));
-    const qreal left = fm.horizontalAdvance(QStringLiteral("000 m")) + 6;
+    const qreal left = fm.horizontalAdvance(tr("%1 m").arg(QStringLiteral("000"))) + 6;
     return QRectF(left, fm.height() / 2.0, width() - left - 2, height() - fm.height() * 2.0 - 6);
 }
 
@@ -233,8 +250,9 @@ void DailyFocusChart::paintEvent(QPaintEvent*) {
         p.setPen(QPen(Theme::outline, 1));
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         const int minutes = scale * k / 2;
-        const QString text = minutes >= 120 && minutes % 60 == 0 ? QString::number(minutes / 60) + QStringLiteral(" h")
-                                                                 : QString::number(minutes) + QStringLiteral(" m");
+        //: Hours and minutes on the scale of the daily chart, kept short
+        const QString text =
+            minutes >= 120 && minutes % 60 == 0 ? tr("%1 h").arg(minutes / 60) : tr("%1 m").arg(minutes);
         p.setPen(Theme::textMuted);
         p.drawText(QRectF(0, y - fm.height() / 2.0, plot.left() - 6, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
                    text);
@@ -273,19 +291,21 @@ ScoreTrendChart::ScoreTrendChart(QWidget* parent) : ChartWidget(parent, 170) {
 void ScoreTrendChart::setPoints(std::vector<ScorePoint> points, int spanDays) {
     points_ = std::move(points);
     spanDays_ = spanDays;
-    QString summary = QStringLiteral("On-task score per session, last %1 days: ").arg(spanDays_);
+    QString summary;
     if (points_.empty()) {
-        summary += QStringLiteral("no sessions");
+        summary = tr("On-task score per session, last %1 days: no sessions").arg(spanDays_);
     } else {
         const auto [lo, hi] = std::minmax_element(points_.begin(), points_.end(),
                                                   [](const auto& a, const auto& b) { return a.score < b.score; });
-        summary += plural(int(points_.size()), "session", "sessions") +
-                   QStringLiteral(", from %1% to %2%, latest %3%, %4-session average %5%")
-                       .arg(lo->score)
-                       .arg(hi->score)
-                       .arg(points_.back().score)
-                       .arg(HistoryStats::kMovingAverageSessions)
-                       .arg(std::lround(points_.back().movingAverage));
+        //: %1 days, %2 sessions, scores from %3 to %4 percent, the latest %5, the average of the last %6 sessions %7
+        summary = tr("On-task score per session, last %1 days: %2, from %3% to %4%, latest %5%, %6-session average %7%")
+                      .arg(spanDays_)
+                      .arg(sessionsText(int(points_.size())))
+                      .arg(lo->score)
+                      .arg(hi->score)
+                      .arg(points_.back().score)
+                      .arg(HistoryStats::kMovingAverageSessions)
+                      .arg(std::lround(points_.back().movingAverage));
     }
     setAccessibleName(summary);
     std::vector<Part> parts;
@@ -293,8 +313,12 @@ void ScoreTrendChart::setPoints(std::vector<ScorePoint> points, int spanDays) {
     for (const ScorePoint& point : points_) {
         const QDateTime at = toQDateTime(point.completedAt);
         parts.push_back(
-            {QLocale().toString(at, QStringLiteral("MMMM d, HH:mm")) +
-                 QStringLiteral(": %1%, average %2%").arg(point.score).arg(std::lround(point.movingAverage)),
+            //: A session of the score chart: when it ended, its score and the moving average there
+            {tr("%1: %2%, average %3%")
+                 //: The date and time format of a session in the score chart (see QDateTime::toString)
+                 .arg(QLocale().toString(at, tr("MMMM d, HH:mm")))
+                 .arg(point.score)
+                 .arg(std::lround(point.movingAverage)),
              {}});
     }
     setParts(std::move(parts));
@@ -303,7 +327,7 @@ void ScoreTrendChart::setPoints(std::vector<ScorePoint> points, int spanDays) {
 
 QRectF ScoreTrendChart::plotRect() const {
     const QFontMetrics fm(smallFont(this));
-    const qreal left = fm.horizontalAdvance(QStringLiteral("100%")) + 8;
+    const qreal left = fm.horizontalAdvance(tr("%1%").arg(100)) + 8;
     return QRectF(left, fm.height() / 2.0, width() - left - 8, height() - fm.height() * 2.0 - 6);
 }
 
@@ -338,22 +362,24 @@ void ScoreTrendChart::paintEvent(QPaintEvent*) {
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         p.setPen(Theme::textMuted);
         p.drawText(QRectF(0, y - fm.height() / 2.0, plot.left() - 8, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
-                   QString::number(score) + QLatin1Char('%'));
+                   //: A score on the chart's scale, in percent
+                   tr("%1%").arg(score));
     }
     if (points_.empty()) {
         p.setPen(Theme::textMuted);
         p.setFont(smallFont(this, 11));
-        p.drawText(plot, Qt::AlignCenter, QStringLiteral("No sessions in the last %1 days").arg(spanDays_));
+        p.drawText(plot, Qt::AlignCenter | Qt::TextWordWrap, tr("No sessions in the last %1 days").arg(spanDays_));
         return;
     }
     // First and last dates under the line.
     p.setPen(Theme::textMuted);
     const QRectF under(plot.left(), plot.bottom() + 4, plot.width(), fm.height());
     p.drawText(under, Qt::AlignLeft | Qt::AlignTop,
-               QLocale().toString(toQDateTime(points_.front().completedAt).date(), QStringLiteral("MMM d")));
+               //: The short date format under the score chart (see QDate::toString)
+               QLocale().toString(toQDateTime(points_.front().completedAt).date(), tr("MMM d")));
     if (points_.size() > 1)
         p.drawText(under, Qt::AlignRight | Qt::AlignTop,
-                   QLocale().toString(toQDateTime(points_.back().completedAt).date(), QStringLiteral("MMM d")));
+                   QLocale().toString(toQDateTime(points_.back().completedAt).date(), tr("MMM d")));
 
     QPainterPath scores;
     QPainterPath average;
@@ -401,7 +427,7 @@ void EndingsHeatMap::resizeEvent(QResizeEvent* event) {
 
 int EndingsHeatMap::heightForWidth(int width) const {
     const QFontMetrics fm(smallFont(this));
-    const qreal left = fm.horizontalAdvance(QStringLiteral("Wed")) + 8;
+    const qreal left = weekdayColumn(fm) + 8;
     const qreal cell = std::clamp((width - left) / kHours, 8.0, 36.0);
     return int(std::ceil(cell * kRows + fm.height() + 6));
 }
@@ -412,7 +438,7 @@ int EndingsHeatMap::weekdayOfRow(int row) const {
 
 QRectF EndingsHeatMap::cellRect(int row, int hour) const {
     const QFontMetrics fm(smallFont(this));
-    const qreal left = fm.horizontalAdvance(QStringLiteral("Wed")) + 8;
+    const qreal left = weekdayColumn(fm) + 8;
     const qreal cell = std::clamp((width() - left) / kHours, 8.0, 36.0);
     return QRectF(left + cell * hour, cell * row, cell - kGap, cell - kGap);
 }
@@ -435,23 +461,25 @@ void EndingsHeatMap::setEndings(const std::array<std::array<int, 24>, 7>& ending
             }
         }
     }
-    QString summary = QStringLiteral("When sessions end, by weekday and hour: ");
-    summary += total == 0 ? QStringLiteral("no sessions")
-                          : plural(total, "session", "sessions") + QStringLiteral(", most on %1 from %2:00 (%3)")
-                                                                       .arg(QLocale().dayName(busiestDay + 1))
-                                                                       .arg(busiestHour, 2, 10, QLatin1Char('0'))
-                                                                       .arg(plural(max_, "session", "sessions"));
+    const QString summary = total == 0
+                                ? tr("When sessions end, by weekday and hour: no sessions")
+                                //: %1 sessions in all, the most on weekday %2 in the hour from %3:00, %4 sessions there
+                                : tr("When sessions end, by weekday and hour: %1, most on %2 from %3:00 (%4)")
+                                      .arg(sessionsText(total), QLocale().dayName(busiestDay + 1))
+                                      .arg(busiestHour, 2, 10, QLatin1Char('0'))
+                                      .arg(sessionsText(max_));
     setAccessibleName(summary);
     std::vector<Part> parts;
     parts.reserve(kRows * kHours);
     for (int row = 0; row < kRows; ++row) {
         const int weekday = weekdayOfRow(row);
         for (int h = 0; h < kHours; ++h) {
-            parts.push_back({QStringLiteral("%1 %2:00 to %3:00: %4")
+            //: A cell of the heat map: the weekday, the hour from %2:00 to %3:00 and the sessions that ended then
+            parts.push_back({tr("%1 %2:00 to %3:00: %4")
                                  .arg(QLocale().dayName(weekday + 1))
                                  .arg(h, 2, 10, QLatin1Char('0'))
                                  .arg((h + 1) % 24, 2, 10, QLatin1Char('0'))
-                                 .arg(plural(endings_[std::size_t(weekday)][std::size_t(h)], "session", "sessions")),
+                                 .arg(sessionsText(endings_[std::size_t(weekday)][std::size_t(h)])),
                              {}});
         }
     }

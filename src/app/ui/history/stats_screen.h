@@ -17,6 +17,7 @@ class QLabel;
 
 namespace pestrel {
 
+class Clock;
 class DailyFocusChart;
 class EndingsHeatMap;
 class LocalStore;
@@ -25,8 +26,8 @@ class ScoreTrendChart;
 class StatsScreen final : public QWidget {
     Q_OBJECT
 public:
-    // `today` tells the page which day it is (default: the local date now).
-    explicit StatsScreen(LocalStore& store, std::function<QDate()> today = {}, QWidget* parent = nullptr);
+    // `clock` tells the page which day it is: the app's clock, which tests set.
+    explicit StatsScreen(LocalStore& store, const Clock& clock, QWidget* parent = nullptr);
 
     // Reads the history and computes the figures again; the newest request wins.
     void reload();
@@ -48,9 +49,10 @@ signals:
 
 private:
     void showSpan();
+    QDate today() const;
 
     LocalStore& store_;
-    std::function<QDate()> today_;
+    const Clock& clock_;
     Qt::DayOfWeek firstDayOfWeek_;
     HistoryStats stats_;
     int spanDays_ = 14;

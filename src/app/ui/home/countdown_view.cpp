@@ -21,7 +21,8 @@ CountdownView::CountdownView(QWidget* parent) : QWidget(parent) {
     // Opaque: a new second repaints this view alone, not the page beneath it as well.
     pageBackground(this);
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumHeight(60);
+    // Small enough that the controls keep their room in the smallest window and a language of longer words.
+    setMinimumHeight(40);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 

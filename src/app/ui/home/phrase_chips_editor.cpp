@@ -36,8 +36,8 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setFixedSize(20, 20);
-        setAccessibleName(QStringLiteral("Remove ") + shortenedForDisplay(phrase, kToolTipLimit));
-        setToolTip(fullTextToolTip(QStringLiteral("Remove ") + phrase));
+        setAccessibleName(PhraseChipsEditor::tr("Remove %1").arg(shortenedForDisplay(phrase, kToolTipLimit)));
+        setToolTip(fullTextToolTip(PhraseChipsEditor::tr("Remove %1").arg(phrase)));
     }
 
 protected:
@@ -123,13 +123,13 @@ private:
 class SuggestionButton final : public Control {
 public:
     SuggestionButton(const QString& phrase, const QString& heading, std::function<void()> onPressed)
-        : Control(QStringLiteral("+ ") + phrase, std::move(onPressed), nullptr) {
+        : Control(PhraseChipsEditor::tr("+ %1").arg(phrase), std::move(onPressed), nullptr) {
         setObjectName(QStringLiteral("suggestPhrase"));
         setFont(sizedFont(font(), kChipPoints, QFont::Medium));
         setFixedHeight(kChipHeight);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setAccessibleName(QStringLiteral("Add ") + phrase);
-        setAccessibleDescription(QStringLiteral("Suggested for ") + heading);
+        setAccessibleName(PhraseChipsEditor::tr("Add %1").arg(phrase));
+        setAccessibleDescription(PhraseChipsEditor::tr("Suggested for %1").arg(heading));
     }
 
 protected:
@@ -178,8 +178,8 @@ PhraseChipsEditor::PhraseChipsEditor(const QString& heading, QWidget* parent) : 
     addField_ = new QLineEdit;
     addField_->setObjectName(QStringLiteral("phraseAddField"));
     addField_->setMaxLength(kMaxPhraseLength);
-    addField_->setPlaceholderText(QStringLiteral("Add a word or phrase"));
-    addField_->setAccessibleName(QStringLiteral("Add to ") + heading);
+    addField_->setPlaceholderText(tr("Add a word or phrase"));
+    addField_->setAccessibleName(tr("Add to %1").arg(heading));
     addField_->setClearButtonEnabled(false);
     addField_->setFont(sizedFont(addField_->font(), kChipPoints, QFont::Normal));
     // As tall as a chip: the theme's field is sized for forms, this one sits in a line of chips.

@@ -1,11 +1,12 @@
 #include "ui/home/ready_stream_row.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "ui/editors/value_dialogs.h"
 #include "ui/home/session_controller.h"
+#include "ui/style/adaptive_row.h"
 #include "ui/style/labels.h"
 #include "ui/style/theme.h"
 
@@ -14,24 +15,24 @@ namespace pestrel {
 ReadyStreamRow::ReadyStreamRow(SessionController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller) {
     setObjectName(QStringLiteral("readyRow"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addStretch(1);
-    const auto dot = [this] {
-        auto* l = plainLabel(QStringLiteral(" \u00B7 "), this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    // One line with dots between the values while it fits, else two values to a line, else one.
+    auto* row = new AdaptiveRow(2, false, 0);
+    column->addWidget(row);
+    const auto dot = [] {
+        auto* l = plainLabel(QStringLiteral(" \u00B7 "));
         l->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(Theme::textMuted.name()));
         return l;
     };
     focus_ = readyStat(QStringLiteral("readyFocus"), &SessionController::editFocusDuration);
     rest_ = readyStat(QStringLiteral("readyRest"), &SessionController::editRestDuration);
     windows_ = readyStat(QStringLiteral("readyWindows"), &SessionController::editWindowCount);
-    row->addWidget(focus_);
-    row->addWidget(dot());
-    row->addWidget(rest_);
-    row->addWidget(dot());
-    row->addWidget(windows_);
-    row->addStretch(1);
+    row->addControl(focus_);
+    row->addSeparator(dot());
+    row->addControl(rest_);
+    row->addSeparator(dot());
+    row->addControl(windows_);
     connect(&controller_, &SessionController::changed, this, &ReadyStreamRow::refresh);
     refresh();
 }
@@ -51,7 +52,8 @@ QPushButton* ReadyStreamRow::readyStat(const QString& objectName, void (SessionC
 }
 
 QString ReadyStreamRow::windowsLabel(int windows) {
-    return windows == 1 ? QStringLiteral("\u00D7 1 window") : QStringLiteral("\u00D7 %1 windows").arg(windows);
+    // English counts 1 apart; the %n forms carry every language's plural forms.
+    return windows == 1 ? tr("\u00D7 1 window") : tr("\u00D7 %n windows", nullptr, windows);
 }
 
 void ReadyStreamRow::refresh() {
@@ -60,8 +62,10 @@ void ReadyStreamRow::refresh() {
         b->setText(text);
         b->setAccessibleName(text);
     };
-    set(focus_, QStringLiteral("Focus ") + formatMinutesLabel(controller_.readyFocusLength()));
-    set(rest_, QStringLiteral("Rest ") + formatMinutesLabel(controller_.readyRestLength()));
+    //: The focus length of the ready session, such as 25 min
+    set(focus_, tr("Focus %1").arg(formatMinutesLabel(controller_.readyFocusLength())));
+    //: The rest length between focus windows, such as 5 min
+    set(rest_, tr("Rest %1").arg(formatMinutesLabel(controller_.readyRestLength())));
     set(windows_, windowsLabel(controller_.readyWindows()));
 }
 

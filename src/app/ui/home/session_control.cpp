@@ -1,20 +1,25 @@
 #include "ui/home/session_control.h"
 
+#include <QCoreApplication>
+
 #include "ui/home/session_controller.h"
 
 namespace pestrel {
 
 namespace {
 
-const QString kNothingRunning = QStringLiteral("No session is running");
+// The refusals go back to the command line or bus client that asked, in the user's language.
+QString nothingRunning() {
+    return QCoreApplication::translate("pestrel::SessionControl", "No session is running");
+}
 
-// Names are quoted back as given, shortened and without control characters.
+// Names are given back as given, shortened and without control characters.
 QString shown(const QString& name) {
     QString text = name.left(60);
     for (QChar& c : text) {
         if (c.category() == QChar::Other_Control) c = QChar(u'?');
     }
-    return u'\u201c' + text + (name.size() > 60 ? QStringLiteral("\u2026") : QString()) + u'\u201d';
+    return text + (name.size() > 60 ? QStringLiteral("\u2026") : QString());
 }
 
 }  // namespace
@@ -23,7 +28,8 @@ SessionControl::SessionControl(SessionController& controller, QWidget* window)
     : controller_(controller), window_(window) {}
 
 std::optional<QString> SessionControl::start(const std::optional<QString>& name) {
-    if (controller_.isActive()) return QStringLiteral("A session is already running");
+    if (controller_.isActive())
+        return QCoreApplication::translate("pestrel::SessionControl", "A session is already running");
     if (name) {
         const std::string wanted = name->toStdString();
         const auto& timers = controller_.savedTimers();
@@ -35,7 +41,10 @@ std::optional<QString> SessionControl::start(const std::optional<QString>& name)
             }
         }
         const bool isStream = found < 0 && controller_.savedStream() && controller_.savedStream()->name == wanted;
-        if (found < 0 && !isStream) return QStringLiteral("No saved timer or stream is called %1").arg(shown(*name));
+        if (found < 0 && !isStream)
+            return QCoreApplication::translate("pestrel::SessionControl",
+                                               "No saved timer or stream is called \u201c%1\u201d")
+                .arg(shown(*name));
         // Picking what already runs keeps the loaded session and the windows picked for it.
         if (found >= 0 && (found != controller_.activeTimerIndex() || controller_.savedStream()))
             controller_.pickSavedTimer(found);
@@ -49,7 +58,7 @@ std::optional<QString> SessionControl::start(const std::optional<QString>& name)
 std::optional<QString> SessionControl::pause() {
     const EngineState s = controller_.engineState();
     if (s == EngineState::paused) return std::nullopt;
-    if (!controller_.isActive()) return kNothingRunning;
+    if (!controller_.isActive()) return nothingRunning();
     controller_.togglePause();
     return std::nullopt;
 }
@@ -57,32 +66,34 @@ std::optional<QString> SessionControl::pause() {
 std::optional<QString> SessionControl::resume() {
     const EngineState s = controller_.engineState();
     if (s == EngineState::runningFocus || s == EngineState::runningRest) return std::nullopt;
-    if (!controller_.isActive()) return QStringLiteral("No session is paused");
+    if (!controller_.isActive()) return QCoreApplication::translate("pestrel::SessionControl", "No session is paused");
     controller_.togglePause();
     return std::nullopt;
 }
 
 std::optional<QString> SessionControl::toggle() {
-    if (!controller_.isActive()) return kNothingRunning;
+    if (!controller_.isActive()) return nothingRunning();
     controller_.togglePause();
     return std::nullopt;
 }
 
 std::optional<QString> SessionControl::skip() {
-    if (!controller_.isActive()) return kNothingRunning;
+    if (!controller_.isActive()) return nothingRunning();
     controller_.skip();
     return std::nullopt;
 }
 
 std::optional<QString> SessionControl::extend(uint minutes) {
     if (minutes < 1 || minutes > static_cast<uint>(SessionController::kMaxExtend.count()))
-        return QStringLiteral("Extend takes 1 to %1 minutes").arg(SessionController::kMaxExtend.count());
-    if (!controller_.extendFocus(std::chrono::minutes(minutes))) return QStringLiteral("No focus window is running");
+        return QCoreApplication::translate("pestrel::SessionControl", "Extend takes 1 to %1 minutes")
+            .arg(SessionController::kMaxExtend.count());
+    if (!controller_.extendFocus(std::chrono::minutes(minutes)))
+        return QCoreApplication::translate("pestrel::SessionControl", "No focus window is running");
     return std::nullopt;
 }
 
 std::optional<QString> SessionControl::abort() {
-    if (!controller_.isActive()) return kNothingRunning;
+    if (!controller_.isActive()) return nothingRunning();
     controller_.session().abort();
     return std::nullopt;
 }

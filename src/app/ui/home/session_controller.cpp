@@ -34,23 +34,18 @@ QString formatDuration(Duration d) {
 
 QString formatAwayNotice(Duration away) {
     const std::int64_t minutes = std::chrono::duration_cast<std::chrono::minutes>(away).count();
-    QString length;
-    if (minutes < 1) {
-        length = QStringLiteral("under a minute");
-    } else if (minutes < 60) {
-        length = QStringLiteral("%1 min").arg(minutes);
-    } else {
-        length = QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
-    }
-    return QStringLiteral("Paused \u2014 you were away for ") + length;
+    if (minutes < 1) return SessionController::tr("Paused \u2014 you were away for under a minute");
+    if (minutes < 60) return SessionController::tr("Paused \u2014 you were away for %n min", nullptr, int(minutes));
+    //: %1 hours and %2 minutes away from the keyboard
+    return SessionController::tr("Paused \u2014 you were away for %1 h %2 min").arg(minutes / 60).arg(minutes % 60);
 }
 
 QString sleepPauseNotice() {
-    return QStringLiteral("Paused \u2014 the computer slept");
+    return SessionController::tr("Paused \u2014 the computer slept");
 }
 
 QString unsavedSessionNotice() {
-    return QStringLiteral("Couldn't save this session \u2014 Pestrel will keep trying");
+    return SessionController::tr("Couldn't save this session \u2014 Pestrel will keep trying");
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -352,7 +347,7 @@ void SessionController::applyReadyEdit() {
 
 void SessionController::editFocusDuration() {
     QPointer<SessionController> self(this);
-    pickDurationDialog(readyFocusLength(), 90, 1, QStringLiteral("Focus duration"), [self](std::optional<Duration> d) {
+    pickDurationDialog(readyFocusLength(), 90, 1, tr("Focus duration"), [self](std::optional<Duration> d) {
         if (!self || !d) return;
         self->selection_.setFocusLength(*d);
         self->applyReadyEdit();
@@ -361,12 +356,11 @@ void SessionController::editFocusDuration() {
 
 void SessionController::editRestDuration() {
     QPointer<SessionController> self(this);
-    pickDurationDialog(readyRestLength(), 60, 0, QStringLiteral("Rest between windows"),
-                       [self](std::optional<Duration> d) {
-                           if (!self || !d) return;
-                           self->selection_.setRestLength(*d);
-                           self->applyReadyEdit();
-                       });
+    pickDurationDialog(readyRestLength(), 60, 0, tr("Rest between windows"), [self](std::optional<Duration> d) {
+        if (!self || !d) return;
+        self->selection_.setRestLength(*d);
+        self->applyReadyEdit();
+    });
 }
 
 void SessionController::editWindowCount() {

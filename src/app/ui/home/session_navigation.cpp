@@ -1,5 +1,6 @@
 #include "ui/home/session_navigation.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -71,10 +72,13 @@ QFuture<void> SessionNavigation::confirmAbort() {
         promise->finish();
         return done;
     }
-    auto* dialog = themedDialog(QStringLiteral("Abort session?"), controller_.screen());
-    dialog->setMessage(QStringLiteral("This ends the current session and cannot be undone."));
-    dialog->addButton(QStringLiteral("Cancel"), false);
-    dialog->addButton(QStringLiteral("Abort"), true, ModalDialog::ButtonRole::destructive);
+    auto* dialog =
+        themedDialog(QCoreApplication::translate("pestrel::SessionNavigation", "Abort session?"), controller_.screen());
+    dialog->setMessage(QCoreApplication::translate("pestrel::SessionNavigation",
+                                                   "This ends the current session and cannot be undone."));
+    dialog->addButton(QCoreApplication::translate("pestrel::SessionNavigation", "Cancel"), false);
+    dialog->addButton(QCoreApplication::translate("pestrel::SessionNavigation", "Abort"), true,
+                      ModalDialog::ButtonRole::destructive);
     QPointer<SessionController> self(&controller_);
     dialog->present([self, promise](std::optional<QVariant> result) {
         if (self && result && result->toBool()) self->session().abort();
@@ -85,15 +89,16 @@ QFuture<void> SessionNavigation::confirmAbort() {
 
 void SessionNavigation::showQuickEdit() {
     if (!controller_.hasScreen()) return;
-    auto* dialog = themedDialog(QStringLiteral("Edit session"), controller_.screen());
+    auto* dialog =
+        themedDialog(QCoreApplication::translate("pestrel::SessionNavigation", "Edit session"), controller_.screen());
     auto* field = new QLineEdit(QString::fromStdString(controller_.sessionName()));
     field->setObjectName(QStringLiteral("sessionNameField"));
-    field->setPlaceholderText(QStringLiteral("Session name"));
-    field->setAccessibleName(QStringLiteral("Session name"));
+    field->setPlaceholderText(QCoreApplication::translate("pestrel::SessionNavigation", "Session name"));
+    field->setAccessibleName(QCoreApplication::translate("pestrel::SessionNavigation", "Session name"));
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* caption = plainLabel(QStringLiteral("Session name"));
+    auto* caption = plainLabel(QCoreApplication::translate("pestrel::SessionNavigation", "Session name"));
     caption->setObjectName(QStringLiteral("fieldLabel"));
     layout->addWidget(caption);
     layout->addWidget(field);
@@ -107,7 +112,8 @@ void SessionNavigation::showQuickEdit() {
         }
         dialog->finishWith(true);
     };
-    dialog->addActionButton(QStringLiteral("Close"), close, ModalDialog::ButtonRole::primary);
+    dialog->addActionButton(QCoreApplication::translate("pestrel::SessionNavigation", "Close"), close,
+                            ModalDialog::ButtonRole::primary);
     dialog->present({});
     field->setFocus();
     field->selectAll();
@@ -115,14 +121,18 @@ void SessionNavigation::showQuickEdit() {
 
 void SessionNavigation::showSessionComplete(const SessionRecord& record, std::optional<int> rank) {
     if (!controller_.hasScreen()) return;
-    QString text = QString::number(record.scorePercent) + QStringLiteral("% on task");
-    if (rank) text += QStringLiteral(" \u2014 #") + QString::number(*rank) + QStringLiteral(" all time");
-    auto* dialog = themedDialog(QStringLiteral("Session complete"), controller_.screen());
+    const QString text =
+        rank ? QCoreApplication::translate("pestrel::SessionNavigation", "%1% on task \u2014 #%2 all time")
+                   .arg(record.scorePercent)
+                   .arg(*rank)
+             : QCoreApplication::translate("pestrel::SessionNavigation", "%1% on task").arg(record.scorePercent);
+    auto* dialog = themedDialog(QCoreApplication::translate("pestrel::SessionNavigation", "Session complete"),
+                                controller_.screen());
     dialog->setObjectName(QStringLiteral("sessionCompleteDialog"));
     dialog->setMessage(text);
     QPointer<SessionController> self(&controller_);
     dialog->addActionButton(
-        QStringLiteral("Close"),
+        QCoreApplication::translate("pestrel::SessionNavigation", "Close"),
         [self, dialog] {
             dialog->finishWith(QStringLiteral("close"));
             if (!self) return;
@@ -130,7 +140,7 @@ void SessionNavigation::showSessionComplete(const SessionRecord& record, std::op
             self->loadSession(self->currentSavedSelection());
         },
         ModalDialog::ButtonRole::primary);
-    dialog->addActionButton(QStringLiteral("View History"), [self, dialog] {
+    dialog->addActionButton(QCoreApplication::translate("pestrel::SessionNavigation", "View History"), [self, dialog] {
         if (self) self->audio().stopAlarm();
         dialog->finishWith(QStringLiteral("history"));
         if (!self) return;
@@ -159,7 +169,7 @@ void SessionNavigation::openHistory() {
     if (!controller_.hasScreen()) return;
     Navigator* navigator = screenNavigator();
     if (!navigator) return;
-    auto* loader = new HistoryScreenLoader(controller_.store());
+    auto* loader = new HistoryScreenLoader(controller_.store(), controller_.clock());
     // A session that finishes while the history or its statistics are open shows there at once.
     QObject::connect(&controller_.session(), &SessionRunner::completed, loader, &HistoryScreenLoader::reload);
     SessionRunner* session = &controller_.session();

@@ -13,8 +13,8 @@ namespace pestrel {
 QString startupNoticeText(const StartupSettings& settings) {
     if (!settings.unreadable) return {};
     if (!settings.keptAside.isEmpty())
-        return QStringLiteral("Settings could not be read and were kept aside as %1.").arg(settings.keptAside);
-    return QStringLiteral("Settings could not be read; the defaults are used.");
+        return StartupNotice::tr("Settings could not be read and were kept aside as %1.").arg(settings.keptAside);
+    return StartupNotice::tr("Settings could not be read; the defaults are used.");
 }
 
 StartupNotice::StartupNotice(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
@@ -32,8 +32,8 @@ StartupNotice::StartupNotice(const QString& text, QWidget* parent) : QWidget(par
     layout->addWidget(label, 1);
     auto* dismiss = new QToolButton;
     dismiss->setObjectName(QStringLiteral("startupNoticeDismiss"));
-    dismiss->setText(QStringLiteral("Dismiss"));
-    dismiss->setAccessibleName(QStringLiteral("Dismiss"));
+    dismiss->setText(tr("Dismiss"));
+    dismiss->setAccessibleName(tr("Dismiss"));
     dismiss->setCursor(Qt::PointingHandCursor);
     dismiss->setAutoRaise(true);
     connect(dismiss, &QToolButton::clicked, this, &QWidget::hide);

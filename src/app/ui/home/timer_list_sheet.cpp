@@ -24,10 +24,13 @@ namespace {
 
 constexpr std::int64_t kMicrosPerMinute = 60'000'000;
 
-QLabel* small(const QString& text) {
-    auto* l = plainLabel(text);
+// A sound's name or the time since last use in a row: cut short before the row outgrows a narrow sheet, so that
+// the mode badge beside it stays whole.
+QLabel* smallElided(const QString& text) {
+    auto* l = new ElidedLabel(text);
     l->setFont(pixelSizedFont(QFont(), 11, QFont::Normal));
     l->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary.name()));
+    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     return l;
 }
 
@@ -48,12 +51,12 @@ QString alarmLabel(const std::optional<std::string>& key) {
 }  // namespace
 
 QString relativeLabel(const std::optional<LocalDateTime>& lastUsedAt, LocalDateTime now) {
-    if (!lastUsedAt) return QStringLiteral("Never");
+    if (!lastUsedAt) return TimerListSheet::tr("Never");
     const std::int64_t minutes = (now.microsecondsSinceEpoch - lastUsedAt->microsecondsSinceEpoch) / kMicrosPerMinute;
-    if (minutes < 1) return QStringLiteral("Just now");
-    if (minutes < 60) return QStringLiteral("%1m ago").arg(minutes);
-    if (minutes >= 24 * 60) return QStringLiteral("%1d ago").arg(minutes / (24 * 60));
-    return QStringLiteral("%1h ago").arg(minutes / 60);
+    if (minutes < 1) return TimerListSheet::tr("Just now");
+    if (minutes < 60) return TimerListSheet::tr("%nm ago", nullptr, int(minutes));
+    if (minutes >= 24 * 60) return TimerListSheet::tr("%nd ago", nullptr, int(minutes / (24 * 60)));
+    return TimerListSheet::tr("%nh ago", nullptr, int(minutes / 60));
 }
 
 namespace {
@@ -91,7 +94,7 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(0);
-    auto* title = plainLabel(QStringLiteral("Your timers"));
+    auto* title = plainLabel(tr("Your timers"));
     title->setObjectName(QStringLiteral("sheetTitle"));
     title->setFont(pixelSizedFont(QFont(), 18, QFont::DemiBold));
     column->addWidget(title);
@@ -127,7 +130,7 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
         const QString name = QString::fromStdString(r.window->name);
         auto* card = new TapCard(Theme::surfaceRaised, 12);
         card->setObjectName(QStringLiteral("timerRow_%1").arg(position));
-        card->setAccessibleName(r.isActive ? name + QStringLiteral(", active") : name);
+        card->setAccessibleName(r.isActive ? tr("%1, active").arg(name) : name);
         card->setSelectedState(r.isActive);
         auto* inner = new QWidget;
         auto* row = new QHBoxLayout(inner);
@@ -146,7 +149,7 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
         nameLabel->setFont(pixelSizedFont(QFont(), 16, QFont::DemiBold));
         first->addWidget(nameLabel, 1);
         first->addSpacing(8);
-        auto* minutes = plainLabel(QStringLiteral("%1 min").arg(r.window->duration.count() / kMicrosPerMinute));
+        auto* minutes = plainLabel(tr("%n min", nullptr, int(r.window->duration.count() / kMicrosPerMinute)));
         minutes->setFont(pixelSizedFont(QFont(), 13, QFont::Normal));
         minutes->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary.name()));
         first->addWidget(minutes);
@@ -159,21 +162,21 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
         second->addSpacing(8);
         second->addWidget(iconLabel(IconKind::timer, Theme::textSecondary, 13));
         second->addSpacing(3);
-        second->addWidget(small(tickLabel(r.window->tickSound)));
+        second->addWidget(smallElided(tickLabel(r.window->tickSound)));
         second->addSpacing(8);
         second->addWidget(iconLabel(IconKind::bell, Theme::textSecondary, 13));
         second->addSpacing(3);
-        second->addWidget(small(alarmLabel(r.window->alarmSound)));
+        second->addWidget(smallElided(alarmLabel(r.window->alarmSound)));
         second->addStretch(1);
-        auto* used = small(relativeLabel(r.lastUsedAt, args.now));
+        auto* used = smallElided(relativeLabel(r.lastUsedAt, args.now));
         used->setObjectName(QStringLiteral("lastUsed"));
         second->addWidget(used);
         text->addLayout(second);
         row->addLayout(text, 1);
         auto* edit = new QToolButton;
         edit->setObjectName(QStringLiteral("editButton"));
-        edit->setToolTip(fullTextToolTip(QStringLiteral("Edit ") + name));
-        edit->setAccessibleName(shortenedForDisplay(QStringLiteral("Edit ") + name, kToolTipLimit));
+        edit->setToolTip(fullTextToolTip(tr("Edit %1").arg(name)));
+        edit->setAccessibleName(tr("Edit %1").arg(shortenedForDisplay(name, kToolTipLimit)));
         edit->setAutoRaise(true);
         edit->setIconSize(QSize(18, 18));
         edit->setIcon(makeIcon(IconKind::edit, Theme::textPrimary));
@@ -195,8 +198,7 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
     page->addWidget(new TimerListScroll(list), 1);
     column = page;
     column->addSpacing(16);
-    auto* add =
-        new PrimaryButton(QStringLiteral("New timer"), [choose] { choose(QVariantList{QStringLiteral("new")}); });
+    auto* add = new PrimaryButton(tr("New timer"), [choose] { choose(QVariantList{QStringLiteral("new")}); });
     add->setObjectName(QStringLiteral("newTimerButton"));
     add->setIcon(makeIcon(IconKind::add, Theme::onAccent, Theme::onAccent));
     add->setExpand(true);
@@ -204,7 +206,7 @@ TimerListSheet::TimerListSheet(const TimerListSheetArgs& args, std::function<voi
 }
 
 void showTimerListSheet(QWidget* context, TimerListSheetArgs args, std::function<void()> closed) {
-    auto* sheet = new BottomSheet(QStringLiteral("Your timers"), context);
+    auto* sheet = new BottomSheet(TimerListSheet::tr("Your timers"), context);
     sheet->setContent(new TimerListSheet(args, [sheet](const QVariant& choice) { sheet->finishWith(choice); }));
     sheet->present([args = std::move(args), closed = std::move(closed)](std::optional<QVariant> result) {
         if (result) {

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 #include "ui/home/phrase_chips_editor.h"
 #include "ui/home/ready_stream_row.h"
 #include "ui/home/window_carousel.h"
+#include "ui/style/adaptive_row.h"
 #include "ui/style/controls.h"
 #include "ui/style/icons.h"
 #include "ui/style/labels.h"
@@ -32,9 +34,58 @@ namespace {
 class InfoColumn final : public QScrollArea {
 public:
     QSize minimumSizeHint() const override {
-        const int content = widget() ? widget()->minimumSizeHint().height() : 0;
+        int content = 0;
+        if (QWidget* w = widget()) {
+            // Lines that wrap (a longer sentence, values one under the other) take their height at this width.
+            content = w->minimumSizeHint().height();
+            if (w->hasHeightForWidth()) content = std::max(content, w->heightForWidth(viewport()->width()));
+        }
         return {QScrollArea::minimumSizeHint().width(), content};
     }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width()) updateGeometry();
+    }
+
+    // A line of the column shown or hidden changes that height: the screen's layout asks again.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+// The state strip's sentence: one line while it fits, wrapped onto more when the window or a longer language asks.
+// (A plain word-wrapping label wraps even a short sentence, to keep its shape.)
+class StripLabel final : public QLabel {
+public:
+    StripLabel() {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+    }
+    QSize sizeHint() const override {
+        const int width = fontMetrics().horizontalAdvance(text()) + 2 * margin() + 2;
+        return {width, heightForWidth(width)};
+    }
+    // As tall as its lines at the width it has (one line before it has one), so that the column above asks for
+    // what it shows.
+    QSize minimumSizeHint() const override {
+        const int width = std::min(sizeHint().width(), fontMetrics().averageCharWidth() * 12);
+        return {width, heightForWidth(laidOut_ ? this->width() : sizeHint().width())};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        if (!laidOut_ || heightForWidth(event->size().width()) != heightForWidth(event->oldSize().width())) {
+            laidOut_ = true;
+            updateGeometry();
+        }
+    }
+
+private:
+    bool laidOut_ = false;
 };
 
 QToolButton* makeToolButton(const QString& accessibleName, QWidget* parent) {
@@ -60,7 +111,8 @@ TimerScreen::TimerScreen(SessionControllerArgs args, SessionControllerEnvironmen
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(16, 10, 16, 12);
-    root->setSpacing(8);
+    // Tight enough that a language of longer words, whose controls take two lines, still fits the smallest window.
+    root->setSpacing(6);
     root->addWidget(buildTopBar());
 
     // Said while a finished session is not in the history yet, and gone once a retry stores it.
@@ -94,7 +146,7 @@ TimerScreen::TimerScreen(SessionControllerArgs args, SessionControllerEnvironmen
     infoLayout->addWidget(progressLabel_);
     soundButtonSlot_ = new QVBoxLayout;
     infoLayout->addLayout(soundButtonSlot_);
-    soundButton_ = makeToolButton(QStringLiteral("Sound settings"), info);
+    soundButton_ = makeToolButton(tr("Sound settings"), info);
     soundButton_->setObjectName(QStringLiteral("soundButton"));
     connect(soundButton_, &QToolButton::clicked, this, [this] { controller_->openSoundSettings(); });
     soundButtonSlot_->addWidget(soundButton_, 0, Qt::AlignHCenter);
@@ -114,9 +166,9 @@ TimerScreen::TimerScreen(SessionControllerArgs args, SessionControllerEnvironmen
     root->addWidget(buildTitleRules());
     root->addWidget(buildControlsRow());
 
-    testButton_ = makeToolButton(QStringLiteral("1-min test"), this);
+    testButton_ = makeToolButton(tr("1-min test"), this);
     testButton_->setObjectName(QStringLiteral("oneMinuteTestButton"));
-    testButton_->setText(QStringLiteral("1-min test"));
+    testButton_->setText(tr("1-min test"));
     testButton_->setToolTip(QString());
     testButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     testButton_->setStyleSheet(
@@ -155,31 +207,31 @@ QWidget* TimerScreen::buildTopBar() {
 
     // The saved-timer list, the history page, the stream builder (overflow menu) and the mode picker (badge);
     // every top-bar control works in every state.
-    timersButton_ = makeToolButton(QStringLiteral("Timers\u2026"), bar);
+    timersButton_ = makeToolButton(tr("Timers\u2026"), bar);
     timersButton_->setObjectName(QStringLiteral("timersButton"));
-    timersButton_->setText(QStringLiteral("Timers\u2026"));
+    timersButton_->setText(tr("Timers\u2026"));
     timersButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(timersButton_, &QToolButton::clicked, this, [this] { controller_->openTimers(); });
     row->addWidget(timersButton_);
 
-    historyButton_ = makeToolButton(QStringLiteral("History"), bar);
+    historyButton_ = makeToolButton(tr("History"), bar);
     historyButton_->setObjectName(QStringLiteral("historyButton"));
     historyButton_->setIcon(makeIcon(IconKind::history, Theme::textPrimary));
     connect(historyButton_, &QToolButton::clicked, this, [this] { controller_->openHistory(); });
     row->addWidget(historyButton_);
 
-    overflowButton_ = makeToolButton(QStringLiteral("More"), bar);
+    overflowButton_ = makeToolButton(tr("More"), bar);
     overflowButton_->setObjectName(QStringLiteral("overflowButton"));
     overflowButton_->setIcon(makeIcon(IconKind::more, Theme::textPrimary));
     overflowButton_->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(overflowButton_);
-    QAction* build = menu->addAction(QStringLiteral("Build stream"));
+    QAction* build = menu->addAction(tr("Build stream"));
     build->setObjectName(QStringLiteral("buildStreamAction"));
     build->setData(QStringLiteral("stream"));
     connect(build, &QAction::triggered, this, [this] { controller_->openStreamBuilder(); });
     // The autostart entry is the setting: the check shows whether it is there each time the menu opens, so an
     // entry removed by hand or a write that failed shows as it is.
-    QAction* atLogin = menu->addAction(QStringLiteral("Start at log-in"));
+    QAction* atLogin = menu->addAction(tr("Start at log-in"));
     atLogin->setObjectName(QStringLiteral("startAtLoginAction"));
     atLogin->setCheckable(true);
     connect(menu, &QMenu::aboutToShow, atLogin, [atLogin] { atLogin->setChecked(autostartEnabled()); });
@@ -208,10 +260,10 @@ QWidget* TimerScreen::buildStateStrip() {
     stateIcon_->setObjectName(QStringLiteral("stateIcon"));
     stateIcon_->setFixedSize(20, 20);
     row->addWidget(stateIcon_);
-    stateLabel_ = plainLabel();
+    stateLabel_ = new StripLabel;
     stateLabel_->setObjectName(QStringLiteral("stateLabel"));
     stateLabel_->setFont(sizedFont(font(), 10.5, QFont::DemiBold));
-    row->addWidget(stateLabel_);
+    row->addWidget(stateLabel_, 0);
     row->addStretch(1);
     return strip;
 }
@@ -226,12 +278,12 @@ QWidget* TimerScreen::buildControlsRow() {
     auto* ready = new QVBoxLayout(readyControls_);
     ready->setContentsMargins(0, 0, 0, 0);
     ready->setSpacing(4);
-    startButton_ = new PrimaryButton(QStringLiteral("Start focus"), {}, readyControls_);
+    startButton_ = new PrimaryButton(tr("Start focus"), {}, readyControls_);
     startButton_->setObjectName(QStringLiteral("startButton"));
     startButton_->setIcon(makeIcon(IconKind::play, Theme::onAccent, Theme::onAccent));
     startButton_->setExpand(true);
     ready->addWidget(startButton_);
-    startHint_ = plainLabel(QStringLiteral("Select at least one focus window"));
+    startHint_ = plainLabel(tr("Select at least one focus window"));
     startHint_->setObjectName(QStringLiteral("startHint"));
     startHint_->setAlignment(Qt::AlignCenter);
     startHint_->setFont(sizedFont(font(), 9, QFont::Normal));
@@ -239,26 +291,25 @@ QWidget* TimerScreen::buildControlsRow() {
     ready->addWidget(startHint_);
     stack->addWidget(readyControls_);
 
-    activeControls_ = new QWidget;
-    auto* row = new QHBoxLayout(activeControls_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    pauseButton_ = new SecondaryButton(QStringLiteral("Pause"), {}, activeControls_);
+    // Four side by side while they fit, two by two in a narrow window or a language of longer words.
+    auto* row = new AdaptiveRow(2, true, 8);
+    activeControls_ = row;
+    pauseButton_ = new SecondaryButton(tr("Pause"), {}, activeControls_);
     pauseButton_->setObjectName(QStringLiteral("pauseButton"));
     pauseButton_->setExpand(true);
-    skipButton_ = new SecondaryButton(QStringLiteral("Skip"), {}, activeControls_);
+    skipButton_ = new SecondaryButton(tr("Skip"), {}, activeControls_);
     skipButton_->setObjectName(QStringLiteral("skipButton"));
     skipButton_->setExpand(true);
-    extendButton_ = new SecondaryButton(QStringLiteral("+5 min"), {}, activeControls_);
+    extendButton_ = new SecondaryButton(tr("+5 min"), {}, activeControls_);
     extendButton_->setObjectName(QStringLiteral("extendButton"));
-    extendButton_->setAccessibleName(QStringLiteral("Add five minutes of focus"));
+    extendButton_->setAccessibleName(tr("Add five minutes of focus"));
     extendButton_->setExpand(true);
-    abortButton_ = new DestructiveButton(QStringLiteral("Abort"), {}, activeControls_);
+    abortButton_ = new DestructiveButton(tr("Abort"), {}, activeControls_);
     abortButton_->setObjectName(QStringLiteral("abortButton"));
-    row->addWidget(pauseButton_, 1);
-    row->addWidget(skipButton_, 1);
-    row->addWidget(extendButton_, 1);
-    row->addWidget(abortButton_, 1);
+    row->addControl(pauseButton_);
+    row->addControl(skipButton_);
+    row->addControl(extendButton_);
+    row->addControl(abortButton_);
     stack->addWidget(activeControls_);
 
     // After a session ended (completed or aborted) the way on is to load it again, as a pick from the timers
@@ -266,7 +317,7 @@ QWidget* TimerScreen::buildControlsRow() {
     finishedControls_ = new QWidget;
     auto* finished = new QVBoxLayout(finishedControls_);
     finished->setContentsMargins(0, 0, 0, 0);
-    startOverButton_ = new PrimaryButton(QStringLiteral("Start over"), {}, finishedControls_);
+    startOverButton_ = new PrimaryButton(tr("Start over"), {}, finishedControls_);
     startOverButton_->setObjectName(QStringLiteral("startOverButton"));
     startOverButton_->setIcon(makeIcon(IconKind::play, Theme::onAccent, Theme::onAccent));
     startOverButton_->setExpand(true);
@@ -281,19 +332,19 @@ QWidget* TimerScreen::buildTitleRules() {
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    distractionsEditor_ = new PhraseChipsEditor(QStringLiteral("Distractions"), box);
+    distractionsEditor_ = new PhraseChipsEditor(tr("Distractions"), box);
     distractionsEditor_->setObjectName(QStringLiteral("distractionsEditor"));
     distractionsEditor_->setDescription(
-        QStringLiteral("A window whose title holds one of these counts as off task, even a picked one"));
+        tr("A window whose title holds one of these counts as off task, even a picked one"));
     // Offered, never chosen for the user; a short list keeps the strip to one line.
     distractionsEditor_->setSuggestions({"YouTube", "Reddit", "Netflix", "Twitch"});
     connect(distractionsEditor_, &PhraseChipsEditor::phrasesChanged, this,
             [this](const std::vector<std::string>& phrases) { controller_->setDistractions(phrases); });
     layout->addWidget(distractionsEditor_);
-    taskWordsEditor_ = new PhraseChipsEditor(QStringLiteral("Task words"), box);
+    taskWordsEditor_ = new PhraseChipsEditor(tr("Task words"), box);
     taskWordsEditor_->setObjectName(QStringLiteral("taskWordsEditor"));
     taskWordsEditor_->setDescription(
-        QStringLiteral("A window whose title holds one of these counts as on task for this timer, picked or not"));
+        tr("A window whose title holds one of these counts as on task for this timer, picked or not"));
     connect(taskWordsEditor_, &PhraseChipsEditor::phrasesChanged, this,
             [this](const std::vector<std::string>& words) { controller_->setTaskWords(words); });
     layout->addWidget(taskWordsEditor_);
@@ -339,7 +390,7 @@ void TimerScreen::refresh() {
     refreshStateStrip();
     const EngineProgress p = s.progress();
     progressLabel_->setVisible(p.total > 1);
-    progressLabel_->setText(QStringLiteral("%1 of %2 focus windows complete").arg(p.completed).arg(p.total));
+    progressLabel_->setText(tr("%1 of %n focus windows complete", nullptr, p.total).arg(p.completed));
     refreshControls();
 }
 
@@ -369,10 +420,10 @@ void TimerScreen::refreshStateStrip() {
     if (s.isReady()) {
         if (s.canStart()) {
             icon = IconKind::playCircle;
-            label = QStringLiteral("Ready \u2014 press Start");
+            label = tr("Ready \u2014 press Start");
         } else {
             icon = IconKind::pointingHand;
-            label = QStringLiteral("Pick your focus windows below");
+            label = tr("Pick your focus windows below");
         }
     } else if (s.session().pausedForAway()) {
         icon = IconKind::pause;
@@ -384,18 +435,18 @@ void TimerScreen::refreshStateStrip() {
         color = Theme::accent;
     } else if (s.segmentKind() == SegmentKind::rest) {
         icon = IconKind::meditation;
-        label = QStringLiteral("REST");
+        label = tr("REST");
     } else if (!s.watchingAvailable()) {
         // A plain timer: nothing is watched, so nothing is claimed.
         icon = IconKind::shield;
-        label = QStringLiteral("FOCUS");
+        label = tr("FOCUS");
     } else if (s.showsOnTask()) {
         icon = IconKind::shield;
-        label = QStringLiteral("ON TASK");
+        label = tr("ON TASK");
         color = Theme::positive;
     } else {
         icon = IconKind::megaphone;
-        label = QStringLiteral("OFF TASK");
+        label = tr("OFF TASK");
         color = Theme::negative;
     }
     // Runs on every ticker step: only a new label is drawn and announced.
@@ -425,9 +476,8 @@ void TimerScreen::refreshControls() {
     if (ready) {
         const bool canStart = s.canStart();
         enableIf(startButton_, canStart, [this] { controller_->startSession(); });
-        const QString hint = s.watchingAvailable()
-                                 ? QStringLiteral("Select at least one focus window")
-                                 : QStringLiteral("Runs as a plain timer \u2014 no window is watched");
+        const QString hint = s.watchingAvailable() ? tr("Select at least one focus window")
+                                                   : tr("Runs as a plain timer \u2014 no window is watched");
         if (startHint_->text() != hint) startHint_->setText(hint);
         startHint_->setVisible(!s.hasSelectedWindows());
         return;
@@ -441,7 +491,7 @@ void TimerScreen::refreshControls() {
     }
     const bool active = s.isActive();
     const bool paused = s.engineState() == EngineState::paused;
-    const QString pauseLabel = paused ? QStringLiteral("Resume") : QStringLiteral("Pause");
+    const QString pauseLabel = paused ? tr("Resume") : tr("Pause");
     if (pauseButton_->text() != pauseLabel || pauseButton_->icon().isNull()) {
         pauseButton_->setText(pauseLabel);
         pauseButton_->setAccessibleName(pauseLabel);

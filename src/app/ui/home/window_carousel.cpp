@@ -137,13 +137,13 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
         layout->setSpacing(6);
         layout->addStretch(1);
         layout->addWidget(iconLabel(IconKind::info, Theme::textSecondary, 16));
-        auto* text = wrappedLabel(QString::fromUtf8(kWatchingUnavailable), Theme::textSecondary);
+        auto* text = wrappedLabel(tr(kWatchingUnavailable), Theme::textSecondary);
         text->setWordWrap(false);
-        text->setAccessibleDescription(QString::fromUtf8(kWatchingUnavailableHelp));
+        text->setAccessibleDescription(tr(kWatchingUnavailableHelp));
         layout->addWidget(text);
         layout->addStretch(1);
     }
-    limitLine_->setToolTip(QString::fromUtf8(kWatchingUnavailableHelp));
+    limitLine_->setToolTip(tr(kWatchingUnavailableHelp));
     limitLine_->setVisible(false);
     column->addWidget(limitLine_);
     setupSlot_ = new QWidget;
@@ -154,7 +154,7 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
     setupSlot_->setVisible(false);
     column->addWidget(setupSlot_);
 
-    hint_ = wrappedLabel(QStringLiteral("Tap the windows that count as focus"), Theme::textSecondary);
+    hint_ = wrappedLabel(tr("Tap the windows that count as focus"), Theme::textSecondary);
     hint_->setObjectName(QStringLiteral("carouselHint"));
     hint_->setAlignment(Qt::AlignCenter);
     column->addWidget(hint_);
@@ -173,8 +173,8 @@ WindowCarousel::WindowCarousel(Config config, QWidget* parent)
     refreshButton_->setIcon(makeIcon(IconKind::refresh, Theme::textSecondary));
     refreshButton_->setIconSize(QSize(20, 20));
     refreshButton_->setAutoRaise(true);
-    refreshButton_->setToolTip(QStringLiteral("Refresh window list"));
-    refreshButton_->setAccessibleName(QStringLiteral("Refresh window list"));
+    refreshButton_->setToolTip(tr("Refresh window list"));
+    refreshButton_->setAccessibleName(tr("Refresh window list"));
     connect(refreshButton_, &QToolButton::clicked, this, [this] { refresh(); });
     rowLayout->addWidget(refreshButton_);
     column->addWidget(row);
@@ -339,14 +339,14 @@ QWidget* WindowCarousel::buildEnablePreviewsChip() {
         layout->setSpacing(6);
         layout->addStretch(1);
         layout->addWidget(iconLabel(IconKind::info, Theme::textSecondary, 16));
-        auto* text = wrappedLabel(QStringLiteral("Granted \u2014 restart to load previews"), Theme::textSecondary);
+        auto* text = wrappedLabel(tr("Granted \u2014 restart to load previews"), Theme::textSecondary);
         text->setWordWrap(false);
         layout->addWidget(text);
-        layout->addWidget(accentLink(QStringLiteral("Try again"), [this] { requestThumbnailAccess(); }));
+        layout->addWidget(accentLink(tr("Try again"), [this] { requestThumbnailAccess(); }));
         layout->addStretch(1);
         return line;
     }
-    auto* button = new PrimaryButton(QStringLiteral("Enable window previews"), [this] { requestThumbnailAccess(); });
+    auto* button = new PrimaryButton(tr("Enable window previews"), [this] { requestThumbnailAccess(); });
     button->setExpand(false);
     auto* holder = new QWidget;
     auto* layout = new QHBoxLayout(holder);
@@ -401,7 +401,7 @@ void WindowCarousel::rebuildSetup() {
     layout->addWidget(message);
     if (setup_.step == WatchingSetupInfo::Step::turnOn) {
         auto* button = new PrimaryButton(
-            turningOn_ ? QStringLiteral("Turning on…") : QStringLiteral("Turn on window watching"),
+            turningOn_ ? tr("Turning on…") : tr("Turn on window watching"),
             // Without an action while it runs: drawn disabled.
             turningOn_ ? std::function<void()>() : [this] { turnOnWatching(); });
         button->setExpand(false);

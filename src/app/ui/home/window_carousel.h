@@ -47,11 +47,14 @@ public:
     static constexpr int kTileSpacing = 8;
     static constexpr int kCardMargin = 8;
     // The line shown instead of the tiles when the host cannot watch this session's windows, and what would help.
-    static constexpr char kWatchingUnavailable[] = "Window watching isn't available in this session";
-    static constexpr char kWatchingUnavailableHelp[] =
+    // Marked for translation here and translated where shown.
+    static constexpr char kWatchingUnavailable[] =
+        QT_TRANSLATE_NOOP("pestrel::WindowCarousel", "Window watching isn't available in this session");
+    static constexpr char kWatchingUnavailableHelp[] = QT_TRANSLATE_NOOP(
+        "pestrel::WindowCarousel",
         "Pestrel sees windows in X11 sessions, on KDE Plasma (KWin), on GNOME Shell with Pestrel's Shell extension "
         "turned on, and on compositors built on wlroots (sway, Hyprland, river, Wayfire, labwc). Here Start focus "
-        "runs a plain timer and nothing is watched.";
+        "runs a plain timer and nothing is watched.");
 
     // What the home screen hands the carousel; fixed for its lifetime.
     struct Config {

@@ -69,7 +69,7 @@ private:
 WindowPreviewCard::WindowPreviewCard(Values values, std::function<void()> onEnter, std::function<void()> onLeave)
     : selected_(values.selected), onEnter_(std::move(onEnter)), onLeave_(std::move(onLeave)) {
     setObjectName(QStringLiteral("window_preview_card"));
-    setAccessibleName(QStringLiteral("Preview of ") + windowLabel(values.window));
+    setAccessibleName(tr("Preview of %1").arg(windowLabel(values.window)));
     setFixedWidth(kWidth);
     setAttribute(Qt::WA_TranslucentBackground);
     auto* shadow = new QGraphicsDropShadowEffect(this);
@@ -90,13 +90,12 @@ WindowPreviewCard::WindowPreviewCard(Values values, std::function<void()> onEnte
             auto* line = new QHBoxLayout;
             line->setSpacing(6);
             line->addWidget(iconLabel(IconKind::info, Theme::textSecondary, 16), 0, Qt::AlignTop);
-            line->addWidget(
-                wrappedLabel(QStringLiteral("Granted \u2014 restart Pestrel to load previews"), Theme::textSecondary),
-                1);
+            line->addWidget(wrappedLabel(tr("Granted \u2014 restart Pestrel to load previews"), Theme::textSecondary),
+                            1);
             column->addLayout(line);
-            column->addWidget(accentLink(QStringLiteral("Try again"), values.onRequestAccess), 0, Qt::AlignLeft);
+            column->addWidget(accentLink(tr("Try again"), values.onRequestAccess), 0, Qt::AlignLeft);
         } else {
-            auto* enable = new PrimaryButton(QStringLiteral("Enable window previews"), values.onRequestAccess);
+            auto* enable = new PrimaryButton(tr("Enable window previews"), values.onRequestAccess);
             enable->setExpand(true);
             column->addWidget(enable);
         }

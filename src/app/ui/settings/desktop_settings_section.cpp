@@ -4,6 +4,9 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -15,15 +18,73 @@
 namespace pestrel {
 
 QString formatAwayThreshold(std::int64_t seconds) {
-    if (seconds <= 0) return QStringLiteral("Off");
-    if (seconds % 60 == 0) return QStringLiteral("%1 min").arg(seconds / 60);
-    return QStringLiteral("%1 s").arg(seconds);
+    if (seconds <= 0) return DesktopSettingsSection::tr("Off");
+    if (seconds % 60 == 0) return DesktopSettingsSection::tr("%n min", nullptr, int(seconds / 60));
+    return DesktopSettingsSection::tr("%n s", nullptr, int(seconds));
 }
 
 namespace {
 
+// A check box whose text wraps onto more lines in a narrow sheet (or a language of longer words) instead of
+// widening the sheet past the window.
+class WrappingCheckBox final : public QCheckBox {
+public:
+    WrappingCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QSize sizeHint() const override {
+        const QSize one = QCheckBox::sizeHint();
+        return {one.width(), heightForWidth(one.width())};
+    }
+    QSize minimumSizeHint() const override {
+        // About twelve characters across; the text takes the lines it needs below that.
+        const int width = textLeft() + fontMetrics().averageCharWidth() * 12;
+        return {width, heightForWidth(width)};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QRect text = fontMetrics().boundingRect(QRect(0, 0, std::max(1, width - textLeft()), 100000),
+                                                      Qt::TextWordWrap, this->text());
+        return std::max(QCheckBox::sizeHint().height(), text.height() + 4);
+    }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QRect indicator = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+        QStyleOptionButton box = option;
+        box.rect = QStyle::visualRect(
+            layoutDirection(), rect(),
+            QRect(indicator.x(), (height() - indicator.height()) / 2, indicator.width(), indicator.height()));
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, this);
+        const QRect text = QStyle::visualRect(layoutDirection(), rect(), rect().adjusted(textLeft(), 0, 0, 0));
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        p.drawText(text, Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignLeft, this->text());
+        if (hasFocus() && option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = text;
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+        }
+    }
+
+private:
+    int textLeft() const {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        return style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this).left();
+    }
+};
+
 QCheckBox* makeCheckBox(const QString& text, bool checked, QWidget* parent) {
-    auto* box = new QCheckBox(text, parent);
+    auto* box = new WrappingCheckBox(text, parent);
     box->setAccessibleName(text);
     box->setChecked(checked);
     box->setFocusPolicy(Qt::StrongFocus);
@@ -38,7 +99,7 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 6, 0, 0);
     layout->setSpacing(10);
-    auto* heading = textLabel(QStringLiteral("Desktop"), Theme::textPrimary, 16, QFont::DemiBold);
+    auto* heading = textLabel(tr("Desktop"), Theme::textPrimary, 16, QFont::DemiBold);
     heading->setAccessibleName(heading->text());
     layout->addWidget(heading);
 
@@ -56,6 +117,7 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
     };
     const auto addNote = [this, layout](const QString& text, const char* name) {
         auto* note = textLabel(text, Theme::textSecondary, 12, QFont::Normal);
+        note->setWordWrap(true);
         note->setObjectName(QString::fromLatin1(name));
         note->setAccessibleName(note->text());
         note->setWordWrap(true);
@@ -63,38 +125,36 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
     };
 
     // What reaches the user while focus runs, then what Pestrel does around it, then what pauses it.
-    notifications_ = addSwitch(QStringLiteral("Notifications"), values.notifications, "notificationsCheck",
-                               QStringLiteral("When a focus window or a rest ends while Pestrel is in the background"),
+    notifications_ = addSwitch(tr("Notifications"), values.notifications, "notificationsCheck",
+                               tr("When a focus window or a rest ends while Pestrel is in the background"),
                                std::move(callbacks.notificationsChanged));
-    doNotDisturb_ =
-        addSwitch(QStringLiteral("Do not disturb while focus runs"), values.doNotDisturb, "doNotDisturbCheck",
-                  QStringLiteral("Other programs' notifications wait while a focus window runs"),
-                  std::move(callbacks.doNotDisturbChanged));
+    doNotDisturb_ = addSwitch(tr("Do not disturb while focus runs"), values.doNotDisturb, "doNotDisturbCheck",
+                              tr("Other programs' notifications wait while a focus window runs"),
+                              std::move(callbacks.doNotDisturbChanged));
     if (!values.doNotDisturbReachable) {
         doNotDisturb_->setEnabled(false);
-        addNote(QStringLiteral("This desktop has no do-not-disturb Pestrel can reach."), "doNotDisturbNote");
+        addNote(tr("This desktop has no do-not-disturb Pestrel can reach."), "doNotDisturbNote");
     }
-    keepInPanel_ = addSwitch(QStringLiteral("Keep running in the panel"), values.keepInPanel, "keepInPanelCheck",
-                             QStringLiteral("Closing the window during a session leaves it running in the panel"),
+    keepInPanel_ = addSwitch(tr("Keep running in the panel"), values.keepInPanel, "keepInPanelCheck",
+                             tr("Closing the window during a session leaves it running in the panel"),
                              std::move(callbacks.keepInPanelChanged));
-    offerExtend_ = addSwitch(
-        QStringLiteral("Offer \u201c+5 min\u201d while focus runs"), values.offerExtend, "offerExtendCheck",
-        QStringLiteral("On the home screen, in the panel menu and in a notification a minute before focus ends"),
-        std::move(callbacks.offerExtendChanged));
-    music_ = addSwitch(
-        QStringLiteral("Pause music during rests"), values.musicFollowsSegments, "musicFollowsSegmentsCheck",
-        QStringLiteral("Music players that are playing pause when a rest begins and play again when focus returns"),
-        std::move(callbacks.musicFollowsSegmentsChanged));
+    offerExtend_ =
+        addSwitch(tr("Offer \u201c+5 min\u201d while focus runs"), values.offerExtend, "offerExtendCheck",
+                  tr("On the home screen, in the panel menu and in a notification a minute before focus ends"),
+                  std::move(callbacks.offerExtendChanged));
+    music_ = addSwitch(tr("Pause music during rests"), values.musicFollowsSegments, "musicFollowsSegmentsCheck",
+                       tr("Music players that are playing pause when a rest begins and play again when focus returns"),
+                       std::move(callbacks.musicFollowsSegmentsChanged));
 
     if (values.awayDetectable) {
         auto* awayRow = new QHBoxLayout;
         awayRow->setSpacing(8);
-        auto* awayLabel = textLabel(QStringLiteral("Pause when away for"), Theme::textPrimary, 12, QFont::Medium);
-        awayRow->addWidget(awayLabel);
-        awayRow->addStretch(1);
+        auto* awayLabel = textLabel(tr("Pause when away for"), Theme::textPrimary, 12, QFont::Medium);
+        awayLabel->setWordWrap(true);
+        awayRow->addWidget(awayLabel, 1);
         away_ = new QComboBox(this);
         away_->setObjectName(QStringLiteral("awayThresholdCombo"));
-        away_->setAccessibleName(QStringLiteral("Pause when away for"));
+        away_->setAccessibleName(tr("Pause when away for"));
         away_->setFocusPolicy(Qt::StrongFocus);
         std::vector<std::int64_t> offered(std::begin(kThresholds), std::end(kThresholds));
         const std::int64_t current = std::max<std::int64_t>(0, values.awayAfterSeconds);
@@ -110,12 +170,11 @@ DesktopSettingsSection::DesktopSettingsSection(Values values, Callbacks callback
             if (f && index >= 0) f(away_->itemData(index).toLongLong());
         });
     } else {
-        addNote(QStringLiteral("This desktop does not tell Pestrel when you are away."), "awayUnavailableNote");
+        addNote(tr("This desktop does not tell Pestrel when you are away."), "awayUnavailableNote");
     }
-    pauseOnSuspend_ =
-        addSwitch(QStringLiteral("Pause when the computer sleeps"), values.pauseOnSuspend, "pauseOnSuspendCheck",
-                  QStringLiteral("A focus window pauses as the computer goes to sleep"),
-                  std::move(callbacks.pauseOnSuspendChanged));
+    pauseOnSuspend_ = addSwitch(tr("Pause when the computer sleeps"), values.pauseOnSuspend, "pauseOnSuspendCheck",
+                                tr("A focus window pauses as the computer goes to sleep"),
+                                std::move(callbacks.pauseOnSuspendChanged));
 }
 
 }  // namespace pestrel

@@ -18,14 +18,13 @@
 
 namespace pestrel {
 
-const std::vector<ModeInfo>& modeInfos() {
-    static const std::vector<ModeInfo> infos{
-        {FeedbackMode::taunt, QStringLiteral("Taunt"), QStringLiteral("Sassy, funny mockery.")},
-        {FeedbackMode::encourage, QStringLiteral("Encourage"), QStringLiteral("Warm, positive cheerleading.")},
-        {FeedbackMode::drill, QStringLiteral("Drill Sergeant"), QStringLiteral("Loud, no-nonsense orders.")},
-        {FeedbackMode::explicit_, QStringLiteral("Explicit"), QStringLiteral("Sassy mockery, uncensored.")},
+std::vector<ModeInfo> modeInfos() {
+    return {
+        {FeedbackMode::taunt, ModePicker::tr("Taunt"), ModePicker::tr("Sassy, funny mockery.")},
+        {FeedbackMode::encourage, ModePicker::tr("Encourage"), ModePicker::tr("Warm, positive cheerleading.")},
+        {FeedbackMode::drill, ModePicker::tr("Drill Sergeant"), ModePicker::tr("Loud, no-nonsense orders.")},
+        {FeedbackMode::explicit_, ModePicker::tr("Explicit"), ModePicker::tr("Sassy mockery, uncensored.")},
     };
-    return infos;
 }
 
 namespace {
@@ -57,7 +56,7 @@ QPixmap checkCircle(int size, qreal dpr) {
 ModeCard::ModeCard(const ModeInfo& info, bool selected, std::function<void()> onTap, std::function<void()> onPreview,
                    QWidget* parent)
     : QAbstractButton(parent), info_(info), preview_(new QToolButton(this)) {
-    setObjectName(QStringLiteral("modeCard_") + info.title);
+    setObjectName(QStringLiteral("modeCard_") + QString::fromUtf8(feedbackModeName(info.mode)));
     setText(info.title);
     setAccessibleName(info.title);
     setAccessibleDescription(info.description);
@@ -78,7 +77,10 @@ ModeCard::ModeCard(const ModeInfo& info, bool selected, std::function<void()> on
     column->setSpacing(3);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    titleRow->addWidget(passThroughLabel(info.title, Theme::textPrimary, 13, QFont::DemiBold));
+    // Every text wraps, so that a language of longer words makes the card taller, never wider than the window.
+    auto* title = passThroughLabel(info.title, Theme::textPrimary, 13, QFont::DemiBold);
+    title->setWordWrap(true);
+    titleRow->addWidget(title);
     if (selected) {
         auto* check = plainLabel();
         check->setObjectName(QStringLiteral("selectedMark"));
@@ -89,11 +91,14 @@ ModeCard::ModeCard(const ModeInfo& info, bool selected, std::function<void()> on
     titleRow->addStretch(1);
     column->addLayout(titleRow);
     auto* description = passThroughLabel(info.description, Theme::textSecondary, 11, QFont::Normal);
+    description->setWordWrap(true);
     column->addWidget(description);
-    column->addWidget(passThroughLabel(QStringLiteral("6 voices, 30 phrases"), Theme::textMuted, 9, QFont::Normal));
+    auto* counts = passThroughLabel(tr("6 voices, 30 phrases"), Theme::textMuted, 9, QFont::Normal);
+    counts->setWordWrap(true);
+    column->addWidget(counts);
     layout->addLayout(column, 1);
 
-    const QString previewName = QStringLiteral("Preview ") + info.title;
+    const QString previewName = tr("Preview %1").arg(info.title);
     preview_->setObjectName(QStringLiteral("modePreview"));
     preview_->setAccessibleName(previewName);
     preview_->setToolTip(previewName);
@@ -130,7 +135,8 @@ ModePicker::ModePicker(AudioService& audio, std::optional<FeedbackMode> current,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    auto* heading = passThroughLabel(QStringLiteral("Choose a mode"), Theme::textPrimary, 16, QFont::DemiBold);
+    auto* heading = passThroughLabel(tr("Choose a mode"), Theme::textPrimary, 16, QFont::DemiBold);
+    heading->setWordWrap(true);
     heading->setAccessibleName(heading->text());
     layout->addWidget(heading);
     for (const ModeInfo& info : modeInfos()) {
@@ -146,7 +152,7 @@ ModePicker::ModePicker(AudioService& audio, std::optional<FeedbackMode> current,
 
 void showModePicker(QWidget* context, AudioService& audio, std::optional<FeedbackMode> current,
                     std::function<void(std::optional<FeedbackMode>)> done) {
-    auto* sheet = new BottomSheet(QStringLiteral("Choose a mode"), context);
+    auto* sheet = new BottomSheet(ModePicker::tr("Choose a mode"), context);
     sheet->setObjectName(QStringLiteral("modePickerSheet"));
     sheet->setContent(new ModePicker(audio, current, [sheet](FeedbackMode mode) {
         sheet->finishWith(QVariant::fromValue(static_cast<int>(mode)));

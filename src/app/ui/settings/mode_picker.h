@@ -28,7 +28,7 @@ struct ModeInfo {
 };
 
 // The four modes in the order the picker lists them.
-const std::vector<ModeInfo>& modeInfos();
+std::vector<ModeInfo> modeInfos();
 
 // One card of the picker: a button labelled with the mode's title, checked while it is the current mode.
 class ModeCard final : public QAbstractButton {

@@ -18,7 +18,8 @@ namespace pestrel {
 
 QString formatLevelPercent(double level) {
     if (!std::isfinite(level)) level = 0;
-    return QString::number(static_cast<long long>(std::llround(level * 100))) + QStringLiteral("%");
+    //: A volume in percent
+    return SoundSettingsSheet::tr("%1%").arg(static_cast<long long>(std::llround(level * 100)));
 }
 
 namespace {
@@ -67,16 +68,16 @@ SoundSettingsSheet::SoundSettingsSheet(SoundLevels levels, std::function<void(co
     : QWidget(parent), levels_(levels), onChanged_(std::move(onChanged)), onPreview_(std::move(onPreview)) {
     setObjectName(QStringLiteral("soundSettingsSheet"));
     rows_ = {
-        {QStringLiteral("Master"), &SoundLevels::master, &SoundLevels::Changes::master, {}},
-        {QStringLiteral("Ticking"), &SoundLevels::tick, &SoundLevels::Changes::tick, QStringLiteral("tick")},
-        {QStringLiteral("Alarm"), &SoundLevels::alarm, &SoundLevels::Changes::alarm, QStringLiteral("alarm")},
-        {QStringLiteral("Voice phrases"), &SoundLevels::voice, &SoundLevels::Changes::voice, QStringLiteral("voice")},
-        {QStringLiteral("Attention sounds"), &SoundLevels::sfx, &SoundLevels::Changes::sfx, QStringLiteral("sfx")},
+        {tr("Master"), &SoundLevels::master, &SoundLevels::Changes::master, {}},
+        {tr("Ticking"), &SoundLevels::tick, &SoundLevels::Changes::tick, QStringLiteral("tick")},
+        {tr("Alarm"), &SoundLevels::alarm, &SoundLevels::Changes::alarm, QStringLiteral("alarm")},
+        {tr("Voice phrases"), &SoundLevels::voice, &SoundLevels::Changes::voice, QStringLiteral("voice")},
+        {tr("Attention sounds"), &SoundLevels::sfx, &SoundLevels::Changes::sfx, QStringLiteral("sfx")},
     };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    auto* heading = textLabel(QStringLiteral("Sounds"), Theme::textPrimary, 16, QFont::DemiBold);
+    auto* heading = textLabel(tr("Sounds"), Theme::textPrimary, 16, QFont::DemiBold);
     heading->setAccessibleName(heading->text());
     layout->addWidget(heading);
     for (Row& row : rows_) buildRow(row, this);
@@ -95,8 +96,8 @@ void SoundSettingsSheet::buildRow(Row& row, QWidget* parent) {
     if (!row.channel.isEmpty()) {
         auto* preview = new QToolButton(box);
         preview->setObjectName(QStringLiteral("preview_") + row.channel);
-        preview->setAccessibleName(QStringLiteral("Preview ") + row.label);
-        preview->setToolTip(QStringLiteral("Preview"));
+        preview->setAccessibleName(tr("Preview %1").arg(row.label));
+        preview->setToolTip(tr("Preview"));
         preview->setAutoRaise(true);
         preview->setIcon(makeIcon(IconKind::playCircle, Theme::accent));
         preview->setIconSize(QSize(20, 20));
@@ -108,7 +109,7 @@ void SoundSettingsSheet::buildRow(Row& row, QWidget* parent) {
     }
     line->addStretch(1);
     row.percent = textLabel({}, Theme::textSecondary, 12, QFont::Normal);
-    row.percent->setMinimumWidth(row.percent->fontMetrics().horizontalAdvance(QStringLiteral("100%")));
+    row.percent->setMinimumWidth(row.percent->fontMetrics().horizontalAdvance(formatLevelPercent(1.0)));
     row.percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(row.percent);
     column->addLayout(line);
@@ -120,8 +121,9 @@ void SoundSettingsSheet::buildRow(Row& row, QWidget* parent) {
     (void)factoryInstalled;
     row.slider = new QSlider(Qt::Horizontal, box);
     row.slider->setProperty(kPercentSlider, true);
-    row.slider->setObjectName(QStringLiteral("slider_") + row.label);
-    row.slider->setAccessibleName(row.label + QStringLiteral(" volume"));
+    row.slider->setObjectName(QStringLiteral("slider_") +
+                              (row.channel.isEmpty() ? QStringLiteral("master") : row.channel));
+    row.slider->setAccessibleName(tr("%1 volume").arg(row.label));
     row.slider->setRange(0, kSliderSteps);
     row.slider->setSingleStep(kSliderSteps / 100);
     row.slider->setPageStep(kSliderSteps / 10);
@@ -164,7 +166,7 @@ void showSoundSettingsSheet(QWidget* context, const SoundLevels& levels,
                             std::function<void(const SoundLevels&)> onChanged,
                             std::function<void(const QString&)> onPreview, std::function<void()> closed,
                             QWidget* below) {
-    auto* sheet = new BottomSheet(QStringLiteral("Sounds"), context);
+    auto* sheet = new BottomSheet(SoundSettingsSheet::tr("Sounds"), context);
     sheet->setObjectName(QStringLiteral("soundSettingsBottomSheet"));
     auto* sounds = new SoundSettingsSheet(levels, std::move(onChanged), std::move(onPreview));
     if (below) sounds->addSection(below);

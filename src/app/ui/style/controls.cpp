@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 #include <algorithm>
 #include <utility>
@@ -68,19 +69,23 @@ void Control::paintEvent(QPaintEvent* /*event*/) {
     const bool hasIcon = !icon().isNull();
     const int contentWidth = textWidth + (hasIcon ? iconSize().width() + 8 : 0);
     const QRect content = rect().marginsRemoved(l.padding);
+    // Laid out left to right, then mirrored where text runs right to left: the icon leads the text either way.
     int x = content.left() + std::max(0, (content.width() - contentWidth) / 2);
     if (hasIcon) {
         const QPixmap pixmap =
             icon().pixmap(iconSize(), devicePixelRatioF(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
-        painter.drawPixmap(QPoint(x, rect().center().y() - iconSize().height() / 2 + 1), pixmap);
+        const QRect iconRect(QPoint(x, rect().center().y() - iconSize().height() / 2 + 1), iconSize());
+        painter.drawPixmap(QStyle::visualRect(layoutDirection(), rect(), iconRect), pixmap);
         x += iconSize().width() + 8;
     }
     painter.setFont(font());
     painter.setPen(l.text);
     // Elided only when the control is given less room than its label needs.
     const int room = content.right() - x + 1;
-    const QRect textRect(x, 0, std::max(room, textWidth), height());
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+    const int shownWidth = std::min(room, textWidth);
+    const QRect textRect =
+        QStyle::visualRect(layoutDirection(), rect(), QRect(x, 0, std::max(shownWidth, 1), height()));
+    painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignVCenter,
                      textWidth <= room ? text() : metrics.elidedText(text(), Qt::ElideRight, room));
 }
 

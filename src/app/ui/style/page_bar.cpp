@@ -1,8 +1,10 @@
 #include "ui/style/page_bar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <QTransform>
 
 #include "ui/style/icons.h"
 #include "ui/style/labels.h"
@@ -18,11 +20,16 @@ QWidget* makePageBar(const QString& title, std::function<void()> onBack) {
     row->setSpacing(6);
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setToolTip(QStringLiteral("Back"));
+    back->setAccessibleName(QCoreApplication::translate("pestrel::PageBar", "Back"));
+    back->setToolTip(QCoreApplication::translate("pestrel::PageBar", "Back"));
     back->setAutoRaise(true);
     back->setIconSize(QSize(22, 22));
-    back->setIcon(makeIcon(IconKind::back, Theme::textPrimary));
+    // The arrow points the way back: to the left, or to the right where text runs from right to left.
+    const QIcon arrow = makeIcon(IconKind::back, Theme::textPrimary);
+    back->setIcon(
+        QApplication::isRightToLeft()
+            ? QIcon(arrow.pixmap(QSize(22, 22), bar->devicePixelRatioF()).transformed(QTransform().scale(-1, 1)))
+            : arrow);
     QObject::connect(back, &QToolButton::clicked, bar, [onBack = std::move(onBack)] {
         if (onBack) onBack();
     });

@@ -1,5 +1,6 @@
 #include "ui/style/theme.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <utility>
@@ -20,10 +21,10 @@ QColor Theme::modeColor(FeedbackMode mode) {
 
 QString Theme::modeLabel(FeedbackMode mode) {
     switch (mode) {
-    case FeedbackMode::taunt: return QStringLiteral("TAUNT");
-    case FeedbackMode::encourage: return QStringLiteral("ENCOURAGE");
-    case FeedbackMode::drill: return QStringLiteral("DRILL");
-    case FeedbackMode::explicit_: return QStringLiteral("EXPLICIT");
+    case FeedbackMode::taunt: return QCoreApplication::translate("pestrel::Theme", "TAUNT");
+    case FeedbackMode::encourage: return QCoreApplication::translate("pestrel::Theme", "ENCOURAGE");
+    case FeedbackMode::drill: return QCoreApplication::translate("pestrel::Theme", "DRILL");
+    case FeedbackMode::explicit_: return QCoreApplication::translate("pestrel::Theme", "EXPLICIT");
     }
     return {};
 }
