@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QTextStream>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
 
@@ -146,11 +148,49 @@ public:
 
 AppInstance::~AppInstance() = default;
 
+void appInstallTranslations() {
+    QCoreApplication* app = QCoreApplication::instance();
+    // Once for each application object: a second call would only ask the same files twice.
+    static QPointer<QCoreApplication> installedInto;
+    if (!app || installedInto == app) return;
+    installedInto = app;
+    // The user's languages in order of preference (LANGUAGE, else LC_MESSAGES or LANG): the first one with a file
+    // wins, and English, the texts' own language, ends the search even without one.
+    const QStringList languages = QLocale::system().uiLanguages();
+    const auto install = [app, &languages](const QString& name, const QString& folder) {
+        for (const QString& language : languages) {
+            const QLocale locale(language);
+            auto* translator = new QTranslator(app);
+            if (translator->load(locale, name, QStringLiteral("_"), folder)) {
+                QCoreApplication::installTranslator(translator);
+                return;
+            }
+            delete translator;
+            if (locale.language() == QLocale::English) return;
+        }
+    };
+    // Qt's own texts (a line edit's menu, the file dialog), then Pestrel's: the one installed last is asked first.
+    install(QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    install(QString::fromLatin1(kTranslationsName), QString::fromLatin1(kTranslationsFolder));
+}
+
 std::variant<int, Command> appCommandLine(int& argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const ParsedCommand parsed = parseCommandLine(arguments);
+    ParsedCommand parsed = parseCommandLine(arguments);
+    if (parsed.command && parsed.command->kind == Command::Kind::version) {
+        QTextStream(stdout) << "Pestrel " << PESTREL_VERSION << '\n';
+        return 0;
+    }
+    // A launch goes on to the application object main builds; the rest is answered here, in the user's language,
+    // which needs an application object to install the translations into.
+    if (parsed.command && parsed.command->kind != Command::Kind::help && !needsRunningInstance(parsed.command->kind))
+        return *parsed.command;
+    QCoreApplication app(argc, argv);
+    appInstallTranslations();
     if (!parsed.command) {
+        // Read again, now that its message comes out translated.
+        parsed = parseCommandLine(arguments);
         QTextStream(stderr) << "Pestrel: " << parsed.error << "\n\n" << usageText();
         return 2;
     }
@@ -159,18 +199,14 @@ std::variant<int, Command> appCommandLine(int& argc, char** argv) {
         QTextStream(stdout) << usageText();
         return 0;
     }
-    if (command.kind == Command::Kind::version) {
-        QTextStream(stdout) << "Pestrel " << PESTREL_VERSION << '\n';
-        return 0;
-    }
-    if (!needsRunningInstance(command.kind)) return command;
-    QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     return runControlCommand(command, QDBusConnection::sessionBus(), out, err);
 }
 
 std::variant<int, std::unique_ptr<AppInstance>> appClaimInstance(const Command& launch) {
+    // What is said from here on, on the terminal and on the screen, is in the user's language.
+    appInstallTranslations();
     auto instance = std::make_unique<RunningPestrel>(launch);
     QString lockPath;
     try {
