@@ -16,6 +16,7 @@
 #include "desktop/control_client.h"
 #include "desktop/remote_control.h"
 #include "desktop/single_instance.h"
+#include "language/translations.h"
 #include "presence/desktop_presence.h"
 #include "presence/do_not_disturb.h"
 #include "presence/idle_sources.h"
@@ -146,11 +147,32 @@ public:
 
 AppInstance::~AppInstance() = default;
 
+void appInstallTranslations() {
+    // Once for each application object: a second call would only install the same files twice.
+    static QPointer<QCoreApplication> installedInto;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || installedInto == app) return;
+    installedInto = app;
+    installTranslations();
+}
+
 std::variant<int, Command> appCommandLine(int& argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const ParsedCommand parsed = parseCommandLine(arguments);
+    ParsedCommand parsed = parseCommandLine(arguments);
+    if (parsed.command && parsed.command->kind == Command::Kind::version) {
+        QTextStream(stdout) << "Pestrel " << PESTREL_VERSION << '\n';
+        return 0;
+    }
+    // A launch goes on to the application object main builds; the rest is answered here, in the user's language,
+    // which needs an application object to install the translations into.
+    if (parsed.command && parsed.command->kind != Command::Kind::help && !needsRunningInstance(parsed.command->kind))
+        return *parsed.command;
+    QCoreApplication app(argc, argv);
+    appInstallTranslations();
     if (!parsed.command) {
+        // Read again, now that its message comes out translated.
+        parsed = parseCommandLine(arguments);
         QTextStream(stderr) << "Pestrel: " << parsed.error << "\n\n" << usageText();
         return 2;
     }
@@ -159,18 +181,14 @@ std::variant<int, Command> appCommandLine(int& argc, char** argv) {
         QTextStream(stdout) << usageText();
         return 0;
     }
-    if (command.kind == Command::Kind::version) {
-        QTextStream(stdout) << "Pestrel " << PESTREL_VERSION << '\n';
-        return 0;
-    }
-    if (!needsRunningInstance(command.kind)) return command;
-    QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     return runControlCommand(command, QDBusConnection::sessionBus(), out, err);
 }
 
 std::variant<int, std::unique_ptr<AppInstance>> appClaimInstance(const Command& launch) {
+    // What is said from here on, on the terminal and on the screen, is in the user's language.
+    appInstallTranslations();
     auto instance = std::make_unique<RunningPestrel>(launch);
     QString lockPath;
     try {
@@ -195,7 +213,10 @@ std::variant<int, std::unique_ptr<AppInstance>> appClaimInstance(const Command& 
 }
 
 void appMain(AppView& view, AppInstance& instance) {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Dates, numbers and day names follow the user's locale; without one (the C locale) they read as in American
+    // English, the texts' own.
+    const QLocale system = QLocale::system();
+    QLocale::setDefault(system.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : system);
     applyTheme();
     traceStartup("theme applied");
     registerAppFonts();

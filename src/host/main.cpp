@@ -4,7 +4,6 @@
 #include "app.h"
 #include "host/backend_choice.h"
 #include "host/main_window.h"
-#include "language/translations.h"
 #include "toolkit/core/quit_signals.h"
 #include "toolkit/core/startup_trace.h"
 
@@ -28,7 +27,6 @@ int main(int argc, char** argv) {
     if (ownSharedMemoryChoice) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     if (ownSharedMemoryChoice) qunsetenv("QT_XCB_NO_MITSHM");
-    pestrel::installTranslations();
     // Log-out's SIGTERM takes Pestrel down as Quit does, with its clean-up.
     pestrel::quitOnTerminationSignals();
     pestrel::traceStartup("application");

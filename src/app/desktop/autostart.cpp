@@ -1,5 +1,6 @@
 #include "desktop/autostart.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,7 +50,7 @@ bool setAutostart(bool enabled, const QString& program, QString* error) {
     const QString path = autostartEntryPath();
     if (!enabled) {
         if (!QFileInfo::exists(path) || QFile::remove(path)) return true;
-        if (error) *error = QStringLiteral("Cannot remove %1").arg(path);
+        if (error) *error = QCoreApplication::translate("Autostart", "Cannot remove %1").arg(path);
         return false;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());

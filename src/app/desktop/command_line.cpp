@@ -1,5 +1,7 @@
 #include "desktop/command_line.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <utility>
 
@@ -65,11 +67,14 @@ ParsedCommand parseCommandLine(const QStringList& arguments) {
         }
         const std::optional<Command::Kind> kind = commandNamed(argument);
         if (!kind) {
-            if (argument.startsWith(u'-')) return failure(QStringLiteral("unknown option %1").arg(quoted(argument)));
-            return failure(QStringLiteral("unexpected argument %1").arg(quoted(argument)));
+            //: %1 is the option as it was given, in quotes.
+            if (argument.startsWith(u'-'))
+                return failure(QCoreApplication::translate("CommandLine", "unknown option %1").arg(quoted(argument)));
+            return failure(QCoreApplication::translate("CommandLine", "unexpected argument %1").arg(quoted(argument)));
         }
         if (haveCommand) {
-            return failure(QStringLiteral("%1 cannot be combined with another command").arg(quoted(argument)));
+            return failure(QCoreApplication::translate("CommandLine", "%1 cannot be combined with another command")
+                               .arg(quoted(argument)));
         }
         haveCommand = true;
         command.kind = *kind;
@@ -85,7 +90,8 @@ ParsedCommand parseCommandLine(const QStringList& arguments) {
                 const int minutes = inlineValue->trimmed().toInt(&number);
                 if (!number || minutes < 1) {
                     return failure(
-                        QStringLiteral("--extend takes a whole number of minutes, not %1").arg(quoted(*inlineValue)));
+                        QCoreApplication::translate("CommandLine", "--extend takes a whole number of minutes, not %1")
+                            .arg(quoted(*inlineValue)));
                 }
                 command.minutes = minutes;
             }
@@ -97,12 +103,14 @@ ParsedCommand parseCommandLine(const QStringList& arguments) {
             inlineValue = arguments[++i];
         }
         if (inlineValue) {
-            if (inlineValue->trimmed().isEmpty()) return failure(QStringLiteral("--start needs a name or none"));
+            if (inlineValue->trimmed().isEmpty())
+                return failure(QCoreApplication::translate("CommandLine", "--start needs a name or none"));
             command.name = *inlineValue;
         }
     }
     if (follow) {
-        if (command.kind != Command::Kind::status) return failure(QStringLiteral("--follow goes with --status"));
+        if (command.kind != Command::Kind::status)
+            return failure(QCoreApplication::translate("CommandLine", "--follow goes with --status"));
         command.follow = true;
     }
     return {command, {}};
@@ -127,7 +135,10 @@ bool needsRunningInstance(Command::Kind kind) {
 }
 
 QString usageText() {
-    return QStringLiteral(
+    //: The output of Pestrel --help. The options (--start, --follow ...), NAME and MINUTES stay as they are;
+    //: the descriptions may be longer, as long as each stays on its line.
+    return QCoreApplication::translate(
+        "CommandLine",
         "Usage: Pestrel [COMMAND]\n"
         "\n"
         "Without a command, starts Pestrel, or shows the one already running.\n"

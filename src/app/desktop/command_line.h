@@ -34,7 +34,7 @@ ParsedCommand parseCommandLine(const QStringList& arguments);
 // Whether the command acts on a running Pestrel only, and fails when there is none (the others launch one).
 bool needsRunningInstance(Command::Kind kind);
 
-// The usage text, ending in a newline.
+// The usage text, ending in a newline; in the user's language once the program's translations are installed.
 QString usageText();
 
 }  // namespace pestrel

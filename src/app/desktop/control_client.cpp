@@ -57,7 +57,9 @@ int follow(QDBusConnection& bus, QTextStream& out, QTextStream& err) {
                 QStringLiteral("StatusChanged"), &follower, SLOT(onStatusChanged(QString)));
     const QDBusMessage first = call(bus, QStringLiteral("Status"));
     if (first.type() == QDBusMessage::ErrorMessage) {
-        err << (notRunning(first) ? QStringLiteral("Pestrel is not running") : first.errorMessage()) << '\n';
+        err << (notRunning(first) ? QCoreApplication::translate("ControlClient", "Pestrel is not running")
+                                  : first.errorMessage())
+            << '\n';
         return 1;
     }
     follower.print(first.arguments().value(0).toString());
@@ -69,7 +71,10 @@ int follow(QDBusConnection& bus, QTextStream& out, QTextStream& err) {
 
 int runControlCommand(const Command& command, QDBusConnection bus, QTextStream& out, QTextStream& err) {
     if (!bus.isConnected()) {
-        err << "Pestrel is not running (no session bus: " << bus.lastError().message() << ")\n";
+        //: %1 is the reason the bus gives, as it gives it.
+        err << QCoreApplication::translate("ControlClient", "Pestrel is not running (no session bus: %1)")
+                   .arg(bus.lastError().message())
+            << '\n';
         return 1;
     }
     if (command.kind == Command::Kind::status && command.follow) return follow(bus, out, err);
@@ -78,7 +83,9 @@ int runControlCommand(const Command& command, QDBusConnection bus, QTextStream& 
     if (command.kind == Command::Kind::extend) arguments << static_cast<uint>(command.minutes);
     const QDBusMessage reply = call(bus, QString::fromLatin1(methodFor(command.kind)), arguments);
     if (reply.type() == QDBusMessage::ErrorMessage) {
-        err << (notRunning(reply) ? QStringLiteral("Pestrel is not running") : reply.errorMessage()) << '\n';
+        err << (notRunning(reply) ? QCoreApplication::translate("ControlClient", "Pestrel is not running")
+                                  : reply.errorMessage())
+            << '\n';
         return 1;
     }
     if (command.kind == Command::Kind::status) out << reply.arguments().value(0).toString() << '\n';

@@ -66,7 +66,7 @@ bool RemoteControl::callerAllowed() {
     // cheap and makes the rule ours.
     const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
     if (uid.isValid() && uid.value() == ::geteuid()) return true;
-    sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Only the user running Pestrel may control it"));
+    sendErrorReply(QDBusError::AccessDenied, tr("Only the user running Pestrel may control it"));
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "desktop/single_instance.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFileInfo>
@@ -44,13 +45,19 @@ InstanceClaim claimInstance(RemoteControl& control, QDBusConnection bus, const Q
         QString host;
         QString application;
         // The holder may still be writing its details.
-        const QString holder = lock->getLockInfo(&pid, &host, &application)
-                                   ? QStringLiteral(" (process %1 on %2)").arg(pid).arg(host)
-                                   : QString();
-        claim.message = QStringLiteral(
-                            "Pestrel is already running%1 with the same data folder, out of reach of this "
-                            "session's bus, so it cannot be shown from here")
-                            .arg(holder);
+        if (lock->getLockInfo(&pid, &host, &application)) {
+            //: %1 is a process id, %2 the name of the computer it runs on.
+            claim.message = QCoreApplication::translate("SingleInstance",
+                                                        "Pestrel is already running (process %1 on %2) with the same "
+                                                        "data folder, out of reach of this session's bus, so it "
+                                                        "cannot be shown from here")
+                                .arg(pid)
+                                .arg(host);
+        } else {
+            claim.message = QCoreApplication::translate("SingleInstance",
+                                                        "Pestrel is already running with the same data folder, out of "
+                                                        "reach of this session's bus, so it cannot be shown from here");
+        }
         return claim;
     }
     claim.lock = std::move(lock);

@@ -1,5 +1,7 @@
 #include "monitor/on_task_reason.h"
 
+#include <QCoreApplication>
+
 namespace pestrel {
 
 const char* reasonKey(MonitorService::OnTaskReason reason) {
@@ -20,21 +22,27 @@ QString describeVerdict(const MonitorService::OnTaskVerdict& verdict, const QStr
     using enum MonitorService::OnTaskReason;
     const QString matched = QString::fromStdString(verdict.matched);
     switch (verdict.reason) {
-    case noEvent: return QStringLiteral("On task");
-    case ownWindow: return QStringLiteral("On task: Pestrel is in front");
+    case noEvent: return QCoreApplication::translate("OnTaskReason", "On task");
+    case ownWindow: return QCoreApplication::translate("OnTaskReason", "On task: Pestrel is in front");
     case distraction:
-        return appName.isEmpty() ? QStringLiteral("Off task: %1").arg(matched)
-                                 : QStringLiteral("Off task: %1 in %2").arg(matched, appName);
-    case nothingPicked: return QStringLiteral("On task: no window is picked");
+        //: %1 is the distraction found in the title of the window in front, %2 the application showing it.
+        return appName.isEmpty()
+                   ? QCoreApplication::translate("OnTaskReason", "Off task: %1").arg(matched)
+                   : QCoreApplication::translate("OnTaskReason", "Off task: %1 in %2").arg(matched, appName);
+    case nothingPicked: return QCoreApplication::translate("OnTaskReason", "On task: no window is picked");
     case picked:
-        return appName.isEmpty() ? QStringLiteral("On task: one of your windows")
-                                 : QStringLiteral("On task: %1 is one of your windows").arg(appName);
-    case taskWord: return QStringLiteral("On task: title contains '%1'").arg(matched);
+        return appName.isEmpty()
+                   ? QCoreApplication::translate("OnTaskReason", "On task: one of your windows")
+                   : QCoreApplication::translate("OnTaskReason", "On task: %1 is one of your windows").arg(appName);
+    //: %1 is the task word found in the title of the window in front.
+    case taskWord: return QCoreApplication::translate("OnTaskReason", "On task: title contains '%1'").arg(matched);
     case otherWindow:
-        return appName.isEmpty() ? QStringLiteral("Off task: not one of your windows")
-                                 : QStringLiteral("Off task: %1 is not one of your windows").arg(appName);
+        return appName.isEmpty()
+                   ? QCoreApplication::translate("OnTaskReason", "Off task: not one of your windows")
+                   : QCoreApplication::translate("OnTaskReason", "Off task: %1 is not one of your windows")
+                         .arg(appName);
     }
-    return QStringLiteral("On task");
+    return QCoreApplication::translate("OnTaskReason", "On task");
 }
 
 QString appNameFromId(const std::optional<std::string>& appId) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLocale>
 #include <QWidget>
 
 #include <utility>
@@ -18,9 +19,10 @@ namespace {
 // "5 min", or "45 s" for what is not a whole number of minutes.
 QString lengthText(Duration d) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(d).count();
-    if (seconds % 60 == 0) return QStringLiteral("%1 min").arg(seconds / 60);
-    if (seconds < 60) return QStringLiteral("%1 s").arg(seconds);
-    return QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
+    const QLocale locale;
+    if (seconds % 60 == 0) return DesktopPresence::tr("%1 min").arg(locale.toString(seconds / 60));
+    if (seconds < 60) return DesktopPresence::tr("%1 s").arg(locale.toString(seconds));
+    return DesktopPresence::tr("%1 min %2 s").arg(locale.toString(seconds / 60), locale.toString(seconds % 60));
 }
 
 }  // namespace
@@ -36,25 +38,28 @@ PanelState panelStateOf(const SessionController& controller) {
 }
 
 QString panelToolTipOf(const SessionController& controller) {
-    const QString left = formatDuration(controller.remaining()) + QStringLiteral(" left");
-    const QString kind =
-        controller.segmentKind() == SegmentKind::focus ? QStringLiteral("Focus") : QStringLiteral("Rest");
+    const QString left = formatDuration(controller.remaining());
+    const bool focus = controller.segmentKind() == SegmentKind::focus;
     switch (controller.engineState()) {
     case EngineState::runningFocus: {
-        const QString head = kind + QStringLiteral(" \u2014 ") + left;
         // A title rule says what decided; otherwise on or off task says enough.
-        const QString why = controller.onTaskExplanation();
         const QString reason = controller.onTaskReasonKey();
-        if (reason == QLatin1String("distraction") || reason == QLatin1String("task-word"))
-            return head + QStringLiteral("\n") + why;
-        return head + (controller.showsOnTask() ? QStringLiteral(", on task") : QStringLiteral(", off task"));
+        if (reason == QLatin1String("distraction") || reason == QLatin1String("task-word")) {
+            //: %1 is the time left (12:34), %2 the line that says what decided whether the window in front is on
+            //: task ("Off task: YouTube in Chromium").
+            return DesktopPresence::tr("Focus \u2014 %1 left\n%2").arg(left, controller.onTaskExplanation());
+        }
+        //: %1 is the time left (12:34).
+        return controller.showsOnTask() ? DesktopPresence::tr("Focus \u2014 %1 left, on task").arg(left)
+                                        : DesktopPresence::tr("Focus \u2014 %1 left, off task").arg(left);
     }
-    case EngineState::runningRest: return kind + QStringLiteral(" \u2014 ") + left;
+    case EngineState::runningRest: return DesktopPresence::tr("Rest \u2014 %1 left").arg(left);
     case EngineState::paused:
         if (controller.session().pausedForAway()) return formatAwayNotice(controller.session().awayDuration());
         if (controller.session().pausedForSleep()) return sleepPauseNotice();
-        return QStringLiteral("Paused \u2014 ") + kind + QStringLiteral(", ") + left;
-    default: return QStringLiteral("Pestrel \u2014 ready");
+        return focus ? DesktopPresence::tr("Paused \u2014 Focus, %1 left").arg(left)
+                     : DesktopPresence::tr("Paused \u2014 Rest, %1 left").arg(left);
+    default: return DesktopPresence::tr("Pestrel \u2014 ready");
     }
 }
 
@@ -114,9 +119,9 @@ bool DesktopPresence::eventFilter(QObject* watched, QEvent* event) {
         QApplication::setQuitOnLastWindowClosed(false);
         window_->hide();
         if (!std::exchange(toldAboutPanel_, true) && controller_.notificationsOn()) {
-            notifier_->notify(QStringLiteral("Pestrel is still running"),
-                              QStringLiteral("The session goes on in the panel. Quit from the panel icon's menu."),
-                              {{QString::fromLatin1(DesktopNotifier::kDefaultAction), QStringLiteral("Show")}});
+            notifier_->notify(tr("Pestrel is still running"),
+                              tr("The session goes on in the panel. Quit from the panel icon's menu."),
+                              {{QString::fromLatin1(DesktopNotifier::kDefaultAction), tr("Show")}});
             shown_ = Shown::other;
         }
         return true;
@@ -168,7 +173,7 @@ bool DesktopPresence::notify(const QString& summary, const QString& body, std::o
     std::vector<DesktopNotifier::Action> actions;
     if (action) actions.push_back(std::move(*action));
     // Clicking the notification shows the window; services that draw buttons draw this one as "Show".
-    actions.push_back({QString::fromLatin1(DesktopNotifier::kDefaultAction), QStringLiteral("Show")});
+    actions.push_back({QString::fromLatin1(DesktopNotifier::kDefaultAction), tr("Show")});
     notifier_->notify(summary, body, actions, urgent);
     // Each notification replaces the one before.
     shown_ = Shown::other;
@@ -195,8 +200,8 @@ void DesktopPresence::warnOfFocusEnd() {
     // Pestrel's own do-not-disturb must not hide its own offer: while it holds, the offer goes out as urgent, which
     // GNOME, Plasma and Xfce show through it (dunst, paused, keeps it until the release).
     const bool urgent = doNotDisturb_ && doNotDisturb_->holding();
-    if (notify(QStringLiteral("Focus ends in a minute"), QString::fromStdString(controller_.sessionName()),
-               DesktopNotifier::Action{QString::fromLatin1(kExtendAction), QStringLiteral("+5 min")}, urgent))
+    if (notify(tr("Focus ends in a minute"), QString::fromStdString(controller_.sessionName()),
+               DesktopNotifier::Action{QString::fromLatin1(kExtendAction), tr("+5 min")}, urgent))
         shown_ = Shown::endWarning;
 }
 
@@ -211,24 +216,31 @@ void DesktopPresence::onSegmentBegan(int index, bool ranOut) {
     const QString name = QString::fromStdString(controller_.sessionName());
     if (const FocusWindowRef* next = asFocusWindow(now)) {
         const QString nextName = QString::fromStdString((*next)->name);
+        //: %1 is the name of the focus window that begins now.
         if (segmentKind(before) == SegmentKind::rest) {
-            notify(QStringLiteral("Rest over \u2014 back to ") + nextName, name);
+            notify(tr("Rest over \u2014 back to %1").arg(nextName), name);
         } else {
-            notify(QStringLiteral("Focus done \u2014 next up: ") + nextName, name);
+            //: %1 is the name of the focus window that begins now.
+            notify(tr("Focus done \u2014 next up: %1").arg(nextName), name);
         }
     } else {
-        notify(QStringLiteral("Focus done \u2014 rest ") + lengthText(segmentDuration(now)), name,
-               DesktopNotifier::Action{QString::fromLatin1(kSkipRestAction), QStringLiteral("Skip rest")});
+        //: %1 is how long the rest that begins now lasts ("5 min").
+        notify(tr("Focus done \u2014 rest %1").arg(lengthText(segmentDuration(now))), name,
+               DesktopNotifier::Action{QString::fromLatin1(kSkipRestAction), tr("Skip rest")});
     }
 }
 
 void DesktopPresence::onCompleted(const SessionRecord& record, std::optional<int> rank) {
     syncDoNotDisturb();
-    QString body = QString::fromStdString(record.name);
-    body += record.focusWindows == 1 ? QStringLiteral(" \u00b7 1 focus window")
-                                     : QStringLiteral(" \u00b7 %1 focus windows").arg(record.focusWindows);
-    if (rank) body += QStringLiteral(" \u00b7 #%1 all time").arg(*rank);
-    notify(QStringLiteral("Session complete \u2014 %1% on task").arg(record.scorePercent), body);
+    const QString name = QString::fromStdString(record.name);
+    const QLocale locale;
+    //: %1 is the session's name; %n how many focus windows it had.
+    const QString body = rank ? tr("%1 \u00b7 %n focus windows \u00b7 #%2 all time", nullptr, record.focusWindows)
+                                    .arg(name, locale.toString(*rank))
+                              //: %1 is the session's name; %n how many focus windows it had.
+                              : tr("%1 \u00b7 %n focus windows", nullptr, record.focusWindows).arg(name);
+    //: %1 is the session's on-task score in percent (0 to 100).
+    notify(tr("Session complete \u2014 %1% on task").arg(locale.toString(record.scorePercent)), body);
 }
 
 void DesktopPresence::onSessionUnsavedChanged(bool unsaved) {

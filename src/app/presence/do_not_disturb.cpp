@@ -62,7 +62,8 @@ public:
         if (on == (cookie_ != 0)) return true;
         if (on) {
             QDBusMessage call = method(QStringLiteral("Inhibit"));
-            call << QString::fromLatin1(kAppId) << QStringLiteral("Focus") << QVariantMap();
+            //: Why notifications are held back, as Plasma shows it beside Pestrel's name.
+            call << QString::fromLatin1(kAppId) << DoNotDisturb::tr("Focus") << QVariantMap();
             const QDBusMessage reply = callAndWait(bus_, call);
             if (!succeeded(reply)) return false;
             cookie_ = reply.arguments().value(0).toUInt();

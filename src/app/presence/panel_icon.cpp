@@ -107,14 +107,14 @@ QIcon panelIcon(PanelState state) {
 
 PanelIcon::PanelIcon(QObject* parent) : QObject(parent), tray_(new QSystemTrayIcon(this)), menu_(new QMenu) {
     menu_->setObjectName(QStringLiteral("panelMenu"));
-    show_ = menu_->addAction(QStringLiteral("Show Pestrel"), this, &PanelIcon::showRequested);
+    show_ = menu_->addAction(tr("Show Pestrel"), this, &PanelIcon::showRequested);
     menu_->addSeparator();
-    pause_ = menu_->addAction(QStringLiteral("Pause"), this, &PanelIcon::pauseToggleRequested);
-    skip_ = menu_->addAction(QStringLiteral("Skip"), this, &PanelIcon::skipRequested);
-    extend_ = menu_->addAction(QStringLiteral("+5 min"), this, &PanelIcon::extendRequested);
-    abort_ = menu_->addAction(QStringLiteral("Abort"), this, &PanelIcon::abortRequested);
+    pause_ = menu_->addAction(tr("Pause"), this, &PanelIcon::pauseToggleRequested);
+    skip_ = menu_->addAction(tr("Skip"), this, &PanelIcon::skipRequested);
+    extend_ = menu_->addAction(tr("+5 min"), this, &PanelIcon::extendRequested);
+    abort_ = menu_->addAction(tr("Abort"), this, &PanelIcon::abortRequested);
     menu_->addSeparator();
-    quit_ = menu_->addAction(QStringLiteral("Quit"), this, &PanelIcon::quitRequested);
+    quit_ = menu_->addAction(tr("Quit"), this, &PanelIcon::quitRequested);
     tray_->setContextMenu(menu_);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) emit showRequested();
@@ -140,7 +140,7 @@ void PanelIcon::update(PanelState state, const QString& toolTip, bool sessionAct
     iconSet_ = true;
     state_ = state;
     if (tray_->toolTip() != toolTip) tray_->setToolTip(toolTip);
-    const QString pauseText = paused ? QStringLiteral("Resume") : QStringLiteral("Pause");
+    const QString pauseText = paused ? tr("Resume") : tr("Pause");
     if (pause_->text() != pauseText) pause_->setText(pauseText);
     pause_->setEnabled(sessionActive);
     skip_->setEnabled(sessionActive);

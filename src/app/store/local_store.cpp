@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -65,11 +66,13 @@ std::optional<QByteArray> readStoredBytes(const QString& path, qint64 maxBytes, 
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw StoreError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
+        throw StoreError(
+            QCoreApplication::translate("LocalStore", "Unable to read %1: %2").arg(path, file.errorString()));
     if (status != nullptr && ::fstat(file.handle(), status) != 0) *status = {};
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw StoreError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
+        throw StoreError(
+            QCoreApplication::translate("LocalStore", "Unable to read %1: %2").arg(path, file.errorString()));
     damaged = bytes.size() > maxBytes;  // it grew while it was read
     if (damaged) bytes.clear();
     return bytes;
@@ -93,7 +96,8 @@ QString moveAside(const QString& path, FileOps& ops) {
     QString aside = stem;
     for (int n = 2; QFileInfo::exists(aside); ++n) aside = stem + QLatin1Char('-') + QString::number(n);
     if (ops.rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
-        throw StoreError(QStringLiteral("Unable to move the damaged %1 aside: %2").arg(path, systemError(errno)));
+        throw StoreError(QCoreApplication::translate("LocalStore", "Unable to move the damaged %1 aside: %2")
+                             .arg(path, systemError(errno)));
     return aside;
 }
 
@@ -101,10 +105,13 @@ QString moveAside(const QString& path, FileOps& ops) {
 // unless `access` says otherwise. Throws StoreError when any step fails.
 void throwWriteFailure(const QString& path, const WriteFailure* failure) {
     if (failure == nullptr) return;
-    const QString what = failure->step == WriteFailure::Step::write     ? QStringLiteral("write")
-                         : failure->step == WriteFailure::Step::replace ? QStringLiteral("replace")
-                                                                        : QStringLiteral("flush the folder of");
-    throw StoreError(QStringLiteral("Unable to %1 %2: %3").arg(what, path, systemError(failure->error)));
+    //: %1 is the path of a file, %2 the system's reason.
+    const QString message = failure->step == WriteFailure::Step::write
+                                ? QCoreApplication::translate("LocalStore", "Unable to write %1: %2")
+                            : failure->step == WriteFailure::Step::replace
+                                ? QCoreApplication::translate("LocalStore", "Unable to replace %1: %2")
+                                : QCoreApplication::translate("LocalStore", "Unable to flush the folder of %1: %2");
+    throw StoreError(message.arg(path, systemError(failure->error)));
 }
 
 void writeAtomic(const QString& path, const std::string& text, FileOps& ops,
@@ -137,7 +144,8 @@ auto runOn(QThreadPool& worker, Work work) {
         } catch (const std::exception& error) {
             promise->setException(StoreError(QString::fromUtf8(error.what())));
         } catch (...) {
-            promise->setException(StoreError(QStringLiteral("Unexpected failure in the local store")));
+            promise->setException(
+                StoreError(QCoreApplication::translate("LocalStore", "Unexpected failure in the local store")));
         }
         promise->finish();
     });
@@ -342,7 +350,8 @@ QString applicationSupportDirectory() {
     // made so; the folders above it are everyone's usual ones.
     if (!QFileInfo(dir).isDir() && QDir().mkpath(base))
         ::mkdir(QFile::encodeName(dir).constData(), S_IRWXU);  // a folder made meanwhile by another process is fine
-    if (!QFileInfo(dir).isDir()) throw StoreError(QStringLiteral("Unable to get application support directory"));
+    if (!QFileInfo(dir).isDir())
+        throw StoreError(QCoreApplication::translate("LocalStore", "Unable to get application support directory"));
     return dir;
 }
 
@@ -464,33 +473,36 @@ QFuture<void> LocalStore::deleteSession(std::string id) {
 }
 
 QFuture<void> LocalStore::exportSessions(QString path, ExportFormat format) {
-    return runOn(sessionsWorker_,
-                 [lookup = lookup_, ops = ops_, known = knownHistory_, path = std::move(path), format] {
-                     const StoredHistory history(lookup() + QLatin1Char('/') + kSessionsFile, *known);
-                     if (history.damaged)
-                         throw StoreError(QStringLiteral("The history cannot be read, so it was not exported"));
-                     // A file the user saves somewhere gets the permissions any new file of theirs gets there.
-                     if (format == ExportFormat::json)
-                         return writeAtomic(path, joinHistory(history.texts()), *ops, NewFileAccess::umask);
-                     std::vector<SessionRecord> records;
-                     records.reserve(history.elements.size());
-                     for (const auto& element : history.elements)
-                         if (element.record) records.push_back(element.record->withFiguresInRange());
-                     writeAtomic(path, historyToCsv(records), *ops, NewFileAccess::umask);
-                 });
+    return runOn(
+        sessionsWorker_, [lookup = lookup_, ops = ops_, known = knownHistory_, path = std::move(path), format] {
+            const StoredHistory history(lookup() + QLatin1Char('/') + kSessionsFile, *known);
+            if (history.damaged)
+                throw StoreError(
+                    QCoreApplication::translate("LocalStore", "The history cannot be read, so it was not exported"));
+            // A file the user saves somewhere gets the permissions any new file of theirs gets there.
+            if (format == ExportFormat::json)
+                return writeAtomic(path, joinHistory(history.texts()), *ops, NewFileAccess::umask);
+            std::vector<SessionRecord> records;
+            records.reserve(history.elements.size());
+            for (const auto& element : history.elements)
+                if (element.record) records.push_back(element.record->withFiguresInRange());
+            writeAtomic(path, historyToCsv(records), *ops, NewFileAccess::umask);
+        });
 }
 
 QFuture<ImportSummary> LocalStore::importSessions(QString path) {
     return runOn(sessionsWorker_, [lookup = lookup_, ops = ops_, known = knownHistory_, path = std::move(path)] {
         bool damaged = false;
         const auto bytes = readStoredBytes(path, kMaxHistoryBytes, damaged);
-        if (!bytes) throw StoreError(QStringLiteral("%1 does not exist").arg(path));
+        if (!bytes) throw StoreError(QCoreApplication::translate("LocalStore", "%1 does not exist").arg(path));
         if (damaged)
-            throw StoreError(QStringLiteral("%1 cannot be read: it is not a readable file of at most 256 MiB")
+            throw StoreError(QCoreApplication::translate(
+                                 "LocalStore", "%1 cannot be read: it is not a readable file of at most 256 MiB")
                                  .arg(QFileInfo(path).fileName()));
         const auto incoming = parseHistory(std::string_view(bytes->constData(), std::size_t(bytes->size())));
         if (!incoming)
-            throw StoreError(QStringLiteral("%1 is not a Pestrel history: it is not one list of sessions in JSON")
+            throw StoreError(QCoreApplication::translate(
+                                 "LocalStore", "%1 is not a Pestrel history: it is not one list of sessions in JSON")
                                  .arg(QFileInfo(path).fileName()));
 
         const QString target = lookup() + QLatin1Char('/') + kSessionsFile;
@@ -518,9 +530,11 @@ QFuture<ImportSummary> LocalStore::importSessions(QString path) {
         texts.insert(texts.end(), added.begin(), added.end());
         // A history that could no longer be read would be kept aside at the next write: it is never written.
         if (joinedSize(texts) > std::size_t(kMaxHistoryBytes))
-            throw StoreError(QStringLiteral("%1 was not imported: with its sessions the history would be larger "
+            throw StoreError(
+                QCoreApplication::translate("LocalStore",
+                                            "%1 was not imported: with its sessions the history would be larger "
                                             "than 256 MiB, more than Pestrel can read.")
-                                 .arg(QFileInfo(path).fileName()));
+                    .arg(QFileInfo(path).fileName()));
         known->forget();
         replaceFile(target, history.damaged, joinHistory(texts), *ops);
         return summary;

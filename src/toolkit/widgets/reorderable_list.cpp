@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QShortcut>
@@ -85,7 +86,9 @@ void ReorderableList::moveFocusedItem(int step) {
     // Said where the focus is: the moved item keeps it, and its new place is read out with it.
     QPointer<QWidget> still(focused);
     if (!still) return;
-    still->setAccessibleDescription(tr("Moved to position %1 of %2").arg(to + 1).arg(count));
+    const QLocale locale;
+    still->setAccessibleDescription(
+        tr("Moved to position %1 of %2").arg(locale.toString(to + 1), locale.toString(count)));
     QAccessibleEvent described(still, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&described);
     QAccessibleEvent reordered(this, QAccessible::ObjectReorder);

@@ -2,6 +2,8 @@
 
 #include "host/wayland/common/app_directory.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace pestrel {
@@ -14,7 +16,7 @@ std::string ownerName(const WindowFacts& window, AppDirectory& apps) {
         if (auto name = apps.name(*key)) return std::move(*name);
     }
     if (window.appId && !window.appId->empty()) return *window.appId;
-    return "Unknown application";
+    return QCoreApplication::translate("WindowListing", "Unknown application").toStdString();
 }
 
 std::vector<WindowEntry> onScreenEntries(std::vector<WindowFacts> windows, AppDirectory& apps) {

@@ -215,28 +215,39 @@ WatchingSetup GnomeShellWindowSystem::probeSetup() {
     }
     WatchingSetup setup;
     if (info.isEmpty() && !extensionInstalled()) {
-        setup.message = "Pestrel's GNOME Shell extension is not installed";
+        setup.message =
+            QCoreApplication::translate("GnomeShellWindowSystem", "Pestrel's GNOME Shell extension is not installed")
+                .toStdString();
         return setup;
     }
     if (info.isEmpty()) {
         // Not known to the running Shell: installed since it started; it looks again at the next log-in.
         setup.step = WatchingSetup::Step::logOut;
         setup.message =
-            "Log out and back in to turn on window watching (Pestrel's GNOME Shell extension is new to "
-            "this session)";
+            QCoreApplication::translate("GnomeShellWindowSystem",
+                                        "Log out and back in to turn on window watching (Pestrel's GNOME Shell "
+                                        "extension is new to this session)")
+                .toStdString();
         return setup;
     }
     const int state = info.value(QStringLiteral("state")).toInt();
     if (state == kStateDisabled || state == kStateInitialized) {
         setup.step = WatchingSetup::Step::turnOn;
-        setup.message = "Pestrel's GNOME Shell extension is off";
+        setup.message = QCoreApplication::translate("GnomeShellWindowSystem", "Pestrel's GNOME Shell extension is off")
+                            .toStdString();
     } else if (state == kStateEnabled) {
         setup.step = WatchingSetup::Step::logOut;
-        setup.message = "Log out and back in to finish turning on window watching";
+        setup.message = QCoreApplication::translate("GnomeShellWindowSystem",
+                                                    "Log out and back in to finish turning on window watching")
+                            .toStdString();
     } else {
         setup.step = WatchingSetup::Step::none;
+        //: %1 is the extension's state as GNOME Shell reports it, a number.
         setup.message =
-            "Pestrel's GNOME Shell extension does not run in this GNOME Shell (state " + std::to_string(state) + ")";
+            QCoreApplication::translate("GnomeShellWindowSystem",
+                                        "Pestrel's GNOME Shell extension does not run in this GNOME Shell (state %1)")
+                .arg(state)
+                .toStdString();
     }
     return setup;
 }
@@ -255,7 +266,10 @@ WatchingSetup GnomeShellWindowSystem::turnOnWatching() {
             tool.kill();
             tool.waitForFinished(1000);
         }
-        setup_.message = "gnome-extensions could not turn on Pestrel's GNOME Shell extension";
+        setup_.message =
+            QCoreApplication::translate("GnomeShellWindowSystem",
+                                        "gnome-extensions could not turn on Pestrel's GNOME Shell extension")
+                .toStdString();
         return setup_;
     }
     // The Shell starts an enabled extension at once; give it a moment to export its object.
