@@ -11,7 +11,7 @@ import time
 
 import pyatspi
 
-from pestrel_driver import PestrelDriver, wait
+from pestrel_driver import PestrelDriver, descendants, wait
 
 CONTROL_ROLES = {
     pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON,
@@ -32,15 +32,6 @@ def check(condition, what):
 def showing(acc):
     states = acc.getState()
     return states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)
-
-
-def descendants(acc):
-    for i in range(acc.childCount):
-        child = acc.getChildAtIndex(i)
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
 
 
 def walk(driver, place):

@@ -7,7 +7,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from pestrel_driver import PestrelDriver  # noqa: E402
+from pestrel_driver import PestrelDriver, descendants  # noqa: E402
 import pyatspi  # noqa: E402  (the driver has made sure the system's Python runs this)
 
 # What each language shows: the names are those of the program's translations.
@@ -55,15 +55,6 @@ def check(condition, what):
     if not condition:
         failures.append(what)
         print("FAIL:", what)
-
-
-def descendants(acc):
-    for i in range(acc.childCount):
-        child = acc.getChildAtIndex(i)
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
 
 
 def showing_names(driver, role):

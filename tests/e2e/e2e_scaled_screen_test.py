@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from pestrel_driver import PestrelDriver  # noqa: E402
+from pestrel_driver import PestrelDriver, stop_processes, wait  # noqa: E402
 
 # name: (screen width, height in device pixels, scale)
 SCREENS = {
@@ -87,26 +87,8 @@ class Screen:
         return (x - left, y - top, width + left + right, height + top + bottom)
 
     def stop(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-        for process in reversed(self.processes):
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+        stop_processes(self.processes)
         shutil.rmtree(self.home, ignore_errors=True)
-
-
-def wait(probe, timeout, what):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(f"timed out waiting for {what}")
 
 
 def extents(accessible):

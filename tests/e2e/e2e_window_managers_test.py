@@ -18,7 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from pestrel_driver import PestrelDriver  # noqa: E402
+from pestrel_driver import PestrelDriver, stop_processes  # noqa: E402
 
 TRUTH_WITHIN = 2.0
 I3_CONFIG = """# i3 config file (v4)
@@ -119,15 +119,7 @@ class Desktop:
         subprocess.run(["import", "-display", self.display, "-window", "root", path], env=self.env, check=False)
 
     def stop(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-        for process in reversed(self.processes):
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+        stop_processes(self.processes)
         shutil.rmtree(self.home, ignore_errors=True)
 
 

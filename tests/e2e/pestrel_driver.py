@@ -30,6 +30,29 @@ def wait(probe, timeout, what, interval=0.05):
     raise AssertionError(f"timed out waiting for {what}")
 
 
+def descendants(acc):
+    """Every accessible below `acc`, depth first."""
+    for i in range(acc.childCount):
+        child = acc.getChildAtIndex(i)
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def stop_processes(processes):
+    """Ends the processes a test started, the last started first: terminated, then killed after 5 s."""
+    for process in reversed(processes):
+        if process.poll() is None:
+            process.terminate()
+    for process in reversed(processes):
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 class PestrelDriver:
     def __init__(self, program, data_home=None, extra_env=None, drop_env=(), stderr=None, args=()):
         self.data_home = data_home or tempfile.mkdtemp(prefix="pestrel-e2e-")
