@@ -283,15 +283,21 @@ void TestLanguages::translationFollowsTheSystemLanguages() {
     QVERIFY(QFile::exists(":/i18n/pestrel_fr.qm"));
     QCOMPARE(installTranslations(languages), installed);
     const QList<QTranslator*> translators = QCoreApplication::instance()->findChildren<QTranslator*>();
-    const bool pestrelInstalled = std::any_of(translators.begin(), translators.end(), [](QTranslator* t) {
-        return t->filePath().startsWith(QStringLiteral(":/i18n/pestrel_"));
-    });
-    QCOMPARE(pestrelInstalled, !installed.isEmpty());
+    const auto language = [](QTranslator* t) {
+        return t->filePath().startsWith(QStringLiteral(":/i18n/pestrel_")) &&
+               t->filePath() != QStringLiteral(":/i18n/pestrel_en.qm");
+    };
+    QCOMPARE(std::any_of(translators.begin(), translators.end(), language), !installed.isEmpty());
     if (!installed.isEmpty()) {
-        const auto it = std::find_if(translators.begin(), translators.end(), [](QTranslator* t) {
-            return t->filePath().startsWith(QStringLiteral(":/i18n/pestrel_"));
-        });
+        const auto it = std::find_if(translators.begin(), translators.end(), language);
         QCOMPARE((*it)->filePath(), QStringLiteral(":/i18n/pestrel_%1.qm").arg(installed));
+    } else {
+        // English counts in the singular too: its forms come from a file of their own.
+        QCOMPARE(
+            QCoreApplication::translate("pestrel::TimerScreen", "%1 of %n focus windows complete", nullptr, 1).arg(0),
+            QStringLiteral("0 of 1 focus window complete"));
+        QCOMPARE(QCoreApplication::translate("pestrel::ReadyStreamRow", "\u00d7 %n windows", nullptr, 2),
+                 QStringLiteral("\u00d7 2 windows"));
     }
 }
 

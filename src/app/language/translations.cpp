@@ -38,6 +38,9 @@ bool installFirst(const QStringList& names, const QString& prefix, const QString
 }  // namespace
 
 QString installTranslations(const QStringList& uiLanguages) {
+    // The singular forms of English texts that count ("1 focus window"), under every language: the one installed
+    // next is asked first, and English itself has no other file.
+    installFirst({QStringLiteral("en")}, QStringLiteral("pestrel_"), QStringLiteral(":/i18n"));
     for (const QString& language : uiLanguages) {
         // The texts are written in English: a user who puts English first gets them as they are.
         if (QLocale(language).language() == QLocale::English) return {};
