@@ -1,5 +1,7 @@
 #include "toolkit/widgets/flow_layout.h"
 
+#include <QGuiApplication>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -93,12 +95,16 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
     int lineWidth = 0;
     int lineHeight = 0;
     bool anyLine = false;
+    // Right to left, lines start at the right edge.
+    const Qt::LayoutDirection direction =
+        parentWidget() ? parentWidget()->layoutDirection() : QGuiApplication::layoutDirection();
     const auto flush = [&] {
         if (line.empty()) return;
         if (apply) {
             int x = area.x();
             for (const Placed& placed : line) {
-                placed.item->setGeometry(QRect(QPoint(x, y + (lineHeight - placed.size.height()) / 2), placed.size));
+                const QRect place(QPoint(x, y + (lineHeight - placed.size.height()) / 2), placed.size);
+                placed.item->setGeometry(QStyle::visualRect(direction, area, place));
                 x += placed.size.width() + spacing();
             }
         }
