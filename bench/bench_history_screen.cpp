@@ -18,6 +18,7 @@
 #include <string>
 
 #include "store/local_store.h"
+#include "toolkit/core/clock.h"
 #include "ui/history/history_screen_loader.h"
 #include "ui/history/stats_screen.h"
 
@@ -68,7 +69,7 @@ void openAndDraw(Page& page) {
 void openHistoryPage(benchmark::State& state) {
     Fixture fixture(state.range(0));
     for (auto _ : state) {
-        HistoryScreenLoader page(*fixture.store);
+        HistoryScreenLoader page(*fixture.store, systemClock());
         openAndDraw(page);
     }
 }
@@ -76,7 +77,7 @@ void openHistoryPage(benchmark::State& state) {
 void openStatsPage(benchmark::State& state) {
     Fixture fixture(state.range(0));
     for (auto _ : state) {
-        StatsScreen page(*fixture.store);
+        StatsScreen page(*fixture.store, systemClock());
         openAndDraw(page);
     }
 }
@@ -96,9 +97,9 @@ double residentBytes() {
 // so that no earlier benchmark's heap is counted.
 double measurePagesMemory(std::int64_t count) {
     const auto openBoth = [](LocalStore& store) {
-        auto history = std::make_unique<HistoryScreenLoader>(store);
+        auto history = std::make_unique<HistoryScreenLoader>(store, systemClock());
         openAndDraw(*history);
-        auto stats = std::make_unique<StatsScreen>(store);
+        auto stats = std::make_unique<StatsScreen>(store, systemClock());
         openAndDraw(*stats);
         return std::make_pair(std::move(history), std::move(stats));
     };
