@@ -7,6 +7,7 @@ import json
 import os
 import subprocess
 import sys
+import tempfile
 
 
 def load_average():
@@ -25,13 +26,20 @@ def time_text(value, unit):
 
 def main(executable, repetitions="5", *args):
     load_before = load_average()
-    done = subprocess.run([executable, f"--benchmark_repetitions={repetitions}", "--benchmark_format=json",
-                           "--benchmark_report_aggregates_only=true", *args], capture_output=True, text=True)
-    sys.stderr.write(done.stderr)
-    if done.returncode != 0:
-        print(f"  {os.path.basename(executable)} failed (exit {done.returncode})")
-        return done.returncode
-    report = json.loads(done.stdout)
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        done = subprocess.run([executable, f"--benchmark_repetitions={repetitions}", f"--benchmark_out={out.name}",
+                               "--benchmark_out_format=json", "--benchmark_report_aggregates_only=true", *args],
+                              capture_output=True, text=True)
+        sys.stderr.write(done.stderr)
+        if done.returncode != 0:
+            print(f"  {os.path.basename(executable)} failed (exit {done.returncode})")
+            return done.returncode
+        report = json.load(open(out.name, encoding="utf-8"))
+    # What the benchmark printed of its own (figures no benchmark row holds), without the table of every run.
+    names = tuple(entry["name"] for entry in report.get("benchmarks", []))
+    for line in done.stdout.splitlines():
+        if line.strip() and not line.startswith(("---", "Benchmark ")) and not line.startswith(names):
+            print(f"  {line.strip()}")
     load = f"load {load_before}-{load_average()}"
     rows = {}
     for entry in report.get("benchmarks", []):
